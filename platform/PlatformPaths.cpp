@@ -1,0 +1,153 @@
+#include "PlatformPaths.h"
+
+#include <mutex>
+
+#if JUCE_WINDOWS
+ #include <windows.h>
+ #include <shlobj.h>
+#endif
+
+namespace tsr::platform
+{
+namespace
+{
+std::mutex rootLock;
+juce::File testRoot;
+
+juce::File testFolder (const char* name)
+{
+    const std::lock_guard<std::mutex> lock (rootLock);
+    return testRoot == juce::File() ? juce::File() : testRoot.getChildFile (name);
+}
+
+#if JUCE_WINDOWS
+juce::File shellFolder (int csidl)
+{
+    WCHAR buffer[MAX_PATH + 1] = {};
+
+    if (! SHGetSpecialFolderPathW (nullptr, buffer, csidl, FALSE))
+        return {};
+
+    return juce::File (juce::String (buffer));
+}
+#else
+juce::File homeFolder()
+{
+    const auto home = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    return juce::File::isAbsolutePath (home) ? juce::File (home) : juce::File();
+}
+
+juce::File xdgConfigFolder()
+{
+    const auto config = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+
+    if (juce::File::isAbsolutePath (config))
+        return juce::File (config);
+
+    const auto home = homeFolder();
+    return home == juce::File() ? juce::File() : home.getChildFile (".config");
+}
+
+// user-dirs.dirs holds lines such as XDG_DOCUMENTS_DIR="$HOME/Documents".
+juce::File xdgDocumentsFolder()
+{
+    const auto home = homeFolder();
+    const auto dirsFile = xdgConfigFolder().getChildFile ("user-dirs.dirs");
+
+    if (home != juce::File() && dirsFile.existsAsFile())
+    {
+        juce::StringArray lines;
+        dirsFile.readLines (lines);
+
+        for (auto line : lines)
+        {
+            line = line.trim();
+
+            if (! line.startsWith ("XDG_DOCUMENTS_DIR="))
+                continue;
+
+            auto value = line.fromFirstOccurrenceOf ("=", false, false).trim().unquoted();
+
+            if (value.startsWith ("$HOME"))
+                value = home.getFullPathName() + value.substring (5);
+
+            if (juce::File::isAbsolutePath (value))
+                return juce::File (value);
+        }
+    }
+
+    return home == juce::File() ? juce::File() : home.getChildFile ("Documents");
+}
+#endif
+
+int lastSeparator (const juce::String& path)
+{
+    return juce::jmax (path.lastIndexOfChar ('\\'), path.lastIndexOfChar ('/'));
+}
+
+bool isSeparator (juce::juce_wchar c) { return c == '\\' || c == '/'; }
+} // namespace
+
+juce::File userAppDataFolder()
+{
+    if (auto folder = testFolder ("AppData"); folder != juce::File())
+        return folder;
+
+#if JUCE_WINDOWS
+    return shellFolder (CSIDL_APPDATA);
+#else
+    return xdgConfigFolder();
+#endif
+}
+
+juce::File userDocumentsFolder()
+{
+    if (auto folder = testFolder ("Documents"); folder != juce::File())
+        return folder;
+
+#if JUCE_WINDOWS
+    return shellFolder (CSIDL_PERSONAL);
+#else
+    return xdgDocumentsFolder();
+#endif
+}
+
+void setFolderRootForTesting (const juce::File& root)
+{
+    const std::lock_guard<std::mutex> lock (rootLock);
+    testRoot = root;
+}
+
+juce::String fileNameOf (const juce::String& path)
+{
+    return path.substring (lastSeparator (path) + 1);
+}
+
+juce::String fileExtensionOf (const juce::String& path)
+{
+    const auto dot = path.lastIndexOfChar ('.');
+    return dot > lastSeparator (path) ? path.substring (dot) : juce::String();
+}
+
+juce::String fileStemOf (const juce::String& path)
+{
+    const auto name = fileNameOf (path);
+    return name.dropLastCharacters (fileExtensionOf (name).length());
+}
+
+juce::String parentPathOf (const juce::String& path)
+{
+    const auto separator = lastSeparator (path);
+
+    if (separator < 0)
+        return path;
+
+    return separator == 0 ? path.substring (0, 1) : path.substring (0, separator);
+}
+
+bool isAbsolutePath (const juce::String& path)
+{
+    return isSeparator (path[0]) || (path.length() >= 2 && path[1] == ':');
+}
+
+} // namespace tsr::platform

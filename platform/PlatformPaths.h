@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// The one place where the instrument asks the operating system for folders, and the
+// path helpers that read stored paths. Stored paths may come from Windows
+// ("C:\Samples\kick.wav") or from Linux ("/home/me/kick.wav"), so the helpers accept
+// both separators on every platform.
+
+namespace tsr::platform
+{
+
+/** The user's roaming application-data folder (Windows: the shell's CSIDL_APPDATA, not
+    created; elsewhere $XDG_CONFIG_HOME or ~/.config). Empty when the system has none. */
+juce::File userAppDataFolder();
+
+/** The user's Documents folder (Windows: CSIDL_PERSONAL, not created; elsewhere the XDG
+    documents folder, falling back to ~/Documents). Empty when the system has none. */
+juce::File userDocumentsFolder();
+
+/** Points both folders below a root of the caller's (root/AppData and root/Documents) so
+    tests never touch the real user folders. An empty File restores the system folders. */
+void setFolderRootForTesting (const juce::File& root);
+
+/** Text after the last separator ('\' or '/'); the whole path when there is none. */
+juce::String fileNameOf (const juce::String& path);
+
+/** Text from the last dot on, when that dot lies in the file name; otherwise empty. */
+juce::String fileExtensionOf (const juce::String& path);
+
+/** The file name without its extension. */
+juce::String fileStemOf (const juce::String& path);
+
+/** Text before the last separator: a lone separator when the path starts with its only
+    one, the whole path when it has none. */
+juce::String parentPathOf (const juce::String& path);
+
+/** True when the path begins with a separator or its second character is ':' (a drive). */
+bool isAbsolutePath (const juce::String& path);
+
+} // namespace tsr::platform

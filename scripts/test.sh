@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test. Pass ctest arguments through, e.g. `-L fx`.
+set -euo pipefail
+source "$(dirname "$0")/env.sh"
+
+bash "$root/scripts/install-deps.sh"
+configure_and_build
+ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure "$@"

@@ -1,0 +1,29 @@
+#include "MessagePump.h"
+
+#include <juce_events/juce_events.h>
+
+namespace tsr::test
+{
+
+bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    auto* messageManager = juce::MessageManager::getInstance();
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= deadline)
+            return condition();
+
+        messageManager->runDispatchLoopUntil (2);
+    }
+
+    return true;
+}
+
+void pumpMessages (int forMs)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (forMs);
+}
+
+} // namespace tsr::test

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <functional>
+
+namespace tsr::test
+{
+
+/** Runs the message loop of the calling (message) thread until the condition holds or the
+    time runs out; returns whether the condition held. Asynchronous callbacks posted with
+    MessageManager::callAsync are delivered while it waits. */
+bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
+
+/** Delivers whatever is already queued for the message thread, waiting at most a little. */
+void pumpMessages (int forMs = 20);
+
+} // namespace tsr::test

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace tsr::test
+{
+
+/** A fresh folder under the system's temporary folder, deleted with everything in it when
+    the object goes away. */
+class TempFolder
+{
+public:
+    TempFolder();
+    ~TempFolder();
+
+    TempFolder (const TempFolder&) = delete;
+    TempFolder& operator= (const TempFolder&) = delete;
+
+    const juce::File& folder() const noexcept { return root; }
+    juce::File file (const juce::String& relativePath) const { return root.getChildFile (relativePath); }
+
+private:
+    juce::File root;
+};
+
+} // namespace tsr::test
