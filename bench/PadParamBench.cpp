@@ -16,4 +16,3 @@ static void BM_NormalisedToValue (benchmark::State& state)
 }
 BENCHMARK (BM_NormalisedToValue);
 
-BENCHMARK_MAIN();
