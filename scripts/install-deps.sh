@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need on Debian 12. Idempotent: when everything is
-# already there it asks apt nothing.
+# Installs what the build and the tests need on Debian 12; `install-deps.sh windows` adds
+# what the Windows cross-build and its tests under wine need. Idempotent: when everything
+# is already there it asks apt nothing.
 set -euo pipefail
 
 packages=(
@@ -13,6 +14,14 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-19-dev
     sox aubio-tools libsndfile1-dev python3 python3-numpy python3-mido
 )
+
+# MinGW-w64, its zlib, wine to run the tests, dpkg-dev to unpack Debian's source packages.
+if [ "${1:-}" = windows ]; then
+    packages+=(
+        g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
+        wine64 dpkg-dev
+    )
+fi
 
 missing=()
 for package in "${packages[@]}"; do

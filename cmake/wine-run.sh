@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Runs a Windows program of the cross-build under wine: CTest's emulator.
+# Usage: wine-run.sh PREFIX PROGRAM [ARGS...]
+#
+# PREFIX is a wine prefix of the build's own (made on first use), so the tests never see
+# the user's ~/.wine. Wine's graphics driver is set to "null": windows and messages work,
+# nothing needs a display. Wine's own diagnostics are off; the program's exit code passes
+# through unchanged.
+set -euo pipefail
+
+export WINEPREFIX=$1
+shift
+export WINEARCH=win64
+export WINEDEBUG=-all
+# No prompts to install wine's .NET and HTML engines.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+
+if [ ! -f "$WINEPREFIX/.tessara-ready" ]; then
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    (
+        flock 9
+        if [ ! -f "$WINEPREFIX/.tessara-ready" ]; then
+            rm -rf "$WINEPREFIX"
+            {
+                "$wine" wineboot --init
+                "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f
+                "$wineserver" --wait
+            } </dev/null >"$WINEPREFIX.log" 2>&1
+            touch "$WINEPREFIX/.tessara-ready"
+        fi
+    ) 9>"$WINEPREFIX.lock"
+fi
+
+# The C runtime writes text-mode line endings (CR LF); CTest reads the test list and the
+# logs line by line and would keep the CR in every name.
+set +e
+"$wine" "$@" | tr -d '\r'
+exit "${PIPESTATUS[0]}"

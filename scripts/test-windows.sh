@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Cross-builds everything for Windows x86-64 with MinGW-w64 in build-win/ and runs every
+# test under wine. Pass ctest arguments through, e.g. `-L fx`.
+set -euo pipefail
+source "$(dirname "$0")/env.sh"
+build_dir=${TSR_WIN_BUILD_DIR:-$root/build-win}
+
+bash "$root/scripts/install-deps.sh" windows
+bash "$root/scripts/build-mingw-deps.sh"
+configure_and_build -DCMAKE_TOOLCHAIN_FILE="$root/cmake/MinGW-w64.cmake"
+ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure "$@"
