@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs a Windows program of the cross-build under wine: CTest's emulator.
-# Usage: wine-run.sh PREFIX PROGRAM [ARGS...]
+# Usage: wine-run.sh PREFIX PROGRAM [ARGS...]; without a program it only makes the prefix.
 #
 # PREFIX is a wine prefix of the build's own (made on first use), so the tests never see
 # the user's ~/.wine. Wine's graphics driver is set to "null": windows and messages work,
@@ -8,7 +8,7 @@
 # through unchanged.
 set -euo pipefail
 
-export WINEPREFIX=$1
+export WINEPREFIX=$(realpath -m "$1")
 shift
 export WINEARCH=win64
 export WINEDEBUG=-all
@@ -34,6 +34,8 @@ if [ ! -f "$WINEPREFIX/.tessara-ready" ]; then
         fi
     ) 9>"$WINEPREFIX.lock"
 fi
+
+[ $# -gt 0 ] || exit 0
 
 # The C runtime writes text-mode line endings (CR LF); CTest reads the test list and the
 # logs line by line and would keep the CR in every name.

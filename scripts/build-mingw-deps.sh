@@ -7,7 +7,7 @@
 set -eEuo pipefail
 source "$(dirname "$0")/env.sh"
 
-prefix=${TSR_MINGW_PREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/tessara/mingw-w64}
+prefix=$TSR_MINGW_PREFIX
 toolchain="$root/cmake/MinGW-w64.cmake"
 key=$(cat "${BASH_SOURCE[0]}" "$toolchain" | sha256sum | cut -c1-16)-gcc$(x86_64-w64-mingw32-gcc-posix -dumpversion)
 stamp="$prefix/.built"

@@ -2,6 +2,8 @@
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=${TSR_JOBS:-$(nproc)}
 build_dir=${TSR_BUILD_DIR:-$root/build}
+# The static Windows libraries of the cross-build (scripts/build-mingw-deps.sh).
+export TSR_MINGW_PREFIX=${TSR_MINGW_PREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/tessara/mingw-w64}
 
 # One cache for every clone on this machine: paths below the source folder hash alike.
 export CCACHE_BASEDIR="$root"

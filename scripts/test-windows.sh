@@ -7,5 +7,11 @@ build_dir=${TSR_WIN_BUILD_DIR:-$root/build-win}
 
 bash "$root/scripts/install-deps.sh" windows
 bash "$root/scripts/build-mingw-deps.sh"
-configure_and_build -DCMAKE_TOOLCHAIN_FILE="$root/cmake/MinGW-w64.cmake"
+configure_and_build -DCMAKE_TOOLCHAIN_FILE="$root/cmake/MinGW-w64.cmake" \
+    -DTSR_MINGW_PREFIX="$TSR_MINGW_PREFIX"
+
+# Every run starts from a new wine prefix, so no test sees what an earlier run left.
+wine_prefix="$build_dir/wine-prefix"
+rm -rf "$wine_prefix"
+bash "$root/cmake/wine-run.sh" "$wine_prefix"
 ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure "$@"

@@ -65,7 +65,18 @@ TEST (PlatformPaths, SystemFoldersAreAbsoluteOrEmpty)
         EXPECT_TRUE (folder == juce::File() || juce::File::isAbsolutePath (folder.getFullPathName()));
 }
 
-#if ! JUCE_WINDOWS
+#if JUCE_WINDOWS
+// On Windows the folders are the shell's: the roaming application data that Windows also
+// publishes as %APPDATA%, and the Documents folder that JUCE's own lookup reports.
+TEST (PlatformPaths, WindowsFoldersComeFromTheShell)
+{
+    const auto appData = juce::SystemStats::getEnvironmentVariable ("APPDATA", {});
+    ASSERT_TRUE (appData.isNotEmpty());
+
+    EXPECT_EQ (userAppDataFolder(), juce::File (appData));
+    EXPECT_EQ (userDocumentsFolder(), juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+}
+#else
 // On Linux the application-data folder is XDG's configuration folder.
 TEST (PlatformPaths, LinuxFoldersFollowXdg)
 {
