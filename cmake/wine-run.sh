@@ -26,10 +26,13 @@ if [ ! -f "$WINEPREFIX/.tessara-ready" ]; then
         if [ ! -f "$WINEPREFIX/.tessara-ready" ]; then
             rm -rf "$WINEPREFIX"
             {
-                "$wine" wineboot --init
-                "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f
-                "$wineserver" --wait
-            } </dev/null >"$WINEPREFIX.log" 2>&1
+                "$wine" wineboot --init \
+                    && "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f \
+                    && "$wineserver" --wait
+            } </dev/null >"$WINEPREFIX.log" 2>&1 || {
+                echo "wine could not make the prefix $WINEPREFIX; see $WINEPREFIX.log" >&2
+                exit 1
+            }
             touch "$WINEPREFIX/.tessara-ready"
         fi
     ) 9>"$WINEPREFIX.lock"
