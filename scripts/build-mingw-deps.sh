@@ -52,6 +52,8 @@ Suites: $codename-security
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
+fi
+if [ -z "$(apt-cache showsrc libogg 2>/dev/null)" ]; then
     $sudo apt-get update -qq
 fi
 
