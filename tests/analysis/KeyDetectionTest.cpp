@@ -155,6 +155,63 @@ TEST (KeyDetection, FoldsADetunedRecordingOntoTheRightKey)
     EXPECT_NEAR (key.cents, 30.0f, 1.0f);
     EXPECT_TRUE (keyDisplayText (key, 0.0f).endsWith ("+30c")) << keyDisplayText (key, 0.0f);
     EXPECT_TRUE (keyDisplayText (key, 2.0f).startsWith ("D MAJ")) << keyDisplayText (key, 2.0f);
+
+    // Nearly a quarter tone sharp, the partials still land on the classes of the in-tune
+    // recording, with the same weights.
+    const auto inTune = detectMono (render (cadence (60, false), 44100.0, cadenceSeconds), 44100.0);
+    const auto sharp = detectMono (render (cadence (60, false), 44100.0, cadenceSeconds, 45.0), 44100.0);
+    EXPECT_NEAR (sharp.cents, 45.0f, 1.0f);
+    for (size_t i = 0; i < 12; ++i)
+        EXPECT_NEAR (sharp.chroma[i], inTune.chroma[i], 0.01f) << i;
+}
+
+TEST (KeyDetection, LeavesAmbiguousMaterialOpen)
+{
+    // The seven white keys at one level belong to C major and A minor alike.
+    std::vector<Tone> white;
+    for (const auto midi : {60, 62, 64, 65, 67, 69, 71})
+        white.push_back ({(double)midi, 0.0, 3.0, 0.1f, 1});
+    const auto diatonic = detectMono (render (white, 44100.0, 3.0), 44100.0);
+    EXPECT_TRUE (diatonic.relativeClose);
+    EXPECT_TRUE (keyDisplayText (diatonic, 0.0f) == "C MAJ / A MIN" ||
+                 keyDisplayText (diatonic, 0.0f) == "A MIN / C MAJ")
+        << keyDisplayText (diatonic, 0.0f);
+
+    // A4 and Bb4 at one level fit no key: whichever way their balance tips by a few percent,
+    // the best of the 24 keys correlates below 0.52 and barely beats the runner-up, which
+    // keeps the confidence under 0.12. The chroma is kept all the same.
+    const auto cluster =
+        detectMono (render ({{69, 0.0, 3.0, 0.1f, 1}, {70, 0.0, 3.0, 0.1f, 1}}, 44100.0, 3.0), 44100.0);
+    EXPECT_EQ (cluster.tonic, -1);
+    EXPECT_FALSE (cluster.singleNote);
+    EXPECT_LT (cluster.confidence, 0.18f);
+    EXPECT_NEAR (cluster.chroma[9] + cluster.chroma[10], 1.0f, 1.0e-5f);
+    EXPECT_EQ (keyDisplayText (cluster, 0.0f), "NO CLEAR KEY");
+}
+
+TEST (KeyDetection, WeighsPitchesByABellAround440Hz)
+{
+    // D2 and A4 at the same level: D2 lies 2.6 octaves below the centre of the weighting and
+    // counts about a quarter as much, so the sample reads as the note A.
+    const auto key =
+        detectMono (render ({{69, 0.0, 3.0, 0.1f, 1}, {38, 0.0, 3.0, 0.1f, 1}}, 44100.0, 3.0), 44100.0);
+    EXPECT_TRUE (key.singleNote);
+    EXPECT_EQ (key.noteNumber, 69);
+}
+
+TEST (KeyDetection, NamesTheLowestOctaveThatCarriesEnergy)
+{
+    // C4 with a C3 below it. The octaves share a pitch class; C3 names the note as long as its
+    // square-root magnitude reaches 0.3 of C4's, i.e. from about 0.09 of C4's amplitude.
+    constexpr std::array<std::pair<float, int>, 3> cases{{{0.03f, 48}, {0.0025f, 60}, {0.5f, 48}}};
+
+    for (const auto& [lowGain, note] : cases)
+    {
+        const auto key = detectMono (
+            render ({{60, 0.0, 3.0, 0.1f, 1}, {48, 0.0, 3.0, lowGain, 1}}, 44100.0, 3.0), 44100.0);
+        EXPECT_TRUE (key.singleNote) << lowGain;
+        EXPECT_EQ (key.noteNumber, note) << lowGain;
+    }
 }
 
 TEST (KeyDetection, MixesStereoToMono)
@@ -280,13 +337,15 @@ TEST (KeyDetection, KeepsAboutThreeHertzBinsAtEveryCommonRate)
 TEST (KeyDetection, ReadsNinetySecondsAndHalfATransformBeyond)
 {
     // 90 s of silence, then a tone. With 16384 points and a hop of 4096 at 44.1 kHz the last
-    // frame is centred on 3969024 (the last hop below 90 s + 2048) and reads up to 3977215.
+    // frame is centred on 3969024 (the last hop below 90 s + 2048) and reads up to 3977215;
+    // a tone from 3973120 on fills the last quarter of that frame alone.
     constexpr double rate = 44100.0;
     constexpr int lastFrameCentre = 3969024;
     constexpr int lastSampleRead = lastFrameCentre + 8191;
 
     for (const auto& [start, heard] :
-         {std::pair{lastFrameCentre, true}, std::pair{lastSampleRead + 1, false}})
+         {std::pair{lastFrameCentre, true}, std::pair{lastFrameCentre + 4096, true},
+          std::pair{lastSampleRead + 1, false}})
     {
         SCOPED_TRACE (start);
         const auto tone = render ({{57, 0.0, 1.0, 0.3f, 6}}, rate, 1.0);
