@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
+#include <tuple>
 #include <vector>
 
 namespace tsr
@@ -106,6 +108,39 @@ std::vector<Tone> cadence (int tonic, bool minor)
 
 constexpr double cadenceSeconds = 6.5;
 
+/** Checks the key decision against the 24 profile scores of the estimate's own chroma. The
+    recordings here are clean tones, so every frame is fully tonal and the confidence reduces
+    to 0.65 x fit + 0.35 x margin. */
+void expectScoredByTheProfiles (const KeyEstimate& key)
+{
+    float best = -2.0f;
+    float second = -2.0f;
+    int bestTonic = -1;
+    bool bestMinor = false;
+    for (int q = 0; q < 12; ++q)
+    {
+        for (const bool minor : {false, true})
+        {
+            const auto score = keyProfileCorrelation (key.chroma.data(),
+                                                      (minor ? minorKeyProfile : majorKeyProfile).data(), q);
+            second = std::max (second, std::min (best, score));
+            if (score > best)
+                std::tie (best, bestTonic, bestMinor) = std::tuple{score, q, minor};
+        }
+    }
+    const auto relative =
+        keyProfileCorrelation (key.chroma.data(), (bestMinor ? majorKeyProfile : minorKeyProfile).data(),
+                               (bestTonic + (bestMinor ? 3 : 9)) % 12);
+    const auto fit = std::clamp ((best - 0.45f) * 2.5f, 0.0f, 1.0f);
+    const auto margin = std::clamp ((best - second) * 12.5f, 0.0f, 1.0f);
+    const auto confidence = 0.65f * fit + 0.35f * margin;
+
+    EXPECT_EQ (key.minor, bestMinor);
+    EXPECT_EQ (key.relativeClose, best - relative < 0.04f);
+    EXPECT_NEAR (key.confidence, confidence, 1.0e-4f);
+    EXPECT_EQ (key.tonic, confidence >= 0.18f ? bestTonic : -1);
+}
+
 struct KeyCase
 {
     int tonicMidi;
@@ -141,6 +176,7 @@ TEST (KeyDetection, FindsTheKeyOfCadences)
         EXPECT_LE (key.confidence, 1.0f);
         EXPECT_NEAR (key.cents, 0.0f, 2.0f);
         EXPECT_NEAR (chromaSum (key), 1.0f, 1.0e-5f);
+        expectScoredByTheProfiles (key);
         EXPECT_TRUE (
             keyDisplayText (key, 0.0f).startsWith (noteName (c.tonicMidi) + (c.minor ? " MIN" : " MAJ")));
     }
@@ -173,6 +209,7 @@ TEST (KeyDetection, LeavesAmbiguousMaterialOpen)
         white.push_back ({(double)midi, 0.0, 3.0, 0.1f, 1});
     const auto diatonic = detectMono (render (white, 44100.0, 3.0), 44100.0);
     EXPECT_TRUE (diatonic.relativeClose);
+    expectScoredByTheProfiles (diatonic);
     EXPECT_TRUE (keyDisplayText (diatonic, 0.0f) == "C MAJ / A MIN" ||
                  keyDisplayText (diatonic, 0.0f) == "A MIN / C MAJ")
         << keyDisplayText (diatonic, 0.0f);
@@ -185,6 +222,7 @@ TEST (KeyDetection, LeavesAmbiguousMaterialOpen)
     EXPECT_EQ (cluster.tonic, -1);
     EXPECT_FALSE (cluster.singleNote);
     EXPECT_LT (cluster.confidence, 0.18f);
+    expectScoredByTheProfiles (cluster);
     EXPECT_NEAR (cluster.chroma[9] + cluster.chroma[10], 1.0f, 1.0e-5f);
     EXPECT_EQ (keyDisplayText (cluster, 0.0f), "NO CLEAR KEY");
 }
@@ -354,6 +392,34 @@ TEST (KeyDetection, ReadsNinetySecondsAndHalfATransformBeyond)
 
         const auto key = detectMono (samples, rate);
         EXPECT_EQ (key.tonic, heard ? 9 : -1);
+    }
+}
+
+TEST (KeyDetection, HearsPeaksInsideTheBandAndAboveTheFloor)
+{
+    // Beside a loud A4, a single soft tone of another class: heard from 27 Hz to 4200 Hz and
+    // from 0.0018 of the loudest bin on. Its share of the chroma shows whether it was heard.
+    struct BandCase
+    {
+        int midi;
+        float gain;
+        bool heard;
+    };
+    constexpr std::array<BandCase, 6> cases{{
+        {22, 0.3f, true},     // Bb0, 29.1 Hz
+        {20, 0.3f, false},    // Ab0, 26.0 Hz
+        {107, 0.3f, true},    // B7, 3951 Hz
+        {109, 0.3f, false},   // C#8, 4435 Hz, still below the highest bin searched
+        {76, 0.0012f, true},  // E5 at 0.004 of A4's level
+        {76, 0.0003f, false}, // E5 at 0.001 of A4's level
+    }};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.midi);
+        const auto key = detectMono (
+            render ({{69, 0.0, 3.0, 0.3f, 1}, {(double)c.midi, 0.0, 3.0, c.gain, 1}}, 44100.0, 3.0), 44100.0);
+        EXPECT_EQ (key.chroma[(size_t)(c.midi % 12)] > 0.0f, c.heard) << key.chroma[(size_t)(c.midi % 12)];
     }
 }
 
