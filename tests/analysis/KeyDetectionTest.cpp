@@ -267,6 +267,17 @@ TEST (KeyDetection, MixesStereoToMono)
 
     EXPECT_EQ (key.tonic, 9);
     EXPECT_TRUE (key.minor);
+
+    // A tone in antiphase cancels in the mix; a whisper in both channels stays under the gate.
+    auto inverted = l;
+    for (auto& x : inverted)
+        x = -x;
+    const float* antiphase[] = {l.data(), inverted.data()};
+    expectNoKey (detectKey (antiphase, 2, (int)l.size(), 44100.0));
+
+    const auto whisper = render ({{69, 0.0, 3.0, 4.0e-4f, 1}}, 44100.0, 3.0);
+    const float* both[] = {whisper.data(), whisper.data()};
+    expectNoKey (detectKey (both, 2, (int)whisper.size(), 44100.0));
 }
 
 struct NoteCase
