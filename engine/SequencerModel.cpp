@@ -632,6 +632,13 @@ void SequencerModel::emitNoteOns (double blockStart, int numFrames, double beats
     {
         const auto& note = schedule[static_cast<std::size_t> (i)];
 
+        // Note-offs go out in time order with the note-ons, so a note that is still sounding
+        // when its pad plays again is taken over wherever the block boundaries fall.
+        emitDueNoteOffs (blockStart, note.onBeat, beatsPerFrame, numFrames, events, count, maxOutputEvents);
+
+        if (count >= maxOutputEvents)
+            break;
+
         // The new note takes over the pad without a separate note-off.
         for (int j = 0; j < soundingCount;)
         {
@@ -668,7 +675,6 @@ int SequencerModel::processBlock (double blockStart, int numFrames, double beats
         loopStart = 0.0;
 
     lastBlockEnd = blockEnd;
-    emitDueNoteOffs (blockStart, blockEnd, beatsPerFrame, numFrames, events, count, maxOutputEvents);
 
     if (recordMode.load() && !recording)
         beginTake();
@@ -693,8 +699,15 @@ int SequencerModel::processBlock (double blockStart, int numFrames, double beats
     if (recording)
         extendWhileRecording (blockStart, switchPoint);
 
+    // Which block a note falls in and its frame are judged a millionth of a frame early: a note
+    // lying exactly on a sample must not drop to the sample before through rounding of the
+    // beat positions, or where blocks begin would move it.
+    const auto early = beatsPerFrame * 1e-6;
+    const auto start = blockStart - early;
+    const auto end = blockEnd - early;
+
     int scheduled = 0;
-    scheduleBlock (blockStart, switchPoint, tempo, scheduled);
+    scheduleBlock (start, switchPoint < blockEnd ? switchPoint - early : end, tempo, scheduled);
 
     if (switchPoint < blockEnd)
     {
@@ -712,11 +725,11 @@ int SequencerModel::processBlock (double blockStart, int numFrames, double beats
             extendWhileRecording (switchPoint, blockEnd);
         }
 
-        scheduleBlock (switchPoint, blockEnd, tempo, scheduled);
+        scheduleBlock (switchPoint - early, end, tempo, scheduled);
     }
 
-    emitNoteOns (blockStart, numFrames, beatsPerFrame, scheduled, events, count);
-    emitDueNoteOffs (blockStart, blockEnd, beatsPerFrame, numFrames, events, count, maxOutputEvents);
+    emitNoteOns (start, numFrames, beatsPerFrame, scheduled, events, count);
+    emitDueNoteOffs (start, end, beatsPerFrame, numFrames, events, count, maxOutputEvents);
     return count;
 }
 
