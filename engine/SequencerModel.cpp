@@ -38,7 +38,9 @@ double pairStartOf (double position, int ticksPerStep) noexcept
     return std::floor (position * 480.0 / ticksPerStep) * ticksPerStep / 480.0;
 }
 
-double swungPosition (double position, int division, float swingPercent) noexcept
+// Swing stretches the first step of each pair to g steps and squeezes the second to 2 - g;
+// the recorder maps played positions back onto the grid with the inverse.
+double swingMap (double position, int division, float swingPercent, bool inverse) noexcept
 {
     const auto clampedDivision = std::clamp (division, 0, 5);
 
@@ -49,23 +51,9 @@ double swungPosition (double position, int division, float swingPercent) noexcep
     const auto g = swingRatio (swingPercent);
     const auto pairStart = pairStartOf (position, ticksPerStep);
     const auto q = (position - pairStart) * beatTicks / ticksPerStep;
-    const auto swung = q < 1.0 ? g * q : g + (2.0 - g) * (q - 1.0);
-    return pairStart + swung * ticksPerStep / beatTicks;
-}
-
-double unswungPosition (double position, int division, float swingPercent) noexcept
-{
-    const auto clampedDivision = std::clamp (division, 0, 5);
-
-    if (!swingApplies (clampedDivision, swingPercent))
-        return position;
-
-    const auto ticksPerStep = stepTicks (clampedDivision);
-    const auto g = swingRatio (swingPercent);
-    const auto pairStart = pairStartOf (position, ticksPerStep);
-    const auto swung = (position - pairStart) * beatTicks / ticksPerStep;
-    const auto q = swung < g ? swung / g : 1.0 + (swung - g) / (2.0 - g);
-    return pairStart + q * ticksPerStep / beatTicks;
+    const auto mapped =
+        inverse ? (q < g ? q / g : 1.0 + (q - g) / (2.0 - g)) : (q < 1.0 ? g * q : g + (2.0 - g) * (q - 1.0));
+    return pairStart + mapped * ticksPerStep / beatTicks;
 }
 
 // Humanise: a deterministic hash, so the same note in the same pass always moves alike.
@@ -238,7 +226,7 @@ double SequencerModel::positionInLoop (double transportBeat) const noexcept
 
 double SequencerModel::applySwing (double position) const noexcept
 {
-    return swungPosition (position, division.load(), swing.load());
+    return swingMap (position, division.load(), swing.load(), false);
 }
 
 void SequencerModel::removeRecordedThisPass (int index) noexcept
@@ -329,7 +317,7 @@ void SequencerModel::scheduleBlock (double blockStart, double blockEnd, double t
                     const auto note = unpackEvent (word);
                     const auto gridBeat = start / beatTicks;
                     const auto absTick = pass * length + start;
-                    const auto onBeat = passStart + swungPosition (gridBeat, swingDivision, swingPercent) +
+                    const auto onBeat = passStart + swingMap (gridBeat, swingDivision, swingPercent, false) +
                                         timingOffset (passStart + gridBeat, absTick, pad, timeAmount, tempo);
 
                     if (onBeat < blockStart || onBeat >= blockEnd)
@@ -492,7 +480,7 @@ void SequencerModel::recordNoteOn (int pad, float velocity, double transportBeat
     auto pass = static_cast<std::int64_t> (std::floor ((transportBeat - loopStart) * beatTicks / length));
     auto position = transportBeat - loopStart - static_cast<double> (pass) * length / beatTicks;
 
-    position = unswungPosition (position, division.load(), swing.load());
+    position = swingMap (position, division.load(), swing.load(), true);
 
     if (recQuantize.load())
         position = std::round (position * beatTicks / step) * step / beatTicks;

@@ -16,7 +16,7 @@ constexpr std::int64_t tick = 25;
 struct SequencerTransportTest : testing::Test
 {
     std::unique_ptr<SequencerModel> model = std::make_unique<SequencerModel>();
-    SequencerDriver driver { *model };
+    SequencerDriver driver{*model};
 
     PatternStore& pattern() { return *model->currentPattern(); }
 
@@ -35,13 +35,13 @@ struct SequencerTransportTest : testing::Test
 // the block that holds it:  |1 1 1 1|2 2 . . . . . .
 TEST_F (SequencerTransportTest, QueuedPatternStartsAtTheNextBarLine)
 {
-    for (const auto t : { 0, 960, 1920, 2880 })
-        pattern().addEvent (1, { t, 120, 100, false });
+    for (const auto t : {0, 960, 1920, 2880})
+        pattern().addEvent (1, {t, 120, 100, false});
 
     auto& next = model->getPattern (2);
     next.bars = 2;
-    next.addEvent (2, { 0, 120, 100, false });
-    next.addEvent (2, { 480, 120, 100, false });
+    next.addEvent (2, {0, 120, 100, false});
+    next.addEvent (2, {480, 120, 100, false});
 
     driver.playBeats (3.5, 4096);
     model->selectPattern (2, false);
@@ -53,13 +53,13 @@ TEST_F (SequencerTransportTest, QueuedPatternStartsAtTheNextBarLine)
     EXPECT_DOUBLE_EQ (model->getLoopStart(), 4.0);
 
     driver.playBeats (6.0, 4096);
-    EXPECT_EQ (samplesOf (driver.noteOns(), 1), (std::vector<std::int64_t> { 0, beat, 2 * beat, 3 * beat }));
-    EXPECT_EQ (samplesOf (driver.noteOns(), 2), (std::vector<std::int64_t> { 4 * beat, 4 * beat + 480 * tick }));
+    EXPECT_EQ (samplesOf (driver.noteOns(), 1), (std::vector<std::int64_t>{0, beat, 2 * beat, 3 * beat}));
+    EXPECT_EQ (samplesOf (driver.noteOns(), 2), (std::vector<std::int64_t>{4 * beat, 4 * beat + 480 * tick}));
 }
 
 TEST_F (SequencerTransportTest, SelectingTheCurrentPatternCancelsAQueuedSwitch)
 {
-    model->getPattern (3).addEvent (8, { 0, 120, 100, false });
+    model->getPattern (3).addEvent (8, {0, 120, 100, false});
     driver.playBeats (1.0, 512);
     model->selectPattern (3, false);
     model->selectPattern (0, false);
@@ -76,9 +76,9 @@ struct JumpCase
 };
 
 // A transport position more than 4 frames away from where the last block ended is a jump.
-constexpr std::array jumpCases {
-    JumpCase { 0, false }, JumpCase { 4, false }, JumpCase { -4, false },
-    JumpCase { 5, true },  JumpCase { -5, true }, JumpCase { 48000, true },
+constexpr std::array jumpCases{
+    JumpCase{0, false}, JumpCase{4, false}, JumpCase{-4, false},
+    JumpCase{5, true},  JumpCase{-5, true}, JumpCase{48000, true},
 };
 
 TEST_F (SequencerTransportTest, JumpSendsNoteOffsForSoundingNotesAtFrameZero)
@@ -87,9 +87,9 @@ TEST_F (SequencerTransportTest, JumpSendsNoteOffsForSoundingNotesAtFrameZero)
     {
         SCOPED_TRACE (testing::Message() << "skipping " << c.skippedFrames << " frames");
         model = std::make_unique<SequencerModel>();
-        SequencerDriver jumping { *model };
-        model->currentPattern()->addEvent (3, { 0, 3840, 100, false });
-        model->currentPattern()->addEvent (4, { 0, 1920, 100, false });
+        SequencerDriver jumping{*model};
+        model->currentPattern()->addEvent (3, {0, 3840, 100, false});
+        model->currentPattern()->addEvent (4, {0, 1920, 100, false});
 
         jumping.playBeats (0.5, 512);
         jumping.frame += c.skippedFrames;
@@ -100,8 +100,8 @@ TEST_F (SequencerTransportTest, JumpSendsNoteOffsForSoundingNotesAtFrameZero)
         if (c.jumped)
         {
             ASSERT_EQ (offs.size(), 2u);
-            EXPECT_EQ (offs[0], (SequencerDriver::Hit { jumpFrame, 3, 0.0f, false }));
-            EXPECT_EQ (offs[1], (SequencerDriver::Hit { jumpFrame, 4, 0.0f, false }));
+            EXPECT_EQ (offs[0], (SequencerDriver::Hit{jumpFrame, 3, 0.0f, false}));
+            EXPECT_EQ (offs[1], (SequencerDriver::Hit{jumpFrame, 4, 0.0f, false}));
             EXPECT_EQ (model->numSounding(), 0);
         }
         else
@@ -114,8 +114,8 @@ TEST_F (SequencerTransportTest, JumpSendsNoteOffsForSoundingNotesAtFrameZero)
 
 TEST_F (SequencerTransportTest, StopSendsNoteOffsAndResetsPlayback)
 {
-    pattern().addEvent (3, { 0, 3840, 100, false });
-    pattern().addEvent (4, { 0, 1920, 100, false });
+    pattern().addEvent (3, {0, 3840, 100, false});
+    pattern().addEvent (4, {0, 1920, 100, false});
     driver.playBeats (0.5, 64);
     EXPECT_GE (model->loopPosition.load(), 0.0);
 
@@ -136,20 +136,21 @@ TEST_F (SequencerTransportTest, StopSendsNoteOffsAndResetsPlayback)
 TEST_F (SequencerTransportTest, NotesBeyondAShortenedPatternAreSilent)
 {
     pattern().bars = 2;
-    pattern().addEvent (6, { 1000, 120, 100, false });
-    pattern().addEvent (6, { 3840 + 1000, 120, 100, false });
+    pattern().addEvent (6, {1000, 120, 100, false});
+    pattern().addEvent (6, {3840 + 1000, 120, 100, false});
     pattern().bars = 1;
 
     driver.playBeats (8.0, 512);
-    EXPECT_EQ (samplesOf (driver.noteOns(), 6), (std::vector<std::int64_t> { 1000 * tick, (3840 + 1000) * tick }));
+    EXPECT_EQ (samplesOf (driver.noteOns(), 6),
+               (std::vector<std::int64_t>{1000 * tick, (3840 + 1000) * tick}));
 }
 
 TEST_F (SequencerTransportTest, MutedNotesAreSkipped)
 {
-    pattern().addEvent (2, { 0, 120, 100, true });
-    pattern().addEvent (2, { 960, 120, 100, false });
+    pattern().addEvent (2, {0, 120, 100, true});
+    pattern().addEvent (2, {960, 120, 100, false});
     driver.playBeats (4.0, 512);
-    EXPECT_EQ (samplesOf (driver.noteOns(), 2), (std::vector<std::int64_t> { beat }));
+    EXPECT_EQ (samplesOf (driver.noteOns(), 2), (std::vector<std::int64_t>{beat}));
 }
 
 // A hit just before beat 1 is quantised onto it: heard live, it is not played again when the
@@ -164,7 +165,7 @@ TEST_F (SequencerTransportTest, NoteRecordedInThisPassPlaysFromTheNextPass)
     driver.playUntil (10 * beat, 32);
 
     EXPECT_EQ (model->recordedCount.load(), 1);
-    EXPECT_EQ (samplesOf (driver.noteOns(), 7), (std::vector<std::int64_t> { 5 * beat, 9 * beat }));
+    EXPECT_EQ (samplesOf (driver.noteOns(), 7), (std::vector<std::int64_t>{5 * beat, 9 * beat}));
 }
 } // namespace
 } // namespace tsr::test
