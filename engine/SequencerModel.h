@@ -86,7 +86,9 @@ public:
     /** Pattern that starts at the next bar line; -1 = none. */
     std::atomic<std::int32_t> pending{-1};
 
-    /** One bit per pad: its lane was already replaced since REC was last toggled. */
+    /** One bit per pad: its lane was already replaced since REC was last toggled. REC's own
+        control empties it (so each arming replaces a lane once); OVERDUB leaves it alone, as
+        OVERDUB never replaces lanes. */
     std::array<std::atomic<std::uint64_t>, PatternStore::numMaskWords> lanesCleared{};
 
     // Message thread --------------------------------------------------------------------
@@ -99,9 +101,6 @@ public:
 
     /** Empties every existing pattern to one bar, selects pattern 0; returns the old pending. */
     int clearAllPatterns();
-
-    /** Empties lanesCleared, as toggling REC does. */
-    void clearLanesCleared() noexcept;
 
     // Any thread ------------------------------------------------------------------------
 
