@@ -415,9 +415,10 @@ void SequencerModel::finishRecording (double transportBeat) noexcept
     used = std::max (used, barsAtTakeStart);
 
     if (maxRecordedTick >= 0)
-        used = std::max (used, maxRecordedTick / static_cast<std::int32_t> (
-                                                     std::max (std::lround (perBar * beatTicks), 1L)) +
-                                   1);
+    {
+        const auto barTicks = std::max (std::llround (perBar * beatTicks), 1LL);
+        used = std::max (used, static_cast<std::int32_t> (maxRecordedTick / barTicks + 1));
+    }
 
     if (used < pattern->bars.load())
         pattern->bars.exchange (std::max (used, 1));
