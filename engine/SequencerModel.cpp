@@ -288,11 +288,17 @@ void SequencerModel::scheduleBlock (double blockStart, double blockEnd, double t
     for (auto pass = firstPass; pass <= lastPass; ++pass)
     {
         const auto passStart = loopStart + static_cast<double> (pass) * lengthBeats;
-        const auto lowestTick = (blockStart - reach - passStart) * beatTicks;
-        const auto highestTick = (blockEnd + reach - passStart) * beatTicks;
+        const auto lowestTick = std::max (std::floor ((blockStart - reach - passStart) * beatTicks), 0.0);
+        const auto highestTick =
+            std::min (std::ceil ((blockEnd + reach - passStart) * beatTicks), double (length));
 
-        if (highestTick < 0.0 || lowestTick >= length)
+        if (!(lowestTick < highestTick))
             continue;
+
+        // Start ticks in [firstTick, firstTick + window) can reach the block; one unsigned
+        // compare tests both ends.
+        const auto firstTick = static_cast<std::int32_t> (lowestTick);
+        const auto window = static_cast<std::uint32_t> (static_cast<std::int32_t> (highestTick) - firstTick);
 
         for (int maskIndex = 0; maskIndex < PatternStore::numMaskWords; ++maskIndex)
         {
@@ -305,13 +311,12 @@ void SequencerModel::scheduleBlock (double blockStart, double blockEnd, double t
                 for (int slot = 0; slot < slotCount; ++slot)
                 {
                     const auto word = slots[static_cast<std::size_t> (slot)].load();
-
-                    if (!isValidWord (word) || (word & patternWordBits::muted) != 0)
-                        continue;
-
                     const auto start = startOfWord (word);
 
-                    if (start >= length || start < lowestTick || start >= highestTick)
+                    // Valid and not muted, near the block.
+                    if ((word & (patternWordBits::valid | patternWordBits::muted)) !=
+                            patternWordBits::valid ||
+                        static_cast<std::uint32_t> (start - firstTick) >= window)
                         continue;
 
                     const auto note = unpackEvent (word);
