@@ -36,6 +36,18 @@ struct Svf
         a3 = g * a2;
     }
 
+    /** Takes another filter's coefficients and mix, keeping this filter's own states. */
+    void copyCoefficients (const Svf& other) noexcept
+    {
+        a1 = other.a1;
+        a2 = other.a2;
+        a3 = other.a3;
+        k = other.k;
+        m0 = other.m0;
+        m1 = other.m1;
+        m2 = other.m2;
+    }
+
     void setMix (float input, float bandPass, float lowPass) noexcept
     {
         m0 = input;
