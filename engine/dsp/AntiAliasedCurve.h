@@ -1,5 +1,8 @@
 #pragma once
 
+#include "DspMath.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace tsr::dsp
@@ -31,6 +34,31 @@ struct AntiAliasedCurve
         previousInput = u;
         previousIntegral = integral;
         return y;
+    }
+
+    /** tanh, with log cosh as its antiderivative. */
+    double tanh (double u) noexcept
+    {
+        return process (
+            u, [] (double v) { return std::tanh (v); }, [] (double v) { return logCosh (v); });
+    }
+
+    /** tanh (u) above zero and the gentler tanh (a u) / a below, which leaves even
+        harmonics; inverseSquare is 1 / a², the antiderivative's scale below zero. */
+    double asymmetricTanh (double u, double a, double inverseSquare) noexcept
+    {
+        return process (
+            u, [a] (double v) { return v >= 0.0 ? std::tanh (v) : std::tanh (a * v) / a; },
+            [a, inverseSquare] (double v)
+            { return v >= 0.0 ? logCosh (v) : logCosh (a * v) * inverseSquare; });
+    }
+
+    /** Hard clip to ±1. */
+    double hardClip (double u) noexcept
+    {
+        return process (
+            u, [] (double v) { return std::clamp (v, -1.0, 1.0); },
+            [] (double v) { return std::abs (v) > 1.0 ? std::abs (v) - 0.5 : 0.5 * v * v; });
     }
 };
 
