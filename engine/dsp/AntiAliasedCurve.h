@@ -53,6 +53,19 @@ struct AntiAliasedCurve
             { return v >= 0.0 ? logCosh (v) : logCosh (a * v) * inverseSquare; });
     }
 
+    /** Cubic soft clip: v − v³ / 3 inside ±1, ±2/3 beyond. */
+    double cubicSoftClip (double u) noexcept
+    {
+        return process (
+            u,
+            [] (double v) { return std::abs (v) < 1.0 ? v - v * v * v / 3.0 : std::copysign (2.0 / 3.0, v); },
+            [] (double v)
+            {
+                const double v2 = v * v;
+                return std::abs (v) < 1.0 ? 0.5 * v2 - v2 * v2 / 12.0 : 2.0 / 3.0 * std::abs (v) - 0.25;
+            });
+    }
+
     /** Hard clip to ±1. */
     double hardClip (double u) noexcept
     {

@@ -40,26 +40,18 @@ void EqModule::updateCoefficients() noexcept
     auto& mid = filters[0][midBell];
     auto& high = filters[0][highShelf];
 
-    {
-        const float A = std::pow (10.0f, smoothers[lowGain].value / 40.0f);
-        const float g = Svf::prewarp (std::exp2 (smoothers[lowFreq].value), sampleRate) / std::sqrt (A);
-        low.setCoefficients (g, lowShelfDamping);
-        low.setMix (1.0f, lowShelfDamping * (A - 1.0f), A * A - 1.0f);
-    }
-    {
-        const float gainDb = smoothers[midGain].value;
-        const float effectiveQ = smoothers[midQ].value * (0.6f + 0.07f * std::abs (gainDb));
-        const float A = std::pow (10.0f, gainDb / 40.0f);
-        const float k = 1.0f / (effectiveQ * A);
-        mid.setCoefficients (Svf::prewarp (std::exp2 (smoothers[midFreq].value), sampleRate), k);
-        mid.setMix (1.0f, k * (A * A - 1.0f), 0.0f);
-    }
-    {
-        const float A = std::pow (10.0f, smoothers[highGain].value / 40.0f);
-        const float g = Svf::prewarp (std::exp2 (smoothers[highFreq].value), sampleRate) * std::sqrt (A);
-        high.setCoefficients (g, highShelfDamping);
-        high.setMix (A * A, highShelfDamping * (A - A * A), 1.0f - A * A);
-    }
+    auto amplitude = [this] (int control)
+    { return std::pow (10.0f, smoothers[(size_t)control].value / 40.0f); };
+    auto prewarped = [this] (int control)
+    { return Svf::prewarp (std::exp2 (smoothers[(size_t)control].value), sampleRate); };
+
+    low.setLowShelf (prewarped (lowFreq), lowShelfDamping, amplitude (lowGain));
+
+    // The bell narrows as its gain grows, the same for a boost and a cut.
+    const float effectiveQ = smoothers[midQ].value * (0.6f + 0.07f * std::abs (smoothers[midGain].value));
+    mid.setBell (prewarped (midFreq), effectiveQ, amplitude (midGain));
+
+    high.setHighShelf (prewarped (highFreq), highShelfDamping, amplitude (highGain));
 
     for (int band = 0; band < numBands; ++band)
         filters[1][(size_t)band].copyCoefficients (filters[0][(size_t)band]);

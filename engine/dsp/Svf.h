@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 namespace tsr::dsp
 {
 
@@ -34,6 +36,29 @@ struct Svf
         a1 = 1.0f / (1.0f + g * (g + k));
         a2 = g * a1;
         a3 = g * a2;
+    }
+
+    /** Shelves and bell from the prewarped gain g at the corner or centre and the linear
+        amplitude A = 10^(dB / 40); at A = 1 each reduces to the mix (1, 0, 0) and passes
+        its input unchanged. */
+    void setLowShelf (float g, float damping, float A) noexcept
+    {
+        setCoefficients (g / std::sqrt (A), damping);
+        setMix (1.0f, damping * (A - 1.0f), A * A - 1.0f);
+    }
+
+    void setHighShelf (float g, float damping, float A) noexcept
+    {
+        setCoefficients (g * std::sqrt (A), damping);
+        setMix (A * A, damping * (A - A * A), 1.0f - A * A);
+    }
+
+    /** A bell whose damping is 1 / (q A), so a cut mirrors the boost of the same size. */
+    void setBell (float g, float q, float A) noexcept
+    {
+        const float damping = 1.0f / (q * A);
+        setCoefficients (g, damping);
+        setMix (1.0f, damping * (A * A - 1.0f), 0.0f);
     }
 
     /** Takes another filter's coefficients and mix, keeping this filter's own states. */
