@@ -23,14 +23,17 @@ inline float fastTanh (float x) noexcept
            (((28.0f * a + 3150.0f) * a + 62370.0f) * a + 135135.0f);
 }
 
-/** log (cosh x), the antiderivative of tanh, without overflow for large |x|. */
+/** log (cosh x) = |x| + log1p (exp (-2|x|)) - ln 2, the antiderivative of tanh, without
+    overflow for large |x|. Since exp (-2|x|) lies in (1.5e-8, 1], log (1 + e) is as exact here
+    as log1p (e) to the last bit of the result and several times faster; the saturators call
+    this once or twice per oversampled sample. */
 inline double logCosh (double x) noexcept
 {
     constexpr double ln2 = 0.69314718055994530942;
     const double a = std::abs (x);
     if (a > 9.0)
         return a - ln2;
-    return a + std::log1p (std::exp (-2.0 * a)) - ln2;
+    return a + std::log (1.0 + std::exp (-2.0 * a)) - ln2;
 }
 
 /** Four-point Hermite (Catmull-Rom) interpolation between x0 (t = 0) and x1 (t = 1). */

@@ -84,6 +84,19 @@ void FilterModule::reset()
     if (oversampler != nullptr)
         oversampler->reset();
     primed = false;
+    lastStretchValid = false;
+}
+
+const FilterModule::Stretch& FilterModule::currentStretch (int type, int mode) noexcept
+{
+    const std::array<float, 3> smoothed{cutoff.value, resonance.value, drive.value};
+    if (!lastStretchValid || smoothed != lastSmoothed || type != lastStretch.type || mode != lastStretch.mode)
+    {
+        lastStretch = setUpStretch (type, mode);
+        lastSmoothed = smoothed;
+        lastStretchValid = true;
+    }
+    return lastStretch;
 }
 
 FilterModule::Stretch FilterModule::setUpStretch (int type, int mode) noexcept
@@ -231,20 +244,21 @@ void FilterModule::processOversampled (juce::dsp::AudioBlock<float>& block, int 
         cutoff.advance (cutoffTarget, count);
         resonance.advance (resonanceTarget, count);
         drive.advance (driveTarget, count);
-        const Stretch stretch = setUpStretch (type, mode);
+        const Stretch& stretch = currentStretch (type, mode);
 
-        for (int ch = 0; ch < 2; ++ch)
+        // Both channels in one pass: two independent feedback chains keep the processor busy.
+        float* samples[]{block.getChannelPointer (0) + start, block.getChannelPointer (1) + start};
+        for (int i = 0; i < count; ++i)
         {
-            auto& channel = channels[(size_t)ch];
-            float* samples = block.getChannelPointer ((size_t)ch) + start;
-            for (int i = 0; i < count; ++i)
+            for (int ch = 0; ch < 2; ++ch)
             {
-                float x = samples[i];
+                auto& channel = channels[(size_t)ch];
+                float x = samples[ch][i];
                 if (mode == crunch)
                     x = crunchStage (channel, x, stretch);
                 else if (mode == dist)
                     x = distStage (channel, x, stretch);
-                samples[i] = filterSample (channel, x, stretch);
+                samples[ch][i] = filterSample (channel, x, stretch);
             }
         }
     }

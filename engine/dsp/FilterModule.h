@@ -71,6 +71,7 @@ private:
     };
 
     Stretch setUpStretch (int type, int mode) noexcept;
+    const Stretch& currentStretch (int type, int mode) noexcept;
     float crunchStage (Channel& channel, float x, const Stretch& stretch) noexcept;
     float distStage (Channel& channel, float x, const Stretch& stretch) noexcept;
     float filterSample (Channel& channel, float x, const Stretch& stretch) noexcept;
@@ -87,6 +88,12 @@ private:
     float driveTarget = 0.0f;
     float attack = 0.0f, release = 0.0f;
     bool primed = false;
+
+    // The last stretch's set-up and what it was computed from: while the smoothers rest, the
+    // tangents and powers are not recomputed.
+    Stretch lastStretch{};
+    std::array<float, 3> lastSmoothed{};
+    bool lastStretchValid = false;
 };
 
 } // namespace tsr::dsp
