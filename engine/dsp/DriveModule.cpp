@@ -221,29 +221,67 @@ float DriveModule::multiband (Channel& c, float x, float D, float n, const Block
     return c.dcBlocker.process (yLow + yMid + yTop);
 }
 
-float DriveModule::saturate (Channel& c, float x, float D, const BlockSettings& b) noexcept
+template <int model>
+void DriveModule::saturateBlock (float* const* up, int total, float W, const BlockSettings& b) noexcept
 {
-    const float n = c.normaliser;
-    float y = 0.0f;
-    switch (b.model)
+    for (int i = 0; i < total; ++i)
     {
-        case warmthModel:
-            y = warmth (c, x, D, n);
-            break;
-        case thickModel:
-            y = thick (c, x, D, n);
-            break;
-        case crispModel:
-            y = crisp (c, x, D, n, b.cBand);
-            break;
-        case distModel:
-            y = dist (c, x, D, n);
-            break;
-        default:
-            return multiband (c, x, D, n, b); // the bands carry their own tone
+        const float D = drive.next (W);
+
+        if (model == distModel && i % 32 == 0)
+        {
+            // The gain stage's bandwidth shrinks as its gain grows.
+            const double w0 = 300000.0 / (double)D;
+            double w1;
+            if (w0 >= 2500.0)
+            {
+                w1 = std::min (0.45 * oversampledRate, w0);
+                w1 = w1 < 1.0 ? 1.0 : std::min (w1, 0.49 * oversampledRate);
+            }
+            else
+            {
+                w1 = std::min (2500.0, 0.49 * oversampledRate);
+            }
+            for (auto& c : channels)
+                c.distLimit.setCutoff (w1, oversampledRate);
+        }
+
+        const bool normaliserDue = i % 16 == 0;
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            auto& c = channels[(size_t)ch];
+            const float x = up[ch][i];
+
+            c.meanSquare += (x * x - c.meanSquare) * meanSquareShare;
+            if (normaliserDue)
+            {
+                // Response 0 brings the programme's peak-equivalent level to -12 dBFS before
+                // the curve; response 1 leaves it alone.
+                const float level = std::max (std::sqrt (c.meanSquare) * 1.4142135f, 0.001f);
+                c.normaliser = std::clamp (std::pow (0.25f / level, 1.0f - b.response), 0.125f, 8.0f);
+            }
+
+            const float n = c.normaliser;
+            float y;
+            if constexpr (model == warmthModel)
+                y = warmth (c, x, D, n);
+            else if constexpr (model == thickModel)
+                y = thick (c, x, D, n);
+            else if constexpr (model == crispModel)
+                y = crisp (c, x, D, n, b.cBand);
+            else if constexpr (model == distModel)
+                y = dist (c, x, D, n);
+            else
+                y = multiband (c, x, D, n, b);
+
+            if constexpr (model != multibandModel) // the bands carry their own tone
+            {
+                const float lp = c.tiltSplit.lowPass (y);
+                y = (y - lp) * b.highTilt + lp * b.lowTilt;
+            }
+            up[ch][i] = y;
+        }
     }
-    const float lp = c.tiltSplit.lowPass (y);
-    return (y - lp) * b.highTilt + lp * b.lowTilt;
 }
 
 void DriveModule::process (float* left, float* right, int n, const float* padParams, const FxTransport*)
@@ -298,43 +336,23 @@ void DriveModule::processChunk (float* left, float* right, int n, const float* p
     const int total = (int)oversampled.getNumSamples();
     float* up[]{oversampled.getChannelPointer (0), oversampled.getChannelPointer (1)};
 
-    for (int i = 0; i < total; ++i)
+    switch (b.model)
     {
-        const float D = drive.next (W);
-        const bool bandLimitDue = b.model == distModel && i % 32 == 0;
-        const bool normaliserDue = i % 16 == 0;
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            auto& c = channels[(size_t)ch];
-            const float x = up[ch][i];
-
-            if (bandLimitDue)
-            {
-                const double w0 = 300000.0 / (double)D;
-                double w1;
-                if (w0 >= 2500.0)
-                {
-                    w1 = std::min (0.45 * oversampledRate, w0);
-                    w1 = w1 < 1.0 ? 1.0 : std::min (w1, 0.49 * oversampledRate);
-                }
-                else
-                {
-                    w1 = std::min (2500.0, 0.49 * oversampledRate);
-                }
-                c.distLimit.setCutoff (w1, oversampledRate);
-            }
-
-            c.meanSquare += (x * x - c.meanSquare) * meanSquareShare;
-            if (normaliserDue)
-            {
-                // Response 0 brings the programme's peak-equivalent level to -12 dBFS before
-                // the curve; response 1 leaves it alone.
-                const float level = std::max (std::sqrt (c.meanSquare) * 1.4142135f, 0.001f);
-                c.normaliser = std::clamp (std::pow (0.25f / level, 1.0f - b.response), 0.125f, 8.0f);
-            }
-
-            up[ch][i] = saturate (c, x, D, b);
-        }
+        case warmthModel:
+            saturateBlock<warmthModel> (up, total, W, b);
+            break;
+        case thickModel:
+            saturateBlock<thickModel> (up, total, W, b);
+            break;
+        case crispModel:
+            saturateBlock<crispModel> (up, total, W, b);
+            break;
+        case distModel:
+            saturateBlock<distModel> (up, total, W, b);
+            break;
+        default:
+            saturateBlock<multibandModel> (up, total, W, b);
+            break;
     }
 
     oversampler->processSamplesDown (block);

@@ -82,7 +82,8 @@ private:
     };
 
     void processChunk (float* left, float* right, int n, const float* padParams);
-    float saturate (Channel& channel, float x, float D, const BlockSettings& block) noexcept;
+    template <int model>
+    void saturateBlock (float* const* up, int total, float W, const BlockSettings& block) noexcept;
     float warmth (Channel& channel, float x, float D, float n) noexcept;
     float thick (Channel& channel, float x, float D, float n) noexcept;
     float crisp (Channel& channel, float x, float D, float n, float cBand) noexcept;

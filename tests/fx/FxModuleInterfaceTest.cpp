@@ -1,5 +1,7 @@
 #include "FxTestSupport.h"
 
+#include "engine/dsp/DriveModule.h"
+#include "engine/dsp/FilterModule.h"
 #include "engine/dsp/FxModule.h"
 #include "engine/dsp/FxOversampler.h"
 
@@ -92,5 +94,26 @@ TEST (FxModuleInterface, OversamplerRunsFourTimesAndPreallocates)
         });
 }
 
+// A block longer than the oversampler was prepared for is taken in prepared-size pieces, the
+// same as if the caller had split it.
+template <typename Module>
+void expectOversizedBlockSplit (const test::fx::ParamRow& params)
+{
+    const auto input = test::fx::sine (220.0, 48000.0, 10000, 0.8f);
+    Module whole, split;
+    whole.prepare (48000.0, 256);
+    split.prepare (48000.0, 256);
+    const auto once = test::fx::processMono (whole, input, params, 10000);
+    const auto pieces = test::fx::processMono (split, input, params, minPreparedBlock);
+    EXPECT_EQ (once, pieces);
+}
+
+TEST (FxModuleInterface, OversizedBlocksAreSplitNotOverrun)
+{
+    expectOversizedBlockSplit<FilterModule> (
+        test::fx::ParamRow().set ("flt_cut", 800.0f).set ("flt_dmode", 2.0f));
+    expectOversizedBlockSplit<DriveModule> (
+        test::fx::ParamRow().set ("drv_model", 1.0f).set ("drv_amt", 20.0f));
+}
 } // namespace
 } // namespace tsr::dsp
