@@ -107,7 +107,7 @@ struct ParamRow
 
     ParamRow& set (std::string_view id, float value)
     {
-        values[(size_t)dsp::padParamRow (id)] = value;
+        values.at ((size_t)dsp::padParamRow (id)) = value; // an unknown id throws
         return *this;
     }
 
