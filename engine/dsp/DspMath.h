@@ -23,10 +23,11 @@ inline float fastTanh (float x) noexcept
            (((28.0f * a + 3150.0f) * a + 62370.0f) * a + 135135.0f);
 }
 
-/** log (cosh x) = |x| + log1p (exp (-2|x|)) - ln 2, the antiderivative of tanh, without
-    overflow for large |x|. Since exp (-2|x|) lies in (1.5e-8, 1], log (1 + e) is as exact here
-    as log1p (e) to the last bit of the result and several times faster; the saturators call
-    this once or twice per oversampled sample. */
+/** log (cosh x) = |x| + log (1 + exp (-2|x|)) - ln 2, the antiderivative of tanh, without
+    overflow for large |x|. With exp (-2|x|) in (1.5e-8, 1], log (1 + e) stays within 2e-15
+    of log1p (e) in the result, far below what a float sample can show even after the
+    anti-aliasing quotient, and is several times faster: the saturators call this once or
+    twice per oversampled sample. */
 inline double logCosh (double x) noexcept
 {
     constexpr double ln2 = 0.69314718055994530942;
