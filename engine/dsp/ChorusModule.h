@@ -20,12 +20,7 @@ namespace tsr::dsp
 class ChorusModule final : public FxModule
 {
 public:
-    void prepare (double sampleRate, int maxBlock) override;
-    void reset() override;
-    void process (float* left, float* right, int n, const float* padParams,
-                  const FxTransport* transport) override;
-
-private:
+    /** The choices of the mode parameter. */
     enum Mode
     {
         subtle = 0,
@@ -36,6 +31,12 @@ private:
         crispStereo
     };
 
+    void prepare (double sampleRate, int maxBlock) override;
+    void reset() override;
+    void process (float* left, float* right, int n, const float* padParams,
+                  const FxTransport* transport) override;
+
+private:
     /** Delay in milliseconds of a tap read just after this frame's write. */
     float tap (float milliseconds, float framesPerMs) noexcept
     {

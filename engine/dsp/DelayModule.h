@@ -21,12 +21,7 @@ namespace tsr::dsp
 class DelayModule final : public FxModule
 {
 public:
-    void prepare (double sampleRate, int maxBlock) override;
-    void reset() override;
-    void process (float* left, float* right, int n, const float* padParams,
-                  const FxTransport* transport) override;
-
-private:
+    /** The choices of the model parameter. */
     enum Model
     {
         character = 0,
@@ -36,6 +31,12 @@ private:
         diffused
     };
 
+    void prepare (double sampleRate, int maxBlock) override;
+    void reset() override;
+    void process (float* left, float* right, int n, const float* padParams,
+                  const FxTransport* transport) override;
+
+private:
     /** What one channel's loop does to a line input before it is written. */
     struct FeedbackPath
     {

@@ -23,15 +23,6 @@ constexpr int rowLowCut = padParamRow ("rev_lcut");
 constexpr int rowVintage = padParamRow ("rev_vint");
 constexpr int rowMix = padParamRow ("rev_mix");
 
-enum Model
-{
-    tightRoom = 0,
-    plate,
-    hybrid,
-    shortAmbience,
-    textural
-};
-
 using LineTable = std::array<float, ReverbModule::numLines>;
 
 // Relative line lengths: mutually prime-ish so the echoes of the lines never line up.

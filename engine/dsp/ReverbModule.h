@@ -20,6 +20,16 @@ namespace tsr::dsp
 class ReverbModule final : public FxModule
 {
 public:
+    /** The choices of the model parameter. */
+    enum Model
+    {
+        tightRoom = 0,
+        plate,
+        hybrid,
+        shortAmbience,
+        textural
+    };
+
     void prepare (double sampleRate, int maxBlock) override;
     void reset() override;
     void process (float* left, float* right, int n, const float* padParams,

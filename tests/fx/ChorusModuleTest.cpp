@@ -11,16 +11,7 @@ namespace
 using namespace test::fx;
 
 constexpr double rate = 48000.0;
-
-enum Mode
-{
-    subtle = 0,
-    deep,
-    thick,
-    vibrato,
-    vintage,
-    crispStereo
-};
+using enum ChorusModule::Mode;
 
 struct ChorusFixture : ::testing::Test
 {

@@ -11,15 +11,7 @@ namespace
 using namespace test::fx;
 
 constexpr double rate = 48000.0;
-
-enum Model
-{
-    tightRoom = 0,
-    plate,
-    hybrid,
-    shortAmbience,
-    textural
-};
+using enum ReverbModule::Model;
 
 // An impulse into a fully wet reverb with DAMP 0 (highs decay like lows), the low cut at its
 // bottom and no pre-delay: what comes out is the model's impulse response.
