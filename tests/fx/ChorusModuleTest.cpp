@@ -27,27 +27,6 @@ struct ChorusFixture : ::testing::Test
     void run (Signal& left, Signal& right) { runModule (chorus, left, right, params, rate, 120.0, 300); }
 };
 
-/** Frequency of a steady tone in a window, from its first and last upward zero crossings
-    (interpolated between frames). */
-double zeroCrossingHz (const Signal& s, int from, int count)
-{
-    double first = -1.0, last = -1.0;
-    int crossings = 0;
-    for (int i = from + 1; i < from + count; ++i)
-    {
-        const float a = s[(size_t)i - 1], b = s[(size_t)i];
-        if (a < 0.0f && b >= 0.0f)
-        {
-            const double at = i - 1 + (double)(-a / (b - a));
-            if (first < 0.0)
-                first = at;
-            last = at;
-            ++crossings;
-        }
-    }
-    return (crossings - 1) * rate / (last - first);
-}
-
 // SUBTLE only moves the side: for any setting the mono sum L + R leaves exactly as it came,
 // while the two sides do change.
 TEST_F (ChorusFixture, SubtleKeepsTheMonoSumDry)
@@ -133,8 +112,8 @@ TEST_F (ChorusFixture, VibratoIsWetOnlyWithOppositeModulation)
     double largest = 0.0;
     for (int from = 4800; from + 2400 <= 96000; from += 2400)
     {
-        const double devL = zeroCrossingHz (left, from, 2400) - 1000.0;
-        const double devR = zeroCrossingHz (right, from, 2400) - 1000.0;
+        const double devL = zeroCrossingHz (left, from, 2400, rate) - 1000.0;
+        const double devR = zeroCrossingHz (right, from, 2400, rate) - 1000.0;
         EXPECT_NEAR (devL, -devR, 0.5) << from;
         largest = std::max (largest, std::abs (devL));
     }
@@ -203,6 +182,40 @@ TEST_F (ChorusFixture, CrispStereoStepsBackOnAttacks)
     const double later = wetLevel (jump, 24000 + 20000, 480);
     EXPECT_NEAR (ducked / normal, 0.35, 0.08);
     EXPECT_NEAR (later / normal, 1.0, 0.03);
+}
+
+// The wet low-pass is two sections at one cutoff with q 0.54 and 1.31, so it is 3 dB down
+// (0.54 × 1.31 ≈ 0.707) at the cutoff: 10500 - 5500 × AGE in the bucket-brigade modes, with
+// VINTAGE's AGE read as 0.35 + 0.65 × AGE. At DEPTH 0 every voice sits still, so the wet path
+// is a plain delay through that filter; DEEP and VINTAGE mix it as (dry + wet) / 1.6.
+TEST_F (ChorusFixture, WetLowPassFollowsTheAge)
+{
+    struct Case
+    {
+        int mode;
+        float age;
+        double cutoff;
+    };
+    constexpr std::array cases{Case{deep, 1.0f, 5000.0}, Case{deep, 0.0f, 10500.0},
+                               Case{vintage, 1.0f, 5000.0}, Case{vintage, 0.0f, 10500.0 - 5500.0 * 0.35},
+                               Case{vibrato, 0.4f, 8300.0}};
+    auto wetAmplitude = [&] (const Case& c, double hz)
+    {
+        chorus.reset();
+        params.set ("cho_mode", (float)c.mode).set ("cho_age", c.age).set ("cho_depth", 0).set ("cho_mix", 1);
+        const auto tone = sine (hz, rate, 24000, 0.05f);
+        Signal left = tone, right = tone;
+        run (left, right);
+        if (c.mode != vibrato)
+            for (size_t i = 0; i < left.size(); ++i)
+                left[i] = 1.6f * left[i] - tone[i];
+        return toneAmplitude (left, hz, rate, 4800, 19200);
+    };
+    for (const auto& c : cases)
+    {
+        const double db = decibels (wetAmplitude (c, c.cutoff) / wetAmplitude (c, 300.0));
+        EXPECT_NEAR (db, -3.0, 0.3) << "mode " << c.mode << " age " << c.age;
+    }
 }
 
 } // namespace

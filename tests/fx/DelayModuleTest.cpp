@@ -172,5 +172,55 @@ TEST_F (DelayFixture, MixCrossesFromDryToWet)
     }
 }
 
+// Moving TIME from 300 ms to 200 ms under a steady 1 kHz tone: CLEAN fades the new tap in over
+// the old one, and two taps of one tone are still that tone, so the pitch never moves;
+// CHARACTER glides the tape, which bends the pitch up by the rate at which the delay shrinks
+// (100 ms over a 250 ms time constant: up to 40 %).
+TEST_F (DelayFixture, CleanCrossfadesWhereCharacterGlides)
+{
+    struct Case
+    {
+        int model;
+        double minBend;
+        double maxBend;
+    };
+    constexpr std::array cases{Case{2, 0.0, 0.5}, Case{0, 250.0, 450.0}};
+    for (const auto& c : cases)
+    {
+        delay.reset();
+        params.set ("dly_model", (float)c.model)
+            .set ("dly_sync", 0)
+            .set ("dly_time", 300)
+            .set ("dly_tone", 1);
+        const auto tone = sine (1000.0, rate, 96000, 0.5f);
+        Signal left (tone.begin(), tone.begin() + 48000), right = left;
+        runModule (delay, left, right, params, rate);
+        params.set ("dly_time", 200);
+        Signal moreL (tone.begin() + 48000, tone.end()), moreR = moreL;
+        runModule (delay, moreL, moreR, params, rate);
+
+        double largest = 0.0;
+        for (int from = 0; from + 480 <= 24000; from += 480)
+            largest = std::max (largest, std::abs (zeroCrossingHz (moreL, from, 480, rate) - 1000.0));
+        EXPECT_GE (largest, c.minBend) << c.model;
+        EXPECT_LE (largest, c.maxBend) << c.model;
+    }
+}
+
+// RHYTHMIC ducks its echoes by 9 dB under a loud sustained input and recovers with a 120 ms
+// time constant once the input stops.
+TEST_F (DelayFixture, RhythmicDucksUnderTheSource)
+{
+    params.set ("dly_model", 3).set ("dly_sync", 0).set ("dly_time", 500);
+    Signal left = sine (1000.0, rate, 48000, 0.5f);
+    left.resize (72000, 0.0f);
+    Signal right = left;
+    runModule (delay, left, right, params, rate);
+
+    const double ducked = rmsOf (left, 38400, 4800);   // 0.8 s: echo under the input
+    const double released = rmsOf (left, 67200, 4800); // 1.4 s: echo 0.4 s after the input ends
+    EXPECT_NEAR (decibels (ducked / released), -9.0, 0.8);
+}
+
 } // namespace
 } // namespace tsr::dsp

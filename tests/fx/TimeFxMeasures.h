@@ -85,6 +85,27 @@ inline double schroederRt60 (const Signal& left, const Signal& right, double sam
     return -60.0 / slope;
 }
 
+/** Frequency of a steady tone in a window, from its first and last upward zero crossings
+    (interpolated between frames). */
+inline double zeroCrossingHz (const Signal& s, int from, int count, double sampleRate)
+{
+    double first = -1.0, last = -1.0;
+    int crossings = 0;
+    for (int i = from + 1; i < from + count; ++i)
+    {
+        const float a = s[(size_t)i - 1], b = s[(size_t)i];
+        if (a < 0.0f && b >= 0.0f)
+        {
+            const double at = i - 1 + (double)(-a / (b - a));
+            if (first < 0.0)
+                first = at;
+            last = at;
+            ++crossings;
+        }
+    }
+    return (crossings - 1) * sampleRate / (last - first);
+}
+
 /** A module fed a stereo signal in blocks at a given rate and tempo, on the audio thread. */
 inline void runModule (dsp::FxModule& module, Signal& left, Signal& right, const ParamRow& params,
                        double sampleRate, double bpm = 120.0, int blockSize = 512)
