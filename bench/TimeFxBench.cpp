@@ -9,7 +9,8 @@
 #include <vector>
 
 // One stereo block of 512 frames at 48 kHz per iteration, in each mode. The "realtime"
-// counter is the share of the block's real-time budget (512 / 48000 s) the module used.
+// counter is the share of the block's real-time budget (512 / 48000 s) the module used,
+// printed with an SI prefix: "2.4m" is 0.24 % of one core.
 namespace
 {
 constexpr int blockFrames = 512;
