@@ -195,6 +195,19 @@ void CompModule::process (float* left, float* right, int n, const float* p, cons
     }
 }
 
+template <typename Shape>
+void CompModule::feedbackStage (float& left, float& right, float gain, float harmonic, Shape&& shape) noexcept
+{
+    float* io[2]{&left, &right};
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const float x = *io[ch];
+        const float y = gain * x;
+        detectorInput[(size_t)ch] = y;
+        *io[ch] = blend (x, shape (ch, (harmonic * y + 1.0f) * y));
+    }
+}
+
 void CompModule::runGlue (float* left, float* right, int n, const Block& b) noexcept
 {
     const float scale = std::clamp (0.004f * b.releaseMs, 0.4f, 3.0f);
@@ -217,15 +230,8 @@ void CompModule::runGlue (float* left, float* right, int n, const Block& b) noex
         glueMemory = std::min (glueMemory, 1.5f);
 
         const float den = 1.5f * glueMedium + glueSlow + 1.0f;
-        float* io[2]{left + i, right + i};
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            const float x = *io[ch];
-            const float y = x / den;
-            detectorInput[(size_t)ch] = y;
-            const float wet = dcBlockers[(size_t)ch].process ((0.05f * y + 1.0f) * y) * makeup;
-            *io[ch] = blend (x, wet);
-        }
+        feedbackStage (left[i], right[i], 1.0f / den, 0.05f,
+                       [&] (int ch, float z) { return dcBlockers[(size_t)ch].process (z) * makeup; });
         reduction = -toDecibels (1.0f / den, 1.0e-9f);
         meter = std::max (meter, reduction);
     }
@@ -264,19 +270,11 @@ void CompModule::runPunch (float* left, float* right, int n, const Block& b) noe
             r = slope * (over + kneeHalf) * (over + kneeHalf) / (4.0f * kneeHalf);
         reduction = std::min (r, 40.0f);
 
-        const float g = drive * fromDecibels (-reduction);
         const float h = std::min (0.05f * reduction, 1.0f) * harmonics;
-        float* io[2]{left + i, right + i};
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            const float x = *io[ch];
-            const float y = g * x;
-            detectorInput[(size_t)ch] = y;
-            const float z = (h * y + 1.0f) * y;
-            const float wet =
-                1.1f * fastTanh (dcBlockers[(size_t)ch].process (z) * compensation * makeup / 1.1f);
-            *io[ch] = blend (x, wet);
-        }
+        feedbackStage (
+            left[i], right[i], drive * fromDecibels (-reduction), h,
+            [&] (int ch, float z)
+            { return 1.1f * fastTanh (dcBlockers[(size_t)ch].process (z) * compensation * makeup / 1.1f); });
         meter = std::max (meter, reduction);
     }
 }
@@ -325,7 +323,7 @@ void CompModule::runCrisp (float* left, float* right, int n, const Block& b) noe
     const float slope = 1.0f - 1.0f / ratios[b.ratio];
     const float attack = shareMs (std::max (b.attackMs, 1.0f), sampleRate);
     const float release = shareMs (b.releaseMs, sampleRate);
-    const int holdLength = (int)((b.attackMs / 1000.0f + 0.005f) * (float)sampleRate);
+    const int holdLength = (int)(((double)b.attackMs / 1000.0 + 0.005) * sampleRate);
     const float lowMidLift = 0.6f * b.amount;
     const float upperMidLift = 0.45f * b.amount;
 
@@ -411,18 +409,13 @@ void CompModule::runCharacter (float* left, float* right, int n, const Block& b)
         const float r = over > -3.0f ? 0.8f * (over + 3.0f) * (over + 3.0f) / (over + 15.0f) : 0.0f;
         reduction = std::min (r, 30.0f);
 
-        const float g = fromDecibels (-reduction);
         const float c = 0.1f * std::min (reduction / 12.0f, 1.0f);
-        float* io[2]{left + i, right + i};
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            const float x = *io[ch];
-            const float y = g * x;
-            detectorInput[(size_t)ch] = y;
-            const float z = (c * y + 1.0f) * y;
-            const float v = 1.05f * fastTanh (dcBlockers[(size_t)ch].process (z) / 1.05f);
-            *io[ch] = blend (x, toneLowpass[(size_t)ch].lowPass (v) * makeup);
-        }
+        feedbackStage (left[i], right[i], fromDecibels (-reduction), c,
+                       [&] (int ch, float z)
+                       {
+                           const float v = 1.05f * fastTanh (dcBlockers[(size_t)ch].process (z) / 1.05f);
+                           return toneLowpass[(size_t)ch].lowPass (v) * makeup;
+                       });
         meter = std::max (meter, reduction);
     }
 }

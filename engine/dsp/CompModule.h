@@ -62,6 +62,11 @@ private:
 
     float blend (float dry, float wet) const noexcept { return dry + (wet - dry) * mixValue; }
 
+    /** The gain stage of a feedback model: y = gain × x becomes the next detector input, and
+        shape (channel, (harmonic × y + 1) × y) is the wet sample. */
+    template <typename Shape>
+    void feedbackStage (float& left, float& right, float gain, float harmonic, Shape&& shape) noexcept;
+
     void runGlue (float* left, float* right, int n, const Block& b) noexcept;
     void runPunch (float* left, float* right, int n, const Block& b) noexcept;
     void runDensity (float* left, float* right, int n, const Block& b) noexcept;
