@@ -217,7 +217,7 @@ TEST (ColorPath, ConverterQuantisesToItsBits)
         return processMono (*color, input, row);
     };
     const Signal fine = render (23.8f);
-    for (const float bits : {8.0f, 12.0f, 16.0f})
+    for (const float bits : {8.0f, 12.0f, 16.0f, 16.5f}) // 16.5 bits: Q = 2^15.5 − 1
     {
         const Signal coarse = render (bits);
         Signal error (input.size());

@@ -148,7 +148,8 @@ TEST (CompTiming, FeedbackRecoveryScalesWithRelease)
         Case{CompModule::punch, 200.0f, 800.0f, 4.0, 0.04},
         Case{CompModule::character, 100.0f, 1000.0f, 10.0, 0.04},
         Case{CompModule::glue, 125.0f, 500.0f, 4.0, 0.1}, // w 0.5 and 2; the 8 ms first stage does not scale
-        Case{CompModule::glue, 1000.0f, 1200.0f, 1.0, 0.01}, // w is capped at 3
+        Case{CompModule::glue, 1000.0f, 1200.0f, 1.0, 0.01}, // w is capped at 3 (1200 ms would be 4.8)
+        Case{CompModule::glue, 30.0f, 100.0f, 1.0, 0.01},    // and held at 0.4 below 100 ms
     };
 
     for (const auto& c : cases)
