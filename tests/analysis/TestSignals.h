@@ -70,12 +70,12 @@ public:
             const auto position = (int)std::lround (eighth * 0.5 * beatFrames);
             if (eighth % 2 == 1)
             {
-                addHit (buffer, position, sampleRate, 0.25f, 0.01, 0x51ed27u + (uint32_t)eighth);
+                addHit (buffer, position, sampleRate, 0.2f, 0.01, 0x51ed27u + (uint32_t)eighth);
                 continue;
             }
             const bool kick = (eighth / 2) % 2 == 0;
             addTone (buffer, position, sampleRate, kick ? 55.0 : 190.0, kick ? 0.12 : 0.06);
-            addHit (buffer, position, sampleRate, kick ? 0.3f : 0.6f, kick ? 0.004 : 0.05,
+            addHit (buffer, position, sampleRate, kick ? 0.2f : 0.4f, kick ? 0.004 : 0.05,
                     0x2545f491u + (uint32_t)eighth);
         }
         return buffer;
@@ -106,7 +106,7 @@ private:
             for (int i = 0; i < length; ++i)
             {
                 const auto t = i / sampleRate;
-                data[position + i] += (float)(0.7 * std::exp (-t / decaySeconds) *
+                data[position + i] += (float)(0.45 * std::exp (-t / decaySeconds) *
                                               std::sin (2.0 * juce::MathConstants<double>::pi * hertz * t));
             }
         }
