@@ -2,6 +2,7 @@
 
 #include "DecimationFilter.h"
 #include "TempoEstimate.h"
+#include "TransientDetection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -143,6 +144,7 @@ void SampleAsset::analyse()
 
     const float* channels[] = {channelData (0), channelData (1)};
     onsets = computeOnsetEnvelope (channels, numChannels, length, sampleRate);
+    transients = detectTransients (*this, 0, length, 0.45f, 40.0);
 
     const auto tempo = estimateTempo (onsets, sampleRate, length);
     bpm = tempo.bpm;
