@@ -50,43 +50,49 @@ juce::AudioBuffer<float> guardedLevel (int numChannels, int frames)
     return audio;
 }
 
-// One half-rate level from the one before: y[l] = sum of h[n] × x[2l + n − 31] in double, folded
-// around the centre tap since the filter is symmetric. The guard frames stand in for the zeros
-// outside the source: 2l + n − 31 stays within −31 … F + 30 for every output l below (F + 1) / 2.
-// Four outputs at a time keep four independent sums in flight.
+// One tap over a block of outputs: sums[l] += h × x[l]. The arrays never overlap, which lets the
+// compiler run two outputs per instruction.
+void addTap (double* __restrict sums, const double* __restrict x, double h, int count) noexcept
+{
+    for (int l = 0; l < count; ++l)
+        sums[l] += h * x[l];
+}
+
+// One half-rate level from the one before: y[l] = sum over n = 0 … 62 of h[n] × x[2l + n − 31],
+// accumulated in double in that order. The guard frames stand in for the zeros outside the
+// source: 2l + n − 31 stays within −31 … F + 30 for every output l below (F + 1) / 2.
+// Block by block, the source is split into its even and odd frames (as doubles), so that each
+// tap reads a contiguous run: x[2l + n − 31] is even[l + (n − 31) / 2] for odd n and
+// odd[l + (n − 32) / 2] for even n.
 void decimate (const float* source, float* destination, int frames)
 {
     const auto& filter = decimationFilter();
-    constexpr int half = 31;
-    const double centre = filter[half];
-    double side[half + 1]{};
-    for (int j = 1; j <= half; ++j)
-        side[j] = filter[(size_t)(half - j)];
+    constexpr int block = 256;
+    constexpr int reach = 16; // the furthest a tap reaches back, in frames of either phase
+    double even[block + 2 * reach];
+    double odd[block + 2 * reach];
+    double sums[block];
 
-    const auto output = [&] (int l)
+    for (int first = 0; first < frames; first += block)
     {
-        const float* x = source + 2 * l;
-        double sum = centre * x[0];
-        for (int j = 1; j <= half; ++j)
-            sum += side[j] * ((double)x[-j] + (double)x[j]);
-        return (float)sum;
-    };
+        const auto count = std::min (block, frames - first);
+        for (int m = 0; m < count + 2 * reach - 1; ++m)
+        {
+            const float* x = source + 2 * (first - reach + m);
+            even[m] = x[0];
+            odd[m] = x[1];
+        }
 
-    int l = 0;
-    for (; l + 4 <= frames; l += 4)
-    {
-        const float* x = source + 2 * l;
-        double sums[4];
-        for (int u = 0; u < 4; ++u)
-            sums[u] = centre * x[2 * u];
-        for (int j = 1; j <= half; ++j)
-            for (int u = 0; u < 4; ++u)
-                sums[u] += side[j] * ((double)x[2 * u - j] + (double)x[2 * u + j]);
-        for (int u = 0; u < 4; ++u)
-            destination[l + u] = (float)sums[u];
+        std::fill_n (sums, count, 0.0);
+        for (int n = 0; n < 63; ++n)
+        {
+            const auto* phase = n % 2 == 1 ? even + (n - 31) / 2 + reach : odd + (n - 32) / 2 + reach;
+            addTap (sums, phase, filter[(size_t)n], count);
+        }
+
+        for (int l = 0; l < count; ++l)
+            destination[first + l] = (float)sums[l];
     }
-    for (; l < frames; ++l)
-        destination[l] = output (l);
 }
 } // namespace
 
