@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace tsr
 {
 
@@ -25,12 +29,39 @@ void butterflies (float* __restrict ar, float* __restrict ai, float* __restrict 
         ai[k] += ti;
     }
 }
+// |X[k]| for k = 1 … half − 1 from the packed spectrum and its mirror image.
+void unpack (const float* __restrict zr, const float* __restrict zi, const float* __restrict mr,
+             const float* __restrict mi, const float* __restrict wr, const float* __restrict wi,
+             float* __restrict out, int half) noexcept
+{
+    for (int k = 1; k < half; ++k)
+    {
+        const auto evenRe = 0.5f * (zr[k] + mr[k]);
+        const auto evenIm = 0.5f * (zi[k] - mi[k]);
+        const auto oddRe = 0.5f * (zi[k] + mi[k]);
+        const auto oddIm = -0.5f * (zr[k] - mr[k]);
+        const auto xr = evenRe + wr[k] * oddRe - wi[k] * oddIm;
+        const auto xi = evenIm + wr[k] * oddIm + wi[k] * oddRe;
+        out[k] = xr * xr + xi * xi;
+    }
+
+    // The squares are never negative, so the square roots need no error handling: four at a time
+    // where the processor has the instruction.
+    int k = 1;
+#if defined(__SSE2__) || defined(_M_X64)
+    for (; k + 4 <= half; k += 4)
+        _mm_storeu_ps (out + k, _mm_sqrt_ps (_mm_loadu_ps (out + k)));
+#endif
+    for (; k < half; ++k)
+        out[k] = std::sqrt (out[k]);
+}
 } // namespace
 
 MagnitudeSpectrum::MagnitudeSpectrum (int order)
     : fftSize (1 << std::max (order, 3)), points (fftSize / 2), samples ((size_t)fftSize, 0.0f),
-      bitReversed ((size_t)points), re ((size_t)points), im ((size_t)points), unpackCos ((size_t)points),
-      unpackSin ((size_t)points), magnitudes ((size_t)points + 1, 0.0f)
+      bitReversed ((size_t)points), re ((size_t)points), im ((size_t)points), mirroredRe ((size_t)points),
+      mirroredIm ((size_t)points), unpackCos ((size_t)points), unpackSin ((size_t)points),
+      magnitudes ((size_t)points + 1, 0.0f)
 {
     int bits = 0;
     while ((1 << bits) < points)
@@ -103,24 +134,21 @@ const float* MagnitudeSpectrum::perform() noexcept
 {
     transformPacked();
 
-    const auto half = (size_t)points;
+    const auto half = points;
     magnitudes[0] = std::abs (re[0] + im[0]);
-    magnitudes[half] = std::abs (re[0] - im[0]);
+    magnitudes[(size_t)half] = std::abs (re[0] - im[0]);
+
+    // Z[N/2 − k] beside Z[k], so that the loop below reads every array forwards.
+    for (int k = 1; k < half; ++k)
+    {
+        mirroredRe[(size_t)k] = re[(size_t)(half - k)];
+        mirroredIm[(size_t)k] = im[(size_t)(half - k)];
+    }
 
     // X[k] = E[k] + W^k O[k], E and O the spectra of the even and odd samples:
     // E = (Z[k] + conj Z[N/2 − k]) / 2, O = −i (Z[k] − conj Z[N/2 − k]) / 2.
-    for (size_t k = 1; k < half; ++k)
-    {
-        const auto ar = re[k], ai = im[k];
-        const auto br = re[half - k], bi = im[half - k];
-        const auto evenRe = 0.5f * (ar + br);
-        const auto evenIm = 0.5f * (ai - bi);
-        const auto oddRe = 0.5f * (ai + bi);
-        const auto oddIm = -0.5f * (ar - br);
-        const auto xr = evenRe + unpackCos[k] * oddRe - unpackSin[k] * oddIm;
-        const auto xi = evenIm + unpackCos[k] * oddIm + unpackSin[k] * oddRe;
-        magnitudes[k] = std::sqrt (xr * xr + xi * xi);
-    }
+    unpack (re.data(), im.data(), mirroredRe.data(), mirroredIm.data(), unpackCos.data(), unpackSin.data(),
+            magnitudes.data(), half);
     return magnitudes.data();
 }
 

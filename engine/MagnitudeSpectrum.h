@@ -33,9 +33,10 @@ private:
     int points; // N / 2 complex points
     std::vector<float> samples;
     std::vector<int> bitReversed;
-    std::vector<float> re, im;               // the packed sequence, transformed in place
-    std::vector<float> stageCos, stageSin;   // e^(−2πi k / size) for every stage, stage after stage
-    std::vector<float> unpackCos, unpackSin; // e^(−2πi k / N), k < N / 2
+    std::vector<float> re, im;                 // the packed sequence, transformed in place
+    std::vector<float> mirroredRe, mirroredIm; // the transform at N/2 − k, stored at k
+    std::vector<float> stageCos, stageSin;     // e^(−2πi k / size) for every stage, stage after stage
+    std::vector<float> unpackCos, unpackSin;   // e^(−2πi k / N), k < N / 2
     std::vector<float> magnitudes;
 };
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace tsr
 {
@@ -29,7 +30,8 @@ constexpr float largestMagnitude = 1.0e15f;
 
 // The mean of the channels over frames from … from + count − 1 into out, as finite values;
 // frames outside the sample read as 0.
-void readMono (const float* const* channels, int numChannels, int numSamples, int from, int count, float* out)
+void readMono (const float* const* channels, int numChannels, int numSamples, int64_t from, int count,
+               float* out)
 {
     const auto scale = 1.0f / (float)numChannels;
     for (int i = 0; i < count; ++i)
@@ -122,7 +124,7 @@ OnsetEnvelope computeOnsetEnvelope (const float* const* channels, int numChannel
         if (q > 0)
         {
             std::copy (mono.begin() + hop, mono.end(), mono.begin());
-            const int start = (int)q * hop - half;
+            const auto start = (int64_t)q * hop - half;
             readMono (channels, numChannels, numSamples, start + fftSize - hop, hop,
                       mono.data() + fftSize - hop);
         }
