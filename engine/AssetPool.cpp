@@ -1,7 +1,9 @@
 #include "AssetPool.h"
 
 #include "AudioContainerCheck.h"
+#include "FlacAudioFormat.h"
 #include "OpusAudioFormat.h"
+#include "VorbisAudioFormat.h"
 #include "platform/PlatformPaths.h"
 
 #include <algorithm>
@@ -21,17 +23,13 @@ constexpr double longestSeconds = 1200.0;
 constexpr int maxChannels = 2;
 constexpr float loudestSample = 64.0f;
 
-// Rates beyond any real recording only come from damaged or hostile headers; refusing them keeps
-// the time limit a real bound on memory (20 minutes of stereo at this rate is 3.7 GB at most).
-constexpr double highestSampleRate = 384000.0;
+// Rates beyond any converter's only come from damaged or hostile headers.
+constexpr double highestSampleRate = 768000.0;
 
-// No codec of the set packs more frames than this into one byte of file, not even for digital
-// silence (FLAC's largest constant blocks come to about 5000), so a compressed header claiming more
-// than its file could carry is damaged.
-constexpr juce::int64 mostFramesPerCompressedByte = 16384;
-
-// Decoding grows the buffer as frames arrive, so a header that promises more than its stream
-// delivers costs memory only up to where the stream breaks off.
+// Decoding grows the buffer as frames arrive, and every compressed reader registered here fails
+// a read that runs past the end of its stream, so a header that promises more than the file
+// holds costs memory only up to where the stream breaks off. Uncompressed files have their
+// chunks checked against the file size before a reader is made.
 constexpr int readChunkFrames = 65536;
 constexpr int firstCapacityFrames = 1 << 20;
 
@@ -40,12 +38,12 @@ double highResolutionSeconds()
     return juce::Time::getMillisecondCounterHiRes() * 0.001;
 }
 
-// Frames a reader promises that its file cannot carry, or at a rate no recording has.
-bool claimIsPlausible (const juce::AudioFormatReader& reader, juce::AudioFormat& format, juce::int64 fileSize)
+// An uncompressed file holds at most its size in whole frames; an AIFF whose COMM chunk follows
+// its sound data, or that has none, may claim more.
+bool framesFitInFile (const juce::AudioFormatReader& reader, juce::AudioFormat& format, juce::int64 fileSize)
 {
-    if (reader.sampleRate > highestSampleRate)
-        return false;
-    return !format.isCompressed() || reader.lengthInSamples / mostFramesPerCompressedByte <= fileSize;
+    const auto bytesPerFrame = (juce::int64)reader.numChannels * std::max (1u, reader.bitsPerSample / 8);
+    return format.isCompressed() || reader.lengthInSamples <= fileSize / bytesPerFrame;
 }
 
 // Reads the first two channels in chunks. False when the reader failed; an empty buffer when the
@@ -114,9 +112,18 @@ AssetPool::~AssetPool()
     assets.clear();
 }
 
+// JUCE's basic set, except that FLAC and Ogg Vorbis are read by our own readers on the same
+// libraries: JUCE's pad a stream that ends early with silence and report success.
 void AssetPool::registerFormats (juce::AudioFormatManager& manager)
 {
-    manager.registerBasicFormats();
+    manager.registerFormat (new juce::WavAudioFormat(), true);
+    manager.registerFormat (new juce::AiffAudioFormat(), false);
+    manager.registerFormat (new FlacAudioFormat(), false);
+    manager.registerFormat (new VorbisAudioFormat(), false);
+    manager.registerFormat (new juce::MP3AudioFormat(), false);
+#if JUCE_USE_WINDOWS_MEDIA_FORMAT
+    manager.registerFormat (new juce::WindowsMediaAudioFormat(), false);
+#endif
     manager.registerFormat (new OpusAudioFormat(), false);
 }
 
@@ -273,7 +280,7 @@ AssetPool::LoadResult AssetPool::loadJob (const juce::File& file, const std::fun
         if (!(rate > 0.0) || (double)reader->lengthInSamples / rate > longestSeconds)
             return {nullptr, name + " is longer than 20 minutes."};
 
-        if (!claimIsPlausible (*reader, *format, file.getSize()))
+        if (rate > highestSampleRate || !framesFitInFile (*reader, *format, file.getSize()))
             return {nullptr, couldNotDecode};
 
         juce::AudioBuffer<float> audio;

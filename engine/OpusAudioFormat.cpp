@@ -1,9 +1,10 @@
 #include "OpusAudioFormat.h"
 
+#include "DecoderStream.h"
+
 #include <opusfile.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 namespace tsr
@@ -46,8 +47,6 @@ public:
             op_free (file);
     }
 
-    bool isOpen() const noexcept { return sampleRate > 0.0; }
-
     bool readSamples (int* const* destSamples, int numDestChannels, int startOffsetInDestBuffer,
                       juce::int64 startSampleInFile, int numSamples) override
     {
@@ -60,7 +59,8 @@ public:
         {
             buffered = 0;
             if (op_pcm_seek (file, startSampleInFile) != 0)
-                return fail (destSamples, numDestChannels, startOffsetInDestBuffer, numSamples);
+                return DecoderStream::stoppedShort (destSamples, numDestChannels, startOffsetInDestBuffer,
+                                                    numSamples);
             position = startSampleInFile;
         }
 
@@ -73,7 +73,8 @@ public:
                 if (frames == OP_HOLE)
                     continue; // a damaged page: the decoder has already skipped past it
                 if (frames <= 0)
-                    return fail (destSamples, numDestChannels, startOffsetInDestBuffer, numSamples);
+                    return DecoderStream::stoppedShort (destSamples, numDestChannels, startOffsetInDestBuffer,
+                                                        numSamples);
                 bufferedStart = 0;
                 buffered = frames;
                 bufferedChannels = std::max (1, op_channel_count (file, link));
@@ -101,36 +102,15 @@ public:
     }
 
 private:
-    // The stream ran out or broke before the frames its pages promise.
-    static bool fail (int* const* destSamples, int numDestChannels, int offset, int numSamples)
-    {
-        for (int c = 0; c < numDestChannels; ++c)
-            if (destSamples[c] != nullptr)
-                std::fill_n (destSamples[c] + offset, numSamples, 0);
-        return false;
-    }
-
     static int readCallback (void* stream, unsigned char* data, int bytes)
     {
-        return static_cast<juce::InputStream*> (stream)->read (data, bytes);
+        return DecoderStream::read (stream, data, (size_t)bytes);
     }
-
     static int seekCallback (void* stream, opus_int64 offset, int whence)
     {
-        auto* in = static_cast<juce::InputStream*> (stream);
-        juce::int64 base = 0;
-        if (whence == SEEK_CUR)
-            base = in->getPosition();
-        else if (whence == SEEK_END)
-            base = in->getTotalLength();
-        const auto target = base + offset;
-        return target >= 0 && in->setPosition (target) ? 0 : -1;
+        return DecoderStream::seek (stream, offset, whence) ? 0 : -1;
     }
-
-    static opus_int64 tellCallback (void* stream)
-    {
-        return static_cast<juce::InputStream*> (stream)->getPosition();
-    }
+    static opus_int64 tellCallback (void* stream) { return DecoderStream::tell (stream); }
 
     OggOpusFile* file = nullptr;
     juce::int64 position = 0;   // the next frame handed out
@@ -139,45 +119,11 @@ private:
 };
 } // namespace
 
-OpusAudioFormat::OpusAudioFormat() : juce::AudioFormat ("Opus file", ".opus") {}
+OpusAudioFormat::OpusAudioFormat() : ReadOnlyAudioFormat ("Opus file", ".opus") {}
 
-juce::Array<int> OpusAudioFormat::getPossibleSampleRates()
+std::unique_ptr<juce::AudioFormatReader> OpusAudioFormat::openReader (juce::InputStream* stream)
 {
-    return {48000};
-}
-juce::Array<int> OpusAudioFormat::getPossibleBitDepths()
-{
-    return {32};
-}
-bool OpusAudioFormat::canDoStereo()
-{
-    return true;
-}
-bool OpusAudioFormat::canDoMono()
-{
-    return true;
-}
-bool OpusAudioFormat::isCompressed()
-{
-    return true;
-}
-
-juce::AudioFormatReader* OpusAudioFormat::createReaderFor (juce::InputStream* sourceStream,
-                                                           bool deleteStreamIfOpeningFails)
-{
-    auto reader = std::make_unique<OpusReader> (sourceStream);
-    if (reader->isOpen())
-        return reader.release();
-
-    if (!deleteStreamIfOpeningFails)
-        reader->input = nullptr;
-    return nullptr;
-}
-
-juce::AudioFormatWriter* OpusAudioFormat::createWriterFor (juce::OutputStream*, double, unsigned int, int,
-                                                           const juce::StringPairArray&, int)
-{
-    return nullptr;
+    return std::make_unique<OpusReader> (stream);
 }
 
 } // namespace tsr

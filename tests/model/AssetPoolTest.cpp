@@ -206,7 +206,12 @@ TEST_F (AssetPoolTest, ACompletionQueuedWhenThePoolGoesIsDropped)
 
 TEST_F (AssetPoolTest, TellsWhichFilesItReads)
 {
+#if JUCE_WINDOWS
+    EXPECT_EQ (pool->supportedWildcards(),
+               "*.wav;*.bwf;*.aiff;*.aif;*.flac;*.ogg;*.mp3;*.wmv;*.asf;*.wm;*.wma;*.opus");
+#else
     EXPECT_EQ (pool->supportedWildcards(), "*.wav;*.bwf;*.aiff;*.aif;*.flac;*.ogg;*.mp3;*.opus");
+#endif
 
     constexpr std::array supported{
         std::pair{"a.wav", true},  std::pair{"b.WAV", true},     std::pair{"c.aif", true},

@@ -88,7 +88,9 @@ public:
 
     static void writeBytes (const juce::File& file, const std::vector<juce::uint8>& bytes)
     {
-        file.replaceWithData (bytes.data(), bytes.size());
+        // Written through a stream: replaceWithData deletes the file when given no bytes.
+        file.deleteFile();
+        juce::FileOutputStream (file).write (bytes.data(), bytes.size());
     }
 
     static std::vector<juce::uint8> readBytes (const juce::File& file)
