@@ -8,8 +8,7 @@
 namespace tsr
 {
 
-/** What the codec libraries' callbacks need of a JUCE input stream, and the common end of a
-    reader whose stream stopped short, shared by the project's own format readers. */
+/** What the codec libraries' read, seek and tell callbacks need of a JUCE input stream. */
 struct DecoderStream
 {
     static juce::InputStream& of (void* stream) { return *static_cast<juce::InputStream*> (stream); }
@@ -31,16 +30,6 @@ struct DecoderStream
     }
 
     static juce::int64 tell (void* stream) { return of (stream).getPosition(); }
-
-    /** Silences the frames a reader could not deliver and reports the failure: the stream ended
-        or broke before the length its header promised. */
-    static bool stoppedShort (int* const* destSamples, int numDestChannels, int offset, int numSamples)
-    {
-        for (int c = 0; c < numDestChannels; ++c)
-            if (destSamples[c] != nullptr)
-                std::fill_n (destSamples[c] + offset, numSamples, 0);
-        return false;
-    }
 };
 
 } // namespace tsr

@@ -1,5 +1,6 @@
 #include "FlacAudioFormat.h"
 
+#include "DecodedBlockReader.h"
 #include "DecoderStream.h"
 
 #include <FLAC/stream_decoder.h>
@@ -14,10 +15,10 @@ namespace tsr
 
 namespace
 {
-class FlacReader : public juce::AudioFormatReader
+class FlacReader : public DecodedBlockReader
 {
 public:
-    explicit FlacReader (juce::InputStream* in) : juce::AudioFormatReader (in, "FLAC file")
+    explicit FlacReader (juce::InputStream* in) : DecodedBlockReader (in, "FLAC file")
     {
         decoder = FLAC__stream_decoder_new();
         if (decoder == nullptr ||
@@ -41,7 +42,6 @@ public:
         numChannels = streamChannels;
         bitsPerSample = streamBits;
         lengthInSamples = (juce::int64)streamLength;
-        usesFloatingPointData = true;
         sampleRate = streamRate;
     }
 
@@ -51,59 +51,33 @@ public:
             FLAC__stream_decoder_delete (decoder);
     }
 
-    bool readSamples (int* const* destSamples, int numDestChannels, int startOffsetInDestBuffer,
-                      juce::int64 startSampleInFile, int numSamples) override
+private:
+    bool seekTo (juce::int64 frame) override
     {
-        clearSamplesBeyondAvailableLength (destSamples, numDestChannels, startOffsetInDestBuffer,
-                                           startSampleInFile, numSamples, lengthInSamples);
-        if (numSamples <= 0)
-            return true;
-
-        if (startSampleInFile != position)
-        {
-            // The decoder hands the frame holding the target to the write callback, from the target on.
-            buffered = bufferedStart = 0;
-            position = startSampleInFile;
-            if (!FLAC__stream_decoder_seek_absolute (decoder, (FLAC__uint64)startSampleInFile))
-                return DecoderStream::stoppedShort (destSamples, numDestChannels, startOffsetInDestBuffer,
-                                                    numSamples);
-        }
-
-        while (numSamples > 0)
-        {
-            if (buffered == 0 && !decodeNextFrame())
-                return DecoderStream::stoppedShort (destSamples, numDestChannels, startOffsetInDestBuffer,
-                                                    numSamples);
-
-            const auto used = std::min (buffered, numSamples);
-            for (int c = 0; c < numDestChannels; ++c)
-                if (destSamples[c] != nullptr)
-                    std::copy_n (frameAudio.data() +
-                                     (size_t)std::min (c, (int)numChannels - 1) * frameCapacity +
-                                     (size_t)bufferedStart,
-                                 used, reinterpret_cast<float*> (destSamples[c]) + startOffsetInDestBuffer);
-
-            bufferedStart += used;
-            buffered -= used;
-            position += used;
-            startOffsetInDestBuffer += used;
-            numSamples -= used;
-        }
-        return true;
+        // The decoder hands the frame holding the target to the write callback, from the target on.
+        buffered = 0;
+        return FLAC__stream_decoder_seek_absolute (decoder, (FLAC__uint64)frame);
     }
 
-private:
-    // False once the stream has nothing more to give.
-    bool decodeNextFrame()
+    Block decode (int maxFrames) override
     {
         while (buffered == 0)
         {
             const auto state = FLAC__stream_decoder_get_state (decoder);
             if (state == FLAC__STREAM_DECODER_END_OF_STREAM || state == FLAC__STREAM_DECODER_ABORTED ||
                 !FLAC__stream_decoder_process_single (decoder))
-                return false;
+                return {};
         }
-        return true;
+
+        Block block;
+        block.channels = (int)numChannels;
+        block.frames = std::min (buffered, maxFrames);
+        for (size_t c = 0; c < block.channel.size(); ++c)
+            block.channel[c] = frameAudio.data() + std::min (c, (size_t)numChannels - 1) * frameCapacity +
+                               (size_t)bufferedStart;
+        bufferedStart += block.frames;
+        buffered -= block.frames;
+        return block;
     }
 
     void takeFrame (const FLAC__Frame& frame, const FLAC__int32* const channels[])
@@ -198,7 +172,6 @@ private:
     std::vector<float> frameAudio; // the last decoded frame, channel after channel
     size_t frameCapacity = 0;
     int bufferedStart = 0, buffered = 0;
-    juce::int64 position = 0; // the next frame handed out
 };
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "OpusAudioFormat.h"
 
+#include "DecodedBlockReader.h"
 #include "DecoderStream.h"
 
 #include <opusfile.h>
@@ -12,15 +13,13 @@ namespace tsr
 
 namespace
 {
-constexpr double opusRate = 48000.0;
-
 // The longest Opus packet (120 ms at 48 kHz) for eight channels: one call never needs more.
 constexpr int scratchFloats = 5760 * 8;
 
-class OpusReader : public juce::AudioFormatReader
+class OpusReader : public DecodedBlockReader
 {
 public:
-    explicit OpusReader (juce::InputStream* in) : juce::AudioFormatReader (in, "Opus file")
+    explicit OpusReader (juce::InputStream* in) : DecodedBlockReader (in, "Opus file")
     {
         const OpusFileCallbacks callbacks{readCallback, seekCallback, tellCallback, nullptr};
         int error = 0;
@@ -33,12 +32,11 @@ public:
         if (total < 0 || channels <= 0)
             return;
 
-        sampleRate = opusRate;
         numChannels = (unsigned int)channels;
         lengthInSamples = total;
         bitsPerSample = 32;
-        usesFloatingPointData = true;
         scratch.resize ((size_t)scratchFloats);
+        sampleRate = 48000.0; // what every Opus stream decodes at
     }
 
     ~OpusReader() override
@@ -47,61 +45,41 @@ public:
             op_free (file);
     }
 
-    bool readSamples (int* const* destSamples, int numDestChannels, int startOffsetInDestBuffer,
-                      juce::int64 startSampleInFile, int numSamples) override
+private:
+    bool seekTo (juce::int64 frame) override
     {
-        clearSamplesBeyondAvailableLength (destSamples, numDestChannels, startOffsetInDestBuffer,
-                                           startSampleInFile, numSamples, lengthInSamples);
-        if (numSamples <= 0)
-            return true;
-
-        if (startSampleInFile != position)
-        {
-            buffered = 0;
-            if (op_pcm_seek (file, startSampleInFile) != 0)
-                return DecoderStream::stoppedShort (destSamples, numDestChannels, startOffsetInDestBuffer,
-                                                    numSamples);
-            position = startSampleInFile;
-        }
-
-        while (numSamples > 0)
-        {
-            if (buffered == 0)
-            {
-                int link = 0;
-                const auto frames = op_read_float (file, scratch.data(), scratchFloats, &link);
-                if (frames == OP_HOLE)
-                    continue; // a damaged page: the decoder has already skipped past it
-                if (frames <= 0)
-                    return DecoderStream::stoppedShort (destSamples, numDestChannels, startOffsetInDestBuffer,
-                                                        numSamples);
-                bufferedStart = 0;
-                buffered = frames;
-                bufferedChannels = std::max (1, op_channel_count (file, link));
-            }
-
-            const auto used = std::min (buffered, numSamples);
-            for (int c = 0; c < numDestChannels; ++c)
-            {
-                if (destSamples[c] == nullptr)
-                    continue;
-                auto* out = reinterpret_cast<float*> (destSamples[c]) + startOffsetInDestBuffer;
-                const auto* in = scratch.data() + (size_t)bufferedStart * (size_t)bufferedChannels +
-                                 (size_t)std::min (c, bufferedChannels - 1);
-                for (int i = 0; i < used; ++i)
-                    out[i] = in[(size_t)i * (size_t)bufferedChannels];
-            }
-
-            bufferedStart += used;
-            buffered -= used;
-            position += used;
-            startOffsetInDestBuffer += used;
-            numSamples -= used;
-        }
-        return true;
+        buffered = 0;
+        return op_pcm_seek (file, frame) == 0;
     }
 
-private:
+    Block decode (int maxFrames) override
+    {
+        while (buffered == 0)
+        {
+            int link = 0;
+            const auto frames = op_read_float (file, scratch.data(), scratchFloats, &link);
+            if (frames == OP_HOLE)
+                continue; // a damaged page: the decoder has already skipped past it
+            if (frames <= 0)
+                return {};
+            bufferedStart = 0;
+            buffered = frames;
+            bufferedChannels = std::max (1, op_channel_count (file, link));
+        }
+
+        // The packet's frames are interleaved; what the caller does not take waits for the next call.
+        Block block;
+        block.channels = bufferedChannels;
+        block.stride = bufferedChannels;
+        block.frames = std::min (buffered, maxFrames);
+        for (size_t c = 0; c < block.channel.size(); ++c)
+            block.channel[c] = scratch.data() + (size_t)bufferedStart * (size_t)bufferedChannels +
+                               std::min (c, (size_t)bufferedChannels - 1);
+        bufferedStart += block.frames;
+        buffered -= block.frames;
+        return block;
+    }
+
     static int readCallback (void* stream, unsigned char* data, int bytes)
     {
         return DecoderStream::read (stream, data, (size_t)bytes);
@@ -113,7 +91,6 @@ private:
     static opus_int64 tellCallback (void* stream) { return DecoderStream::tell (stream); }
 
     OggOpusFile* file = nullptr;
-    juce::int64 position = 0;   // the next frame handed out
     std::vector<float> scratch; // interleaved frames of the last packet decoded
     int bufferedStart = 0, buffered = 0, bufferedChannels = 1;
 };

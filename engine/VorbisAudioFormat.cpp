@@ -1,5 +1,6 @@
 #include "VorbisAudioFormat.h"
 
+#include "DecodedBlockReader.h"
 #include "DecoderStream.h"
 
 #include <vorbis/vorbisfile.h>
@@ -11,10 +12,10 @@ namespace tsr
 
 namespace
 {
-class VorbisReader : public juce::AudioFormatReader
+class VorbisReader : public DecodedBlockReader
 {
 public:
-    explicit VorbisReader (juce::InputStream* in) : juce::AudioFormatReader (in, "Ogg-Vorbis file")
+    explicit VorbisReader (juce::InputStream* in) : DecodedBlockReader (in, "Ogg-Vorbis file")
     {
         const ov_callbacks callbacks{readCallback, seekCallback, nullptr, tellCallback};
         if (ov_open_callbacks (input, &file, nullptr, 0, callbacks) != 0)
@@ -26,11 +27,10 @@ public:
         if (info == nullptr || info->channels <= 0 || info->rate <= 0 || total < 0)
             return;
 
-        sampleRate = (double)info->rate;
         numChannels = (unsigned int)info->channels;
         lengthInSamples = total;
         bitsPerSample = 16;
-        usesFloatingPointData = true;
+        sampleRate = (double)info->rate;
     }
 
     ~VorbisReader() override
@@ -39,48 +39,31 @@ public:
             ov_clear (&file);
     }
 
-    bool readSamples (int* const* destSamples, int numDestChannels, int startOffsetInDestBuffer,
-                      juce::int64 startSampleInFile, int numSamples) override
+private:
+    bool seekTo (juce::int64 frame) override { return ov_pcm_seek (&file, frame) == 0; }
+
+    Block decode (int maxFrames) override
     {
-        clearSamplesBeyondAvailableLength (destSamples, numDestChannels, startOffsetInDestBuffer,
-                                           startSampleInFile, numSamples, lengthInSamples);
-        if (numSamples <= 0)
-            return true;
-
-        if (startSampleInFile != position)
-        {
-            if (ov_pcm_seek (&file, startSampleInFile) != 0)
-                return DecoderStream::stoppedShort (destSamples, numDestChannels, startOffsetInDestBuffer,
-                                                    numSamples);
-            position = startSampleInFile;
-        }
-
-        while (numSamples > 0)
+        for (;;)
         {
             float** pcm = nullptr;
             int link = 0;
-            const auto frames = (int)ov_read_float (&file, &pcm, numSamples, &link);
+            const auto frames = (int)ov_read_float (&file, &pcm, maxFrames, &link);
             if (frames == OV_HOLE)
                 continue; // a damaged page: the decoder has already skipped past it
             if (frames <= 0)
-                return DecoderStream::stoppedShort (destSamples, numDestChannels, startOffsetInDestBuffer,
-                                                    numSamples);
+                return {};
 
             const auto* info = ov_info (&file, link);
-            const auto linkChannels = info != nullptr ? std::max (1, info->channels) : 1;
-            for (int c = 0; c < numDestChannels; ++c)
-                if (destSamples[c] != nullptr)
-                    std::copy_n (pcm[std::min (c, linkChannels - 1)], frames,
-                                 reinterpret_cast<float*> (destSamples[c]) + startOffsetInDestBuffer);
-
-            position += frames;
-            startOffsetInDestBuffer += frames;
-            numSamples -= frames;
+            Block block;
+            block.channels = info != nullptr ? std::max (1, info->channels) : 1;
+            block.frames = frames;
+            for (size_t c = 0; c < block.channel.size(); ++c)
+                block.channel[c] = pcm[std::min (c, (size_t)block.channels - 1)];
+            return block;
         }
-        return true;
     }
 
-private:
     static size_t readCallback (void* data, size_t size, size_t count, void* stream)
     {
         const auto bytes = DecoderStream::read (stream, data, size * count);
@@ -94,7 +77,6 @@ private:
 
     OggVorbis_File file{};
     bool opened = false;
-    juce::int64 position = 0; // the next frame handed out
 };
 } // namespace
 

@@ -1,4 +1,7 @@
 #include "AudioFileFixtures.h"
+#include "engine/FlacAudioFormat.h"
+#include "engine/OpusAudioFormat.h"
+#include "engine/VorbisAudioFormat.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +125,67 @@ TEST (AssetLoadFormats, KeepsAtMostTheFirstTwoChannels)
         for (int c = 0; c < kept; ++c)
             for (int i = 0; i < 8000; i += 101)
                 ASSERT_EQ (result.asset->channelData (c)[i], source.getSample (c, i));
+    }
+}
+
+// Out-of-order reads seek; what they return must be what a read from the start finds there.
+// Lossy decoders restart from a seek point with a fresh state, so for them the frames need only
+// line up: the read matches the continuous decode best without a shift.
+TEST (AssetLoadFormats, CompressedReadersSeekToTheFrameAsked)
+{
+    tsr::test::TempFolder folder;
+    const auto source = AudioFileFixtures::tones (2, 48000, 48000.0);
+    std::vector<std::pair<const char*, std::unique_ptr<juce::AudioFormat>>> cases;
+    cases.emplace_back ("seek.flac", std::make_unique<tsr::FlacAudioFormat>());
+    cases.emplace_back ("seek.ogg", std::make_unique<tsr::VorbisAudioFormat>());
+#if !JUCE_WINDOWS
+    cases.emplace_back ("seek.opus", std::make_unique<tsr::OpusAudioFormat>());
+#endif
+
+    for (const auto& [fileName, format] : cases)
+    {
+        SCOPED_TRACE (fileName);
+        const auto file = folder.file (fileName);
+        if (file.hasFileExtension ("opus"))
+        {
+            ASSERT_EQ (AudioFileFixtures::encode (file, source, 48000.0), "");
+        }
+        else
+        {
+            AudioFileFixtures::write (file, source, 48000.0);
+        }
+
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            format->createReaderFor (file.createInputStream().release(), true));
+        ASSERT_NE (reader, nullptr);
+        const auto length = (int)reader->lengthInSamples;
+        constexpr int partLength = 1000, widestShift = 3;
+        juce::AudioBuffer<float> whole (2, length), part (2, partLength);
+        ASSERT_TRUE (reader->read (&whole, 0, length, 0, true, true));
+
+        for (const auto start : {length / 2, 1000, length - partLength - widestShift})
+        {
+            ASSERT_TRUE (reader->read (&part, 0, partLength, start, true, true));
+            auto error = [&] (int shift)
+            {
+                double sum = 0.0;
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < partLength; ++i)
+                        sum += std::pow (part.getSample (c, i) - whole.getSample (c, start + i + shift), 2.0);
+                return sum;
+            };
+            if (file.hasFileExtension ("flac"))
+            {
+                EXPECT_EQ (error (0), 0.0) << "from frame " << start;
+            }
+            for (int shift = -widestShift; shift <= widestShift; ++shift)
+            {
+                if (shift != 0)
+                {
+                    EXPECT_LT (error (0), error (shift)) << "from frame " << start << ", shift " << shift;
+                }
+            }
+        }
     }
 }
 
