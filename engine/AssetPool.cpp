@@ -46,10 +46,16 @@ bool framesFitInFile (const juce::AudioFormatReader& reader, juce::AudioFormat& 
     return format.isCompressed() || reader.lengthInSamples <= fileSize / bytesPerFrame;
 }
 
-// Reads the first two channels in chunks. False when the reader failed; an empty buffer when the
-// load was abandoned.
-bool readAudio (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& audio,
-                const std::function<bool()>& shouldStop)
+enum class ReadOutcome
+{
+    complete,
+    failed,
+    abandoned
+};
+
+// Reads the first two channels in chunks. The time and rate limits keep the length within 32 bits.
+ReadOutcome readAudio (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& audio,
+                       const std::function<bool()>& shouldStop)
 {
     const auto channels = std::min ((int)reader.numChannels, maxChannels);
     const auto total = (int)reader.lengthInSamples;
@@ -58,10 +64,7 @@ bool readAudio (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& audio
     for (int done = 0; done < total;)
     {
         if (shouldStop && shouldStop())
-        {
-            audio.setSize (0, 0);
-            return true;
-        }
+            return ReadOutcome::abandoned;
 
         const auto count = std::min (readChunkFrames, total - done);
         if (done + count > audio.getNumSamples())
@@ -69,10 +72,10 @@ bool readAudio (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& audio
                            true);
 
         if (!reader.read (&audio, done, count, done, true, channels > 1))
-            return false;
+            return ReadOutcome::failed;
         done += count;
     }
-    return true;
+    return ReadOutcome::complete;
 }
 
 // Values a decoder can produce from a damaged stream but no recording holds.
@@ -284,9 +287,10 @@ AssetPool::LoadResult AssetPool::loadJob (const juce::File& file, const std::fun
             return {nullptr, couldNotDecode};
 
         juce::AudioBuffer<float> audio;
-        if (!readAudio (*reader, audio, shouldStop))
+        const auto outcome = readAudio (*reader, audio, shouldStop);
+        if (outcome == ReadOutcome::failed)
             return {nullptr, "Read error in " + name};
-        if (audio.getNumChannels() == 0)
+        if (outcome == ReadOutcome::abandoned)
             return {};
         silenceWildSamples (audio);
 
