@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-// Decoding plus analysis of a 3-minute stereo file, as one loader thread does it, per format.
+// Decoding plus analysis of a 3-minute stereo 48 kHz file, as one loader thread does it, per format.
 // The files are written once into a temporary folder: JUCE's writers for WAV, AIFF, FLAC and
 // Ogg Vorbis, lame and opusenc (Debian packages) for MP3 and Opus.
 
@@ -116,8 +116,22 @@ void BM_DecodeAndAnalyse (benchmark::State& state, const char* extension)
         benchmark::Counter ((double)benchSeconds * (double)state.iterations(), benchmark::Counter::kIsRate);
     state.counters["file_MB"] = (double)file.getSize() / 1.0e6;
 }
+// The analysis alone, on the same audio: what the loader spends beyond decoding.
+void BM_AnalyseOnly (benchmark::State& state)
+{
+    static const auto audio = music();
+    for (auto _ : state)
+    {
+        tsr::SampleAsset::Ptr asset = new tsr::SampleAsset (audio, benchRate, "music", {});
+        asset->analyse();
+        benchmark::DoNotOptimize (asset->bpm);
+    }
+    state.counters["audio_s_per_s"] =
+        benchmark::Counter ((double)benchSeconds * (double)state.iterations(), benchmark::Counter::kIsRate);
+}
 } // namespace
 
+BENCHMARK (BM_AnalyseOnly)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK_CAPTURE (BM_DecodeAndAnalyse, wav, ".wav")->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK_CAPTURE (BM_DecodeAndAnalyse, aiff, ".aiff")->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK_CAPTURE (BM_DecodeAndAnalyse, flac, ".flac")->Unit (benchmark::kMillisecond)->Iterations (3);

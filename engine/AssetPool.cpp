@@ -26,12 +26,12 @@ constexpr float loudestSample = 64.0f;
 // Rates beyond any converter's only come from damaged or hostile headers.
 constexpr double highestSampleRate = 768000.0;
 
-// Decoding grows the buffer as frames arrive, and every compressed reader registered here fails
-// a read that runs past the end of its stream, so a header that promises more than the file
-// holds costs memory only up to where the stream breaks off. Uncompressed files have their
-// chunks checked against the file size before a reader is made.
+// Uncompressed files have their chunks and frames checked against the file size before the
+// buffer is allocated whole. For compressed files the buffer grows as frames arrive, and every
+// compressed reader registered here fails a read that runs past the end of its stream, so a header
+// that promises more than the file holds costs memory only up to where the stream breaks off.
 constexpr int readChunkFrames = 65536;
-constexpr int firstCapacityFrames = 1 << 20;
+constexpr int firstCompressedCapacityFrames = 1 << 20;
 
 double highResolutionSeconds()
 {
@@ -54,12 +54,12 @@ enum class ReadOutcome
 };
 
 // Reads the first two channels in chunks. The time and rate limits keep the length within 32 bits.
-ReadOutcome readAudio (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& audio,
+ReadOutcome readAudio (juce::AudioFormatReader& reader, bool lengthIsTrusted, juce::AudioBuffer<float>& audio,
                        const std::function<bool()>& shouldStop)
 {
     const auto channels = std::min ((int)reader.numChannels, maxChannels);
     const auto total = (int)reader.lengthInSamples;
-    audio.setSize (channels, std::min (total, firstCapacityFrames));
+    audio.setSize (channels, lengthIsTrusted ? total : std::min (total, firstCompressedCapacityFrames));
 
     for (int done = 0; done < total;)
     {
@@ -287,7 +287,7 @@ AssetPool::LoadResult AssetPool::loadJob (const juce::File& file, const std::fun
             return {nullptr, couldNotDecode};
 
         juce::AudioBuffer<float> audio;
-        const auto outcome = readAudio (*reader, audio, shouldStop);
+        const auto outcome = readAudio (*reader, !format->isCompressed(), audio, shouldStop);
         if (outcome == ReadOutcome::failed)
             return {nullptr, "Read error in " + name};
         if (outcome == ReadOutcome::abandoned)
