@@ -66,7 +66,8 @@ struct Stereo
 };
 
 /** Renders up to `frames` frames in blocks, under the audio-thread guard, stopping early
-    once the voice has ended; `ended` receives the frame count at which it went idle. */
+    once the voice has ended; `ended` receives the number of frames rendered by then (exact
+    with blocks of one frame), −1 while it still plays. */
 inline Stereo render (Voice& voice, const ParamRow& params, int frames, int* ended = nullptr,
                       const VoiceClock& clock = {engineRate, 120.0, nullptr}, int blockSize = 256)
 {
@@ -88,12 +89,12 @@ inline Stereo render (Voice& voice, const ParamRow& params, int frames, int* end
 
 /** Starts a prepared voice at the engine rate and renders it. */
 inline Stereo play (const VoiceTrigger& trigger, const ParamRow& params, int frames, int* ended = nullptr,
-                    const VoiceClock& clock = {engineRate, 120.0, nullptr})
+                    const VoiceClock& clock = {engineRate, 120.0, nullptr}, int blockSize = 256)
 {
     Voice voice;
     voice.prepare (clock.sampleRate);
     runOnAudioThread ([&] { voice.start (trigger, params.data(), clock); });
-    return render (voice, params, frames, ended, clock);
+    return render (voice, params, frames, ended, clock, blockSize);
 }
 
 /** The last frame index whose absolute value is above the threshold, −1 when none. */
