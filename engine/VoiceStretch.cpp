@@ -213,7 +213,12 @@ bool Voice::stretchFrame (float& left, float& right) noexcept
 
     if (!sourceEnded && !advance (speed))
     {
+        // Grains already in a longer fade are cut to a click length too, so the voice ends
+        // a click length after its source; the region fade-out has silenced it by now.
         sourceEnded = true;
+        for (auto& grain : grains)
+            if (grain.fadeOutStart >= 0 && grain.fadeOutLength - (grain.age - grain.fadeOutStart) > clickLength)
+                grain.fadeOutStart = -1;
         fadeOutGrains (clickLength);
     }
     if (std::abs (readPos - before) > 2.0 * speed || direction != directionBefore)
