@@ -182,13 +182,13 @@ void Voice::start (const VoiceTrigger& trigger, const float* params, const Voice
     }
 
     std::uint32_t seed = trigger.randomSeed == 0 ? 0x01234567u : trigger.randomSeed;
-    auto draw = [&seed]
-    { return (float)(dsp::xorshiftNext (seed) >> 8) * (1.0f / 16777216.0f); };
+    auto draw = [&seed] { return (float)(dsp::xorshiftNext (seed) >> 8) * (1.0f / 16777216.0f); };
     const float u1 = draw(), u2 = draw(), u3 = draw(), u4 = draw(), u5 = draw();
     driftCents = driftAmount * (u1 + u2 - 1.0f) * 7.0f;
     levelDrift = std::exp (driftAmount * (u3 + u4 - 1.0f) * 0.0921034f);
-    double offset = raw ? 0.0
-                        : (0.0004 * driftAmount * u5 + 0.06 * (1.0 - v) * params[velToStartRow]) * sample.sampleRate;
+    double offset =
+        raw ? 0.0
+            : (0.0004 * driftAmount * u5 + 0.06 * (1.0 - v) * params[velToStartRow]) * sample.sampleRate;
 
     direction = reverse ? -1 : 1;
     const double half = 0.5 * (regionEnd - regionStart);
@@ -208,7 +208,8 @@ void Voice::start (const VoiceTrigger& trigger, const float* params, const Voice
     regionFadeIn = std::min (std::max (padFadeIn, startRamp), (float)half);
     regionFadeOut = std::min (std::max (padFadeOut, endRamp), (float)half);
 
-    loopCrossfade = loopMode == 1 ? (int)std::min ((loopEnd - loopStart) * 0.25, 0.008 * sample.sampleRate) : 0;
+    loopCrossfade =
+        loopMode == 1 ? (int)std::min ((loopEnd - loopStart) * 0.25, 0.008 * sample.sampleRate) : 0;
 
     if (raw)
         setEnvelopeTimes (0.0f, 1000.0f, 1.0f, 20.0f);
@@ -237,9 +238,10 @@ void Voice::start (const VoiceTrigger& trigger, const float* params, const Voice
     {
         for (int channel = 0; channel < 2; ++channel)
         {
-            filters[(size_t)channel * 2].setLowpass ((float)std::min (0.45 * engineRate, 12000.0), 0.76f, engineRate);
+            filters[(size_t)channel * 2].setLowpass ((float)std::min (0.45 * engineRate, 12000.0), 0.76f,
+                                                     engineRate);
             filters[(size_t)channel * 2 + 1].setLowpass ((float)std::min (0.45 * engineRate, 13500.0), 0.54f,
-                                                        engineRate);
+                                                         engineRate);
         }
     }
     phase = 1.0;
@@ -278,7 +280,8 @@ VoiceRates Voice::computeRates (const float* params, const VoiceClock& clock, do
         sync = params[syncRow] >= 0.5f;
         if (sync)
         {
-            const double source = params[srcBpmRow] > 1.0f ? (double)params[srcBpmRow] : sample.bpm * sample.tempoFactor;
+            const double source =
+                params[srcBpmRow] > 1.0f ? (double)params[srcBpmRow] : sample.bpm * sample.tempoFactor;
             if (source > 1.0 && clock.bpm > 1.0)
                 syncRatio = clock.bpm / source;
         }
@@ -313,7 +316,8 @@ VoiceRates Voice::computeRates (const float* params, const VoiceClock& clock, do
         const float volume = params[volumeRow];
         const float level = volume > -59.9f ? std::pow (10.0f, volume / 20.0f) : 0.0f;
         const float amplitude = level * velocityGain * levelDrift;
-        const float theta = (std::clamp (params[panRow], -1.0f, 1.0f) + 1.0f) * (float)(std::numbers::pi / 4.0);
+        const float theta =
+            (std::clamp (params[panRow], -1.0f, 1.0f) + 1.0f) * (float)(std::numbers::pi / 4.0);
         rates.gainL = std::min (std::numbers::sqrt2_v<float> * std::cos (theta), 1.0f) * amplitude;
         rates.gainR = std::min (std::numbers::sqrt2_v<float> * std::sin (theta), 1.0f) * amplitude;
     }
@@ -440,12 +444,24 @@ void Voice::render (float* left, float* right, int n, const float* params, const
 
     switch ((stretch ? 3 : 0) + engine)
     {
-        case 0: renderFrames<clean, false> (left, right, n, gliding); break;
-        case 1: renderFrames<vintage, false> (left, right, n, gliding); break;
-        case 2: renderFrames<lofi, false> (left, right, n, gliding); break;
-        case 3: renderFrames<clean, true> (left, right, n, gliding); break;
-        case 4: renderFrames<vintage, true> (left, right, n, gliding); break;
-        default: renderFrames<lofi, true> (left, right, n, gliding); break;
+        case 0:
+            renderFrames<clean, false> (left, right, n, gliding);
+            break;
+        case 1:
+            renderFrames<vintage, false> (left, right, n, gliding);
+            break;
+        case 2:
+            renderFrames<lofi, false> (left, right, n, gliding);
+            break;
+        case 3:
+            renderFrames<clean, true> (left, right, n, gliding);
+            break;
+        case 4:
+            renderFrames<vintage, true> (left, right, n, gliding);
+            break;
+        default:
+            renderFrames<lofi, true> (left, right, n, gliding);
+            break;
     }
 
     if (!differs (rate, target.rate, 1.0e-7))

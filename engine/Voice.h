@@ -99,7 +99,7 @@ public:
     int direction = 1;
     int loopCrossfade = 0;
     float regionFadeIn = 1.0f, regionFadeOut = 1.0f; // region fades in source frames
-    int engine = 0;                      // 0 CLEAN, 1 VINTAGE, 2 LO-FI
+    int engine = 0;                                  // 0 CLEAN, 1 VINTAGE, 2 LO-FI
     float velocityGain = 1.0f, levelDrift = 1.0f;
     float pitchOffset = 0.0f, driftCents = 0.0f;
     float attackScale = 1.0f, decayScale = 1.0f;

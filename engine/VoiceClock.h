@@ -7,8 +7,8 @@ namespace tsr
 struct VoiceClock
 {
     double sampleRate = 44100.0;
-    double bpm = 120.0;                 // tempo of the block
-    const float* bankTunes = nullptr;   // the 26 bank tune totals in semitones; may be null
+    double bpm = 120.0;               // tempo of the block
+    const float* bankTunes = nullptr; // the 26 bank tune totals in semitones; may be null
 };
 
 } // namespace tsr

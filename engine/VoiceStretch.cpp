@@ -104,8 +104,8 @@ void Voice::startGrain (double x, int fade, bool atTransient) noexcept
         chosen = grains.begin();
         for (auto g = grains.begin() + 1; g != grains.end(); ++g)
         {
-            const auto through = (std::int64_t)(g->age - g->fadeOutStart) * chosen->fadeOutLength;
-            const auto best = (std::int64_t)(chosen->age - chosen->fadeOutStart) * g->fadeOutLength;
+            const auto through = (std::int64_t) (g->age - g->fadeOutStart) * chosen->fadeOutLength;
+            const auto best = (std::int64_t) (chosen->age - chosen->fadeOutStart) * g->fadeOutLength;
             if (through > best)
                 chosen = g;
         }
@@ -217,7 +217,8 @@ bool Voice::stretchFrame (float& left, float& right) noexcept
         // a click length after its source; the region fade-out has silenced it by now.
         sourceEnded = true;
         for (auto& grain : grains)
-            if (grain.fadeOutStart >= 0 && grain.fadeOutLength - (grain.age - grain.fadeOutStart) > clickLength)
+            if (grain.fadeOutStart >= 0 &&
+                grain.fadeOutLength - (grain.age - grain.fadeOutStart) > clickLength)
                 grain.fadeOutStart = -1;
         fadeOutGrains (clickLength);
     }
@@ -256,7 +257,8 @@ bool Voice::stretchFrame (float& left, float& right) noexcept
             {
                 const Grain* youngest = nullptr;
                 for (const auto& grain : grains)
-                    if (grain.active && grain.fadeOutStart < 0 && (youngest == nullptr || grain.age < youngest->age))
+                    if (grain.active && grain.fadeOutStart < 0 &&
+                        (youngest == nullptr || grain.age < youngest->age))
                         youngest = &grain;
                 if (youngest != nullptr)
                     u = alignToGrain (*youngest, u, limit);
@@ -303,7 +305,9 @@ bool Voice::stretchFrame (float& left, float& right) noexcept
             const auto k = (long)whole;
             const auto t = (float)(x - whole);
             l = dsp::hermite4 (levelLeft[k - 1], levelLeft[k], levelLeft[k + 1], levelLeft[k + 2], t);
-            r = stereo ? dsp::hermite4 (levelRight[k - 1], levelRight[k], levelRight[k + 1], levelRight[k + 2], t) : l;
+            r = stereo ? dsp::hermite4 (levelRight[k - 1], levelRight[k], levelRight[k + 1],
+                                        levelRight[k + 2], t)
+                       : l;
             if (engine != clean)
             {
                 const float steps = engine == lofi ? lofiSteps : vintageSteps;

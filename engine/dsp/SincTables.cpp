@@ -46,7 +46,8 @@ SincTables::SincTables()
                 const double m = i - 7 - frac; // the tap's distance from the read position
                 const double a = piCutoff * m;
                 const double sinc = std::abs (m) < 1.0e-9 ? 1.0 : std::sin (a) / a;
-                const double window = std::abs (m) / 8.0 >= 1.0 ? 0.0 : kaiserBessel (m * m / 64.0) / i0OfBeta;
+                const double window =
+                    std::abs (m) / 8.0 >= 1.0 ? 0.0 : kaiserBessel (m * m / 64.0) / i0OfBeta;
                 row[i] = (float)(cutoff * sinc * window);
                 sum += row[i];
             }

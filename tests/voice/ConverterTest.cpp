@@ -19,10 +19,14 @@ TEST (Converter, QuantisersRoundHalfAwayFromZeroAfterClipping)
         float in, steps, out;
     };
     constexpr std::array cases{
-        Case{0.5f, Voice::vintageSteps, 16384.0f / 32767.0f}, Case{-0.5f, Voice::vintageSteps, -16384.0f / 32767.0f},
-        Case{1.0f, Voice::lofiSteps, 1.0f},                   Case{1.5f, Voice::lofiSteps, 1.0f},
-        Case{-3.0f, Voice::lofiSteps, -1.0f},                 Case{0.5f, Voice::lofiSteps, 1024.0f / 2047.0f},
-        Case{0.0001f, Voice::lofiSteps, 0.0f},                Case{0.0f, Voice::vintageSteps, 0.0f},
+        Case{0.5f, Voice::vintageSteps, 16384.0f / 32767.0f},
+        Case{-0.5f, Voice::vintageSteps, -16384.0f / 32767.0f},
+        Case{1.0f, Voice::lofiSteps, 1.0f},
+        Case{1.5f, Voice::lofiSteps, 1.0f},
+        Case{-3.0f, Voice::lofiSteps, -1.0f},
+        Case{0.5f, Voice::lofiSteps, 1024.0f / 2047.0f},
+        Case{0.0001f, Voice::lofiSteps, 0.0f},
+        Case{0.0f, Voice::vintageSteps, 0.0f},
     };
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ (Voice::quantise (c.in, c.steps), c.out) << c.in << " at " << c.steps;
@@ -35,9 +39,7 @@ TEST (Converter, LofiTicksOnItsOwnClock)
 {
     const auto asset = constantAsset (0.25f, 48000);
     const auto params = padParams().set ("engine", (float)lofi);
-    Voice voice;
-    voice.prepare (engineRate);
-    voice.start (triggerFor (asset), params.data(), {engineRate, 120.0, nullptr});
+    auto voice = startedVoice (triggerFor (asset), params);
     EXPECT_DOUBLE_EQ (voice.step, 0.5425);
     render (voice, params, 1000);
     EXPECT_NEAR (voice.position, 543.0 / 0.5425, 1e-6);
@@ -49,18 +51,21 @@ TEST (Converter, LofiTicksOnItsOwnClock)
 TEST (Converter, MonoFeedsBothSidesAndStereoKeepsThemApart)
 {
     const auto mono = sineAsset (440.0, engineRate, 24000, 1);
-    const auto stereo = makeAsset (24000, 2, engineRate, [] (int channel, int i)
+    const auto stereo = makeAsset (24000, 2, engineRate,
+                                   [] (int channel, int i)
                                    { return channel == 0 ? 0.5f * (float)std::sin (0.05 * i) : 0.0f; });
     for (int engine = clean; engine <= lofi; ++engine)
         for (const float timeMode : {0.0f, 1.0f})
         {
-            const auto params = padParams().set ("engine", (float)engine).set ("timemode", timeMode).set ("tune", 5.0f);
+            const auto params =
+                padParams().set ("engine", (float)engine).set ("timemode", timeMode).set ("tune", 5.0f);
             const auto monoOut = play (triggerFor (mono), params, 8000);
             EXPECT_EQ (monoOut.left, monoOut.right) << "engine " << engine << " time mode " << timeMode;
             EXPECT_GT (test::fx::peakOf (monoOut.left), 0.1f);
             const auto stereoOut = play (triggerFor (stereo), params, 8000);
             EXPECT_GT (test::fx::peakOf (stereoOut.left), 0.1f);
-            EXPECT_EQ (test::fx::peakOf (stereoOut.right), 0.0f) << "engine " << engine << " time mode " << timeMode;
+            EXPECT_EQ (test::fx::peakOf (stereoOut.right), 0.0f)
+                << "engine " << engine << " time mode " << timeMode;
         }
 }
 

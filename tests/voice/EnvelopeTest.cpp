@@ -53,7 +53,8 @@ TEST_F (EnvelopeFixture, AttackAndDecayReachTheirLevelsOnTime)
 {
     for (const auto& p : points)
     {
-        const auto out = play (triggerFor (asset), envelope (p.attackMs, p.decayMs, p.sustain, 40.0f), p.frame + 1);
+        const auto out =
+            play (triggerFor (asset), envelope (p.attackMs, p.decayMs, p.sustain, 40.0f), p.frame + 1);
         EXPECT_NEAR (levelAt (out.left, p.frame), p.level, 0.003)
             << "attack " << p.attackMs << " decay " << p.decayMs << " frame " << p.frame;
     }
@@ -65,16 +66,15 @@ TEST_F (EnvelopeFixture, AttackRisesFastAndReachesFullLevelExactlyAtTheAttackTim
     EXPECT_LT (levelAt (out.left, 478), 1.0);
     EXPECT_NEAR (levelAt (out.left, 481), 1.0, 1.0e-6);
     // Rounds off near the top: the last tenth of the time adds less than the first tenth.
-    EXPECT_LT (levelAt (out.left, 479) - levelAt (out.left, 431), levelAt (out.left, 95) - levelAt (out.left, 47));
+    EXPECT_LT (levelAt (out.left, 479) - levelAt (out.left, 431),
+               levelAt (out.left, 95) - levelAt (out.left, 47));
 }
 
 // −60 dB in the release time after the note-off; the voice ends below −80 dB.
 TEST_F (EnvelopeFixture, ReleaseFallsSixtyDecibelsInTheReleaseTime)
 {
     const auto params = envelope (0.0f, 400.0f, 1.0f, 100.0f);
-    Voice voice;
-    voice.prepare (engineRate);
-    voice.start (triggerFor (asset), params.data(), {engineRate, 120.0, nullptr});
+    auto voice = startedVoice (triggerFor (asset), params);
     render (voice, params, 1000);
     voice.noteOff();
     int ended = 0;
@@ -104,12 +104,11 @@ TEST_F (EnvelopeFixture, NoteOffReleasesOnlyWhatCanRelease)
     for (const auto& c : cases)
     {
         const auto params = padParams().set ("playmode", c.playMode).set ("loopmode", c.loopMode);
-        Voice voice;
-        voice.prepare (engineRate);
-        voice.start (triggerFor (asset), params.data(), {engineRate, 120.0, nullptr});
+        auto voice = startedVoice (triggerFor (asset), params);
         render (voice, params, 256);
         voice.noteOff();
-        EXPECT_EQ (voice.envelope.stage == 4, c.releases) << "playmode " << c.playMode << " loop " << c.loopMode;
+        EXPECT_EQ (voice.envelope.stage == 4, c.releases)
+            << "playmode " << c.playMode << " loop " << c.loopMode;
         EXPECT_FALSE (voice.held);
     }
 }

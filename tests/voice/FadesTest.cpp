@@ -35,14 +35,16 @@ TEST (Fades, RegionEdgesOnLoudSamplesDoNotClick)
     for (int engine = 0; engine < 3; ++engine)
         for (const bool reverse : {false, true})
         {
-            const auto params = padParams().set ("engine", (float)engine).set ("reverse", reverse ? 1.0f : 0.0f);
+            const auto params =
+                padParams().set ("engine", (float)engine).set ("reverse", reverse ? 1.0f : 0.0f);
             int ended = 0;
-            const auto out = play (trigger, params, 30000, &ended, {engineRate, 120.0, nullptr}, 1);
+            const auto out = play (trigger, params, 30000, &ended, defaultClock, 1);
             ASSERT_GT (ended, 19000);
             for (const auto* channel : {&out.left, &out.right})
             {
                 const float inside = largestStep (*channel, 5000, 15000);
-                EXPECT_LE (largestStep (*channel, 0, 200), inside) << "engine " << engine << " reverse " << reverse;
+                EXPECT_LE (largestStep (*channel, 0, 200), inside)
+                    << "engine " << engine << " reverse " << reverse;
                 EXPECT_LE (largestStep (*channel, ended - 200, ended + 1), inside)
                     << "engine " << engine << " reverse " << reverse;
             }
@@ -54,7 +56,7 @@ TEST (Fades, ConstantStartsAndEndsWithinItsRamps)
 {
     const auto asset = constantAsset (0.9f, 4800);
     int ended = 0;
-    const auto out = play (triggerFor (asset), padParams(), 6000, &ended, {engineRate, 120.0, nullptr}, 1);
+    const auto out = play (triggerFor (asset), padParams(), 6000, &ended, defaultClock, 1);
     EXPECT_LT (largestStep (out.left), 0.05f);
     EXPECT_LT (std::abs (out.left[(size_t)ended - 1]), 0.01f);
     EXPECT_NEAR (out.left[2400], 0.9f, 1e-6f);
@@ -73,25 +75,31 @@ TEST (Fades, RampLengthsFollowTheEdgeSamplesAndThePadFades)
         float fadeIn, fadeOut;
     };
     constexpr std::array cases{
-        Case{0.5f, 0.0f, 0.0f, 0, 33.6f, 33.6f},       Case{0.0015f, 0.0f, 0.0f, 0, 33.6f, 33.6f},
-        Case{0.0014f, 0.0f, 0.0f, 0, 2.0f, 2.0f},      Case{0.0f, 10.0f, 20.0f, 0, 480.0f, 960.0f},
+        Case{0.5f, 0.0f, 0.0f, 0, 33.6f, 33.6f},
+        Case{0.0015f, 0.0f, 0.0f, 0, 33.6f, 33.6f},
+        Case{0.0014f, 0.0f, 0.0f, 0, 2.0f, 2.0f},
+        Case{0.0f, 10.0f, 20.0f, 0, 480.0f, 960.0f},
         Case{0.5f, 100.0f, 100.0f, 2000, 1000.0f, 1000.0f},
     };
     for (const auto& c : cases)
     {
         // Loud inside; at the edge frames of both regions only the right channel holds c.edgeValue.
-        const auto asset = makeAsset (9600, 2, engineRate, [&] (int channel, int i)
-        {
-            const bool edge = i == 0 || i == 1999 || i == 9599;
-            return edge ? (channel == 1 ? c.edgeValue : 0.0f) : (channel == 0 ? 0.5f : 0.0f);
-        }, false);
+        const auto asset = makeAsset (
+            9600, 2, engineRate,
+            [&] (int channel, int i)
+            {
+                const bool edge = i == 0 || i == 1999 || i == 9599;
+                return edge ? (channel == 1 ? c.edgeValue : 0.0f) : (channel == 0 ? 0.5f : 0.0f);
+            },
+            false);
         auto trigger = triggerFor (asset);
         trigger.regionEnd = c.regionEnd;
         const auto params = padParams().set ("fadein", c.fadeInMs).set ("fadeout", c.fadeOutMs);
-        Voice voice;
-        voice.start (trigger, params.data(), {engineRate, 120.0, nullptr});
-        EXPECT_NEAR (voice.regionFadeIn, c.fadeIn, 1e-3f) << "edge " << c.edgeValue << " fade in " << c.fadeInMs;
-        EXPECT_NEAR (voice.regionFadeOut, c.fadeOut, 1e-3f) << "edge " << c.edgeValue << " fade out " << c.fadeOutMs;
+        auto voice = startedVoice (trigger, params);
+        EXPECT_NEAR (voice.regionFadeIn, c.fadeIn, 1e-3f)
+            << "edge " << c.edgeValue << " fade in " << c.fadeInMs;
+        EXPECT_NEAR (voice.regionFadeOut, c.fadeOut, 1e-3f)
+            << "edge " << c.edgeValue << " fade out " << c.fadeOutMs;
     }
 }
 
@@ -101,9 +109,9 @@ TEST (Fades, PadFadesReachHalfLevelHalfWay)
     const auto asset = constantAsset (0.5f, 9600);
     const auto params = padParams().set ("fadein", 10.0f).set ("fadeout", 10.0f);
     int ended = 0;
-    const auto out = play (triggerFor (asset), params, 12000, &ended, {engineRate, 120.0, nullptr}, 1);
+    const auto out = play (triggerFor (asset), params, 12000, &ended, defaultClock, 1);
     ASSERT_EQ (ended, 9599);
-    EXPECT_NEAR (out.left[239], 0.25f, 1e-4f); // travelled 240 of 480 frames
+    EXPECT_NEAR (out.left[239], 0.25f, 1e-4f);  // travelled 240 of 480 frames
     EXPECT_NEAR (out.left[9359], 0.25f, 1e-4f); // 240 frames before the region's last frame 9599
     EXPECT_NEAR (out.left[4800], 0.5f, 1e-6f);
 }
@@ -113,14 +121,12 @@ TEST (Fades, FastFadeOutEndsInSixMilliseconds)
 {
     const auto asset = constantAsset (0.9f, 48000);
     const auto params = padParams();
-    Voice voice;
-    voice.prepare (engineRate);
-    voice.start (triggerFor (asset), params.data(), {engineRate, 120.0, nullptr});
+    auto voice = startedVoice (triggerFor (asset), params);
     render (voice, params, 1000);
     voice.fadeOut();
     EXPECT_EQ (voice.state, 2);
     int ended = 0;
-    const auto out = render (voice, params, 1000, &ended, {engineRate, 120.0, nullptr}, 1);
+    const auto out = render (voice, params, 1000, &ended, defaultClock, 1);
     EXPECT_NEAR (ended, 288, 1);
     EXPECT_NEAR (out.left[144], 0.45f, 0.01f);
     EXPECT_LT (largestStep (out.left, 1), 0.9f / 280.0f);

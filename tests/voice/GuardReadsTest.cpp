@@ -26,8 +26,10 @@ struct PoisonedAsset
 
     PoisonedAsset (int frames, int channels)
     {
-        asset = makeAsset (frames, channels, engineRate, [] (int channel, int i)
-                           { return 0.7f * (float)std::sin (0.031 * i + channel) + 0.2f * (float)std::sin (1.9 * i); });
+        asset = makeAsset (
+            frames, channels, engineRate,
+            [] (int channel, int i)
+            { return 0.7f * (float)std::sin (0.031 * i + channel) + 0.2f * (float)std::sin (1.9 * i); });
         asset->transients = {40, frames / 3, frames / 2, frames - 40};
         for (auto& level : asset->mipLevels)
         {
@@ -35,7 +37,8 @@ struct PoisonedAsset
             std::array<float*, 2> pointers{};
             for (int c = 0; c < channels; ++c)
             {
-                auto& data = storage.emplace_back ((size_t)(samples + 2 * poison), std::numeric_limits<float>::quiet_NaN());
+                auto& data = storage.emplace_back ((size_t)(samples + 2 * poison),
+                                                   std::numeric_limits<float>::quiet_NaN());
                 std::copy_n (level.audio.getReadPointer (c), samples, data.begin() + poison);
                 pointers[(size_t)c] = data.data() + poison;
             }
@@ -59,7 +62,8 @@ TEST (GuardReads, ReadsStayInsideTheGuardsAtExtremePitchesAndPositions)
     {
         float padTune, sampleTune, speed;
     };
-    constexpr std::array pitches{Pitch{36.0f, 48.0f, 4.0f}, Pitch{-36.0f, -100.0f, 0.25f}, Pitch{7.0f, 0.0f, 1.0f}};
+    constexpr std::array pitches{Pitch{36.0f, 48.0f, 4.0f}, Pitch{-36.0f, -100.0f, 0.25f},
+                                 Pitch{7.0f, 0.0f, 1.0f}};
 
     for (const int channels : {1, 2})
     {
@@ -89,12 +93,15 @@ TEST (GuardReads, ReadsStayInsideTheGuardsAtExtremePitchesAndPositions)
                                                         .set ("drift", 1.0f)
                                                         .set ("volume", 12.0f);
                                 const auto out = play (trigger, params, 3000);
-                                const bool finite = test::fx::allFinite (out.left) && test::fx::allFinite (out.right);
-                                ASSERT_TRUE (finite) << channels << " channels, region " << region.start << ".."
-                                                     << region.end << ", tune " << pitch.padTune << ", engine " << engine
-                                                     << ", time mode " << timeMode << ", reverse " << reverse
-                                                     << ", loop " << loopMode;
-                                ASSERT_LT (std::max (test::fx::peakOf (out.left), test::fx::peakOf (out.right)), 20.0f);
+                                const bool finite =
+                                    test::fx::allFinite (out.left) && test::fx::allFinite (out.right);
+                                ASSERT_TRUE (finite)
+                                    << channels << " channels, region " << region.start << ".." << region.end
+                                    << ", tune " << pitch.padTune << ", engine " << engine << ", time mode "
+                                    << timeMode << ", reverse " << reverse << ", loop " << loopMode;
+                                ASSERT_LT (
+                                    std::max (test::fx::peakOf (out.left), test::fx::peakOf (out.right)),
+                                    20.0f);
                             }
         asset->tune = 0.0f;
     }

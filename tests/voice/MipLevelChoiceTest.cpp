@@ -23,12 +23,12 @@ struct Case
 };
 
 constexpr std::array cases{
-    Case{0, false, 0.25, 0, 0},  Case{0, false, 1.0, 0, 0},   Case{0, false, 1.5, 0, 5},
-    Case{0, false, 1.9, 0, 8},   Case{0, false, 2.0, 1, 0},   Case{0, false, 3.0, 1, 5},
-    Case{0, false, 5.0, 2, 3},   Case{0, false, 16.0, 4, 0},  Case{0, false, 40.0, 4, 8},
-    Case{1, false, 3.0, 0, 0},   Case{1, false, 4.0, 1, 0},   Case{1, false, 9.0, 2, 0},
-    Case{1, false, 64.0, 4, 0},  Case{2, false, 1.0, 0, 0},   Case{2, false, 2.5, 1, 0},
-    Case{1, true, 3.0, 1, 5},    Case{2, true, 0.5, 0, 0},    Case{2, true, 2.0, 1, 0},
+    Case{0, false, 0.25, 0, 0}, Case{0, false, 1.0, 0, 0},  Case{0, false, 1.5, 0, 5},
+    Case{0, false, 1.9, 0, 8},  Case{0, false, 2.0, 1, 0},  Case{0, false, 3.0, 1, 5},
+    Case{0, false, 5.0, 2, 3},  Case{0, false, 16.0, 4, 0}, Case{0, false, 40.0, 4, 8},
+    Case{1, false, 3.0, 0, 0},  Case{1, false, 4.0, 1, 0},  Case{1, false, 9.0, 2, 0},
+    Case{1, false, 64.0, 4, 0}, Case{2, false, 1.0, 0, 0},  Case{2, false, 2.5, 1, 0},
+    Case{1, true, 3.0, 1, 5},   Case{2, true, 0.5, 0, 0},   Case{2, true, 2.0, 1, 0},
 };
 
 TEST (MipLevelChoice, RatioPicksLevelAndTable)
@@ -41,11 +41,9 @@ TEST (MipLevelChoice, RatioPicksLevelAndTable)
     {
         // The asset's own rate sets the ratio exactly.
         const auto asset = sineAsset (100.0, engineRate * c.ratio, 4096);
-        Voice voice;
-        voice.prepare (engineRate);
-        const auto params = padParams().set ("engine", (float)c.engine).set ("timemode", c.stretch ? 1.0f : 0.0f);
-        voice.start (triggerFor (asset), params.data(), {engineRate, 120.0, nullptr});
-        const auto rates = voice.computeRates (params.data(), {engineRate, 120.0, nullptr}, 0.0);
+        const auto params =
+            padParams().set ("engine", (float)c.engine).set ("timemode", c.stretch ? 1.0f : 0.0f);
+        const auto rates = startRates (triggerFor (asset), params);
         EXPECT_EQ (rates.level, c.level) << "engine " << c.engine << " ratio " << c.ratio;
         EXPECT_EQ (rates.table, c.table) << "engine " << c.engine << " ratio " << c.ratio;
         EXPECT_DOUBLE_EQ (rates.levelScale, 1.0 / (1 << c.level));
@@ -56,12 +54,9 @@ TEST (MipLevelChoice, RatioPicksLevelAndTable)
 // the lowest cutoff from a ratio of 2 upwards.
 TEST (MipLevelChoice, SampleWithoutLevelsReadsLevelZero)
 {
-    const auto asset = makeAsset (4096, 1, engineRate * 3.0, [] (int, int) { return 0.1f; }, false);
-    Voice voice;
-    voice.prepare (engineRate);
-    const auto params = padParams();
-    voice.start (triggerFor (asset), params.data(), {engineRate, 120.0, nullptr});
-    const auto rates = voice.computeRates (params.data(), {engineRate, 120.0, nullptr}, 0.0);
+    const auto asset = makeAsset (
+        4096, 1, engineRate * 3.0, [] (int, int) { return 0.1f; }, false);
+    const auto rates = startRates (triggerFor (asset), padParams());
     EXPECT_EQ (rates.level, 0);
     EXPECT_EQ (rates.table, 8);
 }
@@ -71,11 +66,7 @@ TEST (MipLevelChoice, SampleWithoutLevelsReadsLevelZero)
 TEST (MipLevelChoice, MinimumRatioKeepsTheSaferChoice)
 {
     const auto asset = sineAsset (100.0, engineRate, 4096);
-    Voice voice;
-    voice.prepare (engineRate);
-    const auto params = padParams();
-    voice.start (triggerFor (asset), params.data(), {engineRate, 120.0, nullptr});
-    const auto rates = voice.computeRates (params.data(), {engineRate, 120.0, nullptr}, 3.0);
+    const auto rates = startRates (triggerFor (asset), padParams(), defaultClock, 3.0);
     EXPECT_DOUBLE_EQ (rates.rate, 1.0);
     EXPECT_EQ (rates.level, 1);
     EXPECT_EQ (rates.table, 5);

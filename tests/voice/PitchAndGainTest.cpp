@@ -22,11 +22,7 @@ struct RatesFixture : ::testing::Test
         auto trigger = triggerFor (asset, velocity);
         trigger.pad = 17;
         trigger.pitchOffset = pitchOffset;
-        const VoiceClock clock{engineRate, 120.0, bankTunes.data()};
-        Voice voice;
-        voice.prepare (engineRate);
-        voice.start (trigger, params.data(), clock);
-        return voice.computeRates (params.data(), clock, 0.0);
+        return startRates (trigger, params, {engineRate, 120.0, bankTunes.data()});
     }
 };
 
@@ -53,7 +49,8 @@ TEST_F (RatesFixture, PitchAddsSampleTunePadTuneBankTuneAndNoteOffset)
 TEST_F (RatesFixture, SyncScalesTheRateByTheTempoRatio)
 {
     EXPECT_NEAR (ratesFor (padParams().set ("sync", 1.0f).set ("srcbpm", 60.0f)).rate, 2.0, 1e-12);
-    EXPECT_NEAR (ratesFor (padParams().set ("sync", 1.0f), engineRate, 0.0f, 0.0f, 1.0f, 80.0).rate, 1.5, 1e-12);
+    EXPECT_NEAR (ratesFor (padParams().set ("sync", 1.0f), engineRate, 0.0f, 0.0f, 1.0f, 80.0).rate, 1.5,
+                 1e-12);
     EXPECT_DOUBLE_EQ (ratesFor (padParams().set ("sync", 1.0f)).rate, 1.0); // no tempo known
 }
 
@@ -83,10 +80,11 @@ TEST_F (RatesFixture, VolumeInDecibelsWithSilenceAtTheBottom)
         float volume;
         double gain;
     };
-    constexpr std::array cases{Case{0.0f, 1.0}, Case{-6.0f, 0.5011872}, Case{12.0f, 3.9810717},
-                               Case{-59.8f, 0.0010233}, Case{-59.9f, 0.0}, Case{-60.0f, 0.0}};
+    constexpr std::array cases{Case{0.0f, 1.0},         Case{-6.0f, 0.5011872}, Case{12.0f, 3.9810717},
+                               Case{-59.8f, 0.0010233}, Case{-59.9f, 0.0},      Case{-60.0f, 0.0}};
     for (const auto& c : cases)
-        EXPECT_NEAR (ratesFor (padParams().set ("volume", c.volume)).gainL, c.gain, 1e-6) << c.volume << " dB";
+        EXPECT_NEAR (ratesFor (padParams().set ("volume", c.volume)).gainL, c.gain, 1e-6)
+            << c.volume << " dB";
 }
 
 // With VEL>VOL at 100 % the gain follows the curved velocity: positive curves v^(1 + 2c),
@@ -120,8 +118,8 @@ TEST (VelocityToStart, SoftHitsStartLaterWithinHalfTheRegion)
         bool reverse;
         double position;
     };
-    constexpr std::array cases{Case{1.0f, 0, false, 0.0},          Case{0.0f, 0, false, 2880.0},
-                               Case{0.5f, 0, false, 1440.0},       Case{0.0f, 4000, false, 2000.0},
+    constexpr std::array cases{Case{1.0f, 0, false, 0.0}, Case{0.0f, 0, false, 2880.0},
+                               Case{0.5f, 0, false, 1440.0}, Case{0.0f, 4000, false, 2000.0},
                                Case{0.0f, 0, true, 9999.0 - 2880.0}};
     const auto asset = constantAsset (0.25f, 10000);
     for (const auto& c : cases)
@@ -129,8 +127,7 @@ TEST (VelocityToStart, SoftHitsStartLaterWithinHalfTheRegion)
         auto trigger = triggerFor (asset, c.velocity);
         trigger.regionEnd = c.regionEnd;
         const auto params = padParams().set ("veltostart", 1.0f).set ("reverse", c.reverse ? 1.0f : 0.0f);
-        Voice voice;
-        voice.start (trigger, params.data(), {engineRate, 120.0, nullptr});
+        auto voice = startedVoice (trigger, params);
         EXPECT_NEAR (voice.position, c.position, 1e-6) << "velocity " << c.velocity;
     }
 }
@@ -165,8 +162,8 @@ TEST (Drift, SeedDecidesPitchLevelAndStartWithinTheirBounds)
         auto trigger = triggerFor (asset);
         trigger.randomSeed = seed;
         Voice first, second;
-        first.start (trigger, params.data(), {engineRate, 120.0, nullptr});
-        second.start (trigger, params.data(), {engineRate, 120.0, nullptr});
+        first.start (trigger, params.data(), defaultClock);
+        second.start (trigger, params.data(), defaultClock);
         const auto expected = expectedDrift (seed, 1.0f, engineRate);
         EXPECT_NEAR (first.driftCents, expected.cents, 1e-4) << "seed " << seed;
         EXPECT_NEAR (first.levelDrift, expected.level, 1e-6) << "seed " << seed;
@@ -187,8 +184,7 @@ TEST (Drift, NoDriftAndAuditionsPlayUnchanged)
     {
         trigger.raw = raw;
         const auto params = padParams().set ("drift", raw ? 1.0f : 0.0f);
-        Voice voice;
-        voice.start (trigger, params.data(), {engineRate, 120.0, nullptr});
+        auto voice = startedVoice (trigger, params);
         EXPECT_EQ (voice.driftCents, 0.0f);
         EXPECT_EQ (voice.levelDrift, 1.0f);
         EXPECT_EQ (voice.position, 0.0);

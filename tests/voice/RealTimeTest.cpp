@@ -31,19 +31,20 @@ TEST (RealTime, VoiceLifeNeitherAllocatesNorLocks)
                                     .set ("drift", 0.5f);
             Voice voice;
             voice.prepare (engineRate);
-            test::runOnAudioThread ([&]
-            {
-                voice.start (triggerFor (first), params.data(), clock);
-                for (int block = 0; block < 40; ++block)
+            test::runOnAudioThread (
+                [&]
+                {
+                    voice.start (triggerFor (first), params.data(), clock);
+                    for (int block = 0; block < 40; ++block)
+                        voice.render (left.data(), right.data(), 512, params.data(), clock);
+                    voice.noteOff();
                     voice.render (left.data(), right.data(), 512, params.data(), clock);
-                voice.noteOff();
-                voice.render (left.data(), right.data(), 512, params.data(), clock);
-                voice.start (triggerFor (second), params.data(), clock);
-                voice.render (left.data(), right.data(), 512, params.data(), clock);
-                voice.fadeOut();
-                for (int block = 0; block < 4; ++block)
+                    voice.start (triggerFor (second), params.data(), clock);
                     voice.render (left.data(), right.data(), 512, params.data(), clock);
-            });
+                    voice.fadeOut();
+                    for (int block = 0; block < 4; ++block)
+                        voice.render (left.data(), right.data(), 512, params.data(), clock);
+                });
             EXPECT_EQ (voice.state, 0) << "engine " << engine << " time mode " << timeMode;
             EXPECT_EQ (voice.asset, nullptr);
         }

@@ -46,13 +46,13 @@ TEST (RegionLoop, TriggerBoundsAreClampedIntoTheSample)
         trigger.regionEnd = c.trigger.regionEnd;
         trigger.loopStart = c.trigger.loopStart;
         trigger.loopEnd = c.trigger.loopEnd;
-        Voice voice;
-        voice.start (trigger, params.data(), {engineRate, 120.0, nullptr});
+        auto voice = startedVoice (trigger, params);
         const Bounds got{voice.regionStart, voice.regionEnd, voice.loopStart, voice.loopEnd};
-        EXPECT_EQ (std::tie (got.regionStart, got.regionEnd, got.loopStart, got.loopEnd),
-                   std::tie (c.expected.regionStart, c.expected.regionEnd, c.expected.loopStart, c.expected.loopEnd))
-            << "trigger " << c.trigger.regionStart << ".." << c.trigger.regionEnd << " loop " << c.trigger.loopStart
-            << ".." << c.trigger.loopEnd;
+        EXPECT_EQ (
+            std::tie (got.regionStart, got.regionEnd, got.loopStart, got.loopEnd),
+            std::tie (c.expected.regionStart, c.expected.regionEnd, c.expected.loopStart, c.expected.loopEnd))
+            << "trigger " << c.trigger.regionStart << ".." << c.trigger.regionEnd << " loop "
+            << c.trigger.loopStart << ".." << c.trigger.loopEnd;
     }
 }
 
@@ -64,8 +64,7 @@ TEST (RegionLoop, NoAssetOrATinyOneLeavesTheVoiceIdle)
     {
         VoiceTrigger trigger;
         trigger.asset = asset;
-        Voice voice;
-        voice.start (trigger, params.data(), {engineRate, 120.0, nullptr});
+        auto voice = startedVoice (trigger, params);
         EXPECT_EQ (voice.state, 0);
         EXPECT_EQ (voice.asset, nullptr);
     }
@@ -106,12 +105,12 @@ TEST (RegionLoop, AdvanceWrapsReflectsAndEnds)
         auto trigger = triggerFor (asset);
         trigger.loopStart = 100;
         trigger.loopEnd = s.loopEnd;
-        Voice voice;
-        voice.start (trigger, params.data(), {engineRate, 120.0, nullptr});
+        auto voice = startedVoice (trigger, params);
         voice.position = s.from;
         voice.direction = s.direction;
         const bool playing = voice.advance (s.step);
-        EXPECT_DOUBLE_EQ (voice.position, s.to) << "loop " << s.loopMode << " from " << s.from << " step " << s.step;
+        EXPECT_DOUBLE_EQ (voice.position, s.to)
+            << "loop " << s.loopMode << " from " << s.from << " step " << s.step;
         EXPECT_EQ (voice.direction, s.directionAfter) << "loop " << s.loopMode << " from " << s.from;
         EXPECT_EQ (playing, s.playing) << "loop " << s.loopMode << " from " << s.from << " step " << s.step;
     }
@@ -129,7 +128,7 @@ struct RampFixture : ::testing::Test
 TEST_F (RampFixture, WholeSamplePlaysToItsEnd)
 {
     int ended = 0;
-    const auto out = play (triggerFor (asset), padParams(), 2 * length, &ended, {engineRate, 120.0, nullptr}, 1);
+    const auto out = play (triggerFor (asset), padParams(), 2 * length, &ended, defaultClock, 1);
     EXPECT_EQ (ended, length - 1);
     EXPECT_NEAR (frameHeard (out.left, 3000), 3000.0, 1.0);
 }
@@ -140,7 +139,7 @@ TEST_F (RampFixture, ReversePlaysTheRegionBackwardsFromItsLastFrame)
     trigger.regionStart = 1000;
     trigger.regionEnd = 5000;
     int ended = 0;
-    const auto out = play (trigger, padParams().set ("reverse", 1.0f), length, &ended, {engineRate, 120.0, nullptr}, 1);
+    const auto out = play (trigger, padParams().set ("reverse", 1.0f), length, &ended, defaultClock, 1);
     for (const int i : {100, 1000, 3800})
         EXPECT_NEAR (frameHeard (out.left, i), 4999.0 - i, 1.0) << "frame " << i;
     EXPECT_EQ (ended, 3999);
@@ -154,9 +153,7 @@ TEST_F (RampFixture, ReverseLoopWrapsBackwardsInsideTheLoop)
     trigger.loopStart = 2000;
     trigger.loopEnd = 3000;
     const auto params = padParams().set ("reverse", 1.0f).set ("loopmode", 1.0f);
-    Voice voice;
-    voice.prepare (engineRate);
-    voice.start (trigger, params.data(), {engineRate, 120.0, nullptr});
+    auto voice = startedVoice (trigger, params);
     EXPECT_DOUBLE_EQ (voice.position, length - 1.0);
     const auto out = render (voice, params, 12000);
     EXPECT_EQ (voice.state, 1);

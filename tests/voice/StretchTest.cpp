@@ -16,14 +16,6 @@ ParamRow stretchParams (int engine, float grain = 1.0f)
     return padParams().set ("timemode", 1.0f).set ("engine", (float)engine).set ("grain", grain);
 }
 
-Voice startedVoice (const SampleAsset::Ptr& asset, const ParamRow& params, const VoiceClock& clock = {engineRate, 120.0, nullptr})
-{
-    Voice voice;
-    voice.prepare (clock.sampleRate);
-    voice.start (triggerFor (asset), params.data(), clock);
-    return voice;
-}
-
 // Grain size, fade and hop at 48 kHz for each engine and grain setting: CLEAN overlaps grains
 // by half with sine fades and aligns them; VINTAGE and LO-FI butt grains with short straight
 // fades; TIGHT, BALANCED and SMOOTH are 30, 60 and 110 ms (LO-FI 10.5, 21 and 38.5 ms).
@@ -51,7 +43,8 @@ TEST (Stretch, GrainSettingsFollowEngineAndGrain)
     const auto asset = sineAsset (440.0, engineRate, 48000);
     for (const auto& c : cases)
     {
-        const auto voice = startedVoice (asset, stretchParams (c.engine, c.grain).set ("reverse", c.reverse ? 1.0f : 0.0f));
+        const auto voice = startedVoice (
+            triggerFor (asset), stretchParams (c.engine, c.grain).set ("reverse", c.reverse ? 1.0f : 0.0f));
         EXPECT_TRUE (voice.stretch);
         EXPECT_EQ (voice.grainSize, c.size) << "engine " << c.engine << " grain " << c.grain;
         EXPECT_EQ (voice.grainFade, c.fade) << "engine " << c.engine << " grain " << c.grain;
@@ -75,9 +68,10 @@ TEST (Stretch, SpeedChangesLengthButNotPitch)
         for (const float speed : {0.5f, 2.0f})
         {
             int ended = 0;
-            const auto out = play (triggerFor (asset), stretchParams (engine).set ("speed", speed), 150000, &ended,
-                                   {engineRate, 120.0, nullptr}, 16);
-            EXPECT_NEAR (ended, 48000 / speed, 48000 / speed * 0.01 + 16) << "engine " << engine << " speed " << speed;
+            const auto out = play (triggerFor (asset), stretchParams (engine).set ("speed", speed), 150000,
+                                   &ended, defaultClock, 16);
+            EXPECT_NEAR (ended, 48000 / speed, 48000 / speed * 0.01 + 16)
+                << "engine " << engine << " speed " << speed;
             EXPECT_NEAR (dominantFrequency (out.left, 2000, 14), 440.0, engine == clean ? 2.0 : 25.0)
                 << "engine " << engine << " speed " << speed;
         }
@@ -90,7 +84,8 @@ TEST (Stretch, SyncFollowsTheTempoAndKeepsThePitch)
     const auto asset = sineAsset (440.0, engineRate, 48000);
     const auto params = stretchParams (clean).set ("sync", 1.0f).set ("srcbpm", 120.0f).set ("speed", 3.0f);
     const VoiceClock slowSong{engineRate, 60.0, nullptr};
-    const auto rates = startedVoice (asset, params, slowSong).computeRates (params.data(), slowSong, 0.0);
+    const auto rates =
+        startedVoice (triggerFor (asset), params, slowSong).computeRates (params.data(), slowSong, 0.0);
     EXPECT_DOUBLE_EQ (rates.speed, 0.5);
     EXPECT_DOUBLE_EQ (rates.pitch, 1.0);
 
@@ -130,7 +125,7 @@ struct TransientFixture : ::testing::Test
         float l = 0.0f, r = 0.0f;
         test::AudioThreadGuard guard;
         while (voice.state != 0 && voice.readPos < past)
-            voice.render (&l, &r, 1, params.data(), {engineRate, 120.0, nullptr});
+            voice.render (&l, &r, 1, params.data(), defaultClock);
     }
 
     static const Voice::Grain* transientGrain (const Voice& voice)
@@ -145,7 +140,7 @@ struct TransientFixture : ::testing::Test
 TEST_F (TransientFixture, GrainRestartsOnAPassedTransient)
 {
     const auto params = stretchParams (clean).set ("speed", 0.5f);
-    auto voice = startedVoice (asset, params);
+    auto voice = startedVoice (triggerFor (asset), params);
     renderPast (voice, params, 12000.0);
     const auto* grain = transientGrain (voice);
     ASSERT_NE (grain, nullptr);
@@ -167,18 +162,18 @@ TEST_F (TransientFixture, NoRestartNearTheEdgesBackwardsOrWhenSmooth)
     for (const auto& c : cases)
     {
         const auto params = stretchParams (clean, c.grain).set ("speed", 0.5f);
-        auto voice = startedVoice (asset, params);
+        auto voice = startedVoice (triggerFor (asset), params);
         renderPast (voice, params, c.past);
         EXPECT_EQ (transientGrain (voice), nullptr) << "grain " << c.grain << " past " << c.past;
     }
 
     // Backwards: every grain runs without an end limit and none starts at a transient.
     const auto params = stretchParams (clean).set ("speed", 0.5f).set ("reverse", 1.0f);
-    auto voice = startedVoice (asset, params);
+    auto voice = startedVoice (triggerFor (asset), params);
     float l = 0.0f, r = 0.0f;
     for (int i = 0; i < 60000; ++i)
     {
-        voice.render (&l, &r, 1, params.data(), {engineRate, 120.0, nullptr});
+        voice.render (&l, &r, 1, params.data(), defaultClock);
         for (const auto& grain : voice.grains)
             if (grain.active && grain.fadeOutStart < 0)
                 ASSERT_EQ (grain.grainEnd, -1.0e30);
@@ -203,7 +198,7 @@ TEST (Stretch, FifthGrainReplacesTheOneFurthestThroughItsFade)
     const auto params = stretchParams (vintage);
     for (const auto& c : cases)
     {
-        auto voice = startedVoice (asset, params);
+        auto voice = startedVoice (triggerFor (asset), params);
         for (size_t g = 0; g < 4; ++g)
         {
             auto& grain = voice.grains[g];
@@ -215,7 +210,7 @@ TEST (Stretch, FifthGrainReplacesTheOneFurthestThroughItsFade)
         }
         voice.hopCountdown = 1;
         float l = 0.0f, r = 0.0f;
-        voice.render (&l, &r, 1, params.data(), {engineRate, 120.0, nullptr});
+        voice.render (&l, &r, 1, params.data(), defaultClock);
         const auto& fresh = voice.grains[c.replaced];
         EXPECT_EQ (fresh.age, 1) << "case replacing " << c.replaced;
         EXPECT_EQ (fresh.fadeOutStart, -1);
@@ -231,7 +226,7 @@ TEST (Stretch, ReadHeadAtTheEndFadesTheGrainsAndEndsTheVoice)
     for (int engine = clean; engine <= lofi; ++engine)
     {
         int ended = 0;
-        const auto out = play (triggerFor (asset), stretchParams (engine), 12000, &ended, {engineRate, 120.0, nullptr}, 1);
+        const auto out = play (triggerFor (asset), stretchParams (engine), 12000, &ended, defaultClock, 1);
         EXPECT_GE (ended, 9599) << "engine " << engine;
         EXPECT_LE (ended, 9599 + clickLength + 1) << "engine " << engine;
         EXPECT_LT (std::abs (out.left[(size_t)ended - 1]), 0.01f) << "engine " << engine;

@@ -16,6 +16,7 @@ using fx::ParamRow;
 using fx::Signal;
 
 constexpr double engineRate = 48000.0;
+constexpr VoiceClock defaultClock{engineRate, 120.0, nullptr};
 
 /** An asset whose channel c holds wave (c, frame) at the given rate, analysed (mip levels,
     transients, envelope) unless told otherwise. */
@@ -34,13 +35,15 @@ inline SampleAsset::Ptr makeAsset (int frames, int channels, double rate,
 
 inline SampleAsset::Ptr sineAsset (double hz, double rate, int frames, int channels = 1, float peak = 0.5f)
 {
-    return makeAsset (frames, channels, rate, [=] (int, int i)
+    return makeAsset (frames, channels, rate,
+                      [=] (int, int i)
                       { return peak * (float)std::sin (2.0 * std::numbers::pi * hz * i / rate); });
 }
 
 inline SampleAsset::Ptr constantAsset (float value, int frames, double rate = engineRate)
 {
-    return makeAsset (frames, 1, rate, [=] (int, int) { return value; }, false);
+    return makeAsset (
+        frames, 1, rate, [=] (int, int) { return value; }, false);
 }
 
 /** The parameter row of a plain pad: default values, sustain held, GATE so note-offs count. */
@@ -64,6 +67,23 @@ struct Stereo
 {
     Signal left, right;
 };
+
+/** A voice prepared for the clock's rate and started, as the engine would start it. */
+inline Voice startedVoice (const VoiceTrigger& trigger, const ParamRow& params,
+                           const VoiceClock& clock = defaultClock)
+{
+    Voice voice;
+    voice.prepare (clock.sampleRate);
+    voice.start (trigger, params.data(), clock);
+    return voice;
+}
+
+/** The rates a freshly started voice computes for its first block. */
+inline VoiceRates startRates (const VoiceTrigger& trigger, const ParamRow& params,
+                              const VoiceClock& clock = defaultClock, double minRatio = 0.0)
+{
+    return startedVoice (trigger, params, clock).computeRates (params.data(), clock, minRatio);
+}
 
 /** Renders up to `frames` frames in blocks, under the audio-thread guard, stopping early
     once the voice has ended; `ended` receives the number of frames rendered by then (exact
@@ -114,7 +134,8 @@ inline double dominantFrequency (const Signal& s, int from, int order, double ra
     juce::dsp::FFT fft (order);
     std::vector<float> data ((size_t)size * 2, 0.0f);
     for (int i = 0; i < size; ++i)
-        data[(size_t)i] = s[(size_t)(from + i)] * (0.5f - 0.5f * (float)std::cos (2.0 * std::numbers::pi * i / size));
+        data[(size_t)i] =
+            s[(size_t)(from + i)] * (0.5f - 0.5f * (float)std::cos (2.0 * std::numbers::pi * i / size));
     fft.performFrequencyOnlyForwardTransform (data.data());
     int best = 1;
     for (int b = 1; b < size / 2 - 1; ++b)
