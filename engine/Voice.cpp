@@ -80,15 +80,13 @@ bool differs (double current, double wanted, double tolerance) noexcept
 }
 } // namespace
 
-Voice::Voice()
+Voice::Voice() : sincTables (&dsp::SincTables::get())
 {
-    dsp::SincTables::get();
     gainCoefL = gainCoefR = (float)std::exp (-1.0 / (0.003 * sampleRate));
 }
 
 void Voice::prepare (double newSampleRate) noexcept
 {
-    dsp::SincTables::get();
     sampleRate = newSampleRate;
     gainCoefL = gainCoefR = (float)std::exp (-1.0 / (0.003 * sampleRate));
     for (auto& blocker : dcBlockers)
@@ -442,27 +440,12 @@ void Voice::render (float* left, float* right, int n, const float* params, const
     const bool gliding = differs (rate, target.rate, 1.0e-9) || differs (speed, target.speed, 1.0e-9) ||
                          differs (pitch, target.pitch, 1.0e-9);
 
-    switch ((stretch ? 3 : 0) + engine)
-    {
-        case 0:
-            renderFrames<clean, false> (left, right, n, gliding);
-            break;
-        case 1:
-            renderFrames<vintage, false> (left, right, n, gliding);
-            break;
-        case 2:
-            renderFrames<lofi, false> (left, right, n, gliding);
-            break;
-        case 3:
-            renderFrames<clean, true> (left, right, n, gliding);
-            break;
-        case 4:
-            renderFrames<vintage, true> (left, right, n, gliding);
-            break;
-        default:
-            renderFrames<lofi, true> (left, right, n, gliding);
-            break;
-    }
+    using Renderer = void (Voice::*) (float*, float*, int, bool) noexcept;
+    static constexpr Renderer renderers[] = {
+        &Voice::renderFrames<clean, false>,  &Voice::renderFrames<vintage, false>,
+        &Voice::renderFrames<lofi, false>,   &Voice::renderFrames<clean, true>,
+        &Voice::renderFrames<vintage, true>, &Voice::renderFrames<lofi, true>};
+    (this->*renderers[(stretch ? 3 : 0) + engine]) (left, right, n, gliding);
 
     if (!differs (rate, target.rate, 1.0e-7))
         rate = target.rate;
@@ -478,14 +461,13 @@ void Voice::readResampled (double at, float& left, float& right) const noexcept
     const double x = at * target.levelScale;
     if constexpr (Engine == clean)
     {
-        const auto& sinc = dsp::SincTables::get();
-        left = sinc.read (levelLeft, x, target.table);
-        right = stereo ? sinc.read (levelRight, x, target.table) : left;
+        left = sincTables->read (levelLeft, x, target.table);
+        right = stereo ? sincTables->read (levelRight, x, target.table) : left;
     }
     else
     {
         const double whole = std::floor (x);
-        const auto i = (long)whole;
+        const auto i = (std::ptrdiff_t)whole;
         const auto t = (float)(x - whole);
         const auto linear = [i, t] (const float* data)
         {

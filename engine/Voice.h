@@ -13,6 +13,10 @@
 
 namespace tsr
 {
+namespace dsp
+{
+class SincTables;
+}
 
 /** The targets of one block: playback rate (RESAMPLE), read speed and grain pitch
     (STRETCH), the mip level and sinc table that keep the read alias-free, and the output
@@ -161,6 +165,7 @@ private:
     bool loops() const noexcept { return loopMode != 0 && loopEnd - loopStart > 2; }
     void stop() noexcept;
 
+    const dsp::SincTables* sincTables; // built by the constructor, on the constructing thread
     VoiceRates target;
     const float* levelLeft = nullptr;
     const float* levelRight = nullptr;

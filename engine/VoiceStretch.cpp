@@ -129,11 +129,11 @@ double Voice::alignToGrain (const Grain& youngest, double u, double limit) const
     // Coarse: the offset, in steps of four frames, where the quarter-rate envelope under the
     // new grain best continues what the youngest grain is playing.
     const auto& envelopeData = asset->quarterEnvelope;
-    const auto size = (long)envelopeData.size();
+    const auto size = (std::ptrdiff_t)envelopeData.size();
     const int window = std::clamp ((int)std::floor (overlap / 4.0), 16, 128);
     const int reach = std::clamp ((int)std::floor (hop * absPitch / 8.0), 8, 96);
-    const auto a = (long)std::floor (youngest.grainPos / 4.0);
-    const auto b = (long)std::floor (u / 4.0);
+    const auto a = (std::ptrdiff_t)std::floor (youngest.grainPos / 4.0);
+    const auto b = (std::ptrdiff_t)std::floor (u / 4.0);
     if (a >= 0 && a + window < size && b - reach >= 0 && b + reach + 1 + window < size)
     {
         const float* e = envelopeData.data();
@@ -169,12 +169,12 @@ double Voice::alignToGrain (const Grain& youngest, double u, double limit) const
     // youngest grain's fractional phase.
     const float* first = asset->channelData (0);
     const float* second = asset->channelData (1);
-    const auto sum = [first, second] (long k) { return (double)first[k] + (double)second[k]; };
+    const auto sum = [first, second] (std::ptrdiff_t k) { return (double)first[k] + (double)second[k]; };
     const int n = std::clamp ((int)std::floor (overlap / 2.0), 32, 256);
-    const auto a3 = (long)std::floor (youngest.grainPos);
+    const auto a3 = (std::ptrdiff_t)std::floor (youngest.grainPos);
     const double fraction = youngest.grainPos - (double)a3;
-    const auto f = (long)std::floor (u);
-    const long length = asset->length;
+    const auto f = (std::ptrdiff_t)std::floor (u);
+    const std::ptrdiff_t length = asset->length;
     if (a3 >= 0 && a3 + n < length && f - 4 >= 0 && f + n + 4 < length)
     {
         double best = -1.0e30;
@@ -302,7 +302,7 @@ bool Voice::stretchFrame (float& left, float& right) noexcept
         const double whole = std::floor (x);
         if (whole >= -30.0 && whole + 2.0 < levelFrames + 31.0)
         {
-            const auto k = (long)whole;
+            const auto k = (std::ptrdiff_t)whole;
             const auto t = (float)(x - whole);
             l = dsp::hermite4 (levelLeft[k - 1], levelLeft[k], levelLeft[k + 1], levelLeft[k + 2], t);
             r = stereo ? dsp::hermite4 (levelRight[k - 1], levelRight[k], levelRight[k + 1],

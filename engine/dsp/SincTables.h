@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 
 namespace tsr::dsp
 {
@@ -36,7 +37,7 @@ public:
         const double whole = std::floor (x);
         const float f = (float)((x - whole) * 256.0);
         const int g = (int)f;
-        const float* window = data + (long)whole - 7;
+        const float* window = data + (std::ptrdiff_t)whole - 7;
         const float* a = phase (table, g);
         const float a0 = dot (a, window);
         const float b0 = dot (a + numTaps, window);

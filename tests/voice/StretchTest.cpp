@@ -175,8 +175,12 @@ TEST_F (TransientFixture, NoRestartNearTheEdgesBackwardsOrWhenSmooth)
     {
         voice.render (&l, &r, 1, params.data(), defaultClock);
         for (const auto& grain : voice.grains)
+        {
             if (grain.active && grain.fadeOutStart < 0)
+            {
                 ASSERT_EQ (grain.grainEnd, -1.0e30);
+            }
+        }
         ASSERT_EQ (transientGrain (voice), nullptr);
     }
 }
