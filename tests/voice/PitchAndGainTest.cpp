@@ -200,5 +200,26 @@ TEST (Pan, RenderedHardLeftLeavesTheRightSilent)
     EXPECT_EQ (test::fx::peakOf (out.right), 0.0f);
 }
 
+// A pitch change glides with a 2 ms time constant: each frame closes 1 − exp (−500 / 48000)
+// of the distance, so after a 256-frame block exp (−500 × 256 / 48000) of an octave is left;
+// once within 1e-7 of the target the rate lands on it exactly. The glide never starts a
+// note: a voice begins at its target rate.
+TEST (Glide, PitchChangesGlideOverAboutTwoMilliseconds)
+{
+    const auto asset = constantAsset (0.25f, 96000);
+    auto params = padParams();
+    auto voice = startedVoice (triggerFor (asset), params.set ("tune", 12.0f));
+    EXPECT_DOUBLE_EQ (voice.rate, 2.0);
+
+    params.set ("tune", 0.0f);
+    render (voice, params, 256);
+    EXPECT_NEAR (voice.rate, 1.0 + std::exp (-500.0 * 256.0 / 48000.0), 1e-6);
+    // While gliding down, the sinc table still suits the faster current rate (h = 1 / 1.0695).
+    EXPECT_EQ (voice.computeRates (params.data(), defaultClock, voice.rate).table, 1);
+    EXPECT_EQ (voice.computeRates (params.data(), defaultClock, 0.0).table, 0);
+    render (voice, params, 256 * 8);
+    EXPECT_EQ (voice.rate, 1.0);
+}
+
 } // namespace
 } // namespace tsr
