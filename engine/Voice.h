@@ -43,8 +43,11 @@ struct VoiceRates
     Threads: prepare runs while audio is stopped; start, render, advance, noteOff and fadeOut
     run on the one audio thread that owns the voice (the engine's or the offline render's).
     None of them allocates or locks. The voice holds a counted reference to its asset while it
-    plays, so the asset outlives the note; it reads the pad's parameter row afresh every
-    block, so knob moves act on sounding notes. */
+    plays, so the asset outlives the note, and drops it on the audio thread when the note ends:
+    whoever replaces a pad's sample keeps its own reference until the message thread frees it,
+    so the voice's is never the last. The voice reads the pad's parameter row afresh every
+    block, so knob moves act on sounding notes. Constructing a voice builds the shared sinc
+    tables, so no audio thread ever does. */
 class Voice
 {
 public:
