@@ -4,7 +4,7 @@
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(TSR_CODECS REQUIRED IMPORTED_TARGET
-    flac vorbis vorbisfile vorbisenc ogg zlib libpng libjpeg)
+    flac vorbis vorbisfile vorbisenc ogg opusfile zlib libpng libjpeg)
 
 add_library(tsr_juce STATIC)
 

@@ -1,0 +1,627 @@
+#include "Voice.h"
+
+#include "engine/dsp/FxModule.h"
+#include "engine/dsp/SincTables.h"
+#include "engine/dsp/Xorshift.h"
+
+#include <algorithm>
+#include <numbers>
+
+namespace tsr
+{
+
+namespace
+{
+using dsp::padParamRow;
+
+constexpr int volumeRow = padParamRow ("volume");
+constexpr int panRow = padParamRow ("pan");
+constexpr int tuneRow = padParamRow ("tune");
+constexpr int fineRow = padParamRow ("fine");
+constexpr int attackRow = padParamRow ("attack");
+constexpr int decayRow = padParamRow ("decay");
+constexpr int sustainRow = padParamRow ("sustain");
+constexpr int releaseRow = padParamRow ("release");
+constexpr int fadeInRow = padParamRow ("fadein");
+constexpr int fadeOutRow = padParamRow ("fadeout");
+constexpr int playModeRow = padParamRow ("playmode");
+constexpr int reverseRow = padParamRow ("reverse");
+constexpr int loopModeRow = padParamRow ("loopmode");
+constexpr int velToVolRow = padParamRow ("veltovol");
+constexpr int velCurveRow = padParamRow ("velcurve");
+constexpr int velToStartRow = padParamRow ("veltostart");
+constexpr int timeModeRow = padParamRow ("timemode");
+constexpr int speedRow = padParamRow ("speed");
+constexpr int syncRow = padParamRow ("sync");
+constexpr int srcBpmRow = padParamRow ("srcbpm");
+constexpr int engineRow = padParamRow ("engine");
+constexpr int driftRow = padParamRow ("drift");
+
+constexpr int clean = 0, vintage = 1, lofi = 2;
+
+int choice (float value, int last) noexcept
+{
+    return std::clamp ((int)std::lround (value), 0, last);
+}
+
+float channelPeak (const SampleAsset& asset, int frame) noexcept
+{
+    frame = std::clamp (frame, 0, asset.length - 1);
+    return std::max (std::abs (asset.channelData (0)[frame]), std::abs (asset.channelData (1)[frame]));
+}
+
+/** Mip level and sinc table for a ratio g: the sinc paths decimate as soon as the ratio
+    passes 1 and pick the table whose cutoff matches the ratio left over; the vintage and
+    lo-fi converters decimate only from 4 upwards, so they alias on pitch-up as their
+    hardware did. */
+void chooseLevel (double g, bool sincPath, int numLevels, VoiceRates& rates) noexcept
+{
+    int level = 0;
+    double h = 1.0;
+    if (sincPath && g > 1.0)
+    {
+        level = std::min ((int)std::floor (std::log2 (g)), numLevels - 1);
+        h = std::exp2 (std::max (level, 0)) / g;
+    }
+    else if (!sincPath && g >= 4.0)
+    {
+        level = std::min ((int)std::floor (std::log2 (g)) - 1, numLevels - 1);
+    }
+    level = std::max (level, 0);
+    h = std::clamp (h, 0.5, 0.97);
+    rates.level = level;
+    rates.levelScale = 1.0 / std::exp2 (level);
+    rates.table = std::clamp ((int)std::round ((0.97 - h) * 17.02127659574468), 0, 8);
+}
+
+bool differs (double current, double wanted, double tolerance) noexcept
+{
+    return std::abs (current - wanted) > tolerance * std::abs (wanted);
+}
+} // namespace
+
+Voice::Voice() : sincTables (&dsp::SincTables::get())
+{
+    gainCoefL = gainCoefR = (float)std::exp (-1.0 / (0.003 * sampleRate));
+}
+
+void Voice::prepare (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    gainCoefL = gainCoefR = (float)std::exp (-1.0 / (0.003 * sampleRate));
+    for (auto& blocker : dcBlockers)
+        blocker.R = (float)std::exp (-2.0 * std::numbers::pi * 5.0 / sampleRate);
+    clickLength = std::max (8, (int)(sampleRate * 0.0012));
+    glideCoef = 1.0 - std::exp (-500.0 / sampleRate);
+    stop();
+}
+
+void Voice::stop() noexcept
+{
+    state = 0;
+    asset = nullptr;
+}
+
+void Voice::noteOff() noexcept
+{
+    held = false;
+    if (state == 1 && !oneShot && envelope.stage != 0)
+        envelope.stage = 4;
+}
+
+void Voice::fadeOut() noexcept
+{
+    if (state == 0 || state == 2)
+        return;
+    state = 2;
+    killStep = killGain / (float)std::max (1.0, 0.006 * sampleRate);
+}
+
+void Voice::start (const VoiceTrigger& trigger, const float* params, const VoiceClock& clock) noexcept
+{
+    asset = trigger.asset;
+    if (asset == nullptr || asset->length < 4)
+    {
+        stop();
+        return;
+    }
+    const auto& sample = *asset;
+    const int len = sample.length;
+
+    regionStart = std::clamp (trigger.regionStart, 0, len - 2);
+    const int e = trigger.regionEnd <= 0 ? len : trigger.regionEnd;
+    regionEnd = e >= regionStart + 2 ? std::min (e, len) : regionStart + 2;
+    loopStart = trigger.loopStart >= regionStart ? std::min (trigger.loopStart, regionEnd - 2) : regionStart;
+    const int le = trigger.loopEnd <= loopStart ? regionEnd : trigger.loopEnd;
+    loopEnd = le >= loopStart + 2 ? std::min (le, regionEnd) : loopStart + 2;
+
+    pad = trigger.pad;
+    noteId = trigger.noteId;
+    raw = trigger.raw;
+    pitchOffset = trigger.pitchOffset;
+    attackScale = trigger.attackScale;
+    decayScale = trigger.decayScale;
+
+    if (raw)
+    {
+        loopMode = 0;
+        reverse = false;
+        engine = clean;
+        stretch = false;
+        oneShot = true;
+    }
+    else
+    {
+        loopMode = choice (params[loopModeRow], 2);
+        reverse = params[reverseRow] >= 0.5f;
+        engine = choice (params[engineRow], 2);
+        stretch = std::lround (params[timeModeRow]) == 1;
+        oneShot = trigger.forceOneShot || (std::lround (params[playModeRow]) == 0 && loopMode == 0);
+    }
+
+    // Velocity response and the per-hit drift draws, always in the same order so that a seed
+    // repeats a hit exactly.
+    float v = std::clamp (trigger.velocity, 0.0f, 1.0f);
+    float driftAmount = 0.0f;
+    if (raw)
+    {
+        velocityGain = 1.0f;
+    }
+    else
+    {
+        const float curve = params[velCurveRow];
+        if (curve > 0.0f)
+            v = std::pow (v, 1.0f + 2.0f * curve);
+        else if (curve < 0.0f)
+            v = 1.0f - std::pow (1.0f - v, 1.0f - 2.0f * curve);
+        const float toVolume = params[velToVolRow];
+        velocityGain = (1.0f - toVolume) + toVolume * v;
+        driftAmount = params[driftRow];
+    }
+
+    std::uint32_t seed = trigger.randomSeed == 0 ? 0x01234567u : trigger.randomSeed;
+    auto draw = [&seed] { return (float)(dsp::xorshiftNext (seed) >> 8) * (1.0f / 16777216.0f); };
+    const float u1 = draw(), u2 = draw(), u3 = draw(), u4 = draw(), u5 = draw();
+    driftCents = driftAmount * (u1 + u2 - 1.0f) * 7.0f;
+    levelDrift = std::exp (driftAmount * (u3 + u4 - 1.0f) * 0.0921034f);
+    double offset =
+        raw ? 0.0
+            : (0.0004 * driftAmount * u5 + 0.06 * (1.0 - v) * params[velToStartRow]) * sample.sampleRate;
+
+    direction = reverse ? -1 : 1;
+    const double half = 0.5 * (regionEnd - regionStart);
+    offset = std::min (offset, half);
+    position = reverse ? regionEnd - 1 - offset : regionStart + offset;
+    travelled = 0.0;
+
+    // Anti-click ramps: 0.7 ms wherever the region starts or ends on a sample that is not
+    // silent, two frames where it is.
+    const float ramp = 0.0007f * (float)sample.sampleRate;
+    const auto rampAt = [&] (int frame) { return channelPeak (sample, frame) >= 0.0015f ? ramp : 2.0f; };
+    const float startRamp = rampAt ((int)position);
+    const float endRamp = rampAt (reverse ? regionStart : regionEnd - 1);
+    const float msToFrames = (float)sample.sampleRate / 1000.0f;
+    const float padFadeIn = raw ? 0.0f : params[fadeInRow] * msToFrames;
+    const float padFadeOut = raw ? 0.0f : params[fadeOutRow] * msToFrames;
+    regionFadeIn = std::min (std::max (padFadeIn, startRamp), (float)half);
+    regionFadeOut = std::min (std::max (padFadeOut, endRamp), (float)half);
+
+    loopCrossfade =
+        loopMode == 1 ? (int)std::min ((loopEnd - loopStart) * 0.25, 0.008 * sample.sampleRate) : 0;
+
+    if (raw)
+        setEnvelopeTimes (0.0f, 1000.0f, 1.0f, 20.0f);
+    else
+        setEnvelopeTimes (attackScale * params[attackRow], decayScale * params[decayRow], params[sustainRow],
+                          params[releaseRow]);
+    envelope.stage = 1;
+    envelope.level = 0.0f;
+    killGain = 1.0f;
+    killStep = 0.0f;
+    held = true;
+    state = 1;
+
+    for (auto& filter : filters)
+        filter = dsp::Svf{};
+    for (auto& blocker : dcBlockers)
+        blocker.reset();
+    const double engineRate = clock.sampleRate;
+    if (engine == vintage)
+    {
+        const auto cutoff = (float)std::min (0.45 * engineRate, 19000.0);
+        filters[0].setLowpass (cutoff, 0.62f, engineRate);
+        filters[2].setLowpass (cutoff, 0.62f, engineRate);
+    }
+    else if (engine == lofi)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            filters[(size_t)channel * 2].setLowpass ((float)std::min (0.45 * engineRate, 12000.0), 0.76f,
+                                                     engineRate);
+            filters[(size_t)channel * 2 + 1].setLowpass ((float)std::min (0.45 * engineRate, 13500.0), 0.54f,
+                                                         engineRate);
+        }
+    }
+    phase = 1.0;
+    step = lofiClock / engineRate;
+    previousL = previousR = currentL = currentR = 0.0f;
+
+    target = computeRates (params, clock, 0.0);
+    useLevel (target);
+    rate = target.rate;
+    speed = target.speed;
+    pitch = target.pitch;
+    gainL = target.gainL;
+    gainR = target.gainR;
+
+    grains.fill (Grain{});
+    if (stretch)
+        setUpStretch (params);
+}
+
+VoiceRates Voice::computeRates (const float* params, const VoiceClock& clock, double minRatio) const noexcept
+{
+    VoiceRates rates;
+    if (asset == nullptr)
+        return rates;
+
+    const auto& sample = *asset;
+    const double m = sample.sampleRate / clock.sampleRate;
+    double semitones = (double)sample.tune + pitchOffset;
+    double syncRatio = 1.0;
+    bool sync = false;
+    if (!raw)
+    {
+        semitones += params[tuneRow] + (params[fineRow] + driftCents) / 100.0;
+        if (clock.bankTunes != nullptr && pad >= 0)
+            semitones += clock.bankTunes[std::min (pad / 16, 25)];
+        sync = params[syncRow] >= 0.5f;
+        if (sync)
+        {
+            const double source =
+                params[srcBpmRow] > 1.0f ? (double)params[srcBpmRow] : sample.bpm * sample.tempoFactor;
+            if (source > 1.0 && clock.bpm > 1.0)
+                syncRatio = clock.bpm / source;
+        }
+    }
+    const double p = std::exp2 (semitones / 12.0);
+
+    double g = 0.0;
+    if (stretch)
+    {
+        const double wanted = sync ? syncRatio : (double)params[speedRow];
+        rates.speed = std::clamp (wanted * m, 0.01, 16.0);
+        rates.pitch = std::clamp (p * m, 0.001, 64.0);
+        rates.rate = rates.pitch;
+        g = std::max (rates.pitch, minRatio);
+    }
+    else
+    {
+        rates.rate = std::clamp (p * m * syncRatio, 0.001, 64.0);
+        rates.speed = rates.pitch = rates.rate;
+        g = std::max (rates.rate, minRatio);
+        if (engine == lofi)
+            g *= clock.sampleRate / lofiClock;
+    }
+    chooseLevel (g, stretch || engine == clean, (int)sample.mipLevels.size(), rates);
+
+    if (raw)
+    {
+        rates.gainL = rates.gainR = velocityGain * levelDrift;
+    }
+    else
+    {
+        const float volume = params[volumeRow];
+        const float level = volume > -59.9f ? std::pow (10.0f, volume / 20.0f) : 0.0f;
+        const float amplitude = level * velocityGain * levelDrift;
+        const float theta =
+            (std::clamp (params[panRow], -1.0f, 1.0f) + 1.0f) * (float)(std::numbers::pi / 4.0);
+        rates.gainL = std::min (std::numbers::sqrt2_v<float> * std::cos (theta), 1.0f) * amplitude;
+        rates.gainR = std::min (std::numbers::sqrt2_v<float> * std::sin (theta), 1.0f) * amplitude;
+    }
+    return rates;
+}
+
+void Voice::useLevel (const VoiceRates& rates) noexcept
+{
+    const auto& level = asset->mipLevels[(size_t)rates.level];
+    const int channels = level.audio.getNumChannels();
+    levelLeft = level.audio.getReadPointer (0) + SampleAsset::guardFrames;
+    levelRight = level.audio.getReadPointer (std::min (1, channels - 1)) + SampleAsset::guardFrames;
+    levelFrames = level.frames;
+    stereo = channels > 1;
+}
+
+bool Voice::advance (double distance) noexcept
+{
+    double& p = stretch ? readPos : position;
+    p += direction * distance;
+
+    if (loops())
+    {
+        const int loopLength = loopEnd - loopStart;
+        if (direction > 0 && p >= loopEnd)
+        {
+            if (loopMode == 1)
+            {
+                while (p >= loopEnd)
+                    p -= loopLength;
+            }
+            else
+            {
+                p = std::max (2.0 * loopEnd - p, (double)loopStart);
+                direction = -1;
+            }
+        }
+        else if (direction < 0 && p < loopStart)
+        {
+            if (loopMode == 1)
+            {
+                while (p < loopStart)
+                    p += loopLength;
+            }
+            else
+            {
+                p = std::min (2.0 * loopStart - p, (double)(loopEnd - 1));
+                direction = 1;
+            }
+        }
+        return true;
+    }
+    return direction > 0 ? p < regionEnd - 1 : p > regionStart;
+}
+
+void Voice::setEnvelopeTimes (float attackMs, float decayMs, float sustainLevel, float releaseMs) noexcept
+{
+    constexpr float ln5 = 1.6094379f, ln100 = 4.6051702f, ln1000 = 6.9077554f;
+    const double framesPerMs = 0.001 * sampleRate;
+    envelope.attackCoef = attackMs >= 0.05f ? (float)std::exp (-ln5 / (attackMs * framesPerMs)) : 0.0f;
+    envelope.decayCoef = (float)std::exp (-ln100 / (std::max (decayMs, 1.0f) * framesPerMs));
+    envelope.releaseCoef = (float)std::exp (-ln1000 / (std::max (releaseMs, 1.0f) * framesPerMs));
+    envelope.sustain = std::clamp (sustainLevel, 0.0f, 1.0f);
+}
+
+float Voice::envelopeStep() noexcept
+{
+    auto& env = envelope;
+    switch (env.stage)
+    {
+        case 1:
+        {
+            // Heads for 1.25 and is cut at 1, which it reaches exactly at the attack time.
+            const float d = (env.level - 1.25f) * env.attackCoef;
+            env.level = 1.25f + d;
+            if (d >= -0.25f)
+            {
+                env.level = 1.0f;
+                env.stage = 2;
+            }
+            break;
+        }
+        case 2:
+        {
+            const float d = (env.level - env.sustain) * env.decayCoef;
+            env.level = env.sustain + d;
+            if (d < 0.0001f)
+            {
+                env.level = env.sustain;
+                env.stage = 3;
+            }
+            break;
+        }
+        case 3:
+            env.level += (env.sustain - env.level) * 0.002f;
+            if (env.sustain < 0.0001f && env.level < 0.0001f)
+                env.stage = 0;
+            break;
+        case 4:
+            env.level *= env.releaseCoef;
+            if (env.level < 0.0001f)
+                env.stage = 0;
+            break;
+        default:
+            env.level = 0.0f;
+            break;
+    }
+    return env.level;
+}
+
+void Voice::render (float* left, float* right, int n, const float* params, const VoiceClock& clock) noexcept
+{
+    if (state == 0 || asset == nullptr)
+        return;
+
+    if (!raw)
+        setEnvelopeTimes (attackScale * params[attackRow], decayScale * params[decayRow], params[sustainRow],
+                          params[releaseRow]);
+
+    target = computeRates (params, clock, stretch ? pitch : rate);
+    useLevel (target);
+    const bool gliding = differs (rate, target.rate, 1.0e-9) || differs (speed, target.speed, 1.0e-9) ||
+                         differs (pitch, target.pitch, 1.0e-9);
+
+    using Renderer = void (Voice::*) (float*, float*, int, bool) noexcept;
+    static constexpr Renderer renderers[] = {
+        &Voice::renderFrames<clean, false>,  &Voice::renderFrames<vintage, false>,
+        &Voice::renderFrames<lofi, false>,   &Voice::renderFrames<clean, true>,
+        &Voice::renderFrames<vintage, true>, &Voice::renderFrames<lofi, true>};
+    (this->*renderers[(stretch ? 3 : 0) + engine]) (left, right, n, gliding);
+
+    if (!differs (rate, target.rate, 1.0e-7))
+        rate = target.rate;
+    if (!differs (speed, target.speed, 1.0e-7))
+        speed = target.speed;
+    if (!differs (pitch, target.pitch, 1.0e-7))
+        pitch = target.pitch;
+}
+
+template <int Engine>
+void Voice::readResampled (double at, float& left, float& right) const noexcept
+{
+    const double x = at * target.levelScale;
+    if constexpr (Engine == clean)
+    {
+        left = sincTables->read (levelLeft, x, target.table);
+        right = stereo ? sincTables->read (levelRight, x, target.table) : left;
+    }
+    else
+    {
+        const double whole = std::floor (x);
+        const auto i = (std::ptrdiff_t)whole;
+        const auto t = (float)(x - whole);
+        const auto linear = [i, t] (const float* data)
+        {
+            const float a = quantise (data[i], vintageSteps);
+            return a + (quantise (data[i + 1], vintageSteps) - a) * t;
+        };
+        left = linear (levelLeft);
+        right = stereo ? linear (levelRight) : left;
+    }
+}
+
+bool Voice::lofiFrame (float& left, float& right) noexcept
+{
+    bool playing = true, ticked = false;
+    phase += step;
+    while (phase >= 1.0)
+    {
+        previousL = currentL;
+        previousR = currentR;
+        phase -= 1.0;
+        const int k = std::clamp ((int)std::floor (position * target.levelScale), 0, levelFrames - 1);
+        currentL = quantise (levelLeft[k], lofiSteps);
+        currentR = quantise (levelRight[k], lofiSteps);
+        playing = advance (rate / step) && playing;
+        ticked = true;
+    }
+    if (ticked)
+    {
+        // The new value counts for the part of the output frame after the tick.
+        const auto w = (float)(phase / step);
+        left = previousL + (currentL - previousL) * w;
+        right = previousR + (currentR - previousR) * w;
+    }
+    else
+    {
+        left = currentL;
+        right = currentR;
+    }
+    travelled += rate;
+    return playing;
+}
+
+template <int Engine, bool Stretch>
+void Voice::renderFrames (float* left, float* right, int n, bool gliding) noexcept
+{
+    const bool fadesOut = !loops();
+    const float fadeInScale = 1.0f / regionFadeIn, fadeOutScale = 1.0f / regionFadeOut;
+    const bool crossfading = !Stretch && Engine != lofi && loopCrossfade > 0 && loopMode == 1;
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (gliding)
+        {
+            rate += (target.rate - rate) * glideCoef;
+            speed += (target.speed - speed) * glideCoef;
+            pitch += (target.pitch - pitch) * glideCoef;
+        }
+
+        float l = 0.0f, r = 0.0f;
+        bool playing = true;
+        double at = position;
+        if constexpr (Stretch)
+        {
+            playing = stretchFrame (l, r);
+            at = readPos;
+        }
+        else if constexpr (Engine == lofi)
+        {
+            playing = lofiFrame (l, r);
+            at = position;
+        }
+        else
+        {
+            readResampled<Engine> (at, l, r);
+            if (crossfading)
+            {
+                // Blend towards the audio one loop length away as the loop seam approaches,
+                // so the wrap lands on material that was already sounding.
+                const double x = loopCrossfade, loopLength = loopEnd - loopStart;
+                double w = -1.0, other = -1.0;
+                if (direction > 0 && at >= loopEnd - x && at < loopEnd)
+                {
+                    w = (at - (loopEnd - x)) / x;
+                    other = at - loopLength;
+                }
+                else if (direction < 0 && at > loopStart && at <= loopStart + x)
+                {
+                    w = (loopStart + x - at) / x;
+                    other = at + loopLength;
+                }
+                if (w >= 0.0 && other >= 0.0 && other < asset->length)
+                {
+                    float l2 = 0.0f, r2 = 0.0f;
+                    readResampled<Engine> (other, l2, r2);
+                    l += (l2 - l) * (float)w;
+                    r += (r2 - r) * (float)w;
+                }
+            }
+            playing = advance (rate);
+            travelled += rate;
+        }
+
+        if constexpr (Engine == vintage)
+        {
+            const auto colour = [] (dsp::Svf& filter, dsp::DcBlocker& blocker, float x)
+            {
+                x = filter.tick (x);
+                x = (1.0f + 0.02f * x) * x - 0.03f * x * (x * x);
+                return blocker.process (x);
+            };
+            l = colour (filters[0], dcBlockers[0], l);
+            r = colour (filters[2], dcBlockers[1], r);
+        }
+        else if constexpr (Engine == lofi)
+        {
+            l = filters[1].tick (filters[0].tick (l));
+            r = filters[3].tick (filters[2].tick (r));
+        }
+
+        const float e = envelopeStep();
+
+        const float t = std::clamp ((float)travelled * fadeInScale, 0.0f, 1.0f);
+        float f = t * t * (3.0f - 2.0f * t);
+        if (fadesOut)
+        {
+            const auto remaining = (float)(direction > 0 ? regionEnd - 1 - at : at - regionStart);
+            const float w = std::clamp (remaining * fadeOutScale, 0.0f, 1.0f);
+            f *= w * w * (3.0f - 2.0f * w);
+        }
+
+        const float k = killGain;
+        bool killed = false;
+        if (state == 2)
+        {
+            killGain -= killStep;
+            if (!(killGain > 0.0f))
+            {
+                killGain = 0.0f;
+                killed = true;
+            }
+        }
+
+        gainL = target.gainL + (gainL - target.gainL) * gainCoefL;
+        gainR = target.gainR + (gainR - target.gainR) * gainCoefR;
+        const float shape = f * e * k;
+        left[i] += gainL * l * shape;
+        right[i] += gainR * r * shape;
+
+        if (!playing || envelope.stage == 0 || killed)
+        {
+            stop();
+            return;
+        }
+    }
+}
+
+} // namespace tsr

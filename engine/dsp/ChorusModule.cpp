@@ -1,0 +1,290 @@
+#include "ChorusModule.h"
+
+#include "DspMath.h"
+#include "FxParamRead.h"
+#include "ParabolicSine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tsr::dsp
+{
+namespace
+{
+constexpr int rowMode = padParamRow ("cho_mode");
+constexpr int rowRate = padParamRow ("cho_rate");
+constexpr int rowDepth = padParamRow ("cho_depth");
+constexpr int rowAge = padParamRow ("cho_age");
+constexpr int rowMix = padParamRow ("cho_mix");
+
+/** Per mode: the chip's nominal delay (ms) and stage count, which set its clock and so the
+    highest frequency it can pass, and the modulation depth in ms per unit of DEPTH. */
+struct ModeShape
+{
+    float nominalMs;
+    float stages; // 0: not a bucket-brigade mode
+    float depthScale;
+};
+
+constexpr std::array<ModeShape, 6> modeShapes{{
+    {8.3f, 0.0f, 0.35f},    // SUBTLE
+    {10.0f, 1024.0f, 3.0f}, // DEEP
+    {13.6f, 1024.0f, 1.0f}, // THICK: each voice has its own scale
+    {4.5f, 1024.0f, 1.9f},  // VIBRATO
+    {5.9f, 512.0f, 1.8f},   // VINTAGE
+    {5.0f, 0.0f, 0.9f},     // CRISP ST
+}};
+
+constexpr int subBlock = 16;
+
+// THICK's four voices: base delay (ms), LFO speed and depth relative to the main ones.
+constexpr std::array<float, 4> thickBaseMs{5.1f, 7.3f, 9.7f, 12.2f};
+constexpr std::array<float, 4> thickSpeed{1.0f, 0.83f, 1.19f, 0.69f};
+constexpr std::array<float, 4> thickDepth{1.0f, 1.3f, 0.9f, 1.4f};
+
+float wrapPhase (float p) noexcept
+{
+    return p >= 1.0f ? p - 1.0f : p;
+}
+} // namespace
+
+void ChorusModule::prepare (double newSampleRate, int /*maxBlock: the module works frame by frame*/)
+{
+    sampleRate = newSampleRate;
+    delay.setSize (16 + (int)(0.03 * sampleRate));
+
+    rate.coefficient = onePoleCoefficient (0.020f, sampleRate);
+    depth.coefficient = onePoleCoefficient (0.010f, sampleRate);
+    mix.coefficient = onePoleCoefficient (0.004f, sampleRate);
+    inputLevelCoef = onePoleCoefficient (0.030f, sampleRate);
+    fastCoef = onePoleCoefficient (0.001f, sampleRate);
+    slowCoef = onePoleCoefficient (0.040f, sampleRate);
+    duckCoef = onePoleCoefficient (0.050f, sampleRate);
+
+    wobbleRate.setup (sampleRate, 2.3f, 789105u);
+    wobbleDepth.setup (sampleRate, 3.1f, 24301u);
+
+    // Fourth-order Butterworth high-passes from two sections, and a gentle one for the side.
+    thickHp1.setHighpass (150.0f, 0.5412f, sampleRate);
+    thickHp2.setHighpass (150.0f, 1.3066f, sampleRate);
+    crispHp1.setHighpass (300.0f, 0.5412f, sampleRate);
+    crispHp2.setHighpass (300.0f, 1.3066f, sampleRate);
+    sideHp.setHighpass (200.0f, 0.7071f, sampleRate);
+
+    reset();
+}
+
+void ChorusModule::reset()
+{
+    delay.clear();
+    for (auto* f : {&wetA1, &wetA2, &wetB1, &wetB2, &thickHp1, &thickHp2, &crispHp1, &crispHp2, &sideHp})
+        f->reset();
+
+    phase = 0.0f;
+    voicePhase = {0.0f, 0.25f, 0.5f, 0.75f};
+    fastLevel = 0.0f;
+    slowLevel = 0.0f;
+    duck = 0.0f;
+    inputLevel = 0.0f;
+    started = false;
+}
+
+void ChorusModule::setWetCutoff (float cutoff) noexcept
+{
+    // One prewarped gain serves all four sections: they share the cutoff.
+    const float g = Svf::prewarp (cutoff, sampleRate);
+    for (auto* f : {&wetA1, &wetB1})
+    {
+        f->setCoefficients (g, 1.8518518f);
+        f->setMix (0.0f, 0.0f, 1.0f);
+    }
+    for (auto* f : {&wetA2, &wetB2})
+    {
+        f->setCoefficients (g, 0.76335883f);
+        f->setMix (0.0f, 0.0f, 1.0f);
+    }
+}
+
+void ChorusModule::process (float* left, float* right, int n, const float* padParams,
+                            const FxTransport* /*the chorus runs free of the tempo*/)
+{
+    const int mode = paramChoice (padParams[rowMode], crispStereo);
+    const float rateTarget = readParam (padParams, rowRate, 0.02f, 12.0f);
+    const float depthTarget = readParam (padParams, rowDepth, 0.0f, 1.0f);
+    float age = readParam (padParams, rowAge, 0.0f, 1.0f);
+    const float mixTarget = mode == vibrato ? 1.0f : readParam (padParams, rowMix, 0.0f, 1.0f);
+
+    if (!started)
+    {
+        rate.value = rateTarget;
+        depth.value = depthTarget;
+        mix.value = mixTarget;
+        started = true;
+    }
+
+    const auto& shape = modeShapes[(size_t)mode];
+    const bool bucketBrigade = shape.stages > 0.0f;
+    float grit = 0.0f;
+    float baseCutoff = 0.0f;
+    if (bucketBrigade)
+    {
+        if (mode == vintage)
+            age = 0.35f + 0.65f * age; // an old chip is never quite clean
+        grit = age * age * 0.0025f;
+        baseCutoff = 10500.0f - 5500.0f * age;
+    }
+    else
+    {
+        baseCutoff = 18000.0f - (mode == subtle ? 6000.0f : 4000.0f) * age;
+    }
+
+    // Half the chip's clock: stages / (4 × nominal delay).
+    const float clockLimit = bucketBrigade ? 250.0f / shape.nominalMs * shape.stages : 1.0e6f;
+    const float r = (float)sampleRate;
+    const float framesPerMs = 0.001f * r;
+
+    for (int start = 0; start < n; start += subBlock)
+    {
+        const int count = std::min (subBlock, n - start);
+        rate.advance (rateTarget, count);
+        depth.advance (depthTarget, count);
+        setWetCutoff (std::min ({baseCutoff, clockLimit, 0.45f * r}));
+
+        const float delta = rate.value / r;
+        const float dep = depth.value;
+
+        for (int i = start; i < start + count; ++i)
+        {
+            float speed = 1.0f, wobbleA = 7.2f, wobbleB = 1.0f;
+            if (mode == vintage)
+            {
+                speed = 1.0f + 0.15f * wobbleRate.next();
+                const float w = wobbleDepth.next();
+                wobbleA = 7.2f + 1.8f * w;
+                wobbleB = 1.0f + 0.25f * w;
+            }
+            phase = wrapPhase (phase + speed * delta);
+
+            const float dryL = left[i];
+            const float dryR = right[i];
+            const float mid = 0.5f * (dryL + dryR);
+            const float level = std::abs (mid);
+            inputLevel = level + (inputLevel - level) * inputLevelCoef;
+
+            float s = mid;
+            if (mode == thick)
+                s = thickHp2.tick (thickHp1.tick (mid));
+            else if (mode == crispStereo)
+                s = crispHp2.tick (crispHp1.tick (mid));
+
+            if (bucketBrigade)
+                s = 1.2f * fastTanh (s / 1.2f) +
+                    noise.next() * grit * std::sqrt (std::min (3.0f * inputLevel, 1.0f));
+
+            delay.write (s);
+
+            float tapL = 0.0f, tapR = 0.0f;
+            switch (mode)
+            {
+                case deep:
+                    for (int v = 0; v < 3; ++v)
+                    {
+                        const float pL = wrapPhase (phase + (float)v / 3.0f);
+                        const float pR = wrapPhase (pL + 1.0f / 6.0f);
+                        tapL += tap (7.0f + parabolicSine (pL) * shape.depthScale * dep, framesPerMs);
+                        tapR += tap (7.0f + parabolicSine (pR) * shape.depthScale * dep, framesPerMs);
+                    }
+                    tapL *= 0.45f;
+                    tapR *= 0.45f;
+                    break;
+
+                case thick:
+                {
+                    std::array<float, 4> voice{};
+                    for (size_t v = 0; v < voice.size(); ++v)
+                    {
+                        voicePhase[v] = wrapPhase (voicePhase[v] + delta * thickSpeed[v]);
+                        voice[v] = tap (thickBaseMs[v] + parabolicSine (voicePhase[v]) * dep * thickDepth[v],
+                                        framesPerMs);
+                    }
+                    const float even = voice[0] + voice[2];
+                    const float odd = voice[1] + voice[3];
+                    tapL = 0.5f * (0.85f * even + 0.35f * odd);
+                    tapR = 0.5f * (0.85f * odd + 0.35f * even);
+                    break;
+                }
+
+                case vintage:
+                {
+                    // A triangle bent towards a sine, as the chip's LFO drifts in speed and depth.
+                    const float t = std::abs (phase - 0.5f);
+                    const float v = (1.5f - (2.0f * t - 0.5f) * (4.0f * t - 1.0f)) *
+                                    (t * dep * wobbleA - 1.8f * dep * wobbleB);
+                    tapL = tap (3.6f + v, framesPerMs);
+                    tapR = tap (3.6f - v, framesPerMs);
+                    break;
+                }
+
+                default:
+                {
+                    const float l = parabolicSine (phase) * dep * shape.depthScale;
+                    const float baseL = mode == subtle ? 5.3f : mode == vibrato ? 2.6f : 3.0f;
+                    const float baseR = mode == subtle ? 7.9f : mode == vibrato ? 2.6f : 4.1f;
+                    tapL = tap (baseL + l, framesPerMs);
+                    tapR = tap (baseR - l, framesPerMs);
+                    break;
+                }
+            }
+
+            const float wetL = wetA2.tick (wetA1.tick (tapL));
+            const float wetR = wetB2.tick (wetB1.tick (tapR));
+            const float y = mix.next (mixTarget);
+
+            switch (mode)
+            {
+                case subtle:
+                {
+                    // Only the side moves, so the mono sum stays exactly dry.
+                    const float e = 0.7f * sideHp.tick (0.5f * (wetL - wetR)) * y;
+                    left[i] = dryL + e;
+                    right[i] = dryR - e;
+                    break;
+                }
+                case deep:
+                case vintage:
+                {
+                    const float norm = 1.0f / (1.0f + 0.6f * y);
+                    left[i] = (dryL + y * wetL) * norm;
+                    right[i] = (dryR + y * wetR) * norm;
+                    break;
+                }
+                case thick:
+                    left[i] = dryL + 0.7f * y * wetL;
+                    right[i] = dryR + 0.7f * y * wetR;
+                    break;
+                case vibrato:
+                    left[i] = wetL;
+                    right[i] = wetR;
+                    break;
+                default:
+                {
+                    // CRISP ST steps back while an attack is louder than the recent level.
+                    fastLevel = level + (fastLevel - level) * fastCoef;
+                    slowLevel = level + (slowLevel - level) * slowCoef;
+                    float d = std::clamp ((fastLevel / (slowLevel + 1.0e-5f) - 1.2f) * 1.2f, 0.0f, 1.0f);
+                    if (d > duck)
+                        duck = d;
+                    else
+                        d = duck = d + (duck - d) * duckCoef;
+                    const float wetMid = (wetL + wetR) * (0.2f - 0.13f * d);
+                    const float wetSide = (wetL - wetR) * (0.5f - 0.325f * d);
+                    left[i] = dryL + (wetSide + wetMid) * y;
+                    right[i] = dryR + (wetMid - wetSide) * y;
+                    break;
+                }
+            }
+        }
+    }
+}
+
+} // namespace tsr::dsp

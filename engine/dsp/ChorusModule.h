@@ -1,0 +1,68 @@
+#pragma once
+
+#include "DelayLine.h"
+#include "FxModule.h"
+#include "ParamSmoother.h"
+#include "PinkNoise.h"
+#include "RandomDrift.h"
+#include "Svf.h"
+
+#include <array>
+
+namespace tsr::dsp
+{
+
+/** Modulated-delay chorus in six modes. The mid signal feeds one delay line; each side reads
+    its own modulated taps, which pass a four-pole low-pass and are mixed back in a way that
+    depends on the mode. DEEP, THICK, VIBRATO and VINTAGE behave like a bucket-brigade chip:
+    the line input saturates softly and carries noise that breathes with the signal, and the
+    wet low-pass never rises above half the chip's clock. */
+class ChorusModule final : public FxModule
+{
+public:
+    /** The choices of the mode parameter. */
+    enum Mode
+    {
+        subtle = 0,
+        deep,
+        thick,
+        vibrato,
+        vintage,
+        crispStereo
+    };
+
+    void prepare (double sampleRate, int maxBlock) override;
+    void reset() override;
+    void process (float* left, float* right, int n, const float* padParams,
+                  const FxTransport* transport) override;
+
+private:
+    /** Delay in milliseconds of a tap read just after this frame's write. */
+    float tap (float milliseconds, float framesPerMs) noexcept
+    {
+        return delay.read (milliseconds * framesPerMs);
+    }
+
+    void setWetCutoff (float cutoff) noexcept;
+
+    DelayLine delay;
+    Svf wetA1, wetA2, wetB1, wetB2;
+    Svf thickHp1, thickHp2;
+    Svf crispHp1, crispHp2;
+    Svf sideHp;
+    PinkNoise noise;
+    RandomDrift wobbleRate, wobbleDepth;
+
+    ParamSmoother rate, depth, mix;
+    float phase = 0.0f;
+    std::array<float, 4> voicePhase{};
+    float inputLevel = 0.0f;
+    float inputLevelCoef = 0.0f;
+    float fastLevel = 0.0f, slowLevel = 0.0f, duck = 0.0f;
+    float fastCoef = 0.0f, slowCoef = 0.0f, duckCoef = 0.0f;
+
+    double sampleRate = 44100.0;
+    bool started = false;
+};
+
+} // namespace tsr::dsp

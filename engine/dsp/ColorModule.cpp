@@ -1,0 +1,285 @@
+#include "ColorModule.h"
+
+#include "DspMath.h"
+#include "FxParamRead.h"
+#include "ParabolicSine.h"
+#include "Xorshift.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tsr::dsp
+{
+namespace
+{
+constexpr int warmthRow = padParamRow ("col_warm");
+constexpr int crunchRow = padParamRow ("col_crunch");
+constexpr int airRow = padParamRow ("col_air");
+constexpr int characterRow = padParamRow ("col_char");
+constexpr int transformerDriveRow = padParamRow ("col_trdrv");
+constexpr int transformerCornerRow = padParamRow ("col_trf");
+constexpr int evenRow = padParamRow ("col_even");
+constexpr int bitsRow = padParamRow ("col_bits");
+constexpr int dacRow = padParamRow ("col_dac");
+constexpr int hfRow = padParamRow ("col_hf");
+constexpr int airFrequencyRow = padParamRow ("col_airf");
+constexpr int wowRow = padParamRow ("col_wow");
+constexpr int flutterRow = padParamRow ("col_flut");
+constexpr int noiseRow = padParamRow ("col_noise");
+constexpr int toleranceRow = padParamRow ("col_tol");
+constexpr int outputRow = padParamRow ("col_out");
+
+/** A detail parameter held inside its table range. */
+float detail (const float* row, int index) noexcept
+{
+    const auto& info = padParamTable[(size_t)index];
+    return readParam (row, index, info.min, info.max);
+}
+
+float clamp01 (float x) noexcept
+{
+    return std::clamp (x, 0.0f, 1.0f);
+}
+
+float fromDecibels (float db) noexcept
+{
+    return std::pow (10.0f, db / 20.0f);
+}
+} // namespace
+
+/** What every sample of one block shares. */
+struct ColorModule::Block
+{
+    Settings s;
+    float transformerGain = 1.0f; // g
+    float converterGain = 1.0f;   // cg
+    float outputGain = 1.0f;      // og
+    bool converterOn = false;
+    bool dacErrors = false;
+    float levels = 0.0f; // Q
+    int bitCount = 24;   // n
+    float modulationTarget = 0.0f;
+    float noiseScale = 0.0f;
+};
+
+ColorModule::ColorModule (int chainId)
+{
+    std::uint32_t state = (std::uint32_t)chainId * 0x9e3779b1u ^ 0xc0105eedu;
+    if (state == 0)
+        state = 0x1234567u;
+    for (auto& c : channels)
+    {
+        for (auto& e : c.spread.bitErrors)
+            e = xorshiftBipolar (xorshiftNext (state));
+        for (auto& t : c.spread.tolerances)
+            t = xorshiftBipolar (xorshiftNext (state));
+    }
+    seedForDrift = xorshiftNext (state);
+}
+
+ColorModule::Settings& ColorModule::resolveMacros (Settings& out, const float* p) noexcept
+{
+    const float w = readParam (p, warmthRow, 0.0f, 1.0f);
+    const float c = readParam (p, crunchRow, 0.0f, 1.0f);
+    const float a = readParam (p, airRow, 0.0f, 1.0f);
+    const float ch = readParam (p, characterRow, 0.0f, 1.0f);
+
+    out.transformerDrive = 15.0f * std::pow (w, 1.3f) + detail (p, transformerDriveRow) + 4.0f * ch;
+    out.transformerCorner = (1.0f + 0.6f * w) * detail (p, transformerCornerRow);
+    out.even = clamp01 (detail (p, evenRow) + 0.35f * w);
+    out.hfRolloff =
+        std::clamp (std::exp2 (0.9f * a - 1.4f * w - 0.5f * ch) * detail (p, hfRow), 2500.0f, 30000.0f);
+    out.bits = std::clamp (detail (p, bitsRow) - 12.0f * std::pow (c, 0.9f), 6.0f, 24.0f);
+    out.dacError = clamp01 (detail (p, dacRow) + 0.85f * c * c);
+    out.converterDrive = 10.0f * c;
+    out.airFrequency = detail (p, airFrequencyRow);
+    out.airShelf = 7.0f * a;
+    out.airHarmonics = 0.25f * a;
+    out.wow = clamp01 (detail (p, wowRow) + 0.55f * ch);
+    out.flutter = clamp01 (detail (p, flutterRow) + 0.45f * ch);
+    out.noise = clamp01 (detail (p, noiseRow) + 0.35f * ch);
+    out.tolerance = clamp01 (detail (p, toleranceRow) + 0.5f * ch);
+    out.character = 0.9f * ch + 0.15f + 0.3f * w;
+    out.output = detail (p, outputRow);
+    return out;
+}
+
+void ColorModule::prepare (double newSampleRate, int)
+{
+    sampleRate = newSampleRate;
+    const int transportLength = 16 + (int)(0.012 * sampleRate);
+    for (auto& c : channels)
+    {
+        c.transport.setSize (transportLength);
+        c.dcBlocker.R = (float)std::exp (-2.0 * 3.14159265358979323846 * 6.0 / sampleRate);
+    }
+    wow.setup (sampleRate, 0.9f, seedForDrift);
+    flutter.setup (sampleRate, 0.15f, seedForDrift ^ 0x55aa55aau);
+    modulationCoefficient = onePoleCoefficient (0.01f, sampleRate);
+    noiseCoefficient = onePoleCoefficient (0.05f, sampleRate);
+    matchCoefficient = onePoleCoefficient (0.3f, sampleRate);
+    reset();
+}
+
+void ColorModule::reset()
+{
+    for (auto& c : channels)
+    {
+        c.transformer.reset();
+        c.hfRolloff.reset();
+        c.airShelf.reset();
+        c.airHighpass.reset();
+        c.previousTransformer = 0.0f;
+        c.converterCurve.reset();
+        c.summingCurve.reset();
+        c.inputMeanSquare = c.outputMeanSquare = 1.0e-6f;
+        c.matchGain = 1.0f;
+        c.noiseEnvelope = 0.0f;
+        c.dcBlocker.reset();
+        c.transport.clear();
+    }
+    flutterPhase = 0.0f;
+    modulation = 0.0f;
+    primed = false;
+}
+
+void ColorModule::setupChannel (Channel& c, const Settings& s, int bitCount) noexcept
+{
+    const double fs = sampleRate;
+    const float shift = 0.03f * s.tolerance * c.spread.tolerances[0];
+
+    c.transformer.setCutoff (std::clamp ((1.0f + shift) * s.transformerCorner, 1.0f, (float)(0.49 * fs)), fs);
+
+    const float hf = std::min ((1.0f - shift) * s.hfRolloff, (float)(0.46 * fs));
+    c.hfRolloff.setCoefficients (Svf::prewarp (hf, fs), 1.2195122f);
+    c.hfRolloff.setMix (0.0f, 0.0f, 1.0f);
+
+    c.airShelf.setHighShelf (Svf::prewarp (s.airFrequency, fs), 1.6129032f,
+                             std::pow (10.0f, s.airShelf / 40.0f));
+
+    constexpr float airHighpassDamping = 1.4285715f;
+    c.airHighpass.setCoefficients (Svf::prewarp (1.2f * s.airFrequency, fs), airHighpassDamping);
+    c.airHighpass.setMix (1.0f, -airHighpassDamping, -1.0f);
+
+    // Up to ±0.35 dB of channel gain.
+    c.gain = std::exp (0.0402952f * s.tolerance * c.spread.tolerances[1]);
+
+    // The ladder's mismatch grows toward the high bits.
+    const float n = (float)bitCount;
+    for (int i = 0; i < numBits; ++i)
+    {
+        const float position = (float)(i + 1) / n;
+        c.bitWeights[(size_t)i] =
+            (1.0f + 0.006f * s.dacError * c.spread.bitErrors[(size_t)i] * position * position) *
+            std::ldexp (1.0f, i);
+    }
+}
+
+float ColorModule::convert (Channel& c, float x, const Block& b) noexcept
+{
+    const double driven = (2.0 / 3.0) * (double)(b.converterGain * x);
+    const float v = (float)c.converterCurve.cubicSoftClip (driven);
+    const float code = std::round (std::clamp (1.5f * v, -1.0f, 1.0f) * b.levels);
+
+    float level = code / b.levels;
+    if (b.dacErrors)
+    {
+        // Offset binary through the imperfect ladder, then the ideal mid-scale removed.
+        const int top = (1 << b.bitCount) - 1;
+        const int word = std::clamp ((int)code + (1 << (b.bitCount - 1)), 0, top);
+        float sum = 0.0f;
+        for (int i = 0; i < b.bitCount; ++i)
+            if ((word >> i) & 1)
+                sum += c.bitWeights[(size_t)i];
+        level = (sum - c.bitWeights[(size_t)(b.bitCount - 1)]) / b.levels;
+    }
+    level /= b.converterGain;
+
+    // A coarse converter loses level; win it back (only upwards, at most 6 dB), slowly.
+    c.inputMeanSquare = x * x + (c.inputMeanSquare - x * x) * matchCoefficient;
+    c.outputMeanSquare = level * level + (c.outputMeanSquare - level * level) * matchCoefficient;
+    const float r = (c.inputMeanSquare + 1.0e-9f) / (c.outputMeanSquare + 1.0e-9f);
+    const float q = r >= 1.0f ? std::min (std::sqrt (r), 2.0f) : 1.0f;
+    c.matchGain += (q - c.matchGain) * 0.0005f;
+    return c.matchGain * level;
+}
+
+void ColorModule::process (float* left, float* right, int n, const float* padParams, const FxTransport*)
+{
+    Block b;
+    const Settings& s = resolveMacros (b.s, padParams);
+    b.transformerGain = fromDecibels (s.transformerDrive - 6.0f);
+    b.converterGain = fromDecibels (s.converterDrive);
+    b.outputGain = fromDecibels (s.output);
+    b.converterOn = s.bits < 23.9f || s.dacError > 0.0005f || s.converterDrive > 0.05f;
+    b.dacErrors = s.dacError > 0.0005f;
+    b.levels = std::exp2 (s.bits - 1.0f) - 1.0f;
+    b.bitCount = std::clamp ((int)std::ceil (s.bits), 6, 24);
+    b.modulationTarget = s.wow + s.flutter > 1.0e-4f ? 1.0f : 0.0f;
+    b.noiseScale = s.noise * s.noise * 0.0035f;
+
+    if (!primed)
+    {
+        modulation = b.modulationTarget;
+        primed = true;
+    }
+    for (auto& c : channels)
+        setupChannel (c, s, b.bitCount);
+
+    const float fs = (float)sampleRate;
+    const float g = b.transformerGain;
+    const float evenScale = s.even * (1.0f + g) / 75.0f;
+    float* io[2]{left, right};
+
+    for (int i = 0; i < n; ++i)
+    {
+        // Flutter: 6.5 Hz, its rate drifting by ±0.975 Hz; wow: a slow random wander.
+        flutterPhase += flutter.next() * 0.975f / fs + 6.5f / fs;
+        if (flutterPhase >= 1.0f)
+            flutterPhase -= 1.0f;
+        const float lfo = parabolicSine (flutterPhase);
+        const float wander = wow.next();
+        modulation = b.modulationTarget + (modulation - b.modulationTarget) * modulationCoefficient;
+        const float delay = 0.004f * fs + s.flutter * 0.00009f * fs * lfo + s.wow * 0.0011f * fs * wander;
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            Channel& c = channels[(size_t)ch];
+            const float x = io[ch][i] * c.gain;
+
+            const float l = c.transformer.lowPass (x);
+            const float f = fastTanh (g * l) / g + (x - l);
+            const float fp = c.previousTransformer;
+            c.previousTransformer = f;
+            float y = c.hfRolloff.tick (f + evenScale * (f * f + f * fp + fp * fp));
+
+            if (b.converterOn)
+                y = convert (c, y, b);
+
+            c.transport.write (y);
+            if (modulation > 1.0e-4f)
+                y += (c.transport.read (delay) - y) * modulation;
+
+            if (b.noiseScale > 0.0f)
+            {
+                // No hiss in silence: the floor rides on the signal's own envelope.
+                const float magnitude = std::abs (y);
+                c.noiseEnvelope = magnitude + (c.noiseEnvelope - magnitude) * noiseCoefficient;
+                y += std::sqrt (std::min (4.0f * c.noiseEnvelope, 1.0f)) * c.noise.next() * b.noiseScale;
+            }
+
+            y = (float)c.summingCurve.tanh ((double)(s.character * y)) / s.character;
+
+            y = c.airShelf.tick (y);
+            if (s.airHarmonics > 0.0f)
+            {
+                const float p = c.airHighpass.tick (y);
+                y += (std::sqrt (16.0f * p * p + 1.0f) - 1.0f) * s.airHarmonics * 0.25f;
+            }
+
+            io[ch][i] = c.dcBlocker.process (y) * b.outputGain;
+        }
+    }
+}
+
+} // namespace tsr::dsp

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "AntiAliasedCurve.h"
+#include "DcBlocker.h"
+#include "DelayLine.h"
+#include "FxModule.h"
+#include "OnePoleLowpass.h"
+#include "PinkNoise.h"
+#include "RandomDrift.h"
+#include "Svf.h"
+
+#include <array>
+#include <cstdint>
+
+namespace tsr::dsp
+{
+
+/** Slot 4: a vintage signal path. Input transformer (only the lows saturate), even harmonics,
+    output-stage bandwidth, a reduced-resolution converter with ladder-DAC bit errors, a tape
+    transport with wow and flutter, a noise floor that follows the signal, a summing amplifier,
+    an air shelf with a soft harmonic lift, and an output trim.
+
+    Every module draws its own component tolerances and bit errors from its chain's id, so
+    two pads never sound exactly alike, yet a render repeats exactly. */
+class ColorModule final : public FxModule
+{
+public:
+    /** Internal settings that the four macros and twelve details resolve into. */
+    struct Settings
+    {
+        float transformerDrive = 0.0f;  // dB
+        float transformerCorner = 0.0f; // Hz
+        float even = 0.0f;
+        float hfRolloff = 0.0f; // Hz
+        float bits = 24.0f;
+        float dacError = 0.0f;
+        float converterDrive = 0.0f; // dB
+        float airFrequency = 0.0f;   // Hz
+        float airShelf = 0.0f;       // dB
+        float airHarmonics = 0.0f;
+        float wow = 0.0f;
+        float flutter = 0.0f;
+        float noise = 0.0f;
+        float tolerance = 0.0f;
+        float character = 0.0f; // summing-amp drive
+        float output = 0.0f;    // dB
+    };
+
+    static constexpr int numBits = 24;
+
+    /** The random component values of one channel. */
+    struct Spread
+    {
+        std::array<float, numBits> bitErrors{};
+        std::array<float, 2> tolerances{};
+    };
+
+    explicit ColorModule (int chainId);
+
+    /** Folds the macros into the details; also called by the editor to display them. */
+    static Settings& resolveMacros (Settings& out, const float* padParams) noexcept;
+
+    void prepare (double sampleRate, int maxBlock) override;
+    void reset() override;
+    void process (float* left, float* right, int n, const float* padParams,
+                  const FxTransport* transport) override;
+
+    const Spread& spread (int channel) const noexcept { return channels[(size_t)channel].spread; }
+    std::uint32_t driftSeed() const noexcept { return seedForDrift; }
+
+private:
+    struct Channel
+    {
+        Spread spread;
+        OnePoleLowpass transformer;
+        Svf hfRolloff, airShelf, airHighpass;
+        std::array<float, numBits> bitWeights{};
+        float gain = 1.0f;
+        float previousTransformer = 0.0f;
+        AntiAliasedCurve converterCurve, summingCurve;
+        float inputMeanSquare = 1.0e-6f, outputMeanSquare = 1.0e-6f, matchGain = 1.0f;
+        float noiseEnvelope = 0.0f;
+        DcBlocker dcBlocker;
+        DelayLine transport;
+        PinkNoise noise;
+    };
+
+    struct Block;
+    void setupChannel (Channel& c, const Settings& s, int bitCount) noexcept;
+    float convert (Channel& c, float x, const Block& b) noexcept;
+
+    std::array<Channel, 2> channels;
+    RandomDrift wow, flutter;
+    float flutterPhase = 0.0f;
+    std::uint32_t seedForDrift = 0;
+    float modulation = 0.0f, modulationCoefficient = 0.0f;
+    float noiseCoefficient = 0.0f, matchCoefficient = 0.0f;
+    double sampleRate = 44100.0;
+    bool primed = false;
+};
+
+} // namespace tsr::dsp

@@ -1,0 +1,423 @@
+#include "CompModule.h"
+
+#include "DspMath.h"
+#include "FollowerCoefficient.h"
+#include "FxParamRead.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tsr::dsp
+{
+namespace
+{
+constexpr int modelRow = padParamRow ("cmp_model");
+constexpr int amountRow = padParamRow ("cmp_in");
+constexpr int makeupRow = padParamRow ("cmp_out");
+constexpr int attackRow = padParamRow ("cmp_att");
+constexpr int releaseRow = padParamRow ("cmp_rel");
+constexpr int ratioRow = padParamRow ("cmp_ratio");
+constexpr int emphasisRow = padParamRow ("cmp_emph");
+constexpr int mixRow = padParamRow ("cmp_mix");
+
+constexpr int allRatio = 4;
+
+/** x follows y, with the attack share while y is above x and the release share otherwise. */
+inline void follow (float& x, float y, float attack, float release) noexcept
+{
+    x += (y - x) * (y > x ? attack : release);
+}
+
+inline float toDecibels (float gain, float floor) noexcept
+{
+    return 20.0f * std::log10 (std::max (gain, floor));
+}
+
+inline float fromDecibels (float db) noexcept
+{
+    return std::pow (10.0f, db / 20.0f);
+}
+
+inline float shareMs (float ms, double rate) noexcept
+{
+    return followerCoefficient (0.001 * (double)ms, rate);
+}
+} // namespace
+
+void CompModule::prepare (double newSampleRate, int)
+{
+    sampleRate = newSampleRate;
+    const auto share = [this] (double seconds) { return followerCoefficient (seconds, sampleRate); };
+    share0m8 = share (0.0008);
+    share8m = share (0.008);
+    share10m = share (0.010);
+    share600m = share (0.6);
+    share5s = share (5.0);
+    share5m = share (0.005);
+    share20m = share (0.020);
+    share0m3 = share (0.0003);
+    share12m = share (0.012);
+    share60m = share (0.060);
+    share4m = share (0.004);
+    setGlueScale (1.0f);
+
+    const auto limit = [this] (float hz) { return std::min (hz, (float)(0.495 * sampleRate)); };
+    constexpr float halfQ = 0.5f;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        contourLow[(size_t)ch].setLowpass (limit (800.0f), halfQ, sampleRate);
+        contourHigh[(size_t)ch].setHighpass (limit (5000.0f), halfQ, sampleRate);
+        contourLowMid[(size_t)ch].setLowpass (limit (2000.0f), halfQ, sampleRate);
+        dcBlockers[(size_t)ch].R = (float)std::exp (-2.0 * 3.14159265358979323846 * 8.0 / sampleRate);
+    }
+
+    mixCoefficient = onePoleCoefficient (0.004f, sampleRate);
+    makeupCoefficient = onePoleCoefficient (0.006f, sampleRate);
+    reset();
+}
+
+void CompModule::setGlueScale (float scale) noexcept
+{
+    glueScale = scale;
+    glueMediumRelease = followerCoefficient (0.06 * scale, sampleRate);
+    glueSlowRelease = followerCoefficient (1.2 * scale, sampleRate);
+    glueMemoryRelease = followerCoefficient (15.0 * scale, sampleRate);
+}
+
+void CompModule::clearModelState() noexcept
+{
+    // The new model starts from 0 dB: every envelope and gain state goes, the GLUE cell
+    // and the CRISP onset envelopes included.
+    glueFast = glueMedium = glueSlow = glueMemory = 0.0f;
+    peakEnv = meanSquare = levelEnv = 0.0f;
+    crispFast = crispSlow = onset = 0.0f;
+    holdCounter = 0;
+    reduction = 0.0f;
+    gainState = 0.0f;
+}
+
+void CompModule::reset()
+{
+    clearModelState();
+    detectorInput = {};
+    meter = 0.0f;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        emphasisLowpass[(size_t)ch].reset();
+        detectorLowpass[(size_t)ch].reset();
+        toneLowpass[(size_t)ch].reset();
+        contourLow[(size_t)ch].reset();
+        contourHigh[(size_t)ch].reset();
+        contourLowMid[(size_t)ch].reset();
+        dcBlockers[(size_t)ch].reset();
+    }
+    mixValue = makeupValue = 0.0f;
+    primed = false;
+}
+
+float CompModule::detect (float sL, float sR, bool highPass, float emphasis) noexcept
+{
+    float level = 0.0f;
+    const float s[2]{sL, sR};
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const float h = highPass ? s[ch] - detectorLowpass[(size_t)ch].lowPass (s[ch]) : s[ch];
+        const float e = h + 3.0f * emphasis * (h - emphasisLowpass[(size_t)ch].lowPass (h));
+        level = std::max (level, std::abs (e));
+    }
+    return level;
+}
+
+float CompModule::advanceSmoothers (const Block& b) noexcept
+{
+    mixValue = b.mix + (mixValue - b.mix) * mixCoefficient;
+    makeupValue = b.makeup + (makeupValue - b.makeup) * makeupCoefficient;
+    return makeupValue;
+}
+
+void CompModule::process (float* left, float* right, int n, const float* p, const FxTransport*)
+{
+    Block b;
+    b.model = paramChoice (p[modelRow], 4);
+    b.ratio = paramChoice (p[ratioRow], 4);
+    b.amount = readParam (p, amountRow, 0.0f, 1.0f);
+    b.emphasis = readParam (p, emphasisRow, 0.0f, 1.0f);
+    b.mix = readParam (p, mixRow, 0.0f, 1.0f);
+    b.attackMs = readParam (p, attackRow, 0.02f, 30.0f);
+    b.releaseMs = readParam (p, releaseRow, 30.0f, 1200.0f);
+    b.makeup = fromDecibels (readParam (p, makeupRow, -12.0f, 24.0f));
+
+    const float limit = (float)(0.49 * sampleRate);
+    float detectorCutoff = 30.0f;
+    if (b.model == punch)
+        detectorCutoff = 70.0f;
+    else if (b.model == crisp)
+        detectorCutoff = 90.0f;
+    else if (b.model == density)
+        detectorCutoff = 40.0f;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        emphasisLowpass[(size_t)ch].setCutoff (std::min (1800.0f, limit), sampleRate);
+        detectorLowpass[(size_t)ch].setCutoff (std::min (detectorCutoff, limit), sampleRate);
+    }
+
+    if (!primed)
+    {
+        mixValue = b.mix;
+        makeupValue = b.makeup;
+        primed = true;
+    }
+
+    if (b.model != lastModel)
+    {
+        clearModelState();
+        lastModel = b.model;
+    }
+
+    meter = 0.0f;
+    switch (b.model)
+    {
+        case glue:
+            runGlue (left, right, n, b);
+            break;
+        case punch:
+            runPunch (left, right, n, b);
+            break;
+        case density:
+            runDensity (left, right, n, b);
+            break;
+        case crisp:
+            runCrisp (left, right, n, b);
+            break;
+        default:
+            runCharacter (left, right, n, b);
+            break;
+    }
+}
+
+template <typename Shape>
+void CompModule::feedbackStage (float& left, float& right, float gain, float harmonic, Shape&& shape) noexcept
+{
+    float* io[2]{&left, &right};
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const float x = *io[ch];
+        const float y = gain * x;
+        detectorInput[(size_t)ch] = y;
+        *io[ch] = blend (x, shape (ch, (harmonic * y + 1.0f) * y));
+    }
+}
+
+void CompModule::runGlue (float* left, float* right, int n, const Block& b) noexcept
+{
+    const float scale = std::clamp (0.004f * b.releaseMs, 0.4f, 3.0f);
+    if (std::abs (scale - glueScale) > 0.001f)
+        setGlueScale (scale);
+
+    const float sensitivity = b.amount >= 0.001f ? std::pow (10.0f, 4.0f * b.amount - 1.0f) : 0.0f;
+    const float knee = b.amount >= 0.001f ? std::pow (10.0f, 2.0f * b.amount - 0.5f) : 0.0f;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float makeup = advanceSmoothers (b);
+        const float d = detect (detectorInput[0], detectorInput[1], false, b.emphasis);
+
+        const float light = d * d * sensitivity / (d * knee + 0.05f);
+        follow (glueFast, light, share0m8, share8m);
+        follow (glueMedium, glueFast, share10m, glueMediumRelease);
+        follow (glueSlow, glueFast, share600m, glueSlowRelease / (3.0f * glueMemory + 1.0f));
+        follow (glueMemory, glueSlow, share5s, glueMemoryRelease);
+        glueMemory = std::min (glueMemory, 1.5f);
+
+        const float den = 1.5f * glueMedium + glueSlow + 1.0f;
+        feedbackStage (left[i], right[i], 1.0f / den, 0.05f,
+                       [&] (int ch, float z) { return dcBlockers[(size_t)ch].process (z) * makeup; });
+        reduction = -toDecibels (1.0f / den, 1.0e-9f);
+        meter = std::max (meter, reduction);
+    }
+}
+
+void CompModule::runPunch (float* left, float* right, int n, const Block& b) noexcept
+{
+    const float drive = fromDecibels (36.0f * b.amount - 6.0f);
+    const float compensation = std::pow (drive, -0.6f);
+    const bool all = b.ratio == allRatio;
+    const float kneeHalf = all ? 2.0f : 3.0f;
+    const float threshold = all ? -15.0f : -12.0f;
+    const float harmonics = all ? 0.25f : 0.08f;
+    const float detectorScale = all ? 1.6f : 1.0f;
+    constexpr float slopes[]{3.0f, 7.0f, 11.0f, 19.0f, 13.0f};
+    const float slope = slopes[b.ratio];
+    const float attack = shareMs (b.attackMs, sampleRate);
+    float release = 0.0f;
+
+    for (int i = 0; i < n; ++i)
+    {
+        // The recovery slows as the reduction deepens.
+        if ((i & 15) == 0)
+            release = shareMs (b.releaseMs * (1.0f + 0.05f * reduction), sampleRate);
+
+        const float makeup = advanceSmoothers (b);
+        const float d = detect (detectorInput[0], detectorInput[1], true, b.emphasis);
+        follow (levelEnv, d * detectorScale, share5m, release); // the body
+        follow (peakEnv, levelEnv, attack, release);
+        const float over = toDecibels (peakEnv, 1.0e-9f) - threshold;
+
+        float r = 0.0f;
+        if (over >= kneeHalf)
+            r = over * slope;
+        else if (over > -kneeHalf)
+            r = slope * (over + kneeHalf) * (over + kneeHalf) / (4.0f * kneeHalf);
+        reduction = std::min (r, 40.0f);
+
+        const float h = std::min (0.05f * reduction, 1.0f) * harmonics;
+        feedbackStage (
+            left[i], right[i], drive * fromDecibels (-reduction), h,
+            [&] (int ch, float z)
+            { return 1.1f * fastTanh (dcBlockers[(size_t)ch].process (z) * compensation * makeup / 1.1f); });
+        meter = std::max (meter, reduction);
+    }
+}
+
+void CompModule::runDensity (float* left, float* right, int n, const Block& b) noexcept
+{
+    const float threshold = -6.0f - 34.0f * b.amount;
+    const float maxLift = 6.0f * std::min (2.0f * b.amount, 1.0f);
+    const float liftSlope = b.ratio == allRatio ? 0.5f : 0.625f;
+    constexpr float ratios[]{2.0f, 3.0f, 4.0f, 6.0f, 3.0f};
+    const float ratio = ratios[b.ratio];
+    const float attack = shareMs (b.attackMs + 8.0f, sampleRate);
+    const float release = shareMs (b.releaseMs, sampleRate);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float makeup = advanceSmoothers (b);
+        const float d = detect (left[i], right[i], true, b.emphasis);
+        meanSquare += (d * d - meanSquare) * share20m;
+        const float level = 10.0f * std::log10 (std::max (2.0f * meanSquare, 1.0e-12f));
+        const float x = level - threshold;
+
+        float t = 0.0f;
+        if (x >= 5.0f)
+            t = x / ratio - x;
+        else if (x > -5.0f)
+            t = -(1.0f - 1.0f / ratio) * (x + 5.0f) * (x + 5.0f) / 20.0f;
+        // Below the threshold quiet material is lifted; the lift fades in from −55 to −45 dB
+        // so that silence and noise stay where they are.
+        if (x < 0.0f && level > -55.0f)
+            t = std::min ((liftSlope - 1.0f) * x, maxLift) * std::clamp (level / 10.0f + 5.5f, 0.0f, 1.0f);
+
+        gainState += (t - gainState) * (t < gainState ? attack : release);
+        const float g = fromDecibels (gainState) * makeup;
+        left[i] = blend (left[i], left[i] * g);
+        right[i] = blend (right[i], right[i] * g);
+        reduction = -gainState;
+        meter = std::max (meter, reduction);
+    }
+}
+
+void CompModule::runCrisp (float* left, float* right, int n, const Block& b) noexcept
+{
+    const float threshold = -4.0f - 30.0f * b.amount;
+    constexpr float ratios[]{3.0f, 4.0f, 6.0f, 8.0f, 5.0f};
+    const float slope = 1.0f - 1.0f / ratios[b.ratio];
+    const float attack = shareMs (std::max (b.attackMs, 1.0f), sampleRate);
+    const float release = shareMs (b.releaseMs, sampleRate);
+    const int holdLength = (int)(((double)b.attackMs / 1000.0 + 0.005) * sampleRate);
+    const float lowMidLift = 0.6f * b.amount;
+    const float upperMidLift = 0.45f * b.amount;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float makeup = advanceSmoothers (b);
+
+        // Onsets: a fast envelope running ahead of a slow one.
+        const float r = std::max (std::abs (left[i]), std::abs (right[i]));
+        follow (crispFast, r, share0m3, share8m);
+        follow (crispSlow, r, share12m, share60m);
+        const float o = std::clamp (
+            2.2222223f * std::log10 (std::max ((crispFast + 1.0e-6f) / (crispSlow + 1.0e-6f), 1.0e-9f)), 0.0f,
+            1.0f);
+        onset = o > onset ? o : onset + (o - onset) * share4m;
+        if (o > 0.5f)
+            holdCounter = holdLength;
+
+        const float d = detect (left[i], right[i], true, b.emphasis);
+        follow (levelEnv, d, share5m, release);
+        const float x = toDecibels (levelEnv + 1.0e-9f, 1.0e-9f) - threshold;
+        float t = 0.0f;
+        if (x >= 3.0f)
+            t = -slope * x;
+        else if (x > -3.0f)
+            t = -slope * (x + 3.0f) * (x + 3.0f) / 12.0f;
+
+        if (holdCounter > 0)
+        {
+            // Let the transient through: the gain may only recover while the hold runs.
+            --holdCounter;
+            if (t > gainState)
+                gainState += (t - gainState) * release;
+        }
+        else
+        {
+            gainState += (t - gainState) * (t < gainState ? attack : release);
+        }
+
+        const float g = fromDecibels (gainState) * makeup;
+        const float lowMidGain = 1.0f + lowMidLift * onset;
+        const float upperMidGain = 1.0f + upperMidLift * onset;
+        float* io[2]{left + i, right + i};
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const float in = *io[ch];
+            const float lo = contourLow[(size_t)ch].tick (in);
+            const float hi = contourHigh[(size_t)ch].tick (in);
+            const float mid = in - lo - hi;
+            const float lowMid = contourLowMid[(size_t)ch].tick (mid);
+            const float upperMid = mid - lowMid;
+            const float wet = (lo + hi + lowMidGain * lowMid + upperMidGain * upperMid) * g;
+            *io[ch] = blend (in, wet);
+        }
+        reduction = -gainState;
+        meter = std::max (meter, reduction);
+    }
+}
+
+void CompModule::runCharacter (float* left, float* right, int n, const Block& b) noexcept
+{
+    const float threshold = -4.0f - 30.0f * b.amount;
+    const float attack = shareMs (std::max (b.attackMs, 0.3f), sampleRate);
+    float release = 0.0f;
+
+    for (int i = 0; i < n; ++i)
+    {
+        if ((i & 15) == 0)
+        {
+            // Deeper reduction: slower recovery and a darker top.
+            release = shareMs (b.releaseMs * (1.0f + 0.04f * reduction), sampleRate);
+            float cutoff = std::min ((float)(0.45 * sampleRate),
+                                     20000.0f * std::pow (0.5f, std::min (reduction / 12.0f, 1.2f)));
+            cutoff = cutoff < 1.0f ? 1.0f : std::min (cutoff, (float)(0.49 * sampleRate));
+            toneLowpass[0].setCutoff (cutoff, sampleRate);
+            toneLowpass[1].setCutoff (cutoff, sampleRate);
+        }
+
+        const float makeup = advanceSmoothers (b);
+        const float d = detect (detectorInput[0], detectorInput[1], true, b.emphasis);
+        follow (peakEnv, d, attack, release);
+        const float over = toDecibels (peakEnv + 1.0e-9f, 1.0e-9f) - threshold;
+        const float r = over > -3.0f ? 0.8f * (over + 3.0f) * (over + 3.0f) / (over + 15.0f) : 0.0f;
+        reduction = std::min (r, 30.0f);
+
+        const float c = 0.1f * std::min (reduction / 12.0f, 1.0f);
+        feedbackStage (left[i], right[i], fromDecibels (-reduction), c,
+                       [&] (int ch, float z)
+                       {
+                           const float v = 1.05f * fastTanh (dcBlockers[(size_t)ch].process (z) / 1.05f);
+                           return toneLowpass[(size_t)ch].lowPass (v) * makeup;
+                       });
+        meter = std::max (meter, reduction);
+    }
+}
+
+} // namespace tsr::dsp

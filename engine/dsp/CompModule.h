@@ -1,0 +1,106 @@
+#pragma once
+
+#include "DcBlocker.h"
+#include "FxModule.h"
+#include "OnePoleLowpass.h"
+#include "Svf.h"
+
+#include <array>
+
+namespace tsr::dsp
+{
+
+/** Slot 2: a stereo-linked compressor with five models.
+
+    GLUE      optical leveller; feedback detector, two-stage programme-dependent recovery.
+    PUNCH     feedback compressor driven into a fixed threshold.
+    DENSITY   feed-forward; compresses above the threshold and lifts quiet material below it.
+    CRISP     feed-forward; holds its attack off after an onset and lifts the onset's mids.
+    CHARACTER feedback, variable ratio, with harmonics and a top roll-off that grow with
+              the reduction.
+
+    The largest reduction of the last block (dB) is reported for the pad's meter. */
+class CompModule final : public FxModule
+{
+public:
+    enum Model
+    {
+        glue = 0,
+        punch,
+        density,
+        crisp,
+        character
+    };
+
+    void prepare (double sampleRate, int maxBlock) override;
+    void reset() override;
+    void process (float* left, float* right, int n, const float* padParams,
+                  const FxTransport* transport) override;
+    float getGainReduction() override { return meter; }
+
+private:
+    struct Block
+    {
+        int model = glue;
+        int ratio = 0;
+        float amount = 0.0f;
+        float emphasis = 0.0f;
+        float mix = 1.0f;
+        float attackMs = 0.5f;
+        float releaseMs = 250.0f;
+        float makeup = 1.0f;
+    };
+
+    void setGlueScale (float scale) noexcept;
+    void clearModelState() noexcept;
+
+    /** The linked detector level of one sample from the two detector inputs. */
+    float detect (float sL, float sR, bool highPass, float emphasis) noexcept;
+
+    /** Advances the mix and make-up smoothers; returns the smoothed make-up gain. */
+    float advanceSmoothers (const Block& b) noexcept;
+
+    float blend (float dry, float wet) const noexcept { return dry + (wet - dry) * mixValue; }
+
+    /** The gain stage of a feedback model: y = gain × x becomes the next detector input, and
+        shape (channel, (harmonic × y + 1) × y) is the wet sample. */
+    template <typename Shape>
+    void feedbackStage (float& left, float& right, float gain, float harmonic, Shape&& shape) noexcept;
+
+    void runGlue (float* left, float* right, int n, const Block& b) noexcept;
+    void runPunch (float* left, float* right, int n, const Block& b) noexcept;
+    void runDensity (float* left, float* right, int n, const Block& b) noexcept;
+    void runCrisp (float* left, float* right, int n, const Block& b) noexcept;
+    void runCharacter (float* left, float* right, int n, const Block& b) noexcept;
+
+    double sampleRate = 44100.0;
+
+    // Fixed envelope shares, 1 − exp (−1 / (τ r)), named after τ.
+    float share0m8 = 0.0f, share8m = 0.0f, share10m = 0.0f, share600m = 0.0f, share5s = 0.0f, share5m = 0.0f,
+          share20m = 0.0f, share0m3 = 0.0f, share12m = 0.0f, share60m = 0.0f, share4m = 0.0f;
+
+    // GLUE recovery (60 ms, 1.2 s and 15 s, each times the release scale).
+    float glueScale = 1.0f;
+    float glueMediumRelease = 0.0f, glueSlowRelease = 0.0f, glueMemoryRelease = 0.0f;
+
+    // Detector state.
+    float glueFast = 0.0f, glueMedium = 0.0f, glueSlow = 0.0f, glueMemory = 0.0f;
+    float peakEnv = 0.0f, meanSquare = 0.0f, levelEnv = 0.0f;
+    float crispFast = 0.0f, crispSlow = 0.0f, onset = 0.0f;
+    int holdCounter = 0;
+    float reduction = 0.0f; // dB, of the last sample
+    float gainState = 0.0f; // dB
+    int lastModel = -1;
+    std::array<float, 2> detectorInput{};
+    float meter = 0.0f;
+
+    std::array<OnePoleLowpass, 2> emphasisLowpass, detectorLowpass, toneLowpass;
+    std::array<Svf, 2> contourLow, contourHigh, contourLowMid;
+    std::array<DcBlocker, 2> dcBlockers;
+
+    float mixValue = 0.0f, mixCoefficient = 0.0f;
+    float makeupValue = 0.0f, makeupCoefficient = 0.0f;
+    bool primed = false;
+};
+
+} // namespace tsr::dsp

@@ -1,0 +1,283 @@
+#include "DelayModule.h"
+
+#include "DspMath.h"
+#include "FollowerCoefficient.h"
+#include "FxParamRead.h"
+#include "ParabolicSine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tsr::dsp
+{
+namespace
+{
+constexpr int rowModel = padParamRow ("dly_model");
+constexpr int rowSync = padParamRow ("dly_sync");
+constexpr int rowTime = padParamRow ("dly_time");
+constexpr int rowDiv = padParamRow ("dly_div");
+constexpr int rowFeedback = padParamRow ("dly_fb");
+constexpr int rowTone = padParamRow ("dly_tone");
+constexpr int rowWow = padParamRow ("dly_wow");
+constexpr int rowPingPong = padParamRow ("dly_pp");
+constexpr int rowMix = padParamRow ("dly_mix");
+
+// Beats of "1/32|1/16T|1/16|1/8T|1/16D|1/8|1/4T|1/8D|1/4|1/4D|1/2|1 BAR".
+constexpr std::array<double, 12> divisionBeats{0.125,     1.0 / 6.0, 0.25, 1.0 / 3.0, 0.375, 0.5,
+                                               2.0 / 3.0, 0.75,      1.0,  1.5,       2.0,   4.0};
+
+/** Per model: loop gain at full FEEDBACK, low cut inside the loop (Hz), tone cutoff at TONE 0
+    and its rise over the knob's travel, and wow and flutter depths in ms at full WOW. */
+struct ModelShape
+{
+    float loopGain;
+    float highPass;
+    float toneBase;
+    float toneRange;
+    float wowMs;
+    float flutterMs;
+};
+
+constexpr std::array<ModelShape, 5> modelShapes{{
+    {1.05f, 60.0f, 1500.0f, 12.0f, 0.9f, 0.06f}, // CHARACTER
+    {1.0f, 90.0f, 1500.0f, 12.0f, 0.3f, 0.0f},   // WARM
+    {0.98f, 20.0f, 3000.0f, 7.33f, 0.0f, 0.0f},  // CLEAN
+    {0.98f, 180.0f, 2000.0f, 8.0f, 0.0f, 0.0f},  // RHYTHMIC
+    {0.98f, 80.0f, 1500.0f, 12.0f, 0.3f, 0.0f},  // DIFFUSED
+}};
+
+constexpr float flutterHz = 6.8f;
+
+/** Transparent below full scale, then a soft knee that never passes 1.5. */
+float limit (float s) noexcept
+{
+    const float a = std::abs (s);
+    if (a <= 1.0f)
+        return s;
+    return std::copysign (1.0f + 0.5f * fastTanh (2.0f * a - 2.0f), s);
+}
+} // namespace
+
+void DelayModule::prepare (double newSampleRate, int /*maxBlock: the module works frame by frame*/)
+{
+    sampleRate = newSampleRate;
+    for (auto& line : lines)
+        line.setSize (72 + (int)(2.5 * sampleRate));
+    for (auto& path : paths)
+    {
+        path.diffA.line.setSize (20 + (int)(0.02 * sampleRate));
+        path.diffB.line.setSize (20 + (int)(0.02 * sampleRate));
+    }
+
+    mix.coefficient = onePoleCoefficient (0.004f, sampleRate);
+    feedback.coefficient = onePoleCoefficient (0.010f, sampleRate);
+    levelCoef = onePoleCoefficient (0.050f, sampleRate);
+    drift.setup (sampleRate, 1.1f, 909735u);
+    duckAttack = followerCoefficient (0.005, sampleRate);
+    duckRelease = followerCoefficient (0.120, sampleRate);
+    xfadeStep = (float)(25.0 / sampleRate);
+
+    reset();
+}
+
+void DelayModule::reset()
+{
+    for (auto& line : lines)
+        line.clear();
+    for (auto& path : paths)
+    {
+        for (auto* f : {&path.hp, &path.toneA, &path.toneB, &path.bump})
+            f->reset();
+        path.diffA.line.clear();
+        path.diffB.line.clear();
+    }
+
+    timeNow = -1.0f;
+    xfade = 1.0f;
+    flutterPhase = 0.0f;
+    duckEnv = 0.0f;
+    level = 0.0f;
+    started = false;
+}
+
+void DelayModule::setUpPaths (int model, float toneCutoff, float highPass) noexcept
+{
+    const float r = (float)sampleRate;
+    const float hpGain = Svf::prewarp (std::min (0.495f * r, highPass), sampleRate);
+    const float toneGain = Svf::prewarp (toneCutoff, sampleRate);
+    const float bumpGain = Svf::prewarp (std::min (0.495f * r, 110.0f), sampleRate);
+
+    // Left and right diffusers differ so the two sides smear differently.
+    constexpr std::array<std::array<double, 2>, 2> diffuserSeconds{{{0.0073, 0.0119}, {0.0089, 0.0131}}};
+
+    for (size_t c = 0; c < paths.size(); ++c)
+    {
+        auto& p = paths[c];
+        p.hp.setCoefficients (hpGain, 1.4285715f);
+        p.hp.setMix (1.0f, -p.hp.k, -1.0f);
+        p.toneA.setCoefficients (toneGain, 1.8518518f);
+        p.toneA.setMix (0.0f, 0.0f, 1.0f);
+        p.toneB.setCoefficients (toneGain, model == clean ? 1.4142271f : 1.4285715f);
+        p.toneB.setMix (0.0f, 0.0f, 1.0f);
+        p.bump.setCoefficients (bumpGain, 1.3103943f);
+        p.bump.setMix (1.0f, 0.24701f, 0.0f); // the input plus a little band-pass: a head bump
+
+        p.diffA.gain = 0.6f;
+        p.diffB.gain = 0.6f;
+        p.diffA.delay = (int)(diffuserSeconds[c][0] * sampleRate);
+        p.diffB.delay = (int)(diffuserSeconds[c][1] * sampleRate);
+        p.diffDelay = p.diffA.delay + p.diffB.delay;
+    }
+}
+
+float DelayModule::runPath (FeedbackPath& path, int model, float x) noexcept
+{
+    const float y = path.toneB.tick (path.toneA.tick (path.hp.tick (x)));
+    switch (model)
+    {
+        case character:
+            return 0.9f * fastTanh (1.0333334f * path.bump.tick (y));
+        case warm:
+            return 1.1f * fastTanh (0.9090909f * y) +
+                   0.0012f * noise.next() * std::sqrt (std::min (3.0f * level, 1.0f));
+        case diffused:
+            return limit (path.diffB.process (path.diffA.process (y)));
+        default:
+            return limit (y);
+    }
+}
+
+void DelayModule::process (float* left, float* right, int n, const float* padParams,
+                           const FxTransport* transport)
+{
+    const int model = paramChoice (padParams[rowModel], diffused);
+    const auto& shape = modelShapes[(size_t)model];
+    const bool glides = model == character || model == warm || model == diffused;
+    const float tone = readParam (padParams, rowTone, 0.0f, 1.0f);
+    const float wow = glides ? readParam (padParams, rowWow, 0.0f, 1.0f) : 0.0f;
+    const float feedbackTarget = readParam (padParams, rowFeedback, 0.0f, 1.0f) * shape.loopGain;
+    const float mixTarget = readParam (padParams, rowMix, 0.0f, 1.0f);
+    const bool pingPong = paramIsOn (padParams[rowPingPong]);
+
+    double seconds = 0.0;
+    if (paramIsOn (padParams[rowSync]))
+    {
+        const double bpm = transport != nullptr ? transport->bpm : 120.0;
+        seconds =
+            divisionBeats[(size_t)paramChoice (padParams[rowDiv], 11)] * 60.0 / (bpm >= 20.0 ? bpm : 20.0);
+    }
+    else
+    {
+        seconds = (double)padParams[rowTime] / 1000.0;
+    }
+    seconds = !(seconds >= 0.001) ? 0.001 : std::min (seconds, 2.45);
+    if (model == warm)
+        seconds = std::min (seconds, 1.2);
+
+    const double r = sampleRate;
+    const float target = (float)std::max (r * seconds, 8.0);
+
+    if (!started || timeNow < 0.0f)
+    {
+        timeNow = timeFrom = timeTo = target;
+        xfade = 1.0f;
+        mix.value = mixTarget;
+        feedback.value = feedbackTarget;
+        started = true;
+    }
+
+    // A bucket brigade darkens as it is clocked slower for a longer delay: 1024 Hz at 1 s.
+    float toneCutoff = std::min (0.45f * (float)r, shape.toneBase * std::pow (shape.toneRange, tone));
+    if (model == warm)
+        toneCutoff = std::min (toneCutoff, (float)(1024.0 / seconds));
+    setUpPaths (model, toneCutoff, shape.highPass);
+
+    const float glide = (float)(1.0 - std::exp ((model == character ? -4.0 : -12.5) / r));
+    const float wowFrames = shape.wowMs * 0.001f * wow * (float)r;
+    const float flutterFrames = shape.flutterMs * 0.001f * wow * (float)r;
+    const float flutterStep = (float)(flutterHz / r);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float dryL = left[i];
+        const float dryR = right[i];
+        const float a = 0.5f * (std::abs (dryL) + std::abs (dryR));
+        level = a + (level - a) * levelCoef;
+
+        float e = 0.0f, f = 0.0f;
+        if (glides)
+        {
+            flutterPhase += flutterStep;
+            if (flutterPhase >= 1.0f)
+                flutterPhase -= 1.0f;
+            timeNow += (target - timeNow) * glide;
+            const float w = drift.next();
+            const float d =
+                std::max (timeNow + w * wowFrames + parabolicSine (flutterPhase) * flutterFrames, 8.0f);
+            timeFrom = timeTo = timeNow;
+            if (model == diffused)
+            {
+                // Read early by the diffusers' own delay, so they smear the echo without
+                // lengthening it.
+                e = lines[0].read (std::max (d - std::min ((float)paths[0].diffDelay, 0.5f * d), 8.0f));
+                f = lines[1].read (std::max (d - std::min ((float)paths[1].diffDelay, 0.5f * d), 8.0f));
+            }
+            else
+            {
+                e = lines[0].read (d);
+                f = lines[1].read (d);
+            }
+        }
+        else
+        {
+            if (xfade >= 1.0f && std::abs (target - timeFrom) > 0.5f)
+            {
+                timeTo = target;
+                xfade = 0.0f;
+            }
+            if (xfade >= 1.0f)
+            {
+                e = lines[0].read (timeFrom);
+                f = lines[1].read (timeFrom);
+            }
+            else
+            {
+                // A new time fades in over the old one: no pitch bend, no click.
+                xfade = std::min (xfade + xfadeStep, 1.0f);
+                const float s = xfade * xfade * (3.0f - 2.0f * xfade);
+                e = lines[0].read (timeTo) * s + lines[0].read (timeFrom) * (1.0f - s);
+                f = lines[1].read (timeTo) * s + lines[1].read (timeFrom) * (1.0f - s);
+                if (xfade >= 1.0f)
+                    timeFrom = timeTo;
+            }
+            timeNow = timeFrom;
+        }
+
+        const float fb = feedback.next (feedbackTarget);
+        float inL = dryL + fb * e;
+        float inR = dryR + fb * f;
+        if (pingPong)
+        {
+            // The mono input enters on the left and every repeat crosses to the other side.
+            inL = 0.5f * (dryL + dryR) + fb * f;
+            inR = fb * e;
+        }
+        lines[0].write (runPath (paths[0], model, inL));
+        lines[1].write (runPath (paths[1], model, inR));
+
+        float duckGain = 1.0f;
+        if (model == rhythmic)
+        {
+            duckEnv += (a - duckEnv) * (a > duckEnv ? duckAttack : duckRelease);
+            duckGain = std::exp (-1.0361633f * std::clamp (6.0f * duckEnv, 0.0f, 1.0f)); // down to -9 dB
+        }
+
+        const float y = mix.next (mixTarget);
+        const float dryGain = std::min (2.0f * (1.0f - y), 1.0f);
+        const float wetGain = std::min (2.0f * y, 1.0f) * duckGain;
+        left[i] = dryGain * dryL + wetGain * e;
+        right[i] = dryGain * dryR + wetGain * f;
+    }
+}
+
+} // namespace tsr::dsp

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "DelayLine.h"
+#include "FxModule.h"
+#include "ParamSmoother.h"
+#include "PinkNoise.h"
+#include "RandomDrift.h"
+#include "SchroederAllpass.h"
+#include "Svf.h"
+
+#include <array>
+
+namespace tsr::dsp
+{
+
+/** Stereo feedback delay in five models: tape (glide, wow and flutter, head bump), bucket
+    brigade (darker the longer it gets, hiss), clean and rhythmic digital (time changes
+    crossfade; rhythmic ducks under the source) and diffused. The tone filters sit in front of
+    the line, so the first echo is already shaped and every repeat gets darker; what the loop
+    writes is always bounded, whatever the feedback. */
+class DelayModule final : public FxModule
+{
+public:
+    /** The choices of the model parameter. */
+    enum Model
+    {
+        character = 0,
+        warm,
+        clean,
+        rhythmic,
+        diffused
+    };
+
+    void prepare (double sampleRate, int maxBlock) override;
+    void reset() override;
+    void process (float* left, float* right, int n, const float* padParams,
+                  const FxTransport* transport) override;
+
+private:
+    /** What one channel's loop does to a line input before it is written. */
+    struct FeedbackPath
+    {
+        Svf hp, toneA, toneB, bump;
+        SchroederAllpass diffA, diffB;
+        int diffDelay = 0;
+    };
+
+    void setUpPaths (int model, float toneCutoff, float highPass) noexcept;
+    float runPath (FeedbackPath& path, int model, float x) noexcept;
+
+    std::array<FeedbackPath, 2> paths;
+    std::array<DelayLine, 2> lines;
+    RandomDrift drift;
+    PinkNoise noise;
+
+    float timeNow = -1.0f, timeFrom = 0.0f, timeTo = 0.0f;
+    float xfade = 1.0f, xfadeStep = 0.0f;
+    float flutterPhase = 0.0f;
+
+    ParamSmoother mix, feedback;
+    float level = 0.0f, levelCoef = 0.0f;
+    float duckEnv = 0.0f, duckAttack = 0.0f, duckRelease = 0.0f;
+
+    double sampleRate = 44100.0;
+    bool started = false;
+};
+
+} // namespace tsr::dsp

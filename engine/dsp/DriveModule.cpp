@@ -1,0 +1,373 @@
+#include "DriveModule.h"
+
+#include "DriveCompensation.h"
+#include "DspMath.h"
+#include "FxOversampler.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tsr::dsp
+{
+namespace
+{
+constexpr int modelRow = padParamRow ("drv_model");
+constexpr int amountRow = padParamRow ("drv_amt");
+constexpr int toneRow = padParamRow ("drv_tone");
+constexpr int responseRow = padParamRow ("drv_bias");
+constexpr int outputRow = padParamRow ("drv_out");
+constexpr int mixRow = padParamRow ("drv_mix");
+
+enum Model
+{
+    warmthModel = 0,
+    thickModel,
+    crispModel,
+    distModel,
+    multibandModel
+};
+
+constexpr float butterworthQ = 0.70710677f;
+
+float decibelsToAmplitude (float db) noexcept
+{
+    return std::pow (10.0f, db / 20.0f);
+}
+
+/** 1 − the one-pole coefficient: the share of the distance an envelope covers per sample. */
+float followerShare (float seconds, double rate) noexcept
+{
+    return 1.0f - onePoleCoefficient (seconds, rate);
+}
+
+void setFilter (Svf& filter, float cutoff, float damping, double rate, float m0, float m1, float m2) noexcept
+{
+    filter.setCoefficients (Svf::prewarp (cutoff, rate), damping);
+    filter.setMix (m0, m1, m2);
+}
+
+/** Two-pole crossover halves: filters 0 and 1 low-pass, 2 and 3 high-pass. */
+void setCrossover (std::array<Svf, 4>& filters, float cutoff, double rate) noexcept
+{
+    filters[0].setLowpass (cutoff, butterworthQ, rate);
+    filters[1].setLowpass (cutoff, butterworthQ, rate);
+    filters[2].setHighpass (cutoff, butterworthQ, rate);
+    filters[3].setHighpass (cutoff, butterworthQ, rate);
+}
+
+float lowBand (std::array<Svf, 4>& f, float x) noexcept
+{
+    return f[1].tick (f[0].tick (x));
+}
+float highBand (std::array<Svf, 4>& f, float x) noexcept
+{
+    return f[3].tick (f[2].tick (x));
+}
+} // namespace
+
+void DriveModule::OnePole::setCutoff (double hz, double rate) noexcept
+{
+    const float g = std::tan (3.14159265f * (float)(std::min (hz, 0.49 * rate) / rate));
+    gain = g / (1.0f + g);
+}
+
+void DriveModule::prepare (double newSampleRate, int maxBlock)
+{
+    sampleRate = newSampleRate;
+    oversampledRate = 4.0 * sampleRate;
+    const double fs4 = oversampledRate;
+
+    oversampler = makeFxOversampler (maxBlock);
+    preparedFrames = std::max (maxBlock, minPreparedBlock);
+    for (auto& buffer : dry)
+        buffer.assign ((size_t)preparedFrames, 0.0f);
+
+    drive.setRampTime (fs4, 0.03f);
+    mix.setRampTime (sampleRate, 0.02f);
+    output.setRampTime (sampleRate, 0.03f);
+    compensation.setRampTime (sampleRate, 0.05f);
+
+    meanSquareShare = followerShare (0.030f, fs4);
+    thickAttack = followerShare (0.005f, fs4);
+    thickRelease = followerShare (0.060f, fs4);
+    crispFastAttack = followerShare (0.0003f, fs4);
+    crispFastRelease = followerShare (0.006f, fs4);
+    crispSlowAttack = followerShare (0.010f, fs4);
+    crispSlowRelease = followerShare (0.050f, fs4);
+    warmthAttack = followerShare (0.0003f, fs4);
+    warmthRelease = followerShare (0.003f, fs4);
+
+    const float shelfDamping = 1.0f / 0.7f;
+    for (auto& c : channels)
+    {
+        c.dcBlocker.R = (float)std::exp (-2.0 * 3.14159265358979 * 7.0 / fs4);
+        c.preShelf.setHighShelf (Svf::prewarp (3000.0f, fs4), shelfDamping, std::pow (10.0f, 6.0f / 40.0f));
+        c.deShelf.setHighShelf (Svf::prewarp (3000.0f, fs4), shelfDamping, std::pow (10.0f, -6.0f / 40.0f));
+        c.bell90.setBell (Svf::prewarp (90.0f, fs4), 0.9f, std::pow (10.0f, 1.5f / 40.0f));
+        setFilter (c.bandPass300, 300.0f, 1.1111112f, fs4, 0.0f, 1.0f, 0.0f);
+        setFilter (c.highPass650, 650.0f, 1.4142271f, fs4, 1.0f, -1.4142271f, -1.0f);
+        setFilter (c.highPass30, 30.0f, 1.4142271f, fs4, 1.0f, -1.4142271f, -1.0f);
+        setFilter (c.lowPass700, 700.0f, 2.0f, fs4, 0.0f, 0.0f, 1.0f);
+        setFilter (c.highPass4200, 4200.0f, 2.0f, fs4, 1.0f, -2.0f, -1.0f);
+        setCrossover (c.crossover150, 150.0f, fs4);
+        setCrossover (c.crossoverUpper, 2500.0f, fs4);
+        setCrossover (c.crossoverLow, 2500.0f, fs4);
+        c.crispResidualA.setCutoff (7000.0, fs4);
+        c.crispResidualB.setCutoff (7000.0, fs4);
+        c.tiltSplit.setCutoff (800.0, fs4);
+        c.distSplit.setCutoff (120.0, fs4);
+    }
+    reset();
+}
+
+void DriveModule::reset()
+{
+    for (auto& c : channels)
+    {
+        for (auto* curve : {&c.warmth, &c.thickBody, &c.thickUpper, &c.crisp, &c.distHard, &c.distSoft,
+                            &c.multiMid, &c.multiTop})
+            curve->reset();
+        c.dcBlocker.reset();
+        for (auto* filter : {&c.preShelf, &c.deShelf, &c.bell90, &c.bandPass300, &c.highPass650,
+                             &c.highPass30, &c.lowPass700, &c.highPass4200})
+            filter->reset();
+        for (auto* bank : {&c.crossover150, &c.crossoverUpper, &c.crossoverLow})
+            for (auto& filter : *bank)
+                filter.reset();
+        for (auto* pole : {&c.distLimit, &c.crispResidualA, &c.crispResidualB, &c.tiltSplit, &c.distSplit})
+            pole->state = 0.0f;
+        for (auto* follower : {&c.warmthLevel, &c.thickLevel, &c.crispFast, &c.crispSlow})
+            follower->value = 0.0f;
+        c.warmthSmooth = 0.0f;
+        c.meanSquare = 0.0f;
+        c.normaliser = 1.0f;
+    }
+    compensation.value = 1.0f;
+    if (oversampler != nullptr)
+        oversampler->reset();
+    primed = false;
+}
+
+float DriveModule::warmth (Channel& c, float x, float D, float n) noexcept
+{
+    const double u = (double)(c.preShelf.tick (x) * D * n + 0.012f);
+    const float v = (float)c.warmth.tanh (u) - 0.011999424f; // tanh (0.012): no offset at rest
+    const float env = c.warmthLevel.follow (std::abs (v), warmthAttack, warmthRelease);
+    c.warmthSmooth += (1.0f - 0.35f * std::min (env, 1.0f)) * (v - c.warmthSmooth); // loud material softens
+    return c.dcBlocker.process (c.bell90.tick (c.deShelf.tick (c.warmthSmooth))) / n;
+}
+
+float DriveModule::thick (Channel& c, float x, float D, float n) noexcept
+{
+    const float h = c.highPass30.tick (x) * D * n;
+    const float env = c.thickLevel.follow (std::abs (h), thickAttack, thickRelease);
+    const float bias = 0.12f + 0.25f * std::min (env, 0.8f); // the operating point moves with level
+    const float body = (float)c.thickBody.asymmetricTanh ((double)(h + bias), 0.5, 4.0) - fastTanh (bias);
+    const float e = c.bandPass300.tick (h) * 1.6f;
+    const float upper = (float)c.thickUpper.asymmetricTanh ((double)(e + 0.15f), 0.5, 4.0);
+    const float w = 0.45f * c.highPass650.tick (upper - fastTanh (0.15f)) + body;
+    return c.dcBlocker.process (w) / n;
+}
+
+float DriveModule::crisp (Channel& c, float x, float D, float n, float cBand) noexcept
+{
+    const float band = x - c.lowPass700.tick (x) - c.highPass4200.tick (x); // 0.7 to 4.2 kHz
+    const float magnitude = std::abs (band);
+    const float fast = c.crispFast.follow (magnitude, crispFastAttack, crispFastRelease);
+    const float slow = c.crispSlow.follow (magnitude, crispSlowAttack, crispSlowRelease);
+    const float transient =
+        std::clamp (2.5f * std::log10 (std::max ((fast + 1.0e-6f) / (slow + 1.0e-6f), 1.0e-9f)), 0.0f, 1.0f);
+
+    if (D != crispDrive)
+    {
+        crispDrive = D;
+        crispDrivePower = std::pow (D, 0.6f);
+    }
+    const float q = std::max (crispDrivePower * n * (1.0f - 0.6f * transient), 1.0f); // backs off on attacks
+    const float s = (float)c.crisp.asymmetricTanh ((double)(q * band + 0.08f), 0.8, 1.5625);
+    const float residual = cBand * (s - fastTanh (0.08f)) / q - band;
+    return c.dcBlocker.process (x + c.crispResidualB.lowPass (c.crispResidualA.lowPass (residual)));
+}
+
+float DriveModule::dist (Channel& c, float x, float D, float n) noexcept
+{
+    const float low = c.distSplit.lowPass (x);
+    const float g = (x + (4.0f * D - 1.0f) * (x - low)) * n; // gain 4 D above 120 Hz
+    const double v = (double)c.distLimit.lowPass (g);
+    const double clipped = c.distHard.hardClip (v);
+    const double soft = c.distSoft.tanh (1.25 * v + 0.055);
+    return c.dcBlocker.process ((float)(0.75 * clipped + 0.25 * (soft - 0.054944605))) / n;
+}
+
+float DriveModule::multiband (Channel& c, float x, float D, float n, const BlockSettings& b) noexcept
+{
+    const float low = lowBand (c.crossover150, x);
+    const float upper = highBand (c.crossover150, x);
+    const float mid = lowBand (c.crossoverUpper, upper);
+    const float top = highBand (c.crossoverUpper, upper);
+    // The low band passes the same 2500 Hz split, which keeps the three bands in phase.
+    const float lowC = lowBand (c.crossoverLow, low) + highBand (c.crossoverLow, low);
+
+    const float dL = D * b.lowDrive * n;
+    const float yLow = fastTanh (lowC * dL) / std::max (dL, 1.0f) * b.cLow;
+
+    const float dM = D * n;
+    const float s = (float)c.multiMid.asymmetricTanh ((double)(dM * mid + 0.1f), 0.55, 1.0 / 0.3025);
+    const float yMid = (s - fastTanh (0.1f)) / std::max (dM, 1.0f) * b.cMid;
+
+    const float dT = D * b.topDrive * n;
+    const float yTop = (float)c.multiTop.cubicSoftClip ((double)(dT * top)) / std::max (dT, 1.0f) * b.cTop;
+
+    return c.dcBlocker.process (yLow + yMid + yTop);
+}
+
+template <int model>
+void DriveModule::saturateBlock (float* const* up, int total, float W, const BlockSettings& b) noexcept
+{
+    for (int i = 0; i < total; ++i)
+    {
+        const float D = drive.next (W);
+
+        if (model == distModel && i % 32 == 0)
+        {
+            // The gain stage's bandwidth shrinks as its gain grows.
+            const double w0 = 300000.0 / (double)D;
+            double w1;
+            if (w0 >= 2500.0)
+            {
+                w1 = std::min (0.45 * oversampledRate, w0);
+                w1 = w1 < 1.0 ? 1.0 : std::min (w1, 0.49 * oversampledRate);
+            }
+            else
+            {
+                w1 = std::min (2500.0, 0.49 * oversampledRate);
+            }
+            for (auto& c : channels)
+                c.distLimit.setCutoff (w1, oversampledRate);
+        }
+
+        const bool normaliserDue = i % 16 == 0;
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            auto& c = channels[(size_t)ch];
+            const float x = up[ch][i];
+
+            c.meanSquare += (x * x - c.meanSquare) * meanSquareShare;
+            if (normaliserDue)
+            {
+                // Response 0 brings the programme's peak-equivalent level to -12 dBFS before
+                // the curve; response 1 leaves it alone.
+                const float level = std::max (std::sqrt (c.meanSquare) * 1.4142135f, 0.001f);
+                c.normaliser = std::clamp (std::pow (0.25f / level, 1.0f - b.response), 0.125f, 8.0f);
+            }
+
+            const float n = c.normaliser;
+            float y;
+            if constexpr (model == warmthModel)
+                y = warmth (c, x, D, n);
+            else if constexpr (model == thickModel)
+                y = thick (c, x, D, n);
+            else if constexpr (model == crispModel)
+                y = crisp (c, x, D, n, b.cBand);
+            else if constexpr (model == distModel)
+                y = dist (c, x, D, n);
+            else
+                y = multiband (c, x, D, n, b);
+
+            if constexpr (model != multibandModel) // the bands carry their own tone
+            {
+                const float lp = c.tiltSplit.lowPass (y);
+                y = (y - lp) * b.highTilt + lp * b.lowTilt;
+            }
+            up[ch][i] = y;
+        }
+    }
+}
+
+void DriveModule::process (float* left, float* right, int n, const float* padParams, const FxTransport*)
+{
+    for (int done = 0; done < n; done += preparedFrames)
+        processChunk (left + done, right + done, std::min (preparedFrames, n - done), padParams);
+}
+
+void DriveModule::processChunk (float* left, float* right, int n, const float* padParams)
+{
+    BlockSettings b{};
+    b.model = paramChoice (padParams[modelRow], 4);
+    const float W = decibelsToAmplitude (padParams[amountRow]);
+    const float C = std::clamp (padParams[toneRow], -1.0f, 1.0f);
+    b.response = std::clamp (padParams[responseRow], 0.0f, 1.0f);
+    const float outTarget = decibelsToAmplitude (padParams[outputRow]);
+    const float mixTarget = std::clamp (padParams[mixRow], 0.0f, 1.0f);
+
+    b.lowTilt = std::pow (10.0f, -C / 5.0f); // ±4 dB around 800 Hz
+    b.highTilt = std::pow (10.0f, C / 5.0f);
+    b.lowDrive = decibelsToAmplitude (-6.0f - 6.0f * C);
+    b.topDrive = decibelsToAmplitude (6.0f * C - 3.0f);
+
+    const float K = driveCompensation (b.model, W);
+    if (!primed)
+    {
+        drive.value = W;
+        mix.value = mixTarget;
+        output.value = outTarget;
+        compensation.value = K;
+        primed = true;
+    }
+
+    b.cLow = b.cMid = b.cTop = b.cBand = 1.0f;
+    if (b.model == multibandModel)
+    {
+        b.cLow = bandCompensation (0, W * b.lowDrive);
+        b.cMid = bandCompensation (1, W);
+        b.cTop = bandCompensation (2, std::max (W * b.topDrive, 1.0f));
+    }
+    else if (b.model == crispModel)
+    {
+        b.cBand = bandCompensation (3, std::pow (W, 0.6f));
+    }
+
+    std::copy_n (left, n, dry[0].data());
+    std::copy_n (right, n, dry[1].data());
+
+    float* io[]{left, right};
+    juce::dsp::AudioBlock<float> block (io, 2, (size_t)n);
+    auto oversampled = oversampler->processSamplesUp (block);
+    const int total = (int)oversampled.getNumSamples();
+    float* up[]{oversampled.getChannelPointer (0), oversampled.getChannelPointer (1)};
+
+    switch (b.model)
+    {
+        case warmthModel:
+            saturateBlock<warmthModel> (up, total, W, b);
+            break;
+        case thickModel:
+            saturateBlock<thickModel> (up, total, W, b);
+            break;
+        case crispModel:
+            saturateBlock<crispModel> (up, total, W, b);
+            break;
+        case distModel:
+            saturateBlock<distModel> (up, total, W, b);
+            break;
+        default:
+            saturateBlock<multibandModel> (up, total, W, b);
+            break;
+    }
+
+    oversampler->processSamplesDown (block);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float comp = compensation.next (K);
+        const float out = output.next (outTarget);
+        const float wetShare = mix.next (mixTarget);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const float d = dry[(size_t)ch][(size_t)i];
+            io[ch][i] = d + (out * comp * io[ch][i] - d) * wetShare;
+        }
+    }
+}
+
+} // namespace tsr::dsp

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "AntiAliasedCurve.h"
+#include "DcBlocker.h"
+#include "FxModule.h"
+#include "ParamSmoother.h"
+#include "Svf.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace tsr::dsp
+{
+
+/** Saturation with five models (WARMTH, THICK, CRISP, DIST, MULTIBAND) at four times the sample
+    rate: anti-aliased curves behind a level normaliser (the response control), a static level
+    compensation per model and drive, a post-curve tilt, an output trim and a parallel mix.
+    The dry path of the mix is not delayed by the oversampler. */
+class DriveModule final : public FxModule
+{
+public:
+    void prepare (double sampleRate, int maxBlock) override;
+    void reset() override;
+    void process (float* left, float* right, int n, const float* padParams,
+                  const FxTransport* transport) override;
+
+private:
+    /** A trapezoidal one-pole low-pass: G = g / (1 + g). */
+    struct OnePole
+    {
+        float gain = 0.0f;
+        float state = 0.0f;
+
+        void setCutoff (double hz, double rate) noexcept;
+
+        float lowPass (float x) noexcept
+        {
+            const float y = gain * (x - state) + state;
+            state += 2.0f * gain * (x - state);
+            return y;
+        }
+    };
+
+    /** An envelope follower with separate attack and release shares per sample. */
+    struct Follower
+    {
+        float value = 0.0f;
+
+        float follow (float magnitude, float attack, float release) noexcept
+        {
+            value += (magnitude - value) * (magnitude > value ? attack : release);
+            return value;
+        }
+    };
+
+    struct Channel
+    {
+        AntiAliasedCurve warmth, thickBody, thickUpper, crisp, distHard, distSoft, multiMid, multiTop;
+        DcBlocker dcBlocker;
+        Svf preShelf, deShelf, bell90, bandPass300, highPass650, highPass30, lowPass700, highPass4200;
+        std::array<Svf, 4> crossover150;   // low-pass, low-pass, high-pass, high-pass
+        std::array<Svf, 4> crossoverUpper; // at 2500 Hz, splitting the upper band into mid and top
+        std::array<Svf, 4> crossoverLow;   // at 2500 Hz, the low band through the same split
+        OnePole distLimit, crispResidualA, crispResidualB, tiltSplit, distSplit;
+        Follower warmthLevel, thickLevel, crispFast, crispSlow;
+        float warmthSmooth = 0.0f;
+        float meanSquare = 0.0f;
+        float normaliser = 1.0f;
+    };
+
+    /** Everything a block's models read besides the channel's own state. */
+    struct BlockSettings
+    {
+        int model;
+        float response;
+        float lowTilt, highTilt;
+        float lowDrive, topDrive;
+        float cLow, cMid, cTop, cBand;
+    };
+
+    void processChunk (float* left, float* right, int n, const float* padParams);
+    template <int model>
+    void saturateBlock (float* const* up, int total, float W, const BlockSettings& block) noexcept;
+    float warmth (Channel& channel, float x, float D, float n) noexcept;
+    float thick (Channel& channel, float x, float D, float n) noexcept;
+    float crisp (Channel& channel, float x, float D, float n, float cBand) noexcept;
+    float dist (Channel& channel, float x, float D, float n) noexcept;
+    float multiband (Channel& channel, float x, float D, float n, const BlockSettings& block) noexcept;
+
+    std::array<Channel, 2> channels{};
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    std::array<std::vector<float>, 2> dry;
+    int preparedFrames = 0;
+    double sampleRate = 44100.0;
+    double oversampledRate = 176400.0;
+    ParamSmoother drive, mix, output, compensation;
+    float meanSquareShare = 0.0f;
+    float thickAttack = 0.0f, thickRelease = 0.0f;
+    float crispFastAttack = 0.0f, crispFastRelease = 0.0f;
+    float crispSlowAttack = 0.0f, crispSlowRelease = 0.0f;
+    float warmthAttack = 0.0f, warmthRelease = 0.0f;
+    float crispDrive = 1.0f, crispDrivePower = 1.0f; // D and D^0.6, kept while D holds still
+    bool primed = false;
+};
+
+} // namespace tsr::dsp

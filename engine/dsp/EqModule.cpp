@@ -1,0 +1,93 @@
+#include "EqModule.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tsr::dsp
+{
+namespace
+{
+constexpr int coefficientInterval = 16;
+
+constexpr std::array<int, 7> controlRows{padParamRow ("eq_lg"), padParamRow ("eq_lf"), padParamRow ("eq_mg"),
+                                         padParamRow ("eq_mf"), padParamRow ("eq_mq"), padParamRow ("eq_hg"),
+                                         padParamRow ("eq_hf")};
+
+// Shelf dampings: Q 0.55 for the low shelf, Q 0.6 for the high shelf.
+constexpr float lowShelfDamping = 1.8181818f;
+constexpr float highShelfDamping = 1.6666666f;
+} // namespace
+
+void EqModule::prepare (double newSampleRate, int)
+{
+    sampleRate = newSampleRate;
+    for (auto& smoother : smoothers)
+        smoother.setRampTime (sampleRate, 0.03f);
+    reset();
+}
+
+void EqModule::reset()
+{
+    for (auto& channel : filters)
+        for (auto& filter : channel)
+            filter.reset();
+    primed = false;
+}
+
+void EqModule::updateCoefficients() noexcept
+{
+    auto& low = filters[0][lowShelf];
+    auto& mid = filters[0][midBell];
+    auto& high = filters[0][highShelf];
+
+    auto amplitude = [this] (int control)
+    { return std::pow (10.0f, smoothers[(size_t)control].value / 40.0f); };
+    auto prewarped = [this] (int control)
+    { return Svf::prewarp (std::exp2 (smoothers[(size_t)control].value), sampleRate); };
+
+    low.setLowShelf (prewarped (lowFreq), lowShelfDamping, amplitude (lowGain));
+
+    // The bell narrows as its gain grows, the same for a boost and a cut.
+    const float effectiveQ = smoothers[midQ].value * (0.6f + 0.07f * std::abs (smoothers[midGain].value));
+    mid.setBell (prewarped (midFreq), effectiveQ, amplitude (midGain));
+
+    high.setHighShelf (prewarped (highFreq), highShelfDamping, amplitude (highGain));
+
+    for (int band = 0; band < numBands; ++band)
+        filters[1][(size_t)band].copyCoefficients (filters[0][(size_t)band]);
+}
+
+void EqModule::process (float* left, float* right, int n, const float* padParams, const FxTransport*)
+{
+    std::array<float, numControls> targets{};
+    for (int c = 0; c < numControls; ++c)
+        targets[(size_t)c] = padParams[controlRows[(size_t)c]];
+    for (int c : {lowFreq, midFreq, highFreq})
+        targets[(size_t)c] = std::log2 (targets[(size_t)c]);
+
+    if (!primed)
+    {
+        for (int c = 0; c < numControls; ++c)
+            smoothers[(size_t)c].value = targets[(size_t)c];
+        primed = true;
+    }
+
+    float* channels[]{left, right};
+    for (int start = 0; start < n; start += coefficientInterval)
+    {
+        const int count = std::min (coefficientInterval, n - start);
+        for (int c = 0; c < numControls; ++c)
+            smoothers[(size_t)c].advance (targets[(size_t)c], count);
+        updateCoefficients();
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            auto& bands = filters[(size_t)ch];
+            float* samples = channels[ch] + start;
+            for (int i = 0; i < count; ++i)
+                samples[i] = bands[highShelf].tick (bands[midBell].tick (bands[lowShelf].tick (samples[i])));
+        }
+    }
+}
+
+} // namespace tsr::dsp

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "FxModule.h"
+#include "ParamSmoother.h"
+#include "Svf.h"
+
+#include <array>
+
+namespace tsr::dsp
+{
+
+/** Three-band equaliser: a gentle low shelf, a mid bell whose bandwidth narrows as its gain
+    grows, and a high shelf, each a trapezoidal state-variable filter with a gain-dependent
+    output mix. All seven controls glide; coefficients follow every 16 samples. */
+class EqModule final : public FxModule
+{
+public:
+    void prepare (double sampleRate, int maxBlock) override;
+    void reset() override;
+    void process (float* left, float* right, int n, const float* padParams,
+                  const FxTransport* transport) override;
+
+private:
+    enum Band
+    {
+        lowShelf,
+        midBell,
+        highShelf,
+        numBands
+    };
+
+    // Smoothed controls, in this order: gains in dB, frequencies in log2 Hz, the mid Q.
+    enum Control
+    {
+        lowGain,
+        lowFreq,
+        midGain,
+        midFreq,
+        midQ,
+        highGain,
+        highFreq,
+        numControls
+    };
+
+    void updateCoefficients() noexcept;
+
+    std::array<std::array<Svf, numBands>, 2> filters{};
+    std::array<ParamSmoother, numControls> smoothers{};
+    double sampleRate = 44100.0;
+    bool primed = false;
+};
+
+} // namespace tsr::dsp

@@ -1,0 +1,130 @@
+#include "ExciterModule.h"
+
+#include "DspMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tsr::dsp
+{
+namespace
+{
+constexpr int freqRow = padParamRow ("exc_freq");
+constexpr int driveRow = padParamRow ("exc_drive");
+constexpr int colorRow = padParamRow ("exc_color");
+constexpr int mixRow = padParamRow ("exc_mix");
+
+constexpr int coefficientInterval = 16;
+constexpr float bandDamping = 1.4144272f; // q 0.707
+constexpr float postDamping = 1.6666666f; // q 0.6
+
+/** 1 − exp (−1 / (t r)), the per-sample share of a follower with time constant t. */
+float followerFactor (float seconds, double sampleRate) noexcept
+{
+    return (float)(1.0 - std::exp (-1.0 / ((double)seconds * sampleRate)));
+}
+
+void setHighpassFromGain (Svf& filter, float g, float damping) noexcept
+{
+    filter.setCoefficients (g, damping);
+    filter.setMix (1.0f, -damping, -1.0f);
+}
+
+double evenCurve (double u)
+{
+    return std::sqrt (u * u + 1.0) - 1.0;
+}
+
+double evenIntegral (double u)
+{
+    return 0.5 * (std::asinh (u) + u * std::sqrt (u * u + 1.0)) - u;
+}
+} // namespace
+
+void ExciterModule::prepare (double newSampleRate, int)
+{
+    sampleRate = newSampleRate;
+    freqLog.coefficient = onePoleCoefficient (0.008f, sampleRate);
+    amount.coefficient = onePoleCoefficient (0.004f, sampleRate);
+    attackCoef = followerFactor (0.0005f, sampleRate);
+    releaseCoef = followerFactor (0.040f, sampleRate);
+    momentCoef = followerFactor (0.010f, sampleRate);
+    reset();
+}
+
+void ExciterModule::reset()
+{
+    for (auto& channel : channels)
+    {
+        channel.band.reset();
+        channel.post.reset();
+        channel.odd.reset();
+        channel.even.reset();
+        channel.prevIn = 0.0f;
+        channel.level = 0.0f;
+        channel.meanXY = 0.0f;
+        channel.meanXX = 0.0f;
+    }
+    started = false;
+}
+
+float ExciterModule::excite (Channel& channel, float x, float drive, float colour) noexcept
+{
+    const float b = channel.band.tick (x);
+    const float magnitude = std::abs (b);
+    channel.level += (magnitude - channel.level) * (magnitude > channel.level ? attackCoef : releaseCoef);
+
+    const double u = (double)drive / ((double)channel.level + 0.0001) * (double)b;
+    const double odd = channel.odd.process (
+        u, [] (double v) { return std::tanh (v); }, [] (double v) { return logCosh (v); });
+    const double even = channel.even.process (u, evenCurve, evenIntegral);
+    float h = (float)((1.0 - colour) * odd + colour * even);
+
+    // The curves delay by half a sample, so the band is matched as the mean of this input
+    // and the last; whatever of h still follows it linearly is not a new harmonic.
+    const float s = (float)u + channel.prevIn;
+    channel.prevIn = (float)u;
+    channel.meanXY += (0.5f * s * h - channel.meanXY) * momentCoef;
+    channel.meanXX += (0.25f * s * s - channel.meanXX) * momentCoef;
+    h -= channel.meanXY / (channel.meanXX + 1.0e-9f) * 0.5f * s;
+
+    h *= (channel.level + 0.0001f) / drive;
+    return channel.post.tick (h);
+}
+
+void ExciterModule::process (float* left, float* right, int n, const float* padParams, const FxTransport*)
+{
+    const float freqTarget = std::log2 (std::clamp (padParams[freqRow], 800.0f, 14000.0f));
+    const float drive = std::exp (std::clamp (padParams[driveRow], 0.0f, 1.0f) * 2.7631021f - 0.6907755f);
+    const float colour = std::clamp (padParams[colorRow], 0.0f, 1.0f);
+    const float amountTarget = std::clamp (padParams[mixRow], 0.0f, 1.0f);
+
+    if (!started)
+    {
+        freqLog.value = freqTarget;
+        amount.value = amountTarget;
+        started = true;
+    }
+
+    for (int start = 0; start < n; start += coefficientInterval)
+    {
+        const int count = std::min (coefficientInterval, n - start);
+        const float cutoff =
+            std::min (std::exp2 (freqLog.advance (freqTarget, count)), (float)(0.42 * sampleRate));
+        const float g = Svf::prewarp (cutoff, sampleRate);
+        for (auto& channel : channels)
+        {
+            setHighpassFromGain (channel.band, g, bandDamping);
+            setHighpassFromGain (channel.post, g, postDamping);
+        }
+
+        for (int i = start; i < start + count; ++i)
+        {
+            const float gain = amount.next (amountTarget) * 6.0f;
+            left[i] += excite (channels[0], left[i], drive, colour) * gain;
+            right[i] += excite (channels[1], right[i], drive, colour) * gain;
+        }
+    }
+}
+
+} // namespace tsr::dsp

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "AntiAliasedCurve.h"
+#include "FxModule.h"
+#include "ParamSmoother.h"
+#include "Svf.h"
+
+#include <array>
+
+namespace tsr::dsp
+{
+
+/** Adds new harmonics above a corner frequency: the band above the corner is level-normalised,
+    driven through a blend of an odd (tanh) and an even (√(u² + 1) − 1) curve, stripped of what
+    is still correlated with the band itself, brought back to the band's level, high-passed
+    again and added to the untouched dry signal. The normalisation makes the harmonic density
+    independent of how loud the material is. */
+class ExciterModule final : public FxModule
+{
+public:
+    void prepare (double sampleRate, int maxBlock) override;
+    void reset() override;
+    void process (float* left, float* right, int n, const float* padParams,
+                  const FxTransport* transport) override;
+
+private:
+    struct Channel
+    {
+        Svf band, post;
+        float level = 0.0f;
+        AntiAliasedCurve odd, even;
+        float prevIn = 0.0f;
+        float meanXY = 0.0f;
+        float meanXX = 0.0f;
+    };
+
+    float excite (Channel& channel, float x, float drive, float colour) noexcept;
+
+    std::array<Channel, 2> channels{};
+    ParamSmoother freqLog; // log2 of the corner in Hz
+    ParamSmoother amount;
+    float attackCoef = 0.0f;
+    float releaseCoef = 0.0f;
+    float momentCoef = 0.0f;
+    double sampleRate = 44100.0;
+    bool started = false;
+};
+
+} // namespace tsr::dsp

@@ -1,0 +1,297 @@
+#include "FilterModule.h"
+
+#include "DspMath.h"
+#include "FxOversampler.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tsr::dsp
+{
+namespace
+{
+constexpr int typeRow = padParamRow ("flt_type");
+constexpr int cutoffRow = padParamRow ("flt_cut");
+constexpr int resonanceRow = padParamRow ("flt_res");
+constexpr int driveRow = padParamRow ("flt_drive");
+constexpr int modeRow = padParamRow ("flt_dmode");
+
+constexpr int coefficientInterval = 16;
+constexpr float pi = 3.14159265358979f;
+
+/** Gain of a trapezoidal one-pole at `hz`: G = g / (1 + g), g = tan (π hz / rate). */
+float onePoleGain (double hz, double rate) noexcept
+{
+    const float g = std::tan (pi * (float)(hz / rate));
+    return g / (1.0f + g);
+}
+
+/** One state-variable step whose band-pass integrator saturates, so the filter can ring at
+    full resonance without running away. */
+void saturatingTick (Svf& f, float in, float& bp, float& lp) noexcept
+{
+    const float d = in - f.ic2eq;
+    bp = f.a1 * f.ic1eq + f.a2 * d;
+    lp = f.ic2eq + f.a2 * f.ic1eq + f.a3 * d;
+    f.ic2eq = 2.0f * lp - f.ic2eq;
+    f.ic1eq = 2.2f * fastTanh ((2.0f * bp - f.ic1eq) / 2.2f);
+}
+
+// The stage gains of CRUNCH and DIST are taken back by 85 % in dB, at most 18 dB; the factor
+// 2 pairs with their input gain of 0.5.
+float crunchDistMakeUp (float stageDb) noexcept
+{
+    return 2.0f * std::exp (-0.0978599f * std::min (stageDb, 18.0f));
+}
+} // namespace
+
+void FilterModule::prepare (double newSampleRate, int maxBlock)
+{
+    sampleRate = newSampleRate;
+    oversampledRate = 4.0 * sampleRate;
+    oversampler = makeFxOversampler (maxBlock);
+    preparedFrames = std::max (maxBlock, minPreparedBlock);
+
+    cutoff.setRampTime (oversampledRate, 0.02f);
+    resonance.setRampTime (oversampledRate, 0.03f);
+    drive.setRampTime (oversampledRate, 0.03f);
+    attack = 1.0f - onePoleCoefficient (0.004f, oversampledRate);
+    release = 1.0f - onePoleCoefficient (0.12f, oversampledRate);
+
+    for (auto& channel : channels)
+    {
+        channel.splitGain = onePoleGain (std::min (0.49 * oversampledRate, 120.0), oversampledRate);
+        channel.dcBlocker.R = (float)std::exp (-2.0 * 3.14159265358979 * 8.0 / oversampledRate);
+    }
+    reset();
+}
+
+void FilterModule::reset()
+{
+    for (auto& channel : channels)
+    {
+        channel.ladder.fill (0.0f);
+        channel.a.reset();
+        channel.b.reset();
+        channel.splitState = 0.0f;
+        channel.limitState = 0.0f;
+        channel.dcBlocker.reset();
+        channel.hardClip.reset();
+        channel.softClip.reset();
+        channel.crunch.reset();
+        channel.envelope = 0.0f;
+    }
+    if (oversampler != nullptr)
+        oversampler->reset();
+    primed = false;
+    lastStretchValid = false;
+}
+
+const FilterModule::Stretch& FilterModule::currentStretch (int type, int mode) noexcept
+{
+    const std::array<float, 3> smoothed{cutoff.value, resonance.value, drive.value};
+    if (!lastStretchValid || smoothed != lastSmoothed || type != lastStretch.type || mode != lastStretch.mode)
+    {
+        lastStretch = setUpStretch (type, mode);
+        lastSmoothed = smoothed;
+        lastStretchValid = true;
+    }
+    return lastStretch;
+}
+
+FilterModule::Stretch FilterModule::setUpStretch (int type, int mode) noexcept
+{
+    Stretch s{};
+    s.type = type;
+    s.mode = mode;
+    s.drive = drive.value;
+    s.stageGain = 1.0f;
+
+    float fc = std::exp2 (cutoff.value);
+    fc = fc >= 16.0f ? std::min (fc, (float)(0.47 * sampleRate)) : 16.0f;
+
+    const float D = s.drive;
+    if (mode == warm)
+    {
+        s.inputGain = std::exp (2.763102f * D); // 0 to +24 dB
+        s.outputGain = std::pow (s.inputGain, -0.8f);
+    }
+    else
+    {
+        s.inputGain = 0.5f;
+        const float rangeDb = mode == crunch ? 30.0f : 42.0f;
+        s.stageGain = std::exp ((mode == crunch ? 3.4538777f : 4.8354287f) * D);
+        s.outputGain = crunchDistMakeUp (rangeDb * D);
+    }
+
+    if (mode == dist)
+    {
+        // An op-amp stage with a gain-bandwidth product of 1.2 MHz.
+        const double fs4 = oversampledRate;
+        const double w0 = 1.2e6 / (double)s.stageGain;
+        double w;
+        if (w0 >= 2500.0)
+        {
+            w = std::min (0.45 * fs4, w0);
+            w = w < 1.0 ? 1.0 : std::min (w, 0.49 * fs4);
+        }
+        else
+        {
+            w = std::min (2500.0, 0.49 * fs4);
+        }
+        s.limitGain = onePoleGain (w, fs4);
+    }
+
+    const float r = resonance.value;
+    if (type == lp24)
+    {
+        s.G = onePoleGain (fc, oversampledRate);
+        const float P = std::pow (10.0f, 2.3f * r);
+        s.feedback = (P - 1.0f) / (0.25f * P + 1.0f);
+        s.compensation = 1.0f + 0.5f * s.feedback;
+        return s;
+    }
+
+    auto& a = channels[0].a;
+    const float g = Svf::prewarp (fc, oversampledRate);
+    if (type == hp24)
+    {
+        a.setCoefficients (g, 1.8477458f);
+        a.setMix (1.0f, -a.k, -1.0f);
+        channels[0].b.setCoefficients (g, 0.7653452f * std::pow (10.0f, -1.15f * r));
+        channels[1].b.copyCoefficients (channels[0].b);
+    }
+    else
+    {
+        a.setCoefficients (g, 2.0f * std::pow (10.0f, -1.7f * r)); // Q 0.5 to about 25
+    }
+    channels[1].a.copyCoefficients (a);
+    return s;
+}
+
+float FilterModule::crunchStage (Channel& channel, float x, const Stretch& s) noexcept
+{
+    const float a = s.stageGain * x;
+    const float magnitude = std::abs (a);
+    channel.envelope += (magnitude - channel.envelope) * (magnitude > channel.envelope ? attack : release);
+
+    // The operating point shifts with level, as in a starved transistor stage.
+    const double u = (double)(a + 0.12f + 0.25f * std::min (channel.envelope, 1.0f));
+    return channel.dcBlocker.process ((float)channel.crunch.asymmetricTanh (u, 0.45, 4.9382716));
+}
+
+float FilterModule::distStage (Channel& channel, float x, const Stretch& s) noexcept
+{
+    const float G1 = channel.splitGain;
+    const float low = G1 * (x - channel.splitState) + channel.splitState;
+    channel.splitState += 2.0f * G1 * (x - channel.splitState);
+
+    const float v = x + (s.stageGain - 1.0f) * (x - low); // the gain acts above 120 Hz only
+
+    const float G2 = s.limitGain;
+    const float h = G2 * (v - channel.limitState) + channel.limitState;
+    channel.limitState += 2.0f * G2 * (v - channel.limitState);
+
+    const double hard = channel.hardClip.hardClip ((double)h);
+    const double soft = channel.softClip.tanh ((double)h);
+    return channel.dcBlocker.process ((float)(0.2 * soft + 0.8 * hard));
+}
+
+float FilterModule::filterSample (Channel& channel, float x, const Stretch& s) noexcept
+{
+    if (s.type == lp24)
+    {
+        const float G = s.G, oneMinusG = 1.0f - G;
+        auto& st = channel.ladder;
+        const float S = G * G * G * oneMinusG * st[0] + G * G * oneMinusG * st[1] + G * oneMinusG * st[2] +
+                        oneMinusG * st[3];
+        const float u =
+            (s.inputGain * x * s.compensation - s.feedback * S) / (1.0f + s.feedback * G * G * G * G);
+
+        float y = 1.25f * fastTanh (0.8f * u);
+        for (auto& state : st)
+        {
+            const float in = y;
+            y = G * (in - state) + state;
+            state += 2.0f * G * (in - state);
+        }
+        return y * s.outputGain;
+    }
+
+    const float in = s.mode == warm && s.drive > 0.001f ? fastTanh (s.inputGain * x) : x;
+    float bp, lp;
+    if (s.type == hp24)
+    {
+        const float yA = channel.a.tick (in);
+        saturatingTick (channel.b, yA, bp, lp);
+        return (yA - channel.b.k * bp - lp) * s.outputGain;
+    }
+
+    saturatingTick (channel.a, in, bp, lp);
+    if (s.type == lp12)
+        return lp * s.outputGain;
+    if (s.type == bp12)
+        return bp * s.outputGain;
+    return (in - channel.a.k * bp - lp) * s.outputGain;
+}
+
+void FilterModule::processOversampled (juce::dsp::AudioBlock<float>& block, int type, int mode) noexcept
+{
+    const int total = (int)block.getNumSamples();
+    for (int start = 0; start < total; start += coefficientInterval)
+    {
+        const int count = std::min (coefficientInterval, total - start);
+        cutoff.advance (cutoffTarget, count);
+        resonance.advance (resonanceTarget, count);
+        drive.advance (driveTarget, count);
+        const Stretch& stretch = currentStretch (type, mode);
+
+        // Both channels in one pass: two independent feedback chains keep the processor busy.
+        float* samples[]{block.getChannelPointer (0) + start, block.getChannelPointer (1) + start};
+        for (int i = 0; i < count; ++i)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                auto& channel = channels[(size_t)ch];
+                float x = samples[ch][i];
+                if (mode == crunch)
+                    x = crunchStage (channel, x, stretch);
+                else if (mode == dist)
+                    x = distStage (channel, x, stretch);
+                samples[ch][i] = filterSample (channel, x, stretch);
+            }
+        }
+    }
+}
+
+void FilterModule::process (float* left, float* right, int n, const float* padParams,
+                            const FxTransport* transport)
+{
+    const float typeValue = std::round (padParams[typeRow]);
+    const int type =
+        typeValue >= 0.0f && typeValue <= 4.0f ? (int)typeValue : hp12; // unknown types filter as HP12
+    const int mode = paramChoice (padParams[modeRow], 2);
+    cutoffTarget = std::log2 (std::clamp (padParams[cutoffRow], 20.0f, 20000.0f)) +
+                   (transport != nullptr ? transport->filterOffset : 0.0f);
+    resonanceTarget = std::clamp (padParams[resonanceRow], 0.0f, 1.0f);
+    driveTarget = std::clamp (padParams[driveRow], 0.0f, 1.0f);
+
+    if (!primed)
+    {
+        cutoff.value = cutoffTarget;
+        resonance.value = resonanceTarget;
+        drive.value = driveTarget;
+        primed = true;
+    }
+
+    for (int done = 0; done < n; done += preparedFrames)
+    {
+        float* io[]{left + done, right + done};
+        juce::dsp::AudioBlock<float> block (io, 2, (size_t)std::min (preparedFrames, n - done));
+        auto oversampled = oversampler->processSamplesUp (block);
+        processOversampled (oversampled, type, mode);
+        oversampler->processSamplesDown (block);
+    }
+}
+
+} // namespace tsr::dsp

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "AntiAliasedCurve.h"
+#include "DcBlocker.h"
+#include "FxModule.h"
+#include "ParamSmoother.h"
+#include "Svf.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <memory>
+
+namespace tsr::dsp
+{
+
+/** Multimode filter with an optional drive stage, run at four times the sample rate. LP24 is
+    a zero-delay-feedback transistor ladder with a saturating input stage; LP12, BP12, HP12
+    and HP24 are state-variable filters whose band-pass integrator saturates. WARM drives the
+    filter's own input; CRUNCH and DIST put an anti-aliased distortion stage in front of it.
+    The cutoff is offset by the transport's filter offset, in octaves. */
+class FilterModule final : public FxModule
+{
+public:
+    void prepare (double sampleRate, int maxBlock) override;
+    void reset() override;
+    void process (float* left, float* right, int n, const float* padParams,
+                  const FxTransport* transport) override;
+
+private:
+    enum Type
+    {
+        lp24 = 0,
+        lp12 = 1,
+        bp12 = 2,
+        hp12 = 3,
+        hp24 = 4
+    };
+
+    enum Mode
+    {
+        warm = 0,
+        crunch = 1,
+        dist = 2
+    };
+
+    struct Channel
+    {
+        std::array<float, 4> ladder{};
+        Svf a, b;
+        float splitState = 0.0f, splitGain = 0.0f;
+        float limitState = 0.0f, limitGain = 0.0f;
+        DcBlocker dcBlocker;
+        AntiAliasedCurve hardClip, softClip, crunch;
+        float envelope = 0.0f;
+    };
+
+    /** Gains and coefficients that hold for one 16-sample stretch at the oversampled rate. */
+    struct Stretch
+    {
+        int type;
+        int mode;
+        float drive;      // smoothed 0..1
+        float inputGain;  // f
+        float outputGain; // e
+        float stageGain;  // B
+        float limitGain;  // G2 of DIST
+        float G;          // ladder stage gain
+        float feedback;   // ladder k
+        float compensation;
+    };
+
+    Stretch setUpStretch (int type, int mode) noexcept;
+    const Stretch& currentStretch (int type, int mode) noexcept;
+    float crunchStage (Channel& channel, float x, const Stretch& stretch) noexcept;
+    float distStage (Channel& channel, float x, const Stretch& stretch) noexcept;
+    float filterSample (Channel& channel, float x, const Stretch& stretch) noexcept;
+    void processOversampled (juce::dsp::AudioBlock<float>& block, int type, int mode) noexcept;
+
+    std::array<Channel, 2> channels{};
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    int preparedFrames = 0;
+    double sampleRate = 44100.0;
+    double oversampledRate = 176400.0;
+    ParamSmoother cutoff, resonance, drive;
+    float cutoffTarget = 0.0f;
+    float resonanceTarget = 0.0f;
+    float driveTarget = 0.0f;
+    float attack = 0.0f, release = 0.0f;
+    bool primed = false;
+
+    // The last stretch's set-up and what it was computed from: while the smoothers rest, the
+    // tangents and powers are not recomputed.
+    Stretch lastStretch{};
+    std::array<float, 3> lastSmoothed{};
+    bool lastStretchValid = false;
+};
+
+} // namespace tsr::dsp

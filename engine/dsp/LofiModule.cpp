@@ -1,0 +1,121 @@
+#include "LofiModule.h"
+
+#include "DspMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tsr::dsp
+{
+namespace
+{
+constexpr int rateRow = padParamRow ("lof_rate");
+constexpr int bitsRow = padParamRow ("lof_bits");
+constexpr int jitterRow = padParamRow ("lof_jit");
+constexpr int antiAliasRow = padParamRow ("lof_aa");
+constexpr int lawRow = padParamRow ("lof_law");
+constexpr int mixRow = padParamRow ("lof_mix");
+
+/** One converter value: v in [-1, 1] on a grid of `steps` per unit, rounded half away from
+    zero, either evenly (linear) or on the mu-law curve that keeps quiet signals finer. */
+float quantise (float v, float steps, bool muLaw) noexcept
+{
+    if (!muLaw)
+        return std::round (steps * v) / steps;
+
+    constexpr float log256 = 5.5451774f; // log1p (255)
+    const float compressed = std::copysign (std::log1p (255.0f * std::abs (v)) / log256, v);
+    const float q = std::round (compressed * steps) / steps;
+    return std::copysign ((std::pow (256.0f, std::abs (q)) - 1.0f) / 255.0f, q);
+}
+} // namespace
+
+void LofiModule::prepare (double newSampleRate, int)
+{
+    sampleRate = newSampleRate;
+    jitter.setup (sampleRate, 0.004f, 4337u);
+    mixCoefficient = onePoleCoefficient (0.004f, sampleRate);
+    reset();
+}
+
+void LofiModule::reset()
+{
+    phase = 1.0; // the first frame takes a converter sample at once
+    for (auto& channel : channels)
+    {
+        channel.antiAliasA.reset();
+        channel.antiAliasB.reset();
+        channel.current = 0.0f;
+        channel.previous = 0.0f;
+    }
+    started = false;
+}
+
+void LofiModule::process (float* left, float* right, int n, const float* padParams, const FxTransport*)
+{
+    const double converterRate = std::clamp (padParams[rateRow], 500.0f, 96000.0f);
+    const float steps = std::exp2 (std::clamp (padParams[bitsRow], 1.0f, 24.0f) - 1.0f);
+    const float jitterDepth = 0.03f * std::clamp (padParams[jitterRow], 0.0f, 1.0f);
+    const bool antiAlias = paramIsOn (padParams[antiAliasRow]);
+    const bool muLaw = paramIsOn (padParams[lawRow]);
+    const float mixTarget = std::clamp (padParams[mixRow], 0.0f, 1.0f);
+
+    if (!started)
+    {
+        mix = mixTarget;
+        started = true;
+    }
+
+    const double ticksPerFrame = converterRate / sampleRate;
+
+    if (antiAlias)
+    {
+        // A fourth-order Butterworth pair below both the converter's and the host's Nyquist.
+        const float g = Svf::prewarp ((float)std::min (0.45 * sampleRate, 0.45 * converterRate), sampleRate);
+        for (auto& channel : channels)
+        {
+            channel.antiAliasA.setCoefficients (g, 1.8477458f);
+            channel.antiAliasA.setMix (0.0f, 0.0f, 1.0f);
+            channel.antiAliasB.setCoefficients (g, 0.76534516f);
+            channel.antiAliasB.setMix (0.0f, 0.0f, 1.0f);
+        }
+    }
+
+    float* io[]{left, right};
+    for (int i = 0; i < n; ++i)
+    {
+        const double advance = (1.0 + (double)(jitterDepth * jitter.next())) * ticksPerFrame;
+        phase += advance;
+
+        // The frame covers the clock interval [phase - advance, phase); a tick at its start
+        // (phase exactly 1 before the advance) holds for the whole frame.
+        const bool tick = phase > 1.0;
+        float afterTick = 0.0f;
+        if (tick)
+        {
+            while (phase > 1.0)
+                phase -= 1.0;
+            afterTick = (float)std::min (phase / advance, 1.0);
+        }
+
+        mix = mixTarget + (mix - mixTarget) * mixCoefficient;
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            auto& channel = channels[(size_t)ch];
+            const float x = io[ch][i];
+            const float s = antiAlias ? channel.antiAliasB.tick (channel.antiAliasA.tick (x)) : x;
+
+            float y = channel.current;
+            if (tick)
+            {
+                channel.previous = channel.current;
+                channel.current = quantise (std::clamp (s, -1.0f, 1.0f), steps, muLaw);
+                y = channel.previous + (channel.current - channel.previous) * afterTick;
+            }
+            io[ch][i] = x + (y - x) * mix;
+        }
+    }
+}
+
+} // namespace tsr::dsp

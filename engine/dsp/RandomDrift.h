@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+
+namespace tsr::dsp
+{
+
+/** A slowly wandering value in about [-1, 1]: a new random target every period, reached
+    through two one-pole stages so the motion has no corners. */
+struct RandomDrift
+{
+    std::uint32_t seed = 0x9e3779b9u;
+    float target = 0.0f;
+    float stage1 = 0.0f;
+    float stage2 = 0.0f;
+    float coefficient = 0.999f;
+    int counter = 0;
+    int period = 1000;
+
+    /** A target every `seconds`, glides with time constant 0.35 × seconds. Leaves the
+        current target and stages where they are. */
+    void setup (double sampleRate, float seconds, std::uint32_t newSeed) noexcept;
+
+    float next() noexcept;
+};
+
+} // namespace tsr::dsp

@@ -1,0 +1,414 @@
+#include "ReverbModule.h"
+
+#include "FollowerCoefficient.h"
+#include "FxParamRead.h"
+#include "ParabolicSine.h"
+#include "Xorshift.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+namespace tsr::dsp
+{
+namespace
+{
+constexpr int rowModel = padParamRow ("rev_model");
+constexpr int rowSize = padParamRow ("rev_size");
+constexpr int rowDecay = padParamRow ("rev_decay");
+constexpr int rowDamp = padParamRow ("rev_damp");
+constexpr int rowPre = padParamRow ("rev_pre");
+constexpr int rowWidth = padParamRow ("rev_width");
+constexpr int rowLowCut = padParamRow ("rev_lcut");
+constexpr int rowVintage = padParamRow ("rev_vint");
+constexpr int rowMix = padParamRow ("rev_mix");
+
+using LineTable = std::array<float, ReverbModule::numLines>;
+
+// Relative line lengths: mutually prime-ish so the echoes of the lines never line up.
+constexpr LineTable linesA{13.1f, 17.3f, 21.7f, 25.9f, 30.1f, 34.7f, 39.5f, 44.3f};
+constexpr LineTable linesB{9.7f, 12.3f, 15.1f, 18.7f, 22.3f, 26.9f, 31.3f, 36.1f};
+constexpr LineTable linesC{29.3f, 37.1f, 44.9f, 53.3f, 61.7f, 70.9f, 79.3f, 89.9f};
+constexpr LineTable linesD{41.3f, 52.9f, 63.7f, 77.1f, 89.3f, 103.9f, 117.1f, 131.3f};
+
+struct Reflection
+{
+    float ms, gain, pan, sign;
+};
+
+constexpr std::array<Reflection, 12> room12{{{3.1f, 0.9f, -0.7f, 1},
+                                             {4.7f, 0.82f, 0.8f, 1},
+                                             {7.9f, 0.7f, -0.3f, -1},
+                                             {9.4f, 0.66f, 0.5f, 1},
+                                             {12.3f, 0.58f, -0.9f, 1},
+                                             {14.6f, 0.52f, 0.9f, -1},
+                                             {17.9f, 0.45f, -0.4f, 1},
+                                             {20.6f, 0.4f, 0.3f, 1},
+                                             {24.1f, 0.33f, -0.8f, -1},
+                                             {27.3f, 0.29f, 0.7f, 1},
+                                             {31.2f, 0.24f, -0.2f, 1},
+                                             {34.9f, 0.2f, 0.6f, -1}}};
+
+constexpr std::array<Reflection, 10> room10{{{8.3f, 0.85f, -0.6f, 1},
+                                             {13.9f, 0.74f, 0.7f, 1},
+                                             {21.1f, 0.62f, -0.9f, -1},
+                                             {27.7f, 0.55f, 0.4f, 1},
+                                             {36.4f, 0.46f, -0.3f, 1},
+                                             {44.8f, 0.4f, 0.9f, -1},
+                                             {55.3f, 0.32f, -0.7f, 1},
+                                             {64.1f, 0.27f, 0.5f, 1},
+                                             {76.9f, 0.21f, -0.5f, -1},
+                                             {89.6f, 0.17f, 0.8f, 1}}};
+
+constexpr std::array<Reflection, 16> room16{{{1.9f, 0.62f, -0.8f, 1},
+                                             {2.7f, 0.6f, 0.8f, -1},
+                                             {3.6f, 0.58f, -0.4f, 1},
+                                             {4.4f, 0.55f, 0.5f, 1},
+                                             {5.6f, 0.52f, -0.9f, -1},
+                                             {6.8f, 0.5f, 0.9f, 1},
+                                             {8.1f, 0.47f, -0.2f, 1},
+                                             {9.7f, 0.44f, 0.3f, -1},
+                                             {11.2f, 0.41f, -0.7f, 1},
+                                             {12.9f, 0.38f, 0.6f, 1},
+                                             {14.8f, 0.35f, -0.5f, -1},
+                                             {16.7f, 0.32f, 0.4f, 1},
+                                             {18.9f, 0.29f, -0.6f, 1},
+                                             {21.0f, 0.26f, 0.7f, -1},
+                                             {23.2f, 0.23f, -0.3f, 1},
+                                             {25.1f, 0.2f, 0.2f, 1}}};
+
+/** One model's network. Terms marked "per damp" grow with DAMP (HYBRID only), "per size"
+    with the smoothed SIZE. */
+struct ModelShape
+{
+    const LineTable* lines;
+    float scalePerSize, scaleBase; // seconds per line-table unit
+    std::array<float, 4> diffuserSeconds;
+    std::array<float, 4> diffuserSecondsPerDamp;
+    float diffuserGain, diffuserGainPerDamp;
+    float modDepth, vintageModCut; // seconds
+    float tankLevel;
+    float duckDepth;
+    std::span<const Reflection> reflections;
+    float spreadBase, spreadPerSize;
+    float erLevel, erLevelPerDamp;
+};
+
+constexpr std::array<float, 4> roomDiffusers{0.003339f, 0.002513f, 0.008911f, 0.006517f};
+constexpr std::array<float, 4> noDampTerm{};
+
+const std::array<ModelShape, 5> modelShapes{{
+    {&linesA, 0.00095f, 0.00045f, roomDiffusers, noDampTerm, 0.62f, 0.0f, 0.00025f, 0.000175f, 0.1925f,
+     0.455f, room12, 0.6f, 0.8f, 1.44f, 0.0f},
+    {&linesB,
+     0.00095f,
+     0.00045f,
+     {0.006201f, 0.004667f, 0.016549f, 0.012103f},
+     noDampTerm,
+     0.75f,
+     0.0f,
+     0.0003f,
+     0.00021f,
+     0.35f,
+     0.175f,
+     {},
+     0.0f,
+     0.0f,
+     0.0f,
+     0.0f},
+    {&linesC,
+     0.00095f,
+     0.00055f,
+     {0.003816f, 0.002872f, 0.010184f, 0.007448f},
+     {0.002385f, 0.001795f, 0.006365f, 0.004655f},
+     0.6f,
+     0.15f,
+     0.00025f,
+     0.000175f,
+     0.315f,
+     0.245f,
+     room10,
+     0.7f,
+     0.6f,
+     1.28f,
+     -0.832f},
+    {&linesA, 0.0006f, 0.0003f, roomDiffusers, noDampTerm, 0.7f, 0.0f, 0.00015f, 0.000105f, 0.21f, 0.49f,
+     room16, 0.5f, 0.7f, 0.96f, 0.0f},
+    {&linesD,
+     0.0008f,
+     0.0006f,
+     {0.006678f, 0.005026f, 0.017822f, 0.013034f},
+     noDampTerm,
+     0.72f,
+     0.0f,
+     0.0012f,
+     0.00084f,
+     0.35f,
+     0.07f,
+     {},
+     0.0f,
+     0.0f,
+     0.0f,
+     0.0f},
+}};
+
+// TEXTURAL's in-loop diffusers, one per line.
+constexpr LineTable texturalDiffuserSeconds{0.0023f, 0.0031f, 0.0037f, 0.0043f,
+                                            0.0053f, 0.0061f, 0.0073f, 0.0089f};
+
+/** Moves a level follower towards |x|, fast on the way up, slower on the way down. */
+void follow (float& level, float target, float attack, float release) noexcept
+{
+    level += (target - level) * (target > level ? attack : release);
+}
+} // namespace
+
+void ReverbModule::prepare (double newSampleRate, int /*maxBlock: the module works frame by frame*/)
+{
+    sampleRate = newSampleRate;
+    const double r = sampleRate;
+
+    for (auto& t : tank)
+    {
+        t.line.setSize (72 + (int)(0.2 * r));
+        t.diffuser.line.setSize (20 + (int)(0.012 * r));
+    }
+    preLine.setSize (16 + (int)(0.26 * r));
+    erLine.setSize (16 + (int)(0.13 * r));
+    for (auto& d : inputDiffusers)
+        d.line.setSize (20 + (int)(0.03 * r));
+
+    mix.coefficient = onePoleCoefficient (0.004f, r);
+    size.coefficient = onePoleCoefficient (0.030f, r);
+    duckRelease = followerCoefficient (0.025, r);
+    fastAttack = followerCoefficient (0.0004, r);
+    fastRelease = followerCoefficient (0.010, r);
+    slowAttack = followerCoefficient (0.015, r);
+    slowRelease = followerCoefficient (0.080, r);
+
+    // Fixed seeds: every render of the same notes gives the same tail.
+    std::uint32_t x = 388784u;
+    for (int i = 0; i < numLines; ++i)
+    {
+        auto& t = tank[(size_t)i];
+        t.lfoPhase = (float)(xorshiftNext (x) >> 8) * (1.0f / 16777216.0f);
+        t.lfoStep = (float)((0.31 + 0.11 * i) / r);
+        t.drift.setup (r, 1.7f + 0.37f * (float)i, 7919u * (std::uint32_t)i + 659918u);
+    }
+
+    reset();
+}
+
+void ReverbModule::reset()
+{
+    for (auto& t : tank)
+    {
+        t.line.clear();
+        t.diffuser.line.clear();
+        t.state = 0.0f;
+    }
+    preLine.clear();
+    erLine.clear();
+    for (auto& d : inputDiffusers)
+        d.line.clear();
+    lowCut.reset();
+    bandA.reset();
+    bandB.reset();
+    erSmoothL = 0.0f;
+    erSmoothR = 0.0f;
+    fastLevel = 0.0f;
+    slowLevel = 0.0f;
+    duck = 0.0f;
+    started = false;
+}
+
+void ReverbModule::process (float* left, float* right, int n, const float* padParams,
+                            const FxTransport* /*the reverb runs free of the tempo*/)
+{
+    if (n <= 0)
+        return;
+
+    const int model = paramChoice (padParams[rowModel], textural);
+    const auto& shape = modelShapes[(size_t)model];
+    const float sizeTarget = readParam (padParams, rowSize, 0.0f, 1.0f);
+    double decay = readParam (padParams, rowDecay, 0.1f, 30.0f);
+    const float damp = readParam (padParams, rowDamp, 0.0f, 1.0f);
+    const float width = readParam (padParams, rowWidth, 0.0f, 1.0f);
+    const float vintage = readParam (padParams, rowVintage, 0.0f, 1.0f);
+    const float mixTarget = readParam (padParams, rowMix, 0.0f, 1.0f);
+    const double r = sampleRate;
+    const float rf = (float)r;
+    const float preDelay = rf * readParam (padParams, rowPre, 0.0f, 250.0f) / 1000.0f;
+
+    if (!started)
+    {
+        mix.value = mixTarget;
+        size.value = sizeTarget;
+        started = true;
+    }
+    const float g = size.next (sizeTarget);
+    size.advance (sizeTarget, n - 1);
+
+    // Each model's view of the decay knob: a small room cannot ring longer than its size
+    // allows, an ambience stays short, a texture lingers.
+    if (model == tightRoom)
+    {
+        const double ceiling = 1.6 * g + 0.8;
+        decay = 1.0 / std::sqrt (1.0 / (ceiling * ceiling) + 1.0 / (decay * decay));
+    }
+    else if (model == shortAmbience)
+        decay = std::max (0.35 * decay, 0.12);
+    else if (model == textural)
+        decay *= 1.3;
+    const double decayHigh = std::max ((1.0 - 0.85 * damp) * decay, 0.08);
+
+    const float scale = shape.scalePerSize * g + shape.scaleBase;
+    for (int i = 0; i < numLines; ++i)
+    {
+        auto& t = tank[(size_t)i];
+        t.length = std::min (scale * (*shape.lines)[(size_t)i] * rf, (float)(t.line.mask + 1 - 64));
+        double loop = t.length;
+        if (model == textural)
+        {
+            t.diffuser.gain = 0.5f;
+            t.diffuser.delay = (int)(r * texturalDiffuserSeconds[(size_t)i]);
+            loop += t.diffuser.delay;
+        }
+        // -60 dB after the decay time; the damping pole makes the highs reach it after decayHigh.
+        const double gain = std::pow (10.0, -3.0 * loop / (r * decay));
+        const double u = std::pow (10.0, -3.0 * loop / (r * decayHigh)) / gain;
+        t.gain = (float)gain;
+        t.damp = (float)((1.0 - u) / (1.0 + u));
+    }
+
+    lowCut.setHighpass (readParam (padParams, rowLowCut, 20.0f, 1000.0f), 0.7f, r);
+    const float band = std::min (0.45f * rf, (model == plate ? 13000.0f : 16000.0f) - 9000.0f * vintage -
+                                                 (model == hybrid ? 5000.0f * damp : 0.0f));
+    bandA.setLowpass (band, 0.54f, r);
+    bandB.setLowpass (band, 1.31f, r);
+
+    constexpr float pi = 3.14159265358979f;
+    const float erCutoff = std::min ({0.45f * rf, 14000.0f * std::pow (0.25f, damp), 0.49f * rf});
+    const float erWarp = std::tan (pi * erCutoff / rf);
+    const float erCoef = erWarp / (1.0f + erWarp);
+
+    for (size_t k = 0; k < inputDiffusers.size(); ++k)
+    {
+        inputDiffusers[k].gain = shape.diffuserGain + shape.diffuserGainPerDamp * damp;
+        inputDiffusers[k].delay =
+            (int)(r * (double)(shape.diffuserSeconds[k] + shape.diffuserSecondsPerDamp[k] * damp));
+    }
+
+    numEarlyTaps = (int)shape.reflections.size();
+    if (numEarlyTaps > 0)
+    {
+        const float level = (shape.erLevel + shape.erLevelPerDamp * damp) / std::sqrt ((float)numEarlyTaps);
+        const float spread = shape.spreadBase + shape.spreadPerSize * g;
+        const float panWidth = 0.2f + 0.3f * width;
+        for (int k = 0; k < numEarlyTaps; ++k)
+        {
+            const auto& ref = shape.reflections[(size_t)k];
+            const float p = ref.pan * panWidth;
+            const float gain = ref.sign * ref.gain * level * std::sqrt (2.0f);
+            auto& tap = earlyTaps[(size_t)k];
+            tap.delay = std::min (spread * ref.ms / 1000.0f * rf, (float)(erLine.mask + 1 - 8));
+            tap.gainLeft = std::sqrt (0.5f - p) * gain;
+            tap.gainRight = std::sqrt (0.5f + p) * gain;
+        }
+    }
+
+    const float modFrames = (shape.modDepth - vintage * shape.vintageModCut) * rf;
+    const bool quantise = vintage > 0.01f;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float dryL = left[i];
+        const float dryR = right[i];
+        float x = 0.5f * (dryL + dryR);
+
+        // Attacks push the tail back so they stay clear.
+        const float level = std::abs (x);
+        follow (fastLevel, level, fastAttack, fastRelease);
+        follow (slowLevel, level, slowAttack, slowRelease);
+        const float d = std::clamp (
+            2.2222223f * std::log10 (std::max ((fastLevel + 1.0e-6f) / (slowLevel + 1.0e-6f), 1.0e-9f)), 0.0f,
+            1.0f);
+        if (d > duck)
+            duck = d;
+        else
+            duck += (d - duck) * duckRelease;
+        const float duckGain = 1.0f - shape.duckDepth * duck;
+
+        preLine.write (x);
+        if (preDelay > 1.0f)
+            x = preLine.read (preDelay);
+
+        float s = bandB.tick (bandA.tick (lowCut.tick (x)));
+        erLine.write (s);
+
+        float erL = 0.0f, erR = 0.0f;
+        for (int k = 0; k < numEarlyTaps; ++k)
+        {
+            const auto& tap = earlyTaps[(size_t)k];
+            const float v = erLine.read (tap.delay);
+            erL += v * tap.gainLeft;
+            erR += v * tap.gainRight;
+        }
+        const float vL = (erL - erSmoothL) * erCoef;
+        erL = vL + erSmoothL;
+        erSmoothL = erL + vL;
+        const float vR = (erR - erSmoothR) * erCoef;
+        erR = vR + erSmoothR;
+        erSmoothR = erR + vR;
+
+        for (auto& diffuser : inputDiffusers)
+            s = diffuser.process (s);
+
+        std::array<float, numLines> out{};
+        float sum = 0.0f;
+        for (size_t k = 0; k < tank.size(); ++k)
+        {
+            auto& t = tank[k];
+            float e = 0.0f;
+            if (model == textural)
+                e = t.drift.next();
+            else
+            {
+                e = parabolicSine (t.lfoPhase);
+                t.lfoPhase += t.lfoStep;
+                if (t.lfoPhase >= 1.0f)
+                    t.lfoPhase -= 1.0f;
+            }
+            float y = t.line.read (t.length + e * modFrames);
+            if (model == textural)
+                y = t.diffuser.process (y);
+            t.state = (1.0f - t.damp) * t.gain * y + t.damp * t.state;
+            out[k] = t.state;
+            sum += t.state;
+        }
+
+        // Householder reflection: every line hears every other, and no energy is added or lost.
+        const float mean = 0.25f * sum;
+        for (size_t k = 0; k < tank.size(); ++k)
+        {
+            float b = out[k] - mean;
+            if (quantise)
+                b += (std::round (2047.0f * b) / 2047.0f - b) * vintage; // a grainier tank
+            tank[k].line.write (0.35f * s + b);
+        }
+
+        const float tankL = out[0] - out[1] + out[2] - out[3] + out[4] - out[5] + out[6] - out[7];
+        const float tankR = out[0] + out[1] - out[2] - out[3] + out[4] + out[5] - out[6] - out[7];
+        const float t = shape.tankLevel;
+        const float side = 0.5f * ((tankL * t + erL) - (tankR * t + erR)) * width;
+        const float mid = 0.5f * ((tankL + tankR) * t + erL + erR);
+
+        const float y = mix.next (mixTarget);
+        const float wet = std::min (2.0f * y, 1.0f) * duckGain;
+        const float dry = std::min (2.0f * (1.0f - y), 1.0f);
+        left[i] = (mid + side) * wet + dry * dryL;
+        right[i] = (mid - side) * wet + dry * dryR;
+    }
+}
+
+} // namespace tsr::dsp

@@ -1,0 +1,186 @@
+#include "FxTestSupport.h"
+
+#include "engine/dsp/DriveModule.h"
+#include "engine/dsp/FxOversampler.h"
+
+#include <gtest/gtest.h>
+
+namespace tsr::dsp
+{
+namespace
+{
+using namespace test::fx;
+
+constexpr double rate = 48000.0;
+constexpr int frames = 48000;
+
+enum Model
+{
+    WARMTH,
+    THICK,
+    CRISP,
+    DIST,
+    MULTIBAND
+};
+
+ParamRow drive (int model, float amountDb, float response = 0.0f, float tone = 0.0f, float mix = 1.0f)
+{
+    return ParamRow()
+        .set ("drv_model", (float)model)
+        .set ("drv_amt", amountDb)
+        .set ("drv_bias", response)
+        .set ("drv_tone", tone)
+        .set ("drv_out", 0.0f)
+        .set ("drv_mix", mix);
+}
+
+Signal runDrive (const Signal& input, const ParamRow& params, int blockSize = 512)
+{
+    DriveModule module;
+    module.prepare (rate, 512);
+    return processMono (module, input, params, blockSize);
+}
+
+double levelDb (const Signal& out, const Signal& in)
+{
+    return decibels (rmsOf (out, frames / 2, frames / 2) / rmsOf (in, frames / 2, frames / 2));
+}
+
+TEST (DriveModule, ZeroMixReturnsTheDryCopyExactly)
+{
+    const auto input = sine (440.0, rate, 8192, 0.9f);
+    for (int model = WARMTH; model <= MULTIBAND; ++model)
+        EXPECT_EQ (runDrive (input, drive (model, 36.0f, 0.0f, 0.5f, 0.0f)), input) << model;
+}
+
+// A -12 dBFS programme keeps its level within 2 dB whatever the drive (36 dB of drive
+// uncompensated would be far louder): the normaliser leaves it alone and the static
+// compensation takes back what the curve adds. THICK's upper path, which the compensation
+// does not count, adds up to 2 dB at 1 kHz.
+TEST (DriveModule, LevelCompensationHoldsMinusTwelveDbfs)
+{
+    const auto input = sine (1000.0, rate, frames, 0.25f);
+    for (int model = WARMTH; model <= MULTIBAND; ++model)
+        for (float amount : {0.0f, 12.0f, 24.0f, 36.0f})
+            EXPECT_NEAR (levelDb (runDrive (input, drive (model, amount)), input), 0.0, 2.0)
+                << model << " " << amount;
+}
+
+// With response 0 a steady -12 dBFS sine is normalised by exactly 1, so it makes no difference
+// whether the normaliser is used at all.
+TEST (DriveModule, MinusTwelveDbfsIsTheNormalisersFixedPoint)
+{
+    const auto input = sine (1000.0, rate, frames, 0.25f);
+    for (int model = WARMTH; model <= MULTIBAND; ++model)
+    {
+        const auto normalised = runDrive (input, drive (model, 18.0f, 0.0f));
+        const auto untouched = runDrive (input, drive (model, 18.0f, 1.0f));
+        EXPECT_NEAR (levelDb (normalised, input), levelDb (untouched, input), 0.05) << model;
+    }
+}
+
+// Response 1 leaves a quiet signal quiet, so the curve stays nearly linear and the output
+// follows the input; response 0 lifts it (by at most 18 dB) into the curve, and the
+// distortion shows as a third harmonic.
+TEST (DriveModule, ResponseDecidesWhetherQuietMaterialDistorts)
+{
+    const auto quiet = sine (500.0, rate, frames, 0.01f);
+    const auto quieter = sine (500.0, rate, frames, 0.001f);
+    auto thirdRelativeDb = [] (const Signal& out)
+    {
+        return decibels (toneAmplitude (out, 1500.0, rate, frames / 2, frames / 2) /
+                         toneAmplitude (out, 500.0, rate, frames / 2, frames / 2));
+    };
+
+    const auto linear = runDrive (quiet, drive (DIST, 0.0f, 1.0f));
+    EXPECT_NEAR (levelDb (linear, quiet) - levelDb (runDrive (quieter, drive (DIST, 0.0f, 1.0f)), quieter),
+                 0.0, 0.1);
+    EXPECT_LT (thirdRelativeDb (linear), -60.0);
+
+    const auto lifted = runDrive (quiet, drive (DIST, 12.0f, 0.0f));
+    EXPECT_GT (thirdRelativeDb (lifted),
+               thirdRelativeDb (runDrive (quiet, drive (DIST, 12.0f, 1.0f))) + 20.0);
+}
+
+// TONE tilts the result by ±4 dB around 800 Hz in every model but MULTIBAND: a one-pole split
+// at 800 Hz, highs times 10^(C/5), lows times 10^(-C/5).
+TEST (DriveModule, ToneTiltsAroundEightHundredHertz)
+{
+    auto tiltDb = [] (double hz, double tone)
+    {
+        const std::complex<double> w (0.0, hz / 800.0);
+        return decibels (
+            std::abs ((std::pow (10.0, -tone / 5.0) + std::pow (10.0, tone / 5.0) * w) / (1.0 + w)));
+    };
+    constexpr std::array<std::pair<double, float>, 6> cases{
+        {{20000.0, 1.0f}, {20000.0, -1.0f}, {40.0, 1.0f}, {40.0, -1.0f}, {800.0, 1.0f}, {2000.0, -0.5f}}};
+    for (int model : {WARMTH, THICK, CRISP, DIST})
+        for (const auto& [hz, tone] : cases)
+        {
+            const auto input = sine (hz, rate, frames, 0.001f);
+            const auto tilted = runDrive (input, drive (model, 0.0f, 1.0f, tone));
+            const auto flat = runDrive (input, drive (model, 0.0f, 1.0f, 0.0f));
+            const double change = decibels (toneAmplitude (tilted, hz, rate, frames / 2, frames / 2) /
+                                            toneAmplitude (flat, hz, rate, frames / 2, frames / 2));
+            EXPECT_NEAR (change, tiltDb (hz, tone), 0.1) << model << " " << hz << " " << tone;
+        }
+    EXPECT_NEAR (tiltDb (1.0e6, 1.0), 4.0, 1.0e-3);
+}
+
+// The wet path is late by the oversampler's latency and nothing more; the dry copy of the mix
+// is not delayed to match.
+TEST (DriveModule, WetPathIsDelayedByTheOversampler)
+{
+    constexpr double hz = 1000.0;
+    const auto input = sine (hz, rate, frames, 0.01f);
+    const auto out = runDrive (input, drive (WARMTH, 0.0f, 1.0f));
+    const auto reference = sine (hz, rate, frames, 1.0f);
+
+    // Phase of the output against the input at 1 kHz, as a delay in samples.
+    auto phaseOf = [&] (const Signal& s)
+    {
+        std::complex<double> sum{};
+        for (int i = frames / 2; i < frames; ++i)
+            sum += (double)s[(size_t)i] * std::polar (1.0, -2.0 * std::numbers::pi * hz * i / rate);
+        return std::arg (sum);
+    };
+    double delay = (phaseOf (reference) - phaseOf (out)) / (2.0 * std::numbers::pi * hz) * rate;
+    const double period = rate / hz;
+    delay = std::fmod (delay + period, period);
+    EXPECT_NEAR (delay, makeFxOversampler (512)->getLatencyInSamples(), 0.5);
+}
+
+TEST (DriveModule, FirstBlockAfterResetSnaps)
+{
+    const auto input = sine (300.0, rate, 4096, 0.5f);
+    const auto params = drive (THICK, 30.0f, 0.2f, 0.4f, 0.8f).set ("drv_out", -6.0f);
+    const auto expected = runDrive (input, params);
+
+    DriveModule module;
+    module.prepare (rate, 512);
+    processMono (module, input, drive (DIST, 0.0f));
+    module.reset();
+    const auto out = processMono (module, input, params);
+    for (size_t i = 0; i < input.size(); ++i)
+        ASSERT_NEAR (out[i], expected[i], 1.0e-6f) << i;
+}
+
+// Full drive, +12 dBFS and clicks, in every model at both ends of the response: nothing
+// blows up.
+TEST (DriveModule, HotInputStaysBounded)
+{
+    Signal input = sine (2500.0, rate, frames, 3.98f);
+    for (size_t i = 0; i < input.size(); i += 777)
+        input[i] = -input[i];
+    for (int model = WARMTH; model <= MULTIBAND; ++model)
+        for (float response : {0.0f, 1.0f})
+        {
+            const auto out =
+                runDrive (input, drive (model, 36.0f, response, 1.0f).set ("drv_out", 6.0f), 4096);
+            EXPECT_TRUE (allFinite (out)) << model;
+            EXPECT_LT (peakOf (out), 10.0f * 3.98f) << model << " " << response;
+        }
+}
+
+} // namespace
+} // namespace tsr::dsp

@@ -1,0 +1,119 @@
+#include "engine/dsp/DspMath.h"
+#include "engine/dsp/AntiAliasedCurve.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace tsr::dsp
+{
+namespace
+{
+constexpr double ln2 = 0.69314718055994530942;
+
+struct FloatCase
+{
+    float x;
+    float expected;
+};
+
+TEST (DspMath, FastTanhHitsItsStatedPoints)
+{
+    constexpr std::array cases{FloatCase{1.0f, 0.7615942f},   FloatCase{0.5f, 0.4621172f},
+                               FloatCase{-1.0f, -0.7615942f}, FloatCase{0.0f, 0.0f},
+                               FloatCase{6.0f, 1.0f},         FloatCase{-6.0f, -1.0f},
+                               FloatCase{4.98f, 1.0f},        FloatCase{-1.0e9f, -1.0f}};
+    for (const auto& c : cases)
+        EXPECT_NEAR (fastTanh (c.x), c.expected, 2.0e-7f) << c.x;
+
+    EXPECT_EQ (fastTanh (std::numeric_limits<float>::quiet_NaN()), -1.0f);
+}
+
+TEST (DspMath, FastTanhStaysCloseToTanhAndMonotonic)
+{
+    float previous = -1.0f;
+    for (float x = -6.0f; x <= 6.0f; x += 0.001f)
+    {
+        const float y = fastTanh (x);
+        EXPECT_NEAR (y, std::tanh (x), 1.0e-4f) << x;
+        EXPECT_GE (y, previous) << x;
+        previous = y;
+    }
+}
+
+TEST (DspMath, LogCoshIsEvenAndExactAtItsEnds)
+{
+    constexpr std::array<std::array<double, 2>, 5> cases{
+        {{0.0, 0.0}, {10.0, 10.0 - ln2}, {-10.0, 10.0 - ln2}, {100.0, 100.0 - ln2}, {1.0, 0.43378083048302}}};
+    for (const auto& c : cases)
+        EXPECT_NEAR (logCosh (c[0]), c[1], 1.0e-12) << c[0];
+
+    for (double x = -9.0; x <= 9.0; x += 0.01)
+    {
+        EXPECT_NEAR (logCosh (x), std::log (std::cosh (x)), 1.0e-12) << x;
+        EXPECT_EQ (logCosh (x), logCosh (-x)) << x;
+    }
+}
+
+TEST (DspMath, Hermite4InterpolatesLikeCatmullRom)
+{
+    struct Case
+    {
+        float xm1, x0, x1, x2, t, expected;
+    };
+    constexpr std::array cases{
+        Case{0.0f, 1.0f, 2.0f, 3.0f, 0.25f, 1.25f}, // a straight line is reproduced
+        Case{5.0f, 7.0f, 9.0f, 11.0f, 0.5f, 8.0f},   Case{1.0f, 1.0f, 1.0f, 1.0f, 0.3f, 1.0f},
+        Case{0.0f, 1.0f, 0.0f, 0.0f, 0.5f, 0.5625f}, // the midpoint weights are -1/16, 9/16, 9/16, -1/16
+        Case{0.0f, 0.0f, 1.0f, 0.0f, 0.5f, 0.5625f}, Case{4.0f, -2.0f, 3.0f, 8.0f, 0.0f, -2.0f},
+        Case{4.0f, -2.0f, 3.0f, 8.0f, 1.0f, 3.0f},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR (hermite4 (c.xm1, c.x0, c.x1, c.x2, c.t), c.expected, 1.0e-6f);
+}
+
+TEST (DspMath, OnePoleCoefficientIsExpOfMinusOneOverTimeTimesRate)
+{
+    struct Case
+    {
+        float seconds;
+        double rate;
+        double expected;
+    };
+    const std::array cases{Case{0.01f, 48000.0, std::exp (-1.0 / (0.01f * 48000.0))},
+                           Case{0.004f, 176400.0, std::exp (-1.0 / (0.004f * 176400.0))},
+                           Case{1.0f, 1.0, std::exp (-1.0)}, Case{0.0f, 48000.0, 0.0},
+                           Case{-1.0f, 48000.0, 0.0}};
+    for (const auto& c : cases)
+        EXPECT_EQ (onePoleCoefficient (c.seconds, c.rate), (float)c.expected) << c.seconds;
+}
+
+// The anti-aliased tanh averages the curve over each step: for a slow ramp it equals tanh at
+// the step's midpoint; for a tiny step it falls back to the curve itself at the midpoint.
+TEST (DspMath, AntiAliasedCurveAveragesTheCurveOverEachStep)
+{
+    AntiAliasedCurve memory;
+    auto curve = [] (double u) { return std::tanh (u); };
+    auto integral = [] (double u) { return logCosh (u); };
+
+    for (double u = 0.0; u < 3.0; u += 0.01)
+    {
+        const double y = memory.process (u, curve, integral);
+        if (u > 0.0)
+        {
+            EXPECT_NEAR (y, std::tanh (u - 0.005), 1.0e-5) << u;
+        }
+    }
+
+    const double held = memory.previousInput;
+    EXPECT_NEAR (memory.process (held + 1.0e-6, curve, integral), std::tanh (held + 0.5e-6), 1.0e-12);
+
+    memory.reset();
+    EXPECT_EQ (memory.previousInput, 0.0);
+    EXPECT_EQ (memory.previousIntegral, 0.0);
+}
+
+} // namespace
+} // namespace tsr::dsp

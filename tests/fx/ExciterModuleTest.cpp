@@ -1,0 +1,122 @@
+#include "FxTestSupport.h"
+
+#include "engine/dsp/ExciterModule.h"
+
+#include <gtest/gtest.h>
+
+namespace tsr::dsp
+{
+namespace
+{
+using namespace test::fx;
+
+constexpr double rate = 48000.0;
+constexpr int frames = 48000;
+
+Signal runExciter (const Signal& input, const ParamRow& params, double sampleRate = rate)
+{
+    ExciterModule exciter;
+    exciter.prepare (sampleRate, 512);
+    return processMono (exciter, input, params, 512, sampleRate);
+}
+
+/** What the exciter added to the input. */
+Signal addition (const Signal& input, const Signal& output)
+{
+    Signal added (input.size());
+    for (size_t i = 0; i < input.size(); ++i)
+        added[i] = output[i] - input[i];
+    return added;
+}
+
+ParamRow excite (float freq, float colour)
+{
+    return ParamRow()
+        .set ("exc_freq", freq)
+        .set ("exc_drive", 0.5f)
+        .set ("exc_color", colour)
+        .set ("exc_mix", 1.0f);
+}
+
+TEST (ExciterModule, ZeroAmountLeavesTheSignalUnchanged)
+{
+    const auto input = sine (5000.0, rate, 8192, 0.5f);
+    EXPECT_EQ (runExciter (input, excite (2000.0f, 0.5f).set ("exc_mix", 0.0f)), input);
+}
+
+TEST (ExciterModule, ToneFarBelowTheCornerGetsAlmostNothing)
+{
+    const auto input = sine (150.0, rate, frames, 0.5f);
+    const auto added = addition (input, runExciter (input, excite (6000.0f, 0.5f)));
+    EXPECT_LT (rmsOf (added, frames / 2, frames / 2), 0.001 * rmsOf (input, frames / 2, frames / 2));
+}
+
+// The corner is the smoothed FREQ, held at 0.42 × the sample rate: at 22050 Hz a FREQ of
+// 12000 and one of 9261 are the same filter, while at 44100 Hz 1000 Hz is used as asked.
+TEST (ExciterModule, CornerIsHeldBelowNyquist)
+{
+    constexpr double lowRate = 22050.0;
+    const auto input = sine (7000.0, lowRate, 8192, 0.3f);
+    const auto asked = runExciter (input, excite (12000.0f, 0.3f), lowRate);
+    const auto held = runExciter (input, excite (9261.0f, 0.3f), lowRate);
+    for (size_t i = 0; i < input.size(); ++i)
+        ASSERT_NEAR (asked[i], held[i], 1.0e-5f) << i;
+
+    const auto tone = sine (3000.0, 44100.0, 8192, 0.3f);
+    EXPECT_NE (runExciter (tone, excite (1000.0f, 0.3f), 44100.0),
+               runExciter (tone, excite (1100.0f, 0.3f), 44100.0));
+}
+
+// A sine above the corner: the odd curve adds the third harmonic and almost no second, the
+// even curve the reverse, and the fundamental itself is not added to (only new harmonics).
+TEST (ExciterModule, ColourChoosesOddOrEvenHarmonics)
+{
+    constexpr double f0 = 3000.0;
+    const auto input = sine (f0, rate, frames, 0.5f);
+    auto harmonicsDb = [&] (float colour)
+    {
+        const auto added = addition (input, runExciter (input, excite (1500.0f, colour)));
+        std::array<double, 3> db{};
+        for (int h = 1; h <= 3; ++h)
+            db[(size_t)h - 1] = decibels (toneAmplitude (added, h * f0, rate, frames / 2, frames / 2) / 0.5);
+        return db;
+    };
+
+    const auto odd = harmonicsDb (0.0f);
+    EXPECT_GT (odd[2], -40.0);
+    EXPECT_LT (odd[1], odd[2] - 40.0);
+    EXPECT_LT (odd[0], odd[2] - 10.0);
+
+    const auto even = harmonicsDb (1.0f);
+    EXPECT_GT (even[1], -40.0);
+    EXPECT_LT (even[2], even[1] - 40.0);
+    EXPECT_LT (even[0], even[1] - 10.0);
+}
+
+// The band is normalised before the curves, so twice the input gives twice the harmonics:
+// their level relative to the input does not move.
+TEST (ExciterModule, HarmonicDensityDoesNotDependOnLevel)
+{
+    constexpr double f0 = 2500.0;
+    auto thirdRelativeDb = [&] (float peak)
+    {
+        const auto input = sine (f0, rate, frames, peak);
+        const auto added = addition (input, runExciter (input, excite (1200.0f, 0.0f)));
+        return decibels (toneAmplitude (added, 3 * f0, rate, frames / 2, frames / 2) / peak);
+    };
+    EXPECT_NEAR (thirdRelativeDb (0.05f), thirdRelativeDb (0.1f), 0.2);
+    EXPECT_NEAR (thirdRelativeDb (0.1f), thirdRelativeDb (0.8f), 0.2);
+}
+
+TEST (ExciterModule, HotInputStaysBounded)
+{
+    Signal input = sine (9000.0, rate, frames, 3.98f);
+    for (int i = 0; i < frames; i += 997)
+        input[(size_t)i] = -input[(size_t)i]; // clicks that jump the follower
+    const auto out = runExciter (input, excite (1000.0f, 0.5f).set ("exc_drive", 1.0f));
+    EXPECT_TRUE (allFinite (out));
+    EXPECT_LT (peakOf (out), 3.98f * 8.0f);
+}
+
+} // namespace
+} // namespace tsr::dsp

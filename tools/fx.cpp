@@ -1,0 +1,223 @@
+// Runs a WAV file through effect modules, so their sound can be judged with sox, numpy or
+// the ear:
+//
+//   tsr_fx --in in.wav --out out.wav --module eq --set eq_mg=12 --set eq_mf=1000
+//
+// Modules run in the order given (--module may repeat); every pad parameter starts at its
+// default and --set changes one by its id, clamped to the parameter's range as the
+// instrument would. The output is a 32-bit float WAV with the input's rate and channels
+// (a mono input is processed as a centred stereo pair and written as its left channel).
+
+#include "engine/PadParamRules.h"
+#include "engine/dsp/DriveModule.h"
+#include "engine/dsp/EqModule.h"
+#include "engine/dsp/ExciterModule.h"
+#include "engine/dsp/FilterModule.h"
+#include "engine/dsp/LofiModule.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <algorithm>
+#include <array>
+#include <iostream>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using tsr::dsp::FxTransport;
+
+/** Anything the tool can run a stereo block through: a single module today, and the same
+    shape fits a whole chain. */
+class Processor
+{
+public:
+    virtual ~Processor() = default;
+    virtual void prepare (double sampleRate, int maxBlock) = 0;
+    virtual void process (float* left, float* right, int n, const float* padParams,
+                          const FxTransport& transport) = 0;
+};
+
+class ModuleProcessor final : public Processor
+{
+public:
+    explicit ModuleProcessor (std::unique_ptr<tsr::dsp::FxModule> m) : module (std::move (m)) {}
+
+    void prepare (double sampleRate, int maxBlock) override { module->prepare (sampleRate, maxBlock); }
+
+    void process (float* left, float* right, int n, const float* padParams,
+                  const FxTransport& transport) override
+    {
+        module->process (left, right, n, padParams, &transport);
+    }
+
+private:
+    std::unique_ptr<tsr::dsp::FxModule> module;
+};
+
+template <typename Module>
+std::unique_ptr<Processor> makeModule()
+{
+    return std::make_unique<ModuleProcessor> (std::make_unique<Module>());
+}
+
+struct ProcessorKind
+{
+    const char* name;
+    std::unique_ptr<Processor> (*make)();
+};
+
+// Names accepted by --module.
+const std::array<ProcessorKind, 5> processorKinds{{
+    {"filter", makeModule<tsr::dsp::FilterModule>},
+    {"eq", makeModule<tsr::dsp::EqModule>},
+    {"drive", makeModule<tsr::dsp::DriveModule>},
+    {"exciter", makeModule<tsr::dsp::ExciterModule>},
+    {"lofi", makeModule<tsr::dsp::LofiModule>},
+}};
+
+int fail (const juce::String& message)
+{
+    std::cerr << "tsr_fx: " << message << std::endl;
+    return 2;
+}
+
+void printUsage()
+{
+    std::cout << "usage: tsr_fx --in FILE.wav --out FILE.wav --module NAME [--module NAME ...]\n"
+                 "              [--set ID=VALUE ...] [--block FRAMES] [--bpm BPM] [--filter-offset OCTAVES]\n"
+                 "modules:";
+    for (const auto& kind : processorKinds)
+        std::cout << " " << kind.name;
+    std::cout << "\nparameter ids are those of the pad parameter table (eq_lg, flt_cut, ...)" << std::endl;
+}
+
+struct Options
+{
+    juce::File input, output;
+    std::vector<const ProcessorKind*> kinds;
+    std::array<float, tsr::numPadParams> params{};
+    int blockSize = 512;
+    FxTransport transport;
+};
+
+/** Parses the command line; an empty text means success. */
+juce::String parse (const juce::StringArray& args, Options& options)
+{
+    for (int i = 0; i < tsr::numPadParams; ++i)
+        options.params[(size_t)i] = tsr::padParamTable[(size_t)i].defaultValue;
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+        if (i + 1 >= args.size())
+            return "missing value after " + arg;
+        const auto value = args[++i];
+
+        if (arg == "--in")
+            options.input = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+        else if (arg == "--out")
+            options.output = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+        else if (arg == "--block")
+            options.blockSize = value.getIntValue();
+        else if (arg == "--bpm")
+            options.transport.bpm = value.getDoubleValue();
+        else if (arg == "--filter-offset")
+            options.transport.filterOffset = value.getFloatValue();
+        else if (arg == "--module")
+        {
+            const auto* found = std::find_if (processorKinds.begin(), processorKinds.end(),
+                                              [&] (const ProcessorKind& kind) { return value == kind.name; });
+            if (found == processorKinds.end())
+                return "unknown module " + value;
+            options.kinds.push_back (found);
+        }
+        else if (arg == "--set")
+        {
+            const auto id = value.upToFirstOccurrenceOf ("=", false, false);
+            const int index = tsr::paramIndexForId (id);
+            if (index < 0 || !value.containsChar ('='))
+                return "unknown parameter " + value;
+            options.params[(size_t)index] =
+                tsr::clampParamValue (index, value.fromFirstOccurrenceOf ("=", false, false).getFloatValue());
+        }
+        else
+            return "unknown option " + arg;
+    }
+
+    if (options.input == juce::File() || options.output == juce::File() || options.kinds.empty())
+        return "--in, --out and at least one --module are needed";
+    if (options.blockSize < 1 || options.blockSize > 65536)
+        return "block size must be 1 to 65536 frames";
+    return {};
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+    if (args.isEmpty() || args.contains ("--help"))
+    {
+        printUsage();
+        return args.isEmpty() ? 2 : 0;
+    }
+
+    Options options;
+    if (const auto error = parse (args, options); error.isNotEmpty())
+    {
+        printUsage();
+        return fail (error);
+    }
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (options.input));
+    if (reader == nullptr)
+        return fail ("cannot read " + options.input.getFullPathName());
+    if (reader->lengthInSamples > (juce::int64)std::numeric_limits<int>::max() / 2)
+        return fail ("input is too long");
+
+    const double sampleRate = reader->sampleRate;
+    const int frames = (int)reader->lengthInSamples;
+    const int channels = juce::jlimit (1, 2, (int)reader->numChannels);
+    juce::AudioBuffer<float> audio (2, frames);
+    reader->read (&audio, 0, frames, 0, true, true);
+    if (channels == 1)
+        audio.copyFrom (1, 0, audio, 0, 0, frames);
+
+    options.transport.sampleRate = sampleRate;
+    std::vector<std::unique_ptr<Processor>> processors;
+    for (const auto* kind : options.kinds)
+    {
+        processors.push_back (kind->make());
+        processors.back()->prepare (sampleRate, options.blockSize);
+    }
+
+    for (int start = 0; start < frames; start += options.blockSize)
+    {
+        const int n = std::min (options.blockSize, frames - start);
+        for (auto& processor : processors)
+            processor->process (audio.getWritePointer (0, start), audio.getWritePointer (1, start), n,
+                                options.params.data(), options.transport);
+    }
+
+    options.output.deleteFile();
+    auto stream = std::make_unique<juce::FileOutputStream> (options.output);
+    if (!stream->openedOk())
+        return fail ("cannot write " + options.output.getFullPathName());
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.get(), sampleRate, (unsigned int)channels, 32, {}, 0));
+    if (writer == nullptr)
+        return fail ("cannot write " + options.output.getFullPathName());
+    stream.release(); // the writer owns the stream now
+
+    // JUCE writes 32-bit WAV as IEEE float.
+    if (!writer->writeFromAudioSampleBuffer (audio, 0, frames))
+        return fail ("cannot write " + options.output.getFullPathName());
+    return 0;
+}
