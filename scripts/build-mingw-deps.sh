@@ -128,7 +128,9 @@ for entry in "${sources[@]}"; do
         libvorbis)
             cmake_build "$dir" ;;
         opus)
-            autotools_build "$dir" --disable-extra-programs --disable-stack-protector ;;
+            # Fortified string calls would need MinGW's libssp in every program.
+            autotools_build "$dir" --disable-extra-programs --disable-stack-protector \
+                CPPFLAGS=-D_FORTIFY_SOURCE=0 ;;
         opusfile)
             autotools_build "$dir" --disable-http --disable-examples ;;
         libpng1.6)

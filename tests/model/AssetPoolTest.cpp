@@ -206,7 +206,8 @@ TEST_F (AssetPoolTest, ACompletionQueuedWhenThePoolGoesIsDropped)
 
 TEST_F (AssetPoolTest, TellsWhichFilesItReads)
 {
-#if JUCE_WINDOWS
+    // JUCE builds its Windows Media reader only with Microsoft's headers, not with MinGW.
+#if JUCE_USE_WINDOWS_MEDIA_FORMAT
     EXPECT_EQ (pool->supportedWildcards(),
                "*.wav;*.bwf;*.aiff;*.aif;*.flac;*.ogg;*.mp3;*.wmv;*.asf;*.wm;*.wma;*.opus");
 #else
