@@ -79,8 +79,8 @@ void DriveModule::prepare (double newSampleRate, int maxBlock)
 
     oversampler = makeFxOversampler (maxBlock);
     preparedFrames = std::max (maxBlock, minPreparedBlock);
-    for (auto& buffer : dry)
-        buffer.assign ((size_t)preparedFrames, 0.0f);
+    dryGain.assign ((size_t)preparedFrames, 0.0f);
+    wetGain.assign ((size_t)preparedFrames, 0.0f);
 
     drive.setRampTime (fs4, 0.03f);
     mix.setRampTime (sampleRate, 0.02f);
@@ -279,7 +279,8 @@ void DriveModule::saturateBlock (float* const* up, int total, float W, const Blo
                 const float lp = c.tiltSplit.lowPass (y);
                 y = (y - lp) * b.highTilt + lp * b.lowTilt;
             }
-            up[ch][i] = y;
+            const auto frame = (size_t)(i >> 2);
+            up[ch][i] = x * dryGain[frame] + y * wetGain[frame];
         }
     }
 }
@@ -327,8 +328,7 @@ void DriveModule::processChunk (float* left, float* right, int n, const float* p
         b.cBand = bandCompensation (3, std::pow (W, 0.6f));
     }
 
-    std::copy_n (left, n, dry[0].data());
-    std::copy_n (right, n, dry[1].data());
+    prepareMixGains (n, K, outTarget, mixTarget);
 
     float* io[]{left, right};
     juce::dsp::AudioBlock<float> block (io, 2, (size_t)n);
@@ -356,17 +356,19 @@ void DriveModule::processChunk (float* left, float* right, int n, const float* p
     }
 
     oversampler->processSamplesDown (block);
+}
 
+void DriveModule::prepareMixGains (int n, float K, float outTarget, float mixTarget) noexcept
+{
+    // The smoothers move at the base rate; each value holds for its frame's four
+    // oversampled samples.
     for (int i = 0; i < n; ++i)
     {
         const float comp = compensation.next (K);
         const float out = output.next (outTarget);
         const float wetShare = mix.next (mixTarget);
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            const float d = dry[(size_t)ch][(size_t)i];
-            io[ch][i] = d + (out * comp * io[ch][i] - d) * wetShare;
-        }
+        dryGain[(size_t)i] = 1.0f - wetShare;
+        wetGain[(size_t)i] = out * comp * wetShare;
     }
 }
 
