@@ -175,8 +175,11 @@ float DriveModule::crisp (Channel& c, float x, float D, float n, float cBand) no
     const float magnitude = std::abs (band);
     const float fast = c.crispFast.follow (magnitude, crispFastAttack, crispFastRelease);
     const float slow = c.crispSlow.follow (magnitude, crispSlowAttack, crispSlowRelease);
+    // A ratio up to 1 has a logarithm of at most 0, which the clamp makes 0: the steady
+    // state, most of the time, needs no logarithm.
+    const float ratio = (fast + 1.0e-6f) / (slow + 1.0e-6f);
     const float transient =
-        std::clamp (2.5f * std::log10 (std::max ((fast + 1.0e-6f) / (slow + 1.0e-6f), 1.0e-9f)), 0.0f, 1.0f);
+        ratio <= 1.0f ? 0.0f : std::clamp (2.5f * std::log10 (std::max (ratio, 1.0e-9f)), 0.0f, 1.0f);
 
     if (D != crispDrive)
     {

@@ -35,9 +35,15 @@ double evenCurve (double u)
     return std::sqrt (u * u + 1.0) - 1.0;
 }
 
+/** The even curve's antiderivative, (asinh u + u √(u² + 1)) / 2 − u, with asinh u taken as
+    log (|u| + √(u² + 1)) of the same root: one root and one logarithm per sample. Its error
+    of a few units of 1e-16 stays far below a float sample even after the anti-aliasing
+    quotient divides it by a step of 1e-5. */
 double evenIntegral (double u)
 {
-    return 0.5 * (std::asinh (u) + u * std::sqrt (u * u + 1.0)) - u;
+    const double root = std::sqrt (u * u + 1.0);
+    const double asinhU = std::copysign (std::log (std::abs (u) + root), u);
+    return 0.5 * (asinhU + u * root) - u;
 }
 } // namespace
 

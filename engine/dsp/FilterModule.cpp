@@ -149,6 +149,9 @@ FilterModule::Stretch FilterModule::setUpStretch (int type, int mode) noexcept
         const float P = std::pow (10.0f, 2.3f * r);
         s.feedback = (P - 1.0f) / (0.25f * P + 1.0f);
         s.compensation = 1.0f + 0.5f * s.feedback;
+        const float G = s.G, oneMinusG = 1.0f - G;
+        s.stateWeights = {G * G * G * oneMinusG, G * G * oneMinusG, G * oneMinusG, oneMinusG};
+        s.inverseFeedbackDivisor = 1.0f / (1.0f + s.feedback * G * G * G * G);
         return s;
     }
 
@@ -197,45 +200,56 @@ float FilterModule::distStage (Channel& channel, float x, const Stretch& s) noex
     return channel.dcBlocker.process ((float)(0.2 * soft + 0.8 * hard));
 }
 
-float FilterModule::filterSample (Channel& channel, float x, const Stretch& s) noexcept
+// Inlined per filter type: the per-sample loop then carries no type or mode tests.
+template <int type>
+inline float FilterModule::filterSample (Channel& channel, float x, const Stretch& s) noexcept
 {
-    if (s.type == lp24)
+    if constexpr (type == lp24)
     {
-        const float G = s.G, oneMinusG = 1.0f - G;
+        const float G = s.G;
         auto& st = channel.ladder;
-        const float S = G * G * G * oneMinusG * st[0] + G * G * oneMinusG * st[1] + G * oneMinusG * st[2] +
-                        oneMinusG * st[3];
-        const float u =
-            (s.inputGain * x * s.compensation - s.feedback * S) / (1.0f + s.feedback * G * G * G * G);
+        const auto& w = s.stateWeights;
+        const float S = w[0] * st[0] + w[1] * st[1] + w[2] * st[2] + w[3] * st[3];
+        const float u = (s.inputGain * x * s.compensation - s.feedback * S) * s.inverseFeedbackDivisor;
 
+        // Each stage's output as G in + (1 − G) s: the same value as G (in − s) + s to float
+        // rounding, with one operation less on the chain that runs through the four stages
+        // and on to the next sample's feedback.
+        const float oneMinusG = s.stateWeights[3];
         float y = 1.25f * fastTanh (0.8f * u);
         for (auto& state : st)
         {
             const float in = y;
-            y = G * (in - state) + state;
+            y = G * in + oneMinusG * state;
             state += 2.0f * G * (in - state);
         }
         return y * s.outputGain;
     }
-
-    const float in = s.mode == warm && s.drive > 0.001f ? fastTanh (s.inputGain * x) : x;
-    float bp, lp;
-    if (s.type == hp24)
+    else
     {
-        const float yA = channel.a.tick (in);
-        saturatingTick (channel.b, yA, bp, lp);
-        return (yA - channel.b.k * bp - lp) * s.outputGain;
+        const float in = s.mode == warm && s.drive > 0.001f ? fastTanh (s.inputGain * x) : x;
+        float bp, lp;
+        if constexpr (type == hp24)
+        {
+            const float yA = channel.a.tick (in);
+            saturatingTick (channel.b, yA, bp, lp);
+            return (yA - channel.b.k * bp - lp) * s.outputGain;
+        }
+        else
+        {
+            saturatingTick (channel.a, in, bp, lp);
+            if constexpr (type == lp12)
+                return lp * s.outputGain;
+            else if constexpr (type == bp12)
+                return bp * s.outputGain;
+            else
+                return (in - channel.a.k * bp - lp) * s.outputGain;
+        }
     }
-
-    saturatingTick (channel.a, in, bp, lp);
-    if (s.type == lp12)
-        return lp * s.outputGain;
-    if (s.type == bp12)
-        return bp * s.outputGain;
-    return (in - channel.a.k * bp - lp) * s.outputGain;
 }
 
-void FilterModule::processOversampled (juce::dsp::AudioBlock<float>& block, int type, int mode) noexcept
+template <int type, int mode>
+void FilterModule::processOversampledAs (juce::dsp::AudioBlock<float>& block) noexcept
 {
     const int total = (int)block.getNumSamples();
     for (int start = 0; start < total; start += coefficientInterval)
@@ -254,13 +268,44 @@ void FilterModule::processOversampled (juce::dsp::AudioBlock<float>& block, int 
             {
                 auto& channel = channels[(size_t)ch];
                 float x = samples[ch][i];
-                if (mode == crunch)
+                if constexpr (mode == crunch)
                     x = crunchStage (channel, x, stretch);
-                else if (mode == dist)
+                else if constexpr (mode == dist)
                     x = distStage (channel, x, stretch);
-                samples[ch][i] = filterSample (channel, x, stretch);
+                samples[ch][i] = filterSample<type> (channel, x, stretch);
             }
         }
+    }
+}
+
+void FilterModule::processOversampled (juce::dsp::AudioBlock<float>& block, int type, int mode) noexcept
+{
+    auto withMode = [&]<int t>()
+    {
+        if (mode == warm)
+            processOversampledAs<t, warm> (block);
+        else if (mode == crunch)
+            processOversampledAs<t, crunch> (block);
+        else
+            processOversampledAs<t, dist> (block);
+    };
+    switch (type)
+    {
+        case lp24:
+            withMode.template operator()<lp24>();
+            break;
+        case lp12:
+            withMode.template operator()<lp12>();
+            break;
+        case bp12:
+            withMode.template operator()<bp12>();
+            break;
+        case hp24:
+            withMode.template operator()<hp24>();
+            break;
+        default:
+            withMode.template operator()<hp12>();
+            break;
     }
 }
 
