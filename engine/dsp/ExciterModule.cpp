@@ -72,6 +72,7 @@ void ExciterModule::reset()
         channel.meanXX = 0.0f;
     }
     started = false;
+    filtersValid = false;
 }
 
 float ExciterModule::excite (Channel& channel, float x, float drive, float colour) noexcept
@@ -115,13 +116,18 @@ void ExciterModule::process (float* left, float* right, int n, const float* padP
     for (int start = 0; start < n; start += coefficientInterval)
     {
         const int count = std::min (coefficientInterval, n - start);
-        const float cutoff =
-            std::min (std::exp2 (freqLog.advance (freqTarget, count)), (float)(0.42 * sampleRate));
-        const float g = Svf::prewarp (cutoff, sampleRate);
-        for (auto& channel : channels)
+        const float corner = freqLog.advance (freqTarget, count);
+        if (!filtersValid || corner != filtersCorner) // a resting corner needs no new tangent
         {
-            setHighpassFromGain (channel.band, g, bandDamping);
-            setHighpassFromGain (channel.post, g, postDamping);
+            const float g =
+                Svf::prewarp (std::min (std::exp2 (corner), (float)(0.42 * sampleRate)), sampleRate);
+            for (auto& channel : channels)
+            {
+                setHighpassFromGain (channel.band, g, bandDamping);
+                setHighpassFromGain (channel.post, g, postDamping);
+            }
+            filtersCorner = corner;
+            filtersValid = true;
         }
 
         for (int i = start; i < start + count; ++i)

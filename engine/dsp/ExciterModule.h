@@ -44,6 +44,8 @@ private:
     float momentCoef = 0.0f;
     double sampleRate = 44100.0;
     bool started = false;
+    float filtersCorner = 0.0f; // the smoothed log2 corner the filters were set up for
+    bool filtersValid = false;
 };
 
 } // namespace tsr::dsp

@@ -34,7 +34,9 @@ void saturatingTick (Svf& f, float in, float& bp, float& lp) noexcept
     bp = f.a1 * f.ic1eq + f.a2 * d;
     lp = f.ic2eq + f.a2 * f.ic1eq + f.a3 * d;
     f.ic2eq = 2.0f * lp - f.ic2eq;
-    f.ic1eq = 2.2f * fastTanh ((2.0f * bp - f.ic1eq) / 2.2f);
+    // Scaled by the reciprocal of 2.2 rather than divided: the same to float rounding, and
+    // a division less on the chain that carries the integrator from sample to sample.
+    f.ic1eq = 2.2f * fastTanh ((2.0f * bp - f.ic1eq) * (1.0f / 2.2f));
 }
 
 // The stage gains of CRUNCH and DIST are taken back by 85 % in dB, at most 18 dB; the factor
