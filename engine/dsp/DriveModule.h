@@ -84,15 +84,31 @@ private:
         float cLow, cMid, cTop, cBand;
     };
 
+    /** One channel's sample between the two halves of a model: the inputs of its curves
+        (at most two), their antiderivatives, the normaliser and what the output half needs
+        of the input half. */
+    struct Staged
+    {
+        std::array<double, 2> in;
+        std::array<double, 2> integral;
+        std::array<float, 3> keep;
+        float n;
+    };
+
+    /** Oversampled samples whose curve inputs are gathered before their antiderivatives. */
+    static constexpr int stretchLength = 32;
+
     void processChunk (float* left, float* right, int n, const float* padParams);
     void prepareMixGains (int n, float K, float outTarget, float mixTarget) noexcept;
     template <int model>
     void saturateBlock (float* const* up, int total, float W, const BlockSettings& block) noexcept;
-    float warmth (Channel& channel, float x, float D, float n) noexcept;
-    float thick (Channel& channel, float x, float D, float n) noexcept;
-    float crisp (Channel& channel, float x, float D, float n, float cBand) noexcept;
-    float dist (Channel& channel, float x, float D, float n) noexcept;
-    float multiband (Channel& channel, float x, float D, float n, const BlockSettings& block) noexcept;
+    template <int model>
+    void stageIn (Channel& channel, float x, float D, float n, const BlockSettings& block,
+                  Staged& s) noexcept;
+    template <int model>
+    static void integrate (Staged& s) noexcept;
+    template <int model>
+    float stageOut (Channel& channel, float x, const Staged& s, const BlockSettings& block) noexcept;
 
     std::array<Channel, 2> channels{};
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
