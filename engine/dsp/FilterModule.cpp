@@ -174,32 +174,59 @@ FilterModule::Stretch FilterModule::setUpStretch (int type, int mode) noexcept
     return s;
 }
 
-float FilterModule::crunchStage (Channel& channel, float x, const Stretch& s) noexcept
-{
-    const float a = s.stageGain * x;
-    const float magnitude = std::abs (a);
-    channel.envelope += (magnitude - channel.envelope) * (magnitude > channel.envelope ? attack : release);
+// The drive stages run in two halves around their curves, as the drive module's models do:
+// the input half gives the curve input of each sample of a stretch, the antiderivatives are
+// worked out together, and the output half takes the anti-aliasing quotients.
 
-    // The operating point shifts with level, as in a starved transistor stage.
-    const double u = (double)(a + 0.12f + 0.25f * std::min (channel.envelope, 1.0f));
-    return channel.dcBlocker.process ((float)channel.crunch.asymmetricTanh (u, 0.45, 4.9382716));
+template <int mode>
+double FilterModule::driveStageIn (Channel& channel, float x, const Stretch& s) noexcept
+{
+    if constexpr (mode == crunch)
+    {
+        const float a = s.stageGain * x;
+        const float magnitude = std::abs (a);
+        channel.envelope +=
+            (magnitude - channel.envelope) * (magnitude > channel.envelope ? attack : release);
+
+        // The operating point shifts with level, as in a starved transistor stage.
+        return (double)(a + 0.12f + 0.25f * std::min (channel.envelope, 1.0f));
+    }
+    else
+    {
+        const float G1 = channel.splitGain;
+        const float low = G1 * (x - channel.splitState) + channel.splitState;
+        channel.splitState += 2.0f * G1 * (x - channel.splitState);
+
+        const float v = x + (s.stageGain - 1.0f) * (x - low); // the gain acts above 120 Hz only
+
+        const float G2 = s.limitGain;
+        const float h = G2 * (v - channel.limitState) + channel.limitState;
+        channel.limitState += 2.0f * G2 * (v - channel.limitState);
+        return (double)h;
+    }
 }
 
-float FilterModule::distStage (Channel& channel, float x, const Stretch& s) noexcept
+template <int mode>
+double FilterModule::driveStageIntegral (double u) noexcept
 {
-    const float G1 = channel.splitGain;
-    const float low = G1 * (x - channel.splitState) + channel.splitState;
-    channel.splitState += 2.0f * G1 * (x - channel.splitState);
+    if constexpr (mode == crunch)
+        return AntiAliasedCurve::asymmetricIntegral (u, 0.45, 4.9382716);
+    else
+        return logCosh (u);
+}
 
-    const float v = x + (s.stageGain - 1.0f) * (x - low); // the gain acts above 120 Hz only
-
-    const float G2 = s.limitGain;
-    const float h = G2 * (v - channel.limitState) + channel.limitState;
-    channel.limitState += 2.0f * G2 * (v - channel.limitState);
-
-    const double hard = channel.hardClip.hardClip ((double)h);
-    const double soft = channel.softClip.tanh ((double)h);
-    return channel.dcBlocker.process ((float)(0.2 * soft + 0.8 * hard));
+template <int mode>
+float FilterModule::driveStageOut (Channel& channel, double u, double integral) noexcept
+{
+    if constexpr (mode == crunch)
+        return channel.dcBlocker.process (
+            (float)channel.crunch.fromIntegral (u, integral, AntiAliasedCurve::AsymmetricCurve{0.45}));
+    else
+    {
+        const double hard = channel.hardClip.hardClip (u);
+        const double soft = channel.softClip.fromIntegral (u, integral, AntiAliasedCurve::tanhCurve);
+        return channel.dcBlocker.process ((float)(0.2 * soft + 0.8 * hard));
+    }
 }
 
 // Inlined per filter type: the per-sample loop then carries no type or mode tests.
@@ -262,18 +289,30 @@ void FilterModule::processOversampledAs (juce::dsp::AudioBlock<float>& block) no
         drive.advance (driveTarget, count);
         const Stretch& stretch = currentStretch (type, mode);
 
-        // Both channels in one pass: two independent feedback chains keep the processor busy.
         float* samples[]{block.getChannelPointer (0) + start, block.getChannelPointer (1) + start};
+        std::array<std::array<double, coefficientInterval>, 2> curveIn, integral;
+        if constexpr (mode != warm)
+        {
+            for (int i = 0; i < count; ++i)
+                for (int ch = 0; ch < 2; ++ch)
+                    curveIn[(size_t)ch][(size_t)i] =
+                        driveStageIn<mode> (channels[(size_t)ch], samples[ch][i], stretch);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < count; ++i)
+                    integral[(size_t)ch][(size_t)i] =
+                        driveStageIntegral<mode> (curveIn[(size_t)ch][(size_t)i]);
+        }
+
+        // Both channels in one pass: two independent feedback chains keep the processor busy.
         for (int i = 0; i < count; ++i)
         {
             for (int ch = 0; ch < 2; ++ch)
             {
                 auto& channel = channels[(size_t)ch];
                 float x = samples[ch][i];
-                if constexpr (mode == crunch)
-                    x = crunchStage (channel, x, stretch);
-                else if constexpr (mode == dist)
-                    x = distStage (channel, x, stretch);
+                if constexpr (mode != warm)
+                    x = driveStageOut<mode> (channel, curveIn[(size_t)ch][(size_t)i],
+                                             integral[(size_t)ch][(size_t)i]);
                 samples[ch][i] = filterSample<type> (channel, x, stretch);
             }
         }

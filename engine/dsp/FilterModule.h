@@ -77,8 +77,12 @@ private:
 
     Stretch setUpStretch (int type, int mode) noexcept;
     const Stretch& currentStretch (int type, int mode) noexcept;
-    float crunchStage (Channel& channel, float x, const Stretch& stretch) noexcept;
-    float distStage (Channel& channel, float x, const Stretch& stretch) noexcept;
+    template <int mode>
+    double driveStageIn (Channel& channel, float x, const Stretch& stretch) noexcept;
+    template <int mode>
+    static double driveStageIntegral (double u) noexcept;
+    template <int mode>
+    float driveStageOut (Channel& channel, double u, double integral) noexcept;
     template <int type>
     float filterSample (Channel& channel, float x, const Stretch& stretch) noexcept;
     void processOversampled (juce::dsp::AudioBlock<float>& block, int type, int mode) noexcept;
