@@ -14,7 +14,6 @@ constexpr int driveRow = padParamRow ("exc_drive");
 constexpr int colorRow = padParamRow ("exc_color");
 constexpr int mixRow = padParamRow ("exc_mix");
 
-constexpr int coefficientInterval = 16;
 constexpr float bandDamping = 1.4144272f; // q 0.707
 constexpr float postDamping = 1.6666666f; // q 0.6
 
@@ -75,16 +74,26 @@ void ExciterModule::reset()
     filtersValid = false;
 }
 
-float ExciterModule::excite (Channel& channel, float x, float drive, float colour) noexcept
+// Each sample in two halves around the curves: the band and its level give the curve input,
+// the antiderivatives of a stretch are worked out together (independent calls the processor
+// overlaps), and the output half takes the quotients and strips what follows the band.
+ExciterModule::Staged ExciterModule::exciteIn (Channel& channel, float x, float drive) noexcept
 {
     const float b = channel.band.tick (x);
     const float magnitude = std::abs (b);
     channel.level += (magnitude - channel.level) * (magnitude > channel.level ? attackCoef : releaseCoef);
 
-    const double u = (double)drive / ((double)channel.level + 0.0001) * (double)b;
-    const double odd = channel.odd.process (
-        u, [] (double v) { return std::tanh (v); }, [] (double v) { return logCosh (v); });
-    const double even = channel.even.process (u, evenCurve, evenIntegral);
+    Staged s{};
+    s.level = channel.level;
+    s.u = (double)drive / ((double)channel.level + 0.0001) * (double)b;
+    return s;
+}
+
+float ExciterModule::exciteOut (Channel& channel, const Staged& staged, float drive, float colour) noexcept
+{
+    const double u = staged.u;
+    const double odd = channel.odd.fromIntegral (u, staged.oddIntegral, AntiAliasedCurve::tanhCurve);
+    const double even = channel.even.fromIntegral (u, staged.evenIntegral, evenCurve);
     float h = (float)((1.0 - colour) * odd + colour * even);
 
     // The curves delay by half a sample, so the band is matched as the mean of this input
@@ -95,7 +104,7 @@ float ExciterModule::excite (Channel& channel, float x, float drive, float colou
     channel.meanXX += (0.25f * s * s - channel.meanXX) * momentCoef;
     h -= channel.meanXY / (channel.meanXX + 1.0e-9f) * 0.5f * s;
 
-    h *= (channel.level + 0.0001f) / drive;
+    h *= (staged.level + 0.0001f) / drive;
     return channel.post.tick (h);
 }
 
@@ -130,11 +139,25 @@ void ExciterModule::process (float* left, float* right, int n, const float* padP
             filtersValid = true;
         }
 
-        for (int i = start; i < start + count; ++i)
+        float* io[]{left + start, right + start};
+        std::array<std::array<Staged, coefficientInterval>, 2> staged;
+        for (int i = 0; i < count; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                staged[(size_t)ch][(size_t)i] = exciteIn (channels[(size_t)ch], io[ch][i], drive);
+        for (auto& channel : staged)
+            for (int i = 0; i < count; ++i)
+            {
+                auto& st = channel[(size_t)i];
+                st.oddIntegral = logCosh (st.u);
+                st.evenIntegral = evenIntegral (st.u);
+            }
+
+        for (int i = 0; i < count; ++i)
         {
             const float gain = amount.next (amountTarget) * 6.0f;
-            left[i] += excite (channels[0], left[i], drive, colour) * gain;
-            right[i] += excite (channels[1], right[i], drive, colour) * gain;
+            for (int ch = 0; ch < 2; ++ch)
+                io[ch][i] +=
+                    exciteOut (channels[(size_t)ch], staged[(size_t)ch][(size_t)i], drive, colour) * gain;
         }
     }
 }
