@@ -57,11 +57,11 @@ void setCrossover (std::array<Svf, 4>& filters, float cutoff, double rate) noexc
 
 float lowBand (std::array<Svf, 4>& f, float x) noexcept
 {
-    return f[1].tick (f[0].tick (x));
+    return f[1].tickLowpass (f[0].tickLowpass (x));
 }
 float highBand (std::array<Svf, 4>& f, float x) noexcept
 {
-    return f[3].tick (f[2].tick (x));
+    return f[3].tickHighpass (f[2].tickHighpass (x));
 }
 } // namespace
 
@@ -163,7 +163,7 @@ void DriveModule::stageIn (Channel& c, float x, float D, float n, const BlockSet
     }
     else if constexpr (model == thickModel)
     {
-        const float h = c.highPass30.tick (x) * D * n;
+        const float h = c.highPass30.tickHighpass (x) * D * n;
         const float env = c.thickLevel.follow (std::abs (h), thickAttack, thickRelease);
         const float bias = 0.12f + 0.25f * std::min (env, 0.8f); // the operating point moves with level
         s.in[0] = (double)(h + bias);
@@ -172,7 +172,8 @@ void DriveModule::stageIn (Channel& c, float x, float D, float n, const BlockSet
     }
     else if constexpr (model == crispModel)
     {
-        const float band = x - c.lowPass700.tick (x) - c.highPass4200.tick (x); // 0.7 to 4.2 kHz
+        const float band =
+            x - c.lowPass700.tickLowpass (x) - c.highPass4200.tickHighpass (x); // 0.7 to 4.2 kHz
         const float magnitude = std::abs (band);
         const float fast = c.crispFast.follow (magnitude, crispFastAttack, crispFastRelease);
         const float slow = c.crispSlow.follow (magnitude, crispSlowAttack, crispSlowRelease);
@@ -256,7 +257,7 @@ float DriveModule::stageOut (Channel& c, float x, const Staged& s, const BlockSe
         const float body =
             (float)c.thickBody.fromIntegral (s.in[0], s.integral[0], curve) - fastTanh (s.keep[0]);
         const float upper = (float)c.thickUpper.fromIntegral (s.in[1], s.integral[1], curve);
-        const float w = 0.45f * c.highPass650.tick (upper - fastTanh (0.15f)) + body;
+        const float w = 0.45f * c.highPass650.tickHighpass (upper - fastTanh (0.15f)) + body;
         return c.dcBlocker.process (w) / n;
     }
     else if constexpr (model == crispModel)

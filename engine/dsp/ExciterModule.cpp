@@ -79,7 +79,7 @@ void ExciterModule::reset()
 // overlaps), and the output half takes the quotients and strips what follows the band.
 ExciterModule::Staged ExciterModule::exciteIn (Channel& channel, float x, float drive) noexcept
 {
-    const float b = channel.band.tick (x);
+    const float b = channel.band.tickHighpass (x);
     const float magnitude = std::abs (b);
     channel.level += (magnitude - channel.level) * (magnitude > channel.level ? attackCoef : releaseCoef);
 
@@ -105,7 +105,7 @@ float ExciterModule::exciteOut (Channel& channel, const Staged& staged, float dr
     h -= channel.meanXY / (channel.meanXX + 1.0e-9f) * 0.5f * s;
 
     h *= (staged.level + 0.0001f) / drive;
-    return channel.post.tick (h);
+    return channel.post.tickHighpass (h);
 }
 
 void ExciterModule::process (float* left, float* right, int n, const float* padParams, const FxTransport*)

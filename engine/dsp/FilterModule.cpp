@@ -260,7 +260,7 @@ inline float FilterModule::filterSample (Channel& channel, float x, const Stretc
         float bp, lp;
         if constexpr (type == hp24)
         {
-            const float yA = channel.a.tick (in);
+            const float yA = channel.a.tickHighpass (in);
             saturatingTick (channel.b, yA, bp, lp);
             return (yA - channel.b.k * bp - lp) * s.outputGain;
         }
