@@ -300,17 +300,7 @@ void DriveModule::saturateBlock (float* const* up, int total, float W, const Blo
             if (model == distModel && i % 32 == 0)
             {
                 // The gain stage's bandwidth shrinks as its gain grows.
-                const double w0 = 300000.0 / (double)D;
-                double w1;
-                if (w0 >= 2500.0)
-                {
-                    w1 = std::min (0.45 * oversampledRate, w0);
-                    w1 = w1 < 1.0 ? 1.0 : std::min (w1, 0.49 * oversampledRate);
-                }
-                else
-                {
-                    w1 = std::min (2500.0, 0.49 * oversampledRate);
-                }
+                const double w1 = gainStageBandLimit (300000.0 / (double)D, oversampledRate);
                 for (auto& c : channels)
                     c.distLimit.setCutoff (w1, oversampledRate);
             }

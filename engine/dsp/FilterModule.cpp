@@ -129,19 +129,8 @@ FilterModule::Stretch FilterModule::setUpStretch (int type, int mode) noexcept
     if (mode == dist)
     {
         // An op-amp stage with a gain-bandwidth product of 1.2 MHz.
-        const double fs4 = oversampledRate;
-        const double w0 = 1.2e6 / (double)s.stageGain;
-        double w;
-        if (w0 >= 2500.0)
-        {
-            w = std::min (0.45 * fs4, w0);
-            w = w < 1.0 ? 1.0 : std::min (w, 0.49 * fs4);
-        }
-        else
-        {
-            w = std::min (2500.0, 0.49 * fs4);
-        }
-        s.limitGain = onePoleGain (w, fs4);
+        s.limitGain =
+            onePoleGain (gainStageBandLimit (1.2e6 / (double)s.stageGain, oversampledRate), oversampledRate);
     }
 
     const float r = resonance.value;
