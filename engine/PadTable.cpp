@@ -302,12 +302,16 @@ int PadTable::numRetiredSamples() const
     return (int)retired.size();
 }
 
+juce::String bankPositionCode (int bank, int position)
+{
+    return juce::String::charToString ((juce::juce_wchar) ('A' + bank)) +
+           juce::String (position + 1).paddedLeft ('0', 2);
+}
+
 juce::String padCode (int padIndex)
 {
     const int p = PadTable::clampPad (padIndex);
-    return juce::String::charToString (
-               (juce::juce_wchar) ('A' + (p / PadTable::padsPerBank) % PadTable::maxBanks)) +
-           juce::String (p % PadTable::padsPerBank + 1).paddedLeft ('0', 2);
+    return bankPositionCode (p / PadTable::padsPerBank, p % PadTable::padsPerBank);
 }
 
 } // namespace tsr

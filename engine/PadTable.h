@@ -167,7 +167,10 @@ private:
     JUCE_DECLARE_NON_COPYABLE (PadTable)
 };
 
-/** "A01" … "Z16": bank letter, then the position from 1 in two digits. */
+/** The bank's letter from A, then the position from 1 in two digits: 1, 4 gives "B05". */
+juce::String bankPositionCode (int bank, int position);
+
+/** "A01" … "Z16". */
 juce::String padCode (int padIndex);
 
 } // namespace tsr
