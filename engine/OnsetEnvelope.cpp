@@ -1,6 +1,8 @@
 #include "OnsetEnvelope.h"
 
-#include <juce_dsp/juce_dsp.h>
+#include "MagnitudeSpectrum.h"
+
+#include <juce_core/juce_core.h>
 
 #include <algorithm>
 #include <cmath>
@@ -24,23 +26,27 @@ namespace
 // Far beyond any real signal, yet small enough that no sum of a frame's spectrum overflows.
 constexpr float largestMagnitude = 1.0e15f;
 
-// Reads the mean of the channels at frame t as a finite value.
-struct MonoReader
+// The mean of the channels over frames from … from + count − 1 into out, as finite values;
+// frames outside the sample read as 0.
+void readMono (const float* const* channels, int numChannels, int numSamples, int from, int count, float* out)
 {
-    const float* const* channels;
-    int numChannels;
-    float scale;
-
-    float operator() (int t) const noexcept
+    const auto scale = 1.0f / (float)numChannels;
+    for (int i = 0; i < count; ++i)
     {
-        float sum = 0.0f;
-        for (int c = 0; c < numChannels; ++c)
+        const auto t = from + i;
+        if (t < 0 || t >= numSamples)
+        {
+            out[i] = 0.0f;
+            continue;
+        }
+        float sum = channels[0][t];
+        for (int c = 1; c < numChannels; ++c)
             sum += channels[c][t];
 
         const auto x = sum * scale;
-        return std::isfinite (x) ? std::clamp (x, -largestMagnitude, largestMagnitude) : 0.0f;
+        out[i] = std::isfinite (x) ? std::clamp (x, -largestMagnitude, largestMagnitude) : 0.0f;
     }
-};
+}
 
 std::vector<float> periodicHann (int size)
 {
@@ -83,44 +89,46 @@ OnsetEnvelope computeOnsetEnvelope (const float* const* channels, int numChannel
     if (sampleRate > 0.0)
         highBandStart = (int)std::min ((double)highBandStart, std::ceil (fftSize * 4000.0 / sampleRate));
 
-    const MonoReader mono{channels, numChannels, 1.0f / (float)numChannels};
-    juce::dsp::FFT fft (order);
-    std::vector<float> buffer ((size_t)fftSize * 2);
+    MagnitudeSpectrum spectrum (order);
+    auto* input = spectrum.input();
     std::vector<float> previous ((size_t)half + 1, 0.0f);
-    const int halfHop = hop / 2;
+
+    // The mono signal under the current frame, slid along by one hop per frame.
+    std::vector<float> mono ((size_t)fftSize);
+    readMono (channels, numChannels, numSamples, -half, fftSize, mono.data());
+
+    // The energy covers the hop − 1 samples less than half a hop from the centre.
+    const int energyFrom = half - hop / 2 + 1;
+    const int energyTo = half + hop / 2;
 
     for (size_t q = 0; q < frames; ++q)
     {
-        const int start = (int)q * hop - half;
-        const int first = std::clamp (-start, 0, fftSize);
-        const int last = std::clamp (numSamples - start, first, fftSize);
-
-        std::fill (buffer.begin(), buffer.begin() + first, 0.0f);
-        double energy = 0.0;
-        for (int i = first; i < last; ++i)
+        if (q > 0)
         {
-            const auto x = mono (start + i);
-            buffer[(size_t)i] = x * window[(size_t)i];
-            if (std::abs (i - half) < halfHop)
-                energy += (double)x * x;
+            std::copy (mono.begin() + hop, mono.end(), mono.begin());
+            const int start = (int)q * hop - half;
+            readMono (channels, numChannels, numSamples, start + fftSize - hop, hop,
+                      mono.data() + fftSize - hop);
         }
-        std::fill (buffer.begin() + last, buffer.end(), 0.0f);
 
-        fft.performFrequencyOnlyForwardTransform (buffer.data(), true);
+        for (int i = 0; i < fftSize; ++i)
+            input[i] = mono[(size_t)i] * window[(size_t)i];
+
+        double energy = 0.0;
+        for (int i = energyFrom; i < energyTo; ++i)
+            energy += (double)mono[(size_t)i] * mono[(size_t)i];
+
+        const auto* magnitudes = spectrum.perform();
 
         float flux = 0.0f;
         float highFlux = 0.0f;
         for (int k = 1; k <= half; ++k)
         {
-            const float m = std::log (1.0f + 100.0f * buffer[(size_t)k]);
-            const float d = m - previous[(size_t)k];
+            const float m = std::log (1.0f + 100.0f * magnitudes[k]);
+            const float d = std::max (m - previous[(size_t)k], 0.0f);
             previous[(size_t)k] = m;
-            if (d > 0.0f)
-            {
-                flux += d;
-                if (k >= highBandStart)
-                    highFlux += d;
-            }
+            flux += d;
+            highFlux += k >= highBandStart ? d : 0.0f;
         }
 
         result.flux[q] = flux;

@@ -2,6 +2,7 @@
 
 #include "DecimationFilter.h"
 #include "TempoEstimate.h"
+#include "TransientDetection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,31 +22,71 @@ constexpr int minMipFrames = 64;
 constexpr int finestOverviewBin = 32;
 constexpr int maxOverviewLevels = 7;
 
-juce::AudioBuffer<float> zeroedLevel (int numChannels, int frames)
+// Four running sums let the additions overlap; the order changes nothing that survives the
+// conversion of the rms to float.
+double sumOfSquares (const float* data, int count)
 {
-    juce::AudioBuffer<float> audio (numChannels, frames + 2 * SampleAsset::guardFrames);
-    audio.clear();
+    double sums[4]{};
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        for (int u = 0; u < 4; ++u)
+            sums[u] += (double)data[i + u] * data[i + u];
+    for (; i < count; ++i)
+        sums[0] += (double)data[i] * data[i];
+    return (sums[0] + sums[1]) + (sums[2] + sums[3]);
+}
+
+// Storage for one level: the guards are zeroed here, the data is left for the caller to write.
+juce::AudioBuffer<float> guardedLevel (int numChannels, int frames)
+{
+    constexpr auto guard = SampleAsset::guardFrames;
+    juce::AudioBuffer<float> audio (numChannels, frames + 2 * guard);
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto* data = audio.getWritePointer (c);
+        std::fill_n (data, guard, 0.0f);
+        std::fill_n (data + guard + frames, guard, 0.0f);
+    }
     return audio;
 }
 
-// One half-rate level from the one before. The guard frames stand in for the zeros outside the
-// source: 2l + n − 31 stays within −31 … F + 30 for every output l below (F + 1) / 2.
+// One half-rate level from the one before: y[l] = sum of h[n] × x[2l + n − 31] in double, folded
+// around the centre tap since the filter is symmetric. The guard frames stand in for the zeros
+// outside the source: 2l + n − 31 stays within −31 … F + 30 for every output l below (F + 1) / 2.
+// Four outputs at a time keep four independent sums in flight.
 void decimate (const float* source, float* destination, int frames)
 {
     const auto& filter = decimationFilter();
     constexpr int half = 31;
-    double taps[63];
-    for (size_t n = 0; n < filter.size(); ++n)
-        taps[n] = filter[n];
+    const double centre = filter[half];
+    double side[half + 1]{};
+    for (int j = 1; j <= half; ++j)
+        side[j] = filter[(size_t)(half - j)];
 
-    for (int l = 0; l < frames; ++l)
+    const auto output = [&] (int l)
     {
-        const float* x = source + 2 * l - half;
-        double sum = 0.0;
-        for (int n = 0; n < 63; ++n)
-            sum += taps[n] * (double)x[n];
-        destination[l] = (float)sum;
+        const float* x = source + 2 * l;
+        double sum = centre * x[0];
+        for (int j = 1; j <= half; ++j)
+            sum += side[j] * ((double)x[-j] + (double)x[j]);
+        return (float)sum;
+    };
+
+    int l = 0;
+    for (; l + 4 <= frames; l += 4)
+    {
+        const float* x = source + 2 * l;
+        double sums[4];
+        for (int u = 0; u < 4; ++u)
+            sums[u] = centre * x[2 * u];
+        for (int j = 1; j <= half; ++j)
+            for (int u = 0; u < 4; ++u)
+                sums[u] += side[j] * ((double)x[2 * u - j] + (double)x[2 * u + j]);
+        for (int u = 0; u < 4; ++u)
+            destination[l + u] = (float)sums[u];
     }
+    for (; l < frames; ++l)
+        destination[l] = output (l);
 }
 } // namespace
 
@@ -56,18 +97,21 @@ SampleAsset::SampleAsset (const juce::AudioBuffer<float>& source, double rate, c
       name (assetName), file (sourceFile)
 {
     mipLevels.reserve ((size_t)maxMipLevels);
-    MipLevel level{zeroedLevel (numChannels, length), length};
+    MipLevel level{guardedLevel (numChannels, length), length};
 
-    const auto copied = std::min (source.getNumChannels(), numChannels);
-    if (!source.hasBeenCleared())
+    // Numbers that are not finite would poison every reader, from the voices to the analysis.
+    const auto copied = source.hasBeenCleared() ? 0 : std::min (source.getNumChannels(), numChannels);
+    for (int c = 0; c < numChannels; ++c)
     {
-        for (int c = 0; c < copied; ++c)
+        auto* data = level.audio.getWritePointer (c) + guardFrames;
+        if (c >= copied)
         {
-            auto* data = level.audio.getWritePointer (c) + guardFrames;
-            std::copy_n (source.getReadPointer (c), length, data);
-            std::replace_if (
-                data, data + length, [] (float x) { return !std::isfinite (x); }, 0.0f);
+            std::fill_n (data, length, 0.0f);
+            continue;
         }
+        const auto* from = source.getReadPointer (c);
+        for (int i = 0; i < length; ++i)
+            data[i] = std::isfinite (from[i]) ? from[i] : 0.0f;
     }
 
     mipLevels.push_back (std::move (level));
@@ -88,9 +132,8 @@ void SampleAsset::analyse()
     peak = 0.0f;
     for (int c = 0; c < numChannels; ++c)
     {
-        const auto* data = channelData (c);
-        for (int i = 0; i < length; ++i)
-            peak = std::max (peak, std::abs (data[i]));
+        const auto range = juce::FloatVectorOperations::findMinAndMax (channelData (c), length);
+        peak = std::max ({peak, -range.getStart(), range.getEnd()});
     }
 
     buildOverview();
@@ -101,6 +144,7 @@ void SampleAsset::analyse()
 
     const float* channels[] = {channelData (0), channelData (1)};
     onsets = computeOnsetEnvelope (channels, numChannels, length, sampleRate);
+    transients = detectTransients (*this, 0, length, 0.45f, 40.0);
 
     const auto tempo = estimateTempo (onsets, sampleRate, length);
     bpm = tempo.bpm;
@@ -145,12 +189,11 @@ void SampleAsset::buildOverview()
 
                 if (finer == nullptr)
                 {
-                    for (auto i = from; i < to; ++i)
-                    {
-                        lowest = std::min (lowest, data[i]);
-                        highest = std::max (highest, data[i]);
-                        sum += (double)data[i] * data[i];
-                    }
+                    const auto count = (int)(to - from);
+                    const auto range = juce::FloatVectorOperations::findMinAndMax (data + from, count);
+                    lowest = std::min (lowest, range.getStart());
+                    highest = std::max (highest, range.getEnd());
+                    sum = sumOfSquares (data + from, count);
                 }
                 else
                 {
@@ -199,7 +242,7 @@ void SampleAsset::buildMipLevels()
         if (frames < minMipFrames)
             return;
 
-        MipLevel level{zeroedLevel (numChannels, frames), frames};
+        MipLevel level{guardedLevel (numChannels, frames), frames};
         for (int c = 0; c < numChannels; ++c)
             decimate (previous.audio.getReadPointer (c) + guardFrames,
                       level.audio.getWritePointer (c) + guardFrames, frames);
