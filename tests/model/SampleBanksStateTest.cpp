@@ -1,3 +1,4 @@
+#include "BrokenXml.h"
 #include "ModelAssets.h"
 #include "engine/PadParamRules.h"
 #include "engine/PadTable.h"
@@ -395,19 +396,7 @@ TEST (SampleBanksState, BrokenXmlNeverLandsInAnUnnamedSlot)
             ASSERT_TRUE (named.count (s) == 1) << "row of slot " << s << " changed from\n" << text;
     };
 
-    constexpr std::array<char, 9> replacements{'"', '<', '>', '/', '0', '9', '-', 'x', ' '};
-    for (size_t i = 0; i < base.size(); ++i)
-    {
-        check (base.substr (0, i));
-        check (base.substr (0, i) + base.substr (i + 1));
-        check (base.substr (0, i + 1) + base.substr (i));
-        for (const char r : replacements)
-        {
-            auto text = base;
-            text[i] = r;
-            check (text);
-        }
-    }
+    test::forEachBrokenText (base, R"("<>/09-x )", check);
 }
 
 } // namespace

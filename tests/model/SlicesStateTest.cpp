@@ -1,5 +1,7 @@
 #include "engine/SliceStore.h"
 
+#include "BrokenXml.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -245,19 +247,7 @@ TEST (SlicesState, BrokenXmlNeverLandsUnderAnotherKey)
             ASSERT_EQ (keys[2].count (entry.first.toStdString()), 1u) << entry.first << " from\n" << text;
     };
 
-    constexpr std::array<char, 9> replacements{'"', '<', '>', '/', '0', '9', '-', ',', ' '};
-    for (size_t i = 0; i < base.size(); ++i)
-    {
-        check (base.substr (0, i));
-        check (base.substr (0, i) + base.substr (i + 1));
-        check (base.substr (0, i + 1) + base.substr (i));
-        for (const char r : replacements)
-        {
-            auto text = base;
-            text[i] = r;
-            check (text);
-        }
-    }
+    test::forEachBrokenText (base, R"("<>/09-, )", check);
 }
 
 } // namespace
