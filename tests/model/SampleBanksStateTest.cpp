@@ -90,7 +90,7 @@ void fillPool (Model& m)
     m.pads.moveChainSlot (slotRow (0), 9, 0);
 }
 
-TEST (SampleBanksState, WritesTheElementAsSpecified)
+TEST (SampleBanksState, WritesFilesNamesValuesAndOrders)
 {
     Model m;
     fillPool (m);

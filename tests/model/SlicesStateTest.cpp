@@ -52,7 +52,7 @@ SliceStore filledStore()
     return store;
 }
 
-TEST (SlicesState, WritesTheElementAsSpecified)
+TEST (SlicesState, WritesSetsTunesAndFactorsInKeyOrder)
 {
     const auto xml = juce::parseXML (saved (filledStore()));
     ASSERT_NE (xml, nullptr);
