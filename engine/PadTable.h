@@ -47,7 +47,7 @@ public:
     ~PadTable();
 
     /** Brackets the audio thread's reading of published samples (one block, say). While a
-        scope is open, no sample that a row named when the scope began is freed. Only one
+        scope is open, no sample that a row has named since it began is freed. Only one
         thread, the audio thread, opens scopes; they do not nest. */
     class AudioReadScope
     {
