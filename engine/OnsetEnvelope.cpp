@@ -1,11 +1,13 @@
 #include "OnsetEnvelope.h"
 
 #include "MagnitudeSpectrum.h"
+#include "VectorLog.h"
 
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace tsr
 {
@@ -28,7 +30,8 @@ constexpr float largestMagnitude = 1.0e15f;
 
 // The mean of the channels over frames from … from + count − 1 into out, as finite values;
 // frames outside the sample read as 0.
-void readMono (const float* const* channels, int numChannels, int numSamples, int from, int count, float* out)
+void readMono (const float* const* channels, int numChannels, int numSamples, int64_t from, int count,
+               float* out)
 {
     const auto scale = 1.0f / (float)numChannels;
     for (int i = 0; i < count; ++i)
@@ -46,6 +49,19 @@ void readMono (const float* const* channels, int numChannels, int numSamples, in
         const auto x = sum * scale;
         out[i] = std::isfinite (x) ? std::clamp (x, -largestMagnitude, largestMagnitude) : 0.0f;
     }
+}
+
+// Eight running sums, so that the additions run side by side.
+float sumOf (const float* values, int count) noexcept
+{
+    float sums[8]{};
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+        for (int u = 0; u < 8; ++u)
+            sums[u] += values[i + u];
+    for (; i < count; ++i)
+        sums[0] += values[i];
+    return ((sums[0] + sums[1]) + (sums[2] + sums[3])) + ((sums[4] + sums[5]) + (sums[6] + sums[7]));
 }
 
 std::vector<float> periodicHann (int size)
@@ -87,11 +103,13 @@ OnsetEnvelope computeOnsetEnvelope (const float* const* channels, int numChannel
     // A rate that is not positive has no bins at or above 4 kHz.
     int highBandStart = half + 1;
     if (sampleRate > 0.0)
-        highBandStart = (int)std::min ((double)highBandStart, std::ceil (fftSize * 4000.0 / sampleRate));
+        highBandStart =
+            (int)std::clamp (std::ceil (fftSize * 4000.0 / sampleRate), 1.0, (double)highBandStart);
 
     MagnitudeSpectrum spectrum (order);
     auto* input = spectrum.input();
     std::vector<float> previous ((size_t)half + 1, 0.0f);
+    std::vector<float> rise ((size_t)half + 1, 0.0f);
 
     // The mono signal under the current frame, slid along by one hop per frame.
     std::vector<float> mono ((size_t)fftSize);
@@ -106,7 +124,7 @@ OnsetEnvelope computeOnsetEnvelope (const float* const* channels, int numChannel
         if (q > 0)
         {
             std::copy (mono.begin() + hop, mono.end(), mono.begin());
-            const int start = (int)q * hop - half;
+            const auto start = (int64_t)q * hop - half;
             readMono (channels, numChannels, numSamples, start + fftSize - hop, hop,
                       mono.data() + fftSize - hop);
         }
@@ -120,18 +138,19 @@ OnsetEnvelope computeOnsetEnvelope (const float* const* channels, int numChannel
 
         const auto* magnitudes = spectrum.perform();
 
-        float flux = 0.0f;
-        float highFlux = 0.0f;
+        // Bin 0 is left out: a change of level alone is no onset.
+        for (int k = 1; k <= half; ++k)
+            rise[(size_t)k] = 1.0f + 100.0f * magnitudes[k];
+        naturalLogs (rise.data() + 1, rise.data() + 1, half);
         for (int k = 1; k <= half; ++k)
         {
-            const float m = std::log (1.0f + 100.0f * magnitudes[k]);
-            const float d = std::max (m - previous[(size_t)k], 0.0f);
+            const auto m = rise[(size_t)k];
+            rise[(size_t)k] = std::max (m - previous[(size_t)k], 0.0f);
             previous[(size_t)k] = m;
-            flux += d;
-            highFlux += k >= highBandStart ? d : 0.0f;
         }
 
-        result.flux[q] = flux;
+        const auto highFlux = sumOf (rise.data() + highBandStart, half + 1 - highBandStart);
+        result.flux[q] = sumOf (rise.data() + 1, highBandStart - 1) + highFlux;
         result.highFlux[q] = highFlux;
         result.rms[q] = (float)std::sqrt (energy / hop);
     }

@@ -50,43 +50,49 @@ juce::AudioBuffer<float> guardedLevel (int numChannels, int frames)
     return audio;
 }
 
-// One half-rate level from the one before: y[l] = sum of h[n] × x[2l + n − 31] in double, folded
-// around the centre tap since the filter is symmetric. The guard frames stand in for the zeros
-// outside the source: 2l + n − 31 stays within −31 … F + 30 for every output l below (F + 1) / 2.
-// Four outputs at a time keep four independent sums in flight.
+// One tap over a block of outputs: sums[l] += h × x[l]. The arrays never overlap, which lets the
+// compiler run two outputs per instruction.
+void addTap (double* __restrict sums, const double* __restrict x, double h, int count) noexcept
+{
+    for (int l = 0; l < count; ++l)
+        sums[l] += h * x[l];
+}
+
+// One half-rate level from the one before: y[l] = sum over n = 0 … 62 of h[n] × x[2l + n − 31],
+// accumulated in double in that order. The guard frames stand in for the zeros outside the
+// source: 2l + n − 31 stays within −31 … F + 30 for every output l below (F + 1) / 2.
+// Block by block, the source is split into its even and odd frames (as doubles), so that each
+// tap reads a contiguous run: x[2l + n − 31] is even[l + (n − 31) / 2] for odd n and
+// odd[l + (n − 32) / 2] for even n.
 void decimate (const float* source, float* destination, int frames)
 {
     const auto& filter = decimationFilter();
-    constexpr int half = 31;
-    const double centre = filter[half];
-    double side[half + 1]{};
-    for (int j = 1; j <= half; ++j)
-        side[j] = filter[(size_t)(half - j)];
+    constexpr int block = 256;
+    constexpr int reach = 16; // the furthest a tap reaches back, in frames of either phase
+    double even[block + 2 * reach];
+    double odd[block + 2 * reach];
+    double sums[block];
 
-    const auto output = [&] (int l)
+    for (int first = 0; first < frames; first += block)
     {
-        const float* x = source + 2 * l;
-        double sum = centre * x[0];
-        for (int j = 1; j <= half; ++j)
-            sum += side[j] * ((double)x[-j] + (double)x[j]);
-        return (float)sum;
-    };
+        const auto count = std::min (block, frames - first);
+        for (int m = 0; m < count + 2 * reach - 1; ++m)
+        {
+            const float* x = source + 2 * (first - reach + m);
+            even[m] = x[0];
+            odd[m] = x[1];
+        }
 
-    int l = 0;
-    for (; l + 4 <= frames; l += 4)
-    {
-        const float* x = source + 2 * l;
-        double sums[4];
-        for (int u = 0; u < 4; ++u)
-            sums[u] = centre * x[2 * u];
-        for (int j = 1; j <= half; ++j)
-            for (int u = 0; u < 4; ++u)
-                sums[u] += side[j] * ((double)x[2 * u - j] + (double)x[2 * u + j]);
-        for (int u = 0; u < 4; ++u)
-            destination[l + u] = (float)sums[u];
+        std::fill_n (sums, count, 0.0);
+        for (int n = 0; n < 63; ++n)
+        {
+            const auto* phase = n % 2 == 1 ? even + (n - 31) / 2 + reach : odd + (n - 32) / 2 + reach;
+            addTap (sums, phase, filter[(size_t)n], count);
+        }
+
+        for (int l = 0; l < count; ++l)
+            destination[first + l] = (float)sums[l];
     }
-    for (; l < frames; ++l)
-        destination[l] = output (l);
 }
 } // namespace
 
@@ -157,63 +163,88 @@ void SampleAsset::buildOverview()
 {
     overview.clear();
 
-    // The finest level is measured on the audio; each coarser one combines four bins of the one
-    // before, keeping the sums of squares in double until the rms is taken.
-    std::vector<double> squares;
-    for (int64_t size = finestOverviewBin; (int)overview.size() < maxOverviewLevels; size *= 4)
+    const auto newLevel = [this] (int64_t samplesPerBin)
     {
-        if (size > finestOverviewBin && length < size)
-            break;
-
         OverviewLevel level;
-        level.samplesPerBin = (int)size;
-        level.binCount = (int)((length + size - 1) / size);
+        level.samplesPerBin = (int)samplesPerBin;
+        level.binCount = (int)((length + samplesPerBin - 1) / samplesPerBin);
         const auto values = (size_t)numChannels * (size_t)level.binCount;
         level.minimum.assign (values, 0.0f);
         level.maximum.assign (values, 0.0f);
         level.rms.assign (values, 0.0f);
-        std::vector<double> levelSquares (values, 0.0);
+        return level;
+    };
+    const auto framesIn = [this] (const OverviewLevel& level, int bin)
+    {
+        const auto from = (int64_t)bin * level.samplesPerBin;
+        return (double)(std::min (from + level.samplesPerBin, (int64_t)length) - from);
+    };
 
-        const auto* finer = overview.empty() ? nullptr : &overview.back();
-        for (int c = 0; c < numChannels; ++c)
+    // The finest level is measured on the audio and feeds the next one as it goes, so that only
+    // the second level's sums of squares are kept (in double) until its rms is taken; every
+    // further level combines four bins of the one before.
+    auto finest = newLevel (finestOverviewBin);
+    const bool hasSecond = length >= finestOverviewBin * 4;
+    auto second = newLevel (finestOverviewBin * 4);
+    std::vector<double> squares (hasSecond ? second.minimum.size() : 0, 0.0);
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const auto* data = channelData (c);
+        for (int b = 0; b < finest.binCount; ++b)
         {
-            const auto* data = channelData (c);
+            const auto from = (int64_t)b * finestOverviewBin;
+            const auto count = (int)std::min ((int64_t)finestOverviewBin, length - from);
+            const auto range = juce::FloatVectorOperations::findMinAndMax (data + from, count);
+            const auto sum = sumOfSquares (data + from, count);
+
+            const auto index = (size_t)c * (size_t)finest.binCount + (size_t)b;
+            finest.minimum[index] = std::min (0.0f, range.getStart());
+            finest.maximum[index] = std::max (0.0f, range.getEnd());
+            finest.rms[index] = (float)std::sqrt (sum / count);
+
+            if (hasSecond)
+            {
+                const auto coarse = (size_t)c * (size_t)second.binCount + (size_t)(b / 4);
+                second.minimum[coarse] = std::min (second.minimum[coarse], finest.minimum[index]);
+                second.maximum[coarse] = std::max (second.maximum[coarse], finest.maximum[index]);
+                squares[coarse] += sum;
+            }
+        }
+    }
+    overview.push_back (std::move (finest));
+
+    if (!hasSecond)
+        return;
+
+    for (int c = 0; c < numChannels; ++c)
+        for (int b = 0; b < second.binCount; ++b)
+        {
+            const auto index = (size_t)c * (size_t)second.binCount + (size_t)b;
+            second.rms[index] = (float)std::sqrt (squares[index] / framesIn (second, b));
+        }
+    overview.push_back (std::move (second));
+
+    for (int64_t size = finestOverviewBin * 16; (int)overview.size() < maxOverviewLevels && length >= size;
+         size *= 4)
+    {
+        const auto& finer = overview.back();
+        auto level = newLevel (size);
+        std::vector<double> levelSquares (level.minimum.size(), 0.0);
+
+        for (int c = 0; c < numChannels; ++c)
             for (int b = 0; b < level.binCount; ++b)
             {
                 const auto index = (size_t)c * (size_t)level.binCount + (size_t)b;
-                const auto from = (int64_t)b * size;
-                const auto to = std::min (from + size, (int64_t)length);
-                float lowest = 0.0f;
-                float highest = 0.0f;
-                double sum = 0.0;
-
-                if (finer == nullptr)
+                for (int f = 4 * b; f < std::min (4 * b + 4, finer.binCount); ++f)
                 {
-                    const auto count = (int)(to - from);
-                    const auto range = juce::FloatVectorOperations::findMinAndMax (data + from, count);
-                    lowest = std::min (lowest, range.getStart());
-                    highest = std::max (highest, range.getEnd());
-                    sum = sumOfSquares (data + from, count);
+                    const auto fine = (size_t)c * (size_t)finer.binCount + (size_t)f;
+                    level.minimum[index] = std::min (level.minimum[index], finer.minimum[fine]);
+                    level.maximum[index] = std::max (level.maximum[index], finer.maximum[fine]);
+                    levelSquares[index] += squares[fine];
                 }
-                else
-                {
-                    const auto firstFine = 4 * b;
-                    const auto lastFine = std::min (firstFine + 4, finer->binCount);
-                    for (int f = firstFine; f < lastFine; ++f)
-                    {
-                        const auto fine = (size_t)c * (size_t)finer->binCount + (size_t)f;
-                        lowest = std::min (lowest, finer->minimum[fine]);
-                        highest = std::max (highest, finer->maximum[fine]);
-                        sum += squares[fine];
-                    }
-                }
-
-                level.minimum[index] = lowest;
-                level.maximum[index] = highest;
-                level.rms[index] = (float)std::sqrt (sum / (double)(to - from));
-                levelSquares[index] = sum;
+                level.rms[index] = (float)std::sqrt (levelSquares[index] / framesIn (level, b));
             }
-        }
 
         squares = std::move (levelSquares);
         overview.push_back (std::move (level));
@@ -223,13 +254,13 @@ void SampleAsset::buildOverview()
 void SampleAsset::buildQuarterEnvelope()
 {
     quarterEnvelope.resize ((size_t)(length / 4));
+    const auto* left = channelData (0);
+    const auto* right = channelData (1);
     for (size_t i = 0; i < quarterEnvelope.size(); ++i)
     {
-        const auto frame = (int)i * 4;
-        float sum = 0.0f;
-        for (int k = 0; k < 4; ++k)
-            sum += monoSum (frame + k);
-        quarterEnvelope[i] = 0.125f * sum;
+        const auto* l = left + 4 * i;
+        const auto* r = right + 4 * i;
+        quarterEnvelope[i] = 0.125f * ((((l[0] + r[0]) + (l[1] + r[1])) + (l[2] + r[2])) + (l[3] + r[3]));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "engine/MagnitudeSpectrum.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,7 +15,7 @@ namespace
 // JUCE's own frequency-only transform is the reference: same magnitudes, rounding aside.
 TEST (MagnitudeSpectrum, MatchesTheFullSizeTransform)
 {
-    for (const int order : {4, 11, 12})
+    for (const int order : {3, 4, 5, 11, 12})
     {
         const int size = 1 << order;
         MagnitudeSpectrum spectrum (order);
