@@ -5,6 +5,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <atomic>
 #include <vector>
 
 namespace tsr
@@ -15,9 +16,9 @@ namespace tsr
 
     Its maker (the pool's loader or the resample job) constructs it and calls analyse() on its
     own thread before any other thread sees it; from then on the audio, the mip levels, the
-    overview and the analysis never change and are read without locks. Only tune and tempoFactor
-    (written on the message thread, read by the audio thread when a voice starts), bankSlot and
-    file (message thread only) change later. Samples that are not finite numbers are stored as
+    overview and the analysis never change and are read without locks. Only tune, tempoFactor
+    and bankSlot (written on the message thread, read by the audio thread when a voice starts or
+    a pad's chain is chosen, hence atomics) and file (message thread only) change later. Samples that are not finite numbers are stored as
     silence, so no reader ever meets one. */
 class SampleAsset : public juce::ReferenceCountedObject
 {
@@ -82,9 +83,9 @@ public:
     float bpmConfidence = 0.0f;
     float peak = 0.0f;
     KeyEstimate key;
-    float tune = 0.0f;        // semitones
-    float tempoFactor = 1.0f; // multiplies the detected tempo
-    int bankSlot = -1;        // the sample-pool slot holding the asset, −1 when none
+    std::atomic<float> tune { 0.0f };        // semitones
+    std::atomic<float> tempoFactor { 1.0f }; // multiplies the detected tempo
+    std::atomic<int> bankSlot { -1 };        // the sample-pool slot holding the asset, −1 when none
 
 private:
     void buildOverview();

@@ -2,23 +2,31 @@
 // the ear:
 //
 //   tsr_fx --in in.wav --out out.wav --module eq --set eq_mg=12 --set eq_mf=1000
+//   tsr_fx --in in.wav --out out.wav --module chain --preset pad.txt --order 0x9876543201
 //
-// Modules run in the order given (--module may repeat); every pad parameter starts at its
-// default and --set changes one by its id, clamped to the parameter's range as the
-// instrument would. The output is a 32-bit float WAV with the input's rate and channels
-// (a mono input is processed as a centred stereo pair and written as its left channel).
+// Modules run in the order given (--module may repeat); "chain" is a pad's whole chain of ten,
+// run in the --order word's order (the slot order by default) with its enabled slots heard at
+// once. Every pad parameter starts at its default; --preset reads a row from a text file of
+// id=value lines (blank lines and lines starting with # are skipped) and --set changes one
+// value, each clamped to the parameter's range as the instrument would, in the order given.
+// The output is a 32-bit float WAV with the input's rate and channels (a mono input is
+// processed as a centred stereo pair and written as its left channel).
 
+#include "engine/ChainOrder.h"
 #include "engine/PadParamRules.h"
 #include "engine/dsp/DriveModule.h"
 #include "engine/dsp/EqModule.h"
 #include "engine/dsp/ExciterModule.h"
 #include "engine/dsp/FilterModule.h"
+#include "engine/dsp/FxChain.h"
 #include "engine/dsp/LofiModule.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstdlib>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -28,8 +36,7 @@ namespace
 {
 using tsr::dsp::FxTransport;
 
-/** Anything the tool can run a stereo block through: a single module today, and the same
-    shape fits a whole chain. */
+/** Anything the tool can run a stereo block through: a single module or a whole chain. */
 class Processor
 {
 public:
@@ -56,25 +63,66 @@ private:
     std::unique_ptr<tsr::dsp::FxModule> module;
 };
 
-template <typename Module>
-std::unique_ptr<Processor> makeModule()
-{
-    return std::make_unique<ModuleProcessor> (std::make_unique<Module>());
-}
+struct Options;
 
 struct ProcessorKind
 {
     const char* name;
-    std::unique_ptr<Processor> (*make)();
+    std::unique_ptr<Processor> (*make) (const Options&);
 };
 
+struct Options
+{
+    juce::File input, output;
+    std::vector<const ProcessorKind*> kinds;
+    std::array<float, tsr::numPadParams> params{};
+    std::uint64_t chainOrder = tsr::ChainOrder::identityWord;
+    int blockSize = 512;
+    FxTransport transport;
+};
+
+template <typename Module>
+std::unique_ptr<Processor> makeModule (const Options&)
+{
+    return std::make_unique<ModuleProcessor> (std::make_unique<Module>());
+}
+
+/** The chain of pad A01, its enabled slots heard from the first frame as a render hears them. */
+class ChainProcessor final : public Processor
+{
+public:
+    explicit ChainProcessor (const Options& o) : options (o) {}
+
+    void prepare (double sampleRate, int maxBlock) override
+    {
+        chain.prepare (sampleRate, maxBlock);
+        chain.snapRamps (options.params.data());
+    }
+
+    void process (float* left, float* right, int n, const float* padParams,
+                  const FxTransport& transport) override
+    {
+        chain.process (left, right, n, padParams, options.chainOrder, &transport);
+    }
+
+private:
+    const Options& options;
+    tsr::dsp::FxChain chain{0};
+};
+
+std::unique_ptr<Processor> makeChain (const Options& options)
+{
+    return std::make_unique<ChainProcessor> (options);
+}
+
 // Names accepted by --module.
-const std::array<ProcessorKind, 5> processorKinds{{
+const std::array<ProcessorKind, 6> processorKinds{{
     {"filter", makeModule<tsr::dsp::FilterModule>},
     {"eq", makeModule<tsr::dsp::EqModule>},
     {"drive", makeModule<tsr::dsp::DriveModule>},
     {"exciter", makeModule<tsr::dsp::ExciterModule>},
     {"lofi", makeModule<tsr::dsp::LofiModule>},
+    {"chain", makeChain},
 }};
 
 int fail (const juce::String& message)
@@ -86,21 +134,58 @@ int fail (const juce::String& message)
 void printUsage()
 {
     std::cout << "usage: tsr_fx --in FILE.wav --out FILE.wav --module NAME [--module NAME ...]\n"
-                 "              [--set ID=VALUE ...] [--block FRAMES] [--bpm BPM] [--filter-offset OCTAVES]\n"
+                 "              [--preset FILE] [--set ID=VALUE ...] [--order HEXWORD]\n"
+                 "              [--block FRAMES] [--bpm BPM] [--filter-offset OCTAVES]\n"
                  "modules:";
     for (const auto& kind : processorKinds)
         std::cout << " " << kind.name;
     std::cout << "\nparameter ids are those of the pad parameter table (eq_lg, flt_cut, ...)" << std::endl;
 }
 
-struct Options
+/** Sets one parameter from "id=value"; an empty text means success. */
+juce::String setParam (const juce::String& assignment, Options& options)
 {
-    juce::File input, output;
-    std::vector<const ProcessorKind*> kinds;
-    std::array<float, tsr::numPadParams> params{};
-    int blockSize = 512;
-    FxTransport transport;
-};
+    const auto id = assignment.upToFirstOccurrenceOf ("=", false, false).trim();
+    const int index = tsr::paramIndexForId (id);
+    if (index < 0 || !assignment.containsChar ('='))
+        return "unknown parameter " + assignment;
+
+    const auto text = assignment.fromFirstOccurrenceOf ("=", false, false).trim().toStdString();
+    char* end = nullptr;
+    const float value = std::strtof (text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size())
+        return "not a number in " + assignment;
+    options.params[(size_t)index] = tsr::clampParamValue (index, value);
+    return {};
+}
+
+/** Reads a row of id=value lines; an empty text means success. */
+juce::String readPreset (const juce::File& file, Options& options)
+{
+    if (!file.existsAsFile())
+        return "cannot read preset " + file.getFullPathName();
+    juce::StringArray lines;
+    lines.addLines (file.loadFileAsString());
+    for (int i = 0; i < lines.size(); ++i)
+    {
+        const auto line = lines[i].trim();
+        if (line.isEmpty() || line.startsWithChar ('#'))
+            continue;
+        if (const auto error = setParam (line, options); error.isNotEmpty())
+            return "preset line " + juce::String (i + 1) + ": " + error;
+    }
+    return {};
+}
+
+/** The --order word in hexadecimal, with or without 0x; false when it is not one. */
+bool parseOrder (const juce::String& text, std::uint64_t& word)
+{
+    const auto digits = text.startsWithIgnoreCase ("0x") ? text.substring (2) : text;
+    if (digits.isEmpty() || digits.length() > 16 || !digits.containsOnly ("0123456789abcdefABCDEF"))
+        return false;
+    word = (std::uint64_t)digits.getHexValue64();
+    return true;
+}
 
 /** Parses the command line; an empty text means success. */
 juce::String parse (const juce::StringArray& args, Options& options)
@@ -135,12 +220,19 @@ juce::String parse (const juce::StringArray& args, Options& options)
         }
         else if (arg == "--set")
         {
-            const auto id = value.upToFirstOccurrenceOf ("=", false, false);
-            const int index = tsr::paramIndexForId (id);
-            if (index < 0 || !value.containsChar ('='))
-                return "unknown parameter " + value;
-            options.params[(size_t)index] =
-                tsr::clampParamValue (index, value.fromFirstOccurrenceOf ("=", false, false).getFloatValue());
+            if (const auto error = setParam (value, options); error.isNotEmpty())
+                return error;
+        }
+        else if (arg == "--preset")
+        {
+            const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+            if (const auto error = readPreset (file, options); error.isNotEmpty())
+                return error;
+        }
+        else if (arg == "--order")
+        {
+            if (!parseOrder (value, options.chainOrder))
+                return "order must be a hexadecimal word, not " + value;
         }
         else
             return "unknown option " + arg;
@@ -192,7 +284,7 @@ int main (int argc, char* argv[])
     std::vector<std::unique_ptr<Processor>> processors;
     for (const auto* kind : options.kinds)
     {
-        processors.push_back (kind->make());
+        processors.push_back (kind->make (options));
         processors.back()->prepare (sampleRate, options.blockSize);
     }
 

@@ -24,10 +24,27 @@ struct AntiAliasedCurve
         previousIntegral = 0.0;
     }
 
-    template <typename Curve, typename Antiderivative>
-    double process (double u, Curve&& curve, Antiderivative&& antiderivative) noexcept
+    static double tanhCurve (double v) noexcept { return std::tanh (v); }
+
+    /** tanh (v) above zero and tanh (a v) / a below. */
+    struct AsymmetricCurve
     {
-        const double integral = antiderivative (u);
+        double a;
+        double operator() (double v) const noexcept
+        {
+            return v >= 0.0 ? std::tanh (v) : std::tanh (a * v) / a;
+        }
+    };
+
+    static double asymmetricIntegral (double v, double a, double inverseSquare) noexcept
+    {
+        return v >= 0.0 ? logCosh (v) : logCosh (a * v) * inverseSquare;
+    }
+
+    /** The output for input u whose antiderivative, worked out beforehand, is `integral`. */
+    template <typename Curve>
+    double fromIntegral (double u, double integral, Curve&& curve) noexcept
+    {
         const double step = u - previousInput;
         const double y = std::abs (step) > 1.0e-5 ? (integral - previousIntegral) / step
                                                   : curve (0.5 * (u + previousInput));
@@ -36,21 +53,20 @@ struct AntiAliasedCurve
         return y;
     }
 
-    /** tanh, with log cosh as its antiderivative. */
-    double tanh (double u) noexcept
+    template <typename Curve, typename Antiderivative>
+    double process (double u, Curve&& curve, Antiderivative&& antiderivative) noexcept
     {
-        return process (
-            u, [] (double v) { return std::tanh (v); }, [] (double v) { return logCosh (v); });
+        return fromIntegral (u, antiderivative (u), curve);
     }
+
+    /** tanh, with log cosh as its antiderivative. */
+    double tanh (double u) noexcept { return fromIntegral (u, logCosh (u), tanhCurve); }
 
     /** tanh (u) above zero and the gentler tanh (a u) / a below, which leaves even
         harmonics; inverseSquare is 1 / a², the antiderivative's scale below zero. */
     double asymmetricTanh (double u, double a, double inverseSquare) noexcept
     {
-        return process (
-            u, [a] (double v) { return v >= 0.0 ? std::tanh (v) : std::tanh (a * v) / a; },
-            [a, inverseSquare] (double v)
-            { return v >= 0.0 ? logCosh (v) : logCosh (a * v) * inverseSquare; });
+        return fromIntegral (u, asymmetricIntegral (u, a, inverseSquare), AsymmetricCurve{a});
     }
 
     /** Cubic soft clip: v − v³ / 3 inside ±1, ±2/3 beyond. */

@@ -29,13 +29,6 @@ constexpr int noiseRow = padParamRow ("col_noise");
 constexpr int toleranceRow = padParamRow ("col_tol");
 constexpr int outputRow = padParamRow ("col_out");
 
-/** A detail parameter held inside its table range. */
-float detail (const float* row, int index) noexcept
-{
-    const auto& info = padParamTable[(size_t)index];
-    return readParam (row, index, info.min, info.max);
-}
-
 float clamp01 (float x) noexcept
 {
     return std::clamp (x, 0.0f, 1.0f);
@@ -84,23 +77,23 @@ ColorModule::Settings& ColorModule::resolveMacros (Settings& out, const float* p
     const float a = readParam (p, airRow, 0.0f, 1.0f);
     const float ch = readParam (p, characterRow, 0.0f, 1.0f);
 
-    out.transformerDrive = 15.0f * std::pow (w, 1.3f) + detail (p, transformerDriveRow) + 4.0f * ch;
-    out.transformerCorner = (1.0f + 0.6f * w) * detail (p, transformerCornerRow);
-    out.even = clamp01 (detail (p, evenRow) + 0.35f * w);
-    out.hfRolloff =
-        std::clamp (std::exp2 (0.9f * a - 1.4f * w - 0.5f * ch) * detail (p, hfRow), 2500.0f, 30000.0f);
-    out.bits = std::clamp (detail (p, bitsRow) - 12.0f * std::pow (c, 0.9f), 6.0f, 24.0f);
-    out.dacError = clamp01 (detail (p, dacRow) + 0.85f * c * c);
+    out.transformerDrive = 15.0f * std::pow (w, 1.3f) + readParamInRange (p, transformerDriveRow) + 4.0f * ch;
+    out.transformerCorner = (1.0f + 0.6f * w) * readParamInRange (p, transformerCornerRow);
+    out.even = clamp01 (readParamInRange (p, evenRow) + 0.35f * w);
+    out.hfRolloff = std::clamp (std::exp2 (0.9f * a - 1.4f * w - 0.5f * ch) * readParamInRange (p, hfRow),
+                                2500.0f, 30000.0f);
+    out.bits = std::clamp (readParamInRange (p, bitsRow) - 12.0f * std::pow (c, 0.9f), 6.0f, 24.0f);
+    out.dacError = clamp01 (readParamInRange (p, dacRow) + 0.85f * c * c);
     out.converterDrive = 10.0f * c;
-    out.airFrequency = detail (p, airFrequencyRow);
+    out.airFrequency = readParamInRange (p, airFrequencyRow);
     out.airShelf = 7.0f * a;
     out.airHarmonics = 0.25f * a;
-    out.wow = clamp01 (detail (p, wowRow) + 0.55f * ch);
-    out.flutter = clamp01 (detail (p, flutterRow) + 0.45f * ch);
-    out.noise = clamp01 (detail (p, noiseRow) + 0.35f * ch);
-    out.tolerance = clamp01 (detail (p, toleranceRow) + 0.5f * ch);
+    out.wow = clamp01 (readParamInRange (p, wowRow) + 0.55f * ch);
+    out.flutter = clamp01 (readParamInRange (p, flutterRow) + 0.45f * ch);
+    out.noise = clamp01 (readParamInRange (p, noiseRow) + 0.35f * ch);
+    out.tolerance = clamp01 (readParamInRange (p, toleranceRow) + 0.5f * ch);
     out.character = 0.9f * ch + 0.15f + 0.3f * w;
-    out.output = detail (p, outputRow);
+    out.output = readParamInRange (p, outputRow);
     return out;
 }
 

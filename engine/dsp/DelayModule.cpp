@@ -22,10 +22,6 @@ constexpr int rowWow = padParamRow ("dly_wow");
 constexpr int rowPingPong = padParamRow ("dly_pp");
 constexpr int rowMix = padParamRow ("dly_mix");
 
-// Beats of "1/32|1/16T|1/16|1/8T|1/16D|1/8|1/4T|1/8D|1/4|1/4D|1/2|1 BAR".
-constexpr std::array<double, 12> divisionBeats{0.125,     1.0 / 6.0, 0.25, 1.0 / 3.0, 0.375, 0.5,
-                                               2.0 / 3.0, 0.75,      1.0,  1.5,       2.0,   4.0};
-
 /** Per model: loop gain at full FEEDBACK, low cut inside the loop (Hz), tone cutoff at TONE 0
     and its rise over the knob's travel, and wow and flutter depths in ms at full WOW. */
 struct ModelShape

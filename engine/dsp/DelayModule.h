@@ -31,6 +31,11 @@ public:
         diffused
     };
 
+    /** Beats of the synced divisions "1/32|1/16T|1/16|1/8T|1/16D|1/8|1/4T|1/8D|1/4|1/4D|1/2|1 BAR";
+        the chain reads them too, to know how long an echo can still be pending. */
+    static constexpr std::array<double, 12> divisionBeats{0.125,     1.0 / 6.0, 0.25, 1.0 / 3.0, 0.375, 0.5,
+                                                          2.0 / 3.0, 0.75,      1.0,  1.5,       2.0,   4.0};
+
     void prepare (double sampleRate, int maxBlock) override;
     void reset() override;
     void process (float* left, float* right, int n, const float* padParams,

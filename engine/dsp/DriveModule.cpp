@@ -57,11 +57,11 @@ void setCrossover (std::array<Svf, 4>& filters, float cutoff, double rate) noexc
 
 float lowBand (std::array<Svf, 4>& f, float x) noexcept
 {
-    return f[1].tick (f[0].tick (x));
+    return f[1].tickLowpass (f[0].tickLowpass (x));
 }
 float highBand (std::array<Svf, 4>& f, float x) noexcept
 {
-    return f[3].tick (f[2].tick (x));
+    return f[3].tickHighpass (f[2].tickHighpass (x));
 }
 } // namespace
 
@@ -79,8 +79,8 @@ void DriveModule::prepare (double newSampleRate, int maxBlock)
 
     oversampler = makeFxOversampler (maxBlock);
     preparedFrames = std::max (maxBlock, minPreparedBlock);
-    for (auto& buffer : dry)
-        buffer.assign ((size_t)preparedFrames, 0.0f);
+    dryGain.assign ((size_t)preparedFrames, 0.0f);
+    wetGain.assign ((size_t)preparedFrames, 0.0f);
 
     drive.setRampTime (fs4, 0.03f);
     mix.setRampTime (sampleRate, 0.02f);
@@ -148,138 +148,199 @@ void DriveModule::reset()
     primed = false;
 }
 
-float DriveModule::warmth (Channel& c, float x, float D, float n) noexcept
-{
-    const double u = (double)(c.preShelf.tick (x) * D * n + 0.012f);
-    const float v = (float)c.warmth.tanh (u) - 0.011999424f; // tanh (0.012): no offset at rest
-    const float env = c.warmthLevel.follow (std::abs (v), warmthAttack, warmthRelease);
-    c.warmthSmooth += (1.0f - 0.35f * std::min (env, 1.0f)) * (v - c.warmthSmooth); // loud material softens
-    return c.dcBlocker.process (c.bell90.tick (c.deShelf.tick (c.warmthSmooth))) / n;
-}
+// Each model runs in two halves around its curves. The input half (filters, envelopes and
+// drive gains that depend only on the input) yields the curve inputs; the antiderivatives of
+// a whole stretch are then worked out together, independent calls that the processor
+// overlaps; the output half takes the anti-aliasing quotients and the filters after the curve.
 
-float DriveModule::thick (Channel& c, float x, float D, float n) noexcept
+template <int model>
+void DriveModule::stageIn (Channel& c, float x, float D, float n, const BlockSettings& b, Staged& s) noexcept
 {
-    const float h = c.highPass30.tick (x) * D * n;
-    const float env = c.thickLevel.follow (std::abs (h), thickAttack, thickRelease);
-    const float bias = 0.12f + 0.25f * std::min (env, 0.8f); // the operating point moves with level
-    const float body = (float)c.thickBody.asymmetricTanh ((double)(h + bias), 0.5, 4.0) - fastTanh (bias);
-    const float e = c.bandPass300.tick (h) * 1.6f;
-    const float upper = (float)c.thickUpper.asymmetricTanh ((double)(e + 0.15f), 0.5, 4.0);
-    const float w = 0.45f * c.highPass650.tick (upper - fastTanh (0.15f)) + body;
-    return c.dcBlocker.process (w) / n;
-}
-
-float DriveModule::crisp (Channel& c, float x, float D, float n, float cBand) noexcept
-{
-    const float band = x - c.lowPass700.tick (x) - c.highPass4200.tick (x); // 0.7 to 4.2 kHz
-    const float magnitude = std::abs (band);
-    const float fast = c.crispFast.follow (magnitude, crispFastAttack, crispFastRelease);
-    const float slow = c.crispSlow.follow (magnitude, crispSlowAttack, crispSlowRelease);
-    const float transient =
-        std::clamp (2.5f * std::log10 (std::max ((fast + 1.0e-6f) / (slow + 1.0e-6f), 1.0e-9f)), 0.0f, 1.0f);
-
-    if (D != crispDrive)
+    s.n = n;
+    if constexpr (model == warmthModel)
     {
-        crispDrive = D;
-        crispDrivePower = std::pow (D, 0.6f);
+        s.in[0] = (double)(c.preShelf.tick (x) * D * n + 0.012f);
     }
-    const float q = std::max (crispDrivePower * n * (1.0f - 0.6f * transient), 1.0f); // backs off on attacks
-    const float s = (float)c.crisp.asymmetricTanh ((double)(q * band + 0.08f), 0.8, 1.5625);
-    const float residual = cBand * (s - fastTanh (0.08f)) / q - band;
-    return c.dcBlocker.process (x + c.crispResidualB.lowPass (c.crispResidualA.lowPass (residual)));
+    else if constexpr (model == thickModel)
+    {
+        const float h = c.highPass30.tickHighpass (x) * D * n;
+        const float env = c.thickLevel.follow (std::abs (h), thickAttack, thickRelease);
+        const float bias = 0.12f + 0.25f * std::min (env, 0.8f); // the operating point moves with level
+        s.in[0] = (double)(h + bias);
+        s.in[1] = (double)(c.bandPass300.tick (h) * 1.6f + 0.15f);
+        s.keep[0] = bias;
+    }
+    else if constexpr (model == crispModel)
+    {
+        const float band =
+            x - c.lowPass700.tickLowpass (x) - c.highPass4200.tickHighpass (x); // 0.7 to 4.2 kHz
+        const float magnitude = std::abs (band);
+        const float fast = c.crispFast.follow (magnitude, crispFastAttack, crispFastRelease);
+        const float slow = c.crispSlow.follow (magnitude, crispSlowAttack, crispSlowRelease);
+        // A ratio up to 1 has a logarithm of at most 0, which the clamp makes 0: the steady
+        // state, most of the time, needs no logarithm.
+        const float ratio = (fast + 1.0e-6f) / (slow + 1.0e-6f);
+        const float transient =
+            ratio <= 1.0f ? 0.0f : std::clamp (2.5f * std::log10 (std::max (ratio, 1.0e-9f)), 0.0f, 1.0f);
+
+        if (D != crispDrive)
+        {
+            crispDrive = D;
+            crispDrivePower = std::pow (D, 0.6f);
+        }
+        const float q =
+            std::max (crispDrivePower * n * (1.0f - 0.6f * transient), 1.0f); // backs off on attacks
+        s.in[0] = (double)(q * band + 0.08f);
+        s.keep[0] = band;
+        s.keep[1] = q;
+    }
+    else if constexpr (model == distModel)
+    {
+        const float low = c.distSplit.lowPass (x);
+        const float g = (x + (4.0f * D - 1.0f) * (x - low)) * n; // gain 4 D above 120 Hz
+        const double v = (double)c.distLimit.lowPass (g);
+        s.in[0] = 1.25 * v + 0.055;
+        s.in[1] = v;
+    }
+    else
+    {
+        const float low = lowBand (c.crossover150, x);
+        const float upper = highBand (c.crossover150, x);
+        const float mid = lowBand (c.crossoverUpper, upper);
+        const float top = highBand (c.crossoverUpper, upper);
+        // The low band passes the same 2500 Hz split, which keeps the three bands in phase.
+        const float lowC = lowBand (c.crossoverLow, low) + highBand (c.crossoverLow, low);
+
+        const float dL = D * b.lowDrive * n;
+        s.keep[0] = fastTanh (lowC * dL) / std::max (dL, 1.0f) * b.cLow;
+        const float dM = D * n;
+        s.in[0] = (double)(dM * mid + 0.1f);
+        s.keep[1] = dM;
+        const float dT = D * b.topDrive * n;
+        s.in[1] = (double)(dT * top);
+        s.keep[2] = dT;
+    }
 }
 
-float DriveModule::dist (Channel& c, float x, float D, float n) noexcept
+template <int model>
+void DriveModule::integrate (Staged& s) noexcept
 {
-    const float low = c.distSplit.lowPass (x);
-    const float g = (x + (4.0f * D - 1.0f) * (x - low)) * n; // gain 4 D above 120 Hz
-    const double v = (double)c.distLimit.lowPass (g);
-    const double clipped = c.distHard.hardClip (v);
-    const double soft = c.distSoft.tanh (1.25 * v + 0.055);
-    return c.dcBlocker.process ((float)(0.75 * clipped + 0.25 * (soft - 0.054944605))) / n;
+    if constexpr (model == warmthModel || model == distModel)
+        s.integral[0] = logCosh (s.in[0]);
+    else if constexpr (model == thickModel)
+    {
+        s.integral[0] = AntiAliasedCurve::asymmetricIntegral (s.in[0], 0.5, 4.0);
+        s.integral[1] = AntiAliasedCurve::asymmetricIntegral (s.in[1], 0.5, 4.0);
+    }
+    else if constexpr (model == crispModel)
+        s.integral[0] = AntiAliasedCurve::asymmetricIntegral (s.in[0], 0.8, 1.5625);
+    else
+        s.integral[0] = AntiAliasedCurve::asymmetricIntegral (s.in[0], 0.55, 1.0 / 0.3025);
 }
 
-float DriveModule::multiband (Channel& c, float x, float D, float n, const BlockSettings& b) noexcept
+template <int model>
+float DriveModule::stageOut (Channel& c, float x, const Staged& s, const BlockSettings& b) noexcept
 {
-    const float low = lowBand (c.crossover150, x);
-    const float upper = highBand (c.crossover150, x);
-    const float mid = lowBand (c.crossoverUpper, upper);
-    const float top = highBand (c.crossoverUpper, upper);
-    // The low band passes the same 2500 Hz split, which keeps the three bands in phase.
-    const float lowC = lowBand (c.crossoverLow, low) + highBand (c.crossoverLow, low);
-
-    const float dL = D * b.lowDrive * n;
-    const float yLow = fastTanh (lowC * dL) / std::max (dL, 1.0f) * b.cLow;
-
-    const float dM = D * n;
-    const float s = (float)c.multiMid.asymmetricTanh ((double)(dM * mid + 0.1f), 0.55, 1.0 / 0.3025);
-    const float yMid = (s - fastTanh (0.1f)) / std::max (dM, 1.0f) * b.cMid;
-
-    const float dT = D * b.topDrive * n;
-    const float yTop = (float)c.multiTop.cubicSoftClip ((double)(dT * top)) / std::max (dT, 1.0f) * b.cTop;
-
-    return c.dcBlocker.process (yLow + yMid + yTop);
+    const float n = s.n;
+    if constexpr (model == warmthModel)
+    {
+        const float v = (float)c.warmth.fromIntegral (s.in[0], s.integral[0], AntiAliasedCurve::tanhCurve) -
+                        0.011999424f; // tanh (0.012): no offset at rest
+        const float env = c.warmthLevel.follow (std::abs (v), warmthAttack, warmthRelease);
+        c.warmthSmooth +=
+            (1.0f - 0.35f * std::min (env, 1.0f)) * (v - c.warmthSmooth); // loud material softens
+        return c.dcBlocker.process (c.bell90.tick (c.deShelf.tick (c.warmthSmooth))) / n;
+    }
+    else if constexpr (model == thickModel)
+    {
+        const auto curve = AntiAliasedCurve::AsymmetricCurve{0.5};
+        const float body =
+            (float)c.thickBody.fromIntegral (s.in[0], s.integral[0], curve) - fastTanh (s.keep[0]);
+        const float upper = (float)c.thickUpper.fromIntegral (s.in[1], s.integral[1], curve);
+        const float w = 0.45f * c.highPass650.tickHighpass (upper - fastTanh (0.15f)) + body;
+        return c.dcBlocker.process (w) / n;
+    }
+    else if constexpr (model == crispModel)
+    {
+        const float band = s.keep[0], q = s.keep[1];
+        const float curved =
+            (float)c.crisp.fromIntegral (s.in[0], s.integral[0], AntiAliasedCurve::AsymmetricCurve{0.8});
+        const float residual = b.cBand * (curved - fastTanh (0.08f)) / q - band;
+        return c.dcBlocker.process (x + c.crispResidualB.lowPass (c.crispResidualA.lowPass (residual)));
+    }
+    else if constexpr (model == distModel)
+    {
+        const double clipped = c.distHard.hardClip (s.in[1]);
+        const double soft = c.distSoft.fromIntegral (s.in[0], s.integral[0], AntiAliasedCurve::tanhCurve);
+        return c.dcBlocker.process ((float)(0.75 * clipped + 0.25 * (soft - 0.054944605))) / n;
+    }
+    else
+    {
+        const float dM = s.keep[1], dT = s.keep[2];
+        const float curved =
+            (float)c.multiMid.fromIntegral (s.in[0], s.integral[0], AntiAliasedCurve::AsymmetricCurve{0.55});
+        const float yMid = (curved - fastTanh (0.1f)) / std::max (dM, 1.0f) * b.cMid;
+        const float yTop = (float)c.multiTop.cubicSoftClip (s.in[1]) / std::max (dT, 1.0f) * b.cTop;
+        return c.dcBlocker.process (s.keep[0] + yMid + yTop);
+    }
 }
 
 template <int model>
 void DriveModule::saturateBlock (float* const* up, int total, float W, const BlockSettings& b) noexcept
 {
-    for (int i = 0; i < total; ++i)
+    std::array<std::array<Staged, stretchLength>, 2> staged;
+    for (int start = 0; start < total; start += stretchLength)
     {
-        const float D = drive.next (W);
-
-        if (model == distModel && i % 32 == 0)
+        const int count = std::min (stretchLength, total - start);
+        for (int k = 0; k < count; ++k)
         {
-            // The gain stage's bandwidth shrinks as its gain grows.
-            const double w0 = 300000.0 / (double)D;
-            double w1;
-            if (w0 >= 2500.0)
+            const int i = start + k;
+            const float D = drive.next (W);
+
+            if (model == distModel && i % 32 == 0)
             {
-                w1 = std::min (0.45 * oversampledRate, w0);
-                w1 = w1 < 1.0 ? 1.0 : std::min (w1, 0.49 * oversampledRate);
+                // The gain stage's bandwidth shrinks as its gain grows.
+                const double w1 = gainStageBandLimit (300000.0 / (double)D, oversampledRate);
+                for (auto& c : channels)
+                    c.distLimit.setCutoff (w1, oversampledRate);
             }
-            else
+
+            for (int ch = 0; ch < 2; ++ch)
             {
-                w1 = std::min (2500.0, 0.49 * oversampledRate);
+                auto& c = channels[(size_t)ch];
+                const float x = up[ch][i];
+                c.meanSquare += (x * x - c.meanSquare) * meanSquareShare;
+                if (i % 16 == 0)
+                {
+                    // Response 0 brings the programme's peak-equivalent level to -12 dBFS
+                    // before the curve; response 1 leaves it alone.
+                    const float level = std::max (std::sqrt (c.meanSquare) * 1.4142135f, 0.001f);
+                    c.normaliser = std::clamp (std::pow (0.25f / level, 1.0f - b.response), 0.125f, 8.0f);
+                }
+                stageIn<model> (c, x, D, c.normaliser, b, staged[(size_t)ch][(size_t)k]);
             }
-            for (auto& c : channels)
-                c.distLimit.setCutoff (w1, oversampledRate);
         }
 
-        const bool normaliserDue = i % 16 == 0;
-        for (int ch = 0; ch < 2; ++ch)
+        for (auto& channel : staged)
+            for (int k = 0; k < count; ++k)
+                integrate<model> (channel[(size_t)k]);
+
+        for (int k = 0; k < count; ++k)
         {
-            auto& c = channels[(size_t)ch];
-            const float x = up[ch][i];
-
-            c.meanSquare += (x * x - c.meanSquare) * meanSquareShare;
-            if (normaliserDue)
+            const int i = start + k;
+            const auto frame = (size_t)(i >> 2);
+            for (int ch = 0; ch < 2; ++ch)
             {
-                // Response 0 brings the programme's peak-equivalent level to -12 dBFS before
-                // the curve; response 1 leaves it alone.
-                const float level = std::max (std::sqrt (c.meanSquare) * 1.4142135f, 0.001f);
-                c.normaliser = std::clamp (std::pow (0.25f / level, 1.0f - b.response), 0.125f, 8.0f);
+                auto& c = channels[(size_t)ch];
+                const float x = up[ch][i];
+                float y = stageOut<model> (c, x, staged[(size_t)ch][(size_t)k], b);
+                if constexpr (model != multibandModel) // the bands carry their own tone
+                {
+                    const float lp = c.tiltSplit.lowPass (y);
+                    y = (y - lp) * b.highTilt + lp * b.lowTilt;
+                }
+                up[ch][i] = x * dryGain[frame] + y * wetGain[frame];
             }
-
-            const float n = c.normaliser;
-            float y;
-            if constexpr (model == warmthModel)
-                y = warmth (c, x, D, n);
-            else if constexpr (model == thickModel)
-                y = thick (c, x, D, n);
-            else if constexpr (model == crispModel)
-                y = crisp (c, x, D, n, b.cBand);
-            else if constexpr (model == distModel)
-                y = dist (c, x, D, n);
-            else
-                y = multiband (c, x, D, n, b);
-
-            if constexpr (model != multibandModel) // the bands carry their own tone
-            {
-                const float lp = c.tiltSplit.lowPass (y);
-                y = (y - lp) * b.highTilt + lp * b.lowTilt;
-            }
-            up[ch][i] = y;
         }
     }
 }
@@ -327,8 +388,7 @@ void DriveModule::processChunk (float* left, float* right, int n, const float* p
         b.cBand = bandCompensation (3, std::pow (W, 0.6f));
     }
 
-    std::copy_n (left, n, dry[0].data());
-    std::copy_n (right, n, dry[1].data());
+    prepareMixGains (n, K, outTarget, mixTarget);
 
     float* io[]{left, right};
     juce::dsp::AudioBlock<float> block (io, 2, (size_t)n);
@@ -356,17 +416,19 @@ void DriveModule::processChunk (float* left, float* right, int n, const float* p
     }
 
     oversampler->processSamplesDown (block);
+}
 
+void DriveModule::prepareMixGains (int n, float K, float outTarget, float mixTarget) noexcept
+{
+    // The smoothers move at the base rate; each value holds for its frame's four
+    // oversampled samples.
     for (int i = 0; i < n; ++i)
     {
         const float comp = compensation.next (K);
         const float out = output.next (outTarget);
         const float wetShare = mix.next (mixTarget);
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            const float d = dry[(size_t)ch][(size_t)i];
-            io[ch][i] = d + (out * comp * io[ch][i] - d) * wetShare;
-        }
+        dryGain[(size_t)i] = 1.0f - wetShare;
+        wetGain[(size_t)i] = out * comp * wetShare;
     }
 }
 

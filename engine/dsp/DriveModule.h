@@ -18,7 +18,10 @@ namespace tsr::dsp
 /** Saturation with five models (WARMTH, THICK, CRISP, DIST, MULTIBAND) at four times the sample
     rate: anti-aliased curves behind a level normaliser (the response control), a static level
     compensation per model and drive, a post-curve tilt, an output trim and a parallel mix.
-    The dry path of the mix is not delayed by the oversampler. */
+    The mix is made at the oversampled rate, so the dry share passes the same up- and
+    down-sampling filters as the wet one: a plain delay cannot follow their phase, which
+    turns from about 4.4 samples at low frequencies to over 5 near 20 kHz, and a parallel
+    blend with it would notch the top octave. */
 class DriveModule final : public FxModule
 {
 public:
@@ -81,18 +84,37 @@ private:
         float cLow, cMid, cTop, cBand;
     };
 
+    /** One channel's sample between the two halves of a model: the inputs of its curves
+        (at most two), their antiderivatives, the normaliser and what the output half needs
+        of the input half. */
+    struct Staged
+    {
+        std::array<double, 2> in;
+        std::array<double, 2> integral;
+        std::array<float, 3> keep;
+        float n;
+    };
+
+    /** Oversampled samples whose curve inputs are gathered before their antiderivatives. */
+    static constexpr int stretchLength = 32;
+
     void processChunk (float* left, float* right, int n, const float* padParams);
+    void prepareMixGains (int n, float K, float outTarget, float mixTarget) noexcept;
     template <int model>
     void saturateBlock (float* const* up, int total, float W, const BlockSettings& block) noexcept;
-    float warmth (Channel& channel, float x, float D, float n) noexcept;
-    float thick (Channel& channel, float x, float D, float n) noexcept;
-    float crisp (Channel& channel, float x, float D, float n, float cBand) noexcept;
-    float dist (Channel& channel, float x, float D, float n) noexcept;
-    float multiband (Channel& channel, float x, float D, float n, const BlockSettings& block) noexcept;
+    template <int model>
+    void stageIn (Channel& channel, float x, float D, float n, const BlockSettings& block,
+                  Staged& s) noexcept;
+    template <int model>
+    static void integrate (Staged& s) noexcept;
+    template <int model>
+    float stageOut (Channel& channel, float x, const Staged& s, const BlockSettings& block) noexcept;
 
     std::array<Channel, 2> channels{};
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
-    std::array<std::vector<float>, 2> dry;
+    // Per base-rate frame: the share of the oversampled input and of the saturated signal
+    // (output trim × compensation × mix) in the result.
+    std::vector<float> dryGain, wetGain;
     int preparedFrames = 0;
     double sampleRate = 44100.0;
     double oversampledRate = 176400.0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 namespace tsr::dsp
@@ -35,6 +36,17 @@ inline double logCosh (double x) noexcept
     if (a > 9.0)
         return a - ln2;
     return a + std::log (1.0 + std::exp (-2.0 * a)) - ln2;
+}
+
+/** The corner of a gain stage's band limit at the oversampled rate from its unbounded
+    corner w0 (gain-bandwidth product / gain): w0 itself between 2500 Hz and 0.45 × the rate,
+    never under 2500 Hz (nor above 0.49 × the rate). */
+inline double gainStageBandLimit (double w0, double oversampledRate) noexcept
+{
+    if (w0 < 2500.0)
+        return std::min (2500.0, 0.49 * oversampledRate);
+    const double w = std::min (0.45 * oversampledRate, w0);
+    return w < 1.0 ? 1.0 : std::min (w, 0.49 * oversampledRate);
 }
 
 /** Four-point Hermite (Catmull-Rom) interpolation between x0 (t = 0) and x1 (t = 1). */

@@ -32,6 +32,7 @@ void EqModule::reset()
         for (auto& filter : channel)
             filter.reset();
     primed = false;
+    coefficientsValid = false;
 }
 
 void EqModule::updateCoefficients() noexcept
@@ -76,9 +77,16 @@ void EqModule::process (float* left, float* right, int n, const float* padParams
     for (int start = 0; start < n; start += coefficientInterval)
     {
         const int count = std::min (coefficientInterval, n - start);
+        std::array<float, numControls> smoothed{};
         for (int c = 0; c < numControls; ++c)
-            smoothers[(size_t)c].advance (targets[(size_t)c], count);
-        updateCoefficients();
+            smoothed[(size_t)c] = smoothers[(size_t)c].advance (targets[(size_t)c], count);
+        // Once the controls rest, the powers and tangents of the set-up are not recomputed.
+        if (!coefficientsValid || smoothed != coefficientsFrom)
+        {
+            updateCoefficients();
+            coefficientsFrom = smoothed;
+            coefficientsValid = true;
+        }
 
         for (int ch = 0; ch < 2; ++ch)
         {

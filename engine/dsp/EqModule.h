@@ -48,6 +48,8 @@ private:
     std::array<ParamSmoother, numControls> smoothers{};
     double sampleRate = 44100.0;
     bool primed = false;
+    std::array<float, numControls> coefficientsFrom{}; // the smoothed controls of the set-up in use
+    bool coefficientsValid = false;
 };
 
 } // namespace tsr::dsp

@@ -14,7 +14,6 @@ constexpr int driveRow = padParamRow ("exc_drive");
 constexpr int colorRow = padParamRow ("exc_color");
 constexpr int mixRow = padParamRow ("exc_mix");
 
-constexpr int coefficientInterval = 16;
 constexpr float bandDamping = 1.4144272f; // q 0.707
 constexpr float postDamping = 1.6666666f; // q 0.6
 
@@ -35,9 +34,15 @@ double evenCurve (double u)
     return std::sqrt (u * u + 1.0) - 1.0;
 }
 
+/** The even curve's antiderivative, (asinh u + u √(u² + 1)) / 2 − u, with asinh u taken as
+    log (|u| + √(u² + 1)) of the same root: one root and one logarithm per sample. Its error
+    of a few units of 1e-16 stays far below a float sample even after the anti-aliasing
+    quotient divides it by a step of 1e-5. */
 double evenIntegral (double u)
 {
-    return 0.5 * (std::asinh (u) + u * std::sqrt (u * u + 1.0)) - u;
+    const double root = std::sqrt (u * u + 1.0);
+    const double asinhU = std::copysign (std::log (std::abs (u) + root), u);
+    return 0.5 * (asinhU + u * root) - u;
 }
 } // namespace
 
@@ -66,18 +71,29 @@ void ExciterModule::reset()
         channel.meanXX = 0.0f;
     }
     started = false;
+    filtersValid = false;
 }
 
-float ExciterModule::excite (Channel& channel, float x, float drive, float colour) noexcept
+// Each sample in two halves around the curves: the band and its level give the curve input,
+// the antiderivatives of a stretch are worked out together (independent calls the processor
+// overlaps), and the output half takes the quotients and strips what follows the band.
+ExciterModule::Staged ExciterModule::exciteIn (Channel& channel, float x, float drive) noexcept
 {
-    const float b = channel.band.tick (x);
+    const float b = channel.band.tickHighpass (x);
     const float magnitude = std::abs (b);
     channel.level += (magnitude - channel.level) * (magnitude > channel.level ? attackCoef : releaseCoef);
 
-    const double u = (double)drive / ((double)channel.level + 0.0001) * (double)b;
-    const double odd = channel.odd.process (
-        u, [] (double v) { return std::tanh (v); }, [] (double v) { return logCosh (v); });
-    const double even = channel.even.process (u, evenCurve, evenIntegral);
+    Staged s{};
+    s.level = channel.level;
+    s.u = (double)drive / ((double)channel.level + 0.0001) * (double)b;
+    return s;
+}
+
+float ExciterModule::exciteOut (Channel& channel, const Staged& staged, float drive, float colour) noexcept
+{
+    const double u = staged.u;
+    const double odd = channel.odd.fromIntegral (u, staged.oddIntegral, AntiAliasedCurve::tanhCurve);
+    const double even = channel.even.fromIntegral (u, staged.evenIntegral, evenCurve);
     float h = (float)((1.0 - colour) * odd + colour * even);
 
     // The curves delay by half a sample, so the band is matched as the mean of this input
@@ -88,8 +104,8 @@ float ExciterModule::excite (Channel& channel, float x, float drive, float colou
     channel.meanXX += (0.25f * s * s - channel.meanXX) * momentCoef;
     h -= channel.meanXY / (channel.meanXX + 1.0e-9f) * 0.5f * s;
 
-    h *= (channel.level + 0.0001f) / drive;
-    return channel.post.tick (h);
+    h *= (staged.level + 0.0001f) / drive;
+    return channel.post.tickHighpass (h);
 }
 
 void ExciterModule::process (float* left, float* right, int n, const float* padParams, const FxTransport*)
@@ -109,20 +125,39 @@ void ExciterModule::process (float* left, float* right, int n, const float* padP
     for (int start = 0; start < n; start += coefficientInterval)
     {
         const int count = std::min (coefficientInterval, n - start);
-        const float cutoff =
-            std::min (std::exp2 (freqLog.advance (freqTarget, count)), (float)(0.42 * sampleRate));
-        const float g = Svf::prewarp (cutoff, sampleRate);
-        for (auto& channel : channels)
+        const float corner = freqLog.advance (freqTarget, count);
+        if (!filtersValid || corner != filtersCorner) // a resting corner needs no new tangent
         {
-            setHighpassFromGain (channel.band, g, bandDamping);
-            setHighpassFromGain (channel.post, g, postDamping);
+            const float g =
+                Svf::prewarp (std::min (std::exp2 (corner), (float)(0.42 * sampleRate)), sampleRate);
+            for (auto& channel : channels)
+            {
+                setHighpassFromGain (channel.band, g, bandDamping);
+                setHighpassFromGain (channel.post, g, postDamping);
+            }
+            filtersCorner = corner;
+            filtersValid = true;
         }
 
-        for (int i = start; i < start + count; ++i)
+        float* io[]{left + start, right + start};
+        std::array<std::array<Staged, coefficientInterval>, 2> staged;
+        for (int i = 0; i < count; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                staged[(size_t)ch][(size_t)i] = exciteIn (channels[(size_t)ch], io[ch][i], drive);
+        for (auto& channel : staged)
+            for (int i = 0; i < count; ++i)
+            {
+                auto& st = channel[(size_t)i];
+                st.oddIntegral = logCosh (st.u);
+                st.evenIntegral = evenIntegral (st.u);
+            }
+
+        for (int i = 0; i < count; ++i)
         {
             const float gain = amount.next (amountTarget) * 6.0f;
-            left[i] += excite (channels[0], left[i], drive, colour) * gain;
-            right[i] += excite (channels[1], right[i], drive, colour) * gain;
+            for (int ch = 0; ch < 2; ++ch)
+                io[ch][i] +=
+                    exciteOut (channels[(size_t)ch], staged[(size_t)ch][(size_t)i], drive, colour) * gain;
         }
     }
 }

@@ -34,7 +34,20 @@ private:
         float meanXX = 0.0f;
     };
 
-    float excite (Channel& channel, float x, float drive, float colour) noexcept;
+    /** A sample between the two halves: the curve input, its two antiderivatives and the
+        band's level it was normalised by. */
+    struct Staged
+    {
+        double u;
+        double oddIntegral;
+        double evenIntegral;
+        float level;
+    };
+
+    static constexpr int coefficientInterval = 16; // samples per filter set-up and per stretch
+
+    Staged exciteIn (Channel& channel, float x, float drive) noexcept;
+    float exciteOut (Channel& channel, const Staged& staged, float drive, float colour) noexcept;
 
     std::array<Channel, 2> channels{};
     ParamSmoother freqLog; // log2 of the corner in Hz
@@ -44,6 +57,8 @@ private:
     float momentCoef = 0.0f;
     double sampleRate = 44100.0;
     bool started = false;
+    float filtersCorner = 0.0f; // the smoothed log2 corner the filters were set up for
+    bool filtersValid = false;
 };
 
 } // namespace tsr::dsp

@@ -34,7 +34,9 @@ void saturatingTick (Svf& f, float in, float& bp, float& lp) noexcept
     bp = f.a1 * f.ic1eq + f.a2 * d;
     lp = f.ic2eq + f.a2 * f.ic1eq + f.a3 * d;
     f.ic2eq = 2.0f * lp - f.ic2eq;
-    f.ic1eq = 2.2f * fastTanh ((2.0f * bp - f.ic1eq) / 2.2f);
+    // Scaled by the reciprocal of 2.2 rather than divided: the same to float rounding, and
+    // a division less on the chain that carries the integrator from sample to sample.
+    f.ic1eq = 2.2f * fastTanh ((2.0f * bp - f.ic1eq) * (1.0f / 2.2f));
 }
 
 // The stage gains of CRUNCH and DIST are taken back by 85 % in dB, at most 18 dB; the factor
@@ -127,19 +129,8 @@ FilterModule::Stretch FilterModule::setUpStretch (int type, int mode) noexcept
     if (mode == dist)
     {
         // An op-amp stage with a gain-bandwidth product of 1.2 MHz.
-        const double fs4 = oversampledRate;
-        const double w0 = 1.2e6 / (double)s.stageGain;
-        double w;
-        if (w0 >= 2500.0)
-        {
-            w = std::min (0.45 * fs4, w0);
-            w = w < 1.0 ? 1.0 : std::min (w, 0.49 * fs4);
-        }
-        else
-        {
-            w = std::min (2500.0, 0.49 * fs4);
-        }
-        s.limitGain = onePoleGain (w, fs4);
+        s.limitGain =
+            onePoleGain (gainStageBandLimit (1.2e6 / (double)s.stageGain, oversampledRate), oversampledRate);
     }
 
     const float r = resonance.value;
@@ -149,6 +140,9 @@ FilterModule::Stretch FilterModule::setUpStretch (int type, int mode) noexcept
         const float P = std::pow (10.0f, 2.3f * r);
         s.feedback = (P - 1.0f) / (0.25f * P + 1.0f);
         s.compensation = 1.0f + 0.5f * s.feedback;
+        const float G = s.G, oneMinusG = 1.0f - G;
+        s.stateWeights = {G * G * G * oneMinusG, G * G * oneMinusG, G * oneMinusG, oneMinusG};
+        s.inverseFeedbackDivisor = 1.0f / (1.0f + s.feedback * G * G * G * G);
         return s;
     }
 
@@ -169,73 +163,111 @@ FilterModule::Stretch FilterModule::setUpStretch (int type, int mode) noexcept
     return s;
 }
 
-float FilterModule::crunchStage (Channel& channel, float x, const Stretch& s) noexcept
+// The drive stages run in two halves around their curves, as the drive module's models do:
+// the input half gives the curve input of each sample of a stretch, the antiderivatives are
+// worked out together, and the output half takes the anti-aliasing quotients.
+
+template <int mode>
+double FilterModule::driveStageIn (Channel& channel, float x, const Stretch& s) noexcept
 {
-    const float a = s.stageGain * x;
-    const float magnitude = std::abs (a);
-    channel.envelope += (magnitude - channel.envelope) * (magnitude > channel.envelope ? attack : release);
-
-    // The operating point shifts with level, as in a starved transistor stage.
-    const double u = (double)(a + 0.12f + 0.25f * std::min (channel.envelope, 1.0f));
-    return channel.dcBlocker.process ((float)channel.crunch.asymmetricTanh (u, 0.45, 4.9382716));
-}
-
-float FilterModule::distStage (Channel& channel, float x, const Stretch& s) noexcept
-{
-    const float G1 = channel.splitGain;
-    const float low = G1 * (x - channel.splitState) + channel.splitState;
-    channel.splitState += 2.0f * G1 * (x - channel.splitState);
-
-    const float v = x + (s.stageGain - 1.0f) * (x - low); // the gain acts above 120 Hz only
-
-    const float G2 = s.limitGain;
-    const float h = G2 * (v - channel.limitState) + channel.limitState;
-    channel.limitState += 2.0f * G2 * (v - channel.limitState);
-
-    const double hard = channel.hardClip.hardClip ((double)h);
-    const double soft = channel.softClip.tanh ((double)h);
-    return channel.dcBlocker.process ((float)(0.2 * soft + 0.8 * hard));
-}
-
-float FilterModule::filterSample (Channel& channel, float x, const Stretch& s) noexcept
-{
-    if (s.type == lp24)
+    if constexpr (mode == crunch)
     {
-        const float G = s.G, oneMinusG = 1.0f - G;
-        auto& st = channel.ladder;
-        const float S = G * G * G * oneMinusG * st[0] + G * G * oneMinusG * st[1] + G * oneMinusG * st[2] +
-                        oneMinusG * st[3];
-        const float u =
-            (s.inputGain * x * s.compensation - s.feedback * S) / (1.0f + s.feedback * G * G * G * G);
+        const float a = s.stageGain * x;
+        const float magnitude = std::abs (a);
+        channel.envelope +=
+            (magnitude - channel.envelope) * (magnitude > channel.envelope ? attack : release);
 
+        // The operating point shifts with level, as in a starved transistor stage.
+        return (double)(a + 0.12f + 0.25f * std::min (channel.envelope, 1.0f));
+    }
+    else
+    {
+        const float G1 = channel.splitGain;
+        const float low = G1 * (x - channel.splitState) + channel.splitState;
+        channel.splitState += 2.0f * G1 * (x - channel.splitState);
+
+        const float v = x + (s.stageGain - 1.0f) * (x - low); // the gain acts above 120 Hz only
+
+        const float G2 = s.limitGain;
+        const float h = G2 * (v - channel.limitState) + channel.limitState;
+        channel.limitState += 2.0f * G2 * (v - channel.limitState);
+        return (double)h;
+    }
+}
+
+template <int mode>
+double FilterModule::driveStageIntegral (double u) noexcept
+{
+    if constexpr (mode == crunch)
+        return AntiAliasedCurve::asymmetricIntegral (u, 0.45, 4.9382716);
+    else
+        return logCosh (u);
+}
+
+template <int mode>
+float FilterModule::driveStageOut (Channel& channel, double u, double integral) noexcept
+{
+    if constexpr (mode == crunch)
+        return channel.dcBlocker.process (
+            (float)channel.crunch.fromIntegral (u, integral, AntiAliasedCurve::AsymmetricCurve{0.45}));
+    else
+    {
+        const double hard = channel.hardClip.hardClip (u);
+        const double soft = channel.softClip.fromIntegral (u, integral, AntiAliasedCurve::tanhCurve);
+        return channel.dcBlocker.process ((float)(0.2 * soft + 0.8 * hard));
+    }
+}
+
+// Inlined per filter type: the per-sample loop then carries no type or mode tests.
+template <int type>
+inline float FilterModule::filterSample (Channel& channel, float x, const Stretch& s) noexcept
+{
+    if constexpr (type == lp24)
+    {
+        const float G = s.G;
+        auto& st = channel.ladder;
+        const auto& w = s.stateWeights;
+        const float S = w[0] * st[0] + w[1] * st[1] + w[2] * st[2] + w[3] * st[3];
+        const float u = (s.inputGain * x * s.compensation - s.feedback * S) * s.inverseFeedbackDivisor;
+
+        // Each stage's output as G in + (1 − G) s: the same value as G (in − s) + s to float
+        // rounding, with one operation less on the chain that runs through the four stages
+        // and on to the next sample's feedback.
+        const float oneMinusG = s.stateWeights[3];
         float y = 1.25f * fastTanh (0.8f * u);
         for (auto& state : st)
         {
             const float in = y;
-            y = G * (in - state) + state;
+            y = G * in + oneMinusG * state;
             state += 2.0f * G * (in - state);
         }
         return y * s.outputGain;
     }
-
-    const float in = s.mode == warm && s.drive > 0.001f ? fastTanh (s.inputGain * x) : x;
-    float bp, lp;
-    if (s.type == hp24)
+    else
     {
-        const float yA = channel.a.tick (in);
-        saturatingTick (channel.b, yA, bp, lp);
-        return (yA - channel.b.k * bp - lp) * s.outputGain;
+        const float in = s.mode == warm && s.drive > 0.001f ? fastTanh (s.inputGain * x) : x;
+        float bp, lp;
+        if constexpr (type == hp24)
+        {
+            const float yA = channel.a.tickHighpass (in);
+            saturatingTick (channel.b, yA, bp, lp);
+            return (yA - channel.b.k * bp - lp) * s.outputGain;
+        }
+        else
+        {
+            saturatingTick (channel.a, in, bp, lp);
+            if constexpr (type == lp12)
+                return lp * s.outputGain;
+            else if constexpr (type == bp12)
+                return bp * s.outputGain;
+            else
+                return (in - channel.a.k * bp - lp) * s.outputGain;
+        }
     }
-
-    saturatingTick (channel.a, in, bp, lp);
-    if (s.type == lp12)
-        return lp * s.outputGain;
-    if (s.type == bp12)
-        return bp * s.outputGain;
-    return (in - channel.a.k * bp - lp) * s.outputGain;
 }
 
-void FilterModule::processOversampled (juce::dsp::AudioBlock<float>& block, int type, int mode) noexcept
+template <int type, int mode>
+void FilterModule::processOversampledAs (juce::dsp::AudioBlock<float>& block) noexcept
 {
     const int total = (int)block.getNumSamples();
     for (int start = 0; start < total; start += coefficientInterval)
@@ -246,21 +278,64 @@ void FilterModule::processOversampled (juce::dsp::AudioBlock<float>& block, int 
         drive.advance (driveTarget, count);
         const Stretch& stretch = currentStretch (type, mode);
 
-        // Both channels in one pass: two independent feedback chains keep the processor busy.
         float* samples[]{block.getChannelPointer (0) + start, block.getChannelPointer (1) + start};
+        std::array<std::array<double, coefficientInterval>, 2> curveIn, integral;
+        if constexpr (mode != warm)
+        {
+            for (int i = 0; i < count; ++i)
+                for (int ch = 0; ch < 2; ++ch)
+                    curveIn[(size_t)ch][(size_t)i] =
+                        driveStageIn<mode> (channels[(size_t)ch], samples[ch][i], stretch);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < count; ++i)
+                    integral[(size_t)ch][(size_t)i] =
+                        driveStageIntegral<mode> (curveIn[(size_t)ch][(size_t)i]);
+        }
+
+        // Both channels in one pass: two independent feedback chains keep the processor busy.
         for (int i = 0; i < count; ++i)
         {
             for (int ch = 0; ch < 2; ++ch)
             {
                 auto& channel = channels[(size_t)ch];
                 float x = samples[ch][i];
-                if (mode == crunch)
-                    x = crunchStage (channel, x, stretch);
-                else if (mode == dist)
-                    x = distStage (channel, x, stretch);
-                samples[ch][i] = filterSample (channel, x, stretch);
+                if constexpr (mode != warm)
+                    x = driveStageOut<mode> (channel, curveIn[(size_t)ch][(size_t)i],
+                                             integral[(size_t)ch][(size_t)i]);
+                samples[ch][i] = filterSample<type> (channel, x, stretch);
             }
         }
+    }
+}
+
+void FilterModule::processOversampled (juce::dsp::AudioBlock<float>& block, int type, int mode) noexcept
+{
+    auto withMode = [&]<int t>()
+    {
+        if (mode == warm)
+            processOversampledAs<t, warm> (block);
+        else if (mode == crunch)
+            processOversampledAs<t, crunch> (block);
+        else
+            processOversampledAs<t, dist> (block);
+    };
+    switch (type)
+    {
+        case lp24:
+            withMode.template operator()<lp24>();
+            break;
+        case lp12:
+            withMode.template operator()<lp12>();
+            break;
+        case bp12:
+            withMode.template operator()<bp12>();
+            break;
+        case hp24:
+            withMode.template operator()<hp24>();
+            break;
+        default:
+            withMode.template operator()<hp12>();
+            break;
     }
 }
 

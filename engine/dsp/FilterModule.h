@@ -68,14 +68,26 @@ private:
         float G;          // ladder stage gain
         float feedback;   // ladder k
         float compensation;
+        // The ladder's per-sample constants: the weights of the four stage states in the
+        // feedback sum, G³(1 − G), G²(1 − G), G(1 − G), 1 − G, and 1 / (1 + k G⁴), which
+        // solves the feedback without delay.
+        std::array<float, 4> stateWeights;
+        float inverseFeedbackDivisor;
     };
 
     Stretch setUpStretch (int type, int mode) noexcept;
     const Stretch& currentStretch (int type, int mode) noexcept;
-    float crunchStage (Channel& channel, float x, const Stretch& stretch) noexcept;
-    float distStage (Channel& channel, float x, const Stretch& stretch) noexcept;
+    template <int mode>
+    double driveStageIn (Channel& channel, float x, const Stretch& stretch) noexcept;
+    template <int mode>
+    static double driveStageIntegral (double u) noexcept;
+    template <int mode>
+    float driveStageOut (Channel& channel, double u, double integral) noexcept;
+    template <int type>
     float filterSample (Channel& channel, float x, const Stretch& stretch) noexcept;
     void processOversampled (juce::dsp::AudioBlock<float>& block, int type, int mode) noexcept;
+    template <int type, int mode>
+    void processOversampledAs (juce::dsp::AudioBlock<float>& block) noexcept;
 
     std::array<Channel, 2> channels{};
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/PadParamTable.h"
+
 namespace tsr::dsp
 {
 
@@ -11,6 +13,13 @@ inline float readParam (const float* row, int index, float low, float high) noex
     if (!(v >= low))
         return low;
     return v > high ? high : v;
+}
+
+/** A continuous parameter held inside its own range in the pad parameter table. */
+inline float readParamInRange (const float* row, int index) noexcept
+{
+    const auto& info = padParamTable[(size_t)index];
+    return readParam (row, index, info.min, info.max);
 }
 
 } // namespace tsr::dsp

@@ -104,7 +104,8 @@ void LofiModule::process (float* left, float* right, int n, const float* padPara
         {
             auto& channel = channels[(size_t)ch];
             const float x = io[ch][i];
-            const float s = antiAlias ? channel.antiAliasB.tick (channel.antiAliasA.tick (x)) : x;
+            const float s =
+                antiAlias ? channel.antiAliasB.tickLowpass (channel.antiAliasA.tickLowpass (x)) : x;
 
             float y = channel.current;
             if (tick)

@@ -82,12 +82,37 @@ struct Svf
 
     float tick (float x) noexcept
     {
+        float bp, lp;
+        step (x, bp, lp);
+        return m0 * x + m1 * bp + m2 * lp;
+    }
+
+    /** tick() of a filter whose mix is (0, 0, 1), as setLowpass leaves it: the same value
+        without the products by 0 and 1. */
+    float tickLowpass (float x) noexcept
+    {
+        float bp, lp;
+        step (x, bp, lp);
+        return lp;
+    }
+
+    /** tick() of a filter whose mix is (1, m1, −1), as setHighpass leaves it: the same value
+        without the products by ±1. */
+    float tickHighpass (float x) noexcept
+    {
+        float bp, lp;
+        step (x, bp, lp);
+        return x + m1 * bp - lp;
+    }
+
+    /** One step of the two integrators, giving the band-pass and low-pass outputs. */
+    void step (float x, float& bp, float& lp) noexcept
+    {
         const float d = x - ic2eq;
-        const float bp = a1 * ic1eq + a2 * d;
-        const float lp = ic2eq + a2 * ic1eq + a3 * d;
+        bp = a1 * ic1eq + a2 * d;
+        lp = ic2eq + a2 * ic1eq + a3 * d;
         ic1eq = 2.0f * bp - ic1eq;
         ic2eq = 2.0f * lp - ic2eq;
-        return m0 * x + m1 * bp + m2 * lp;
     }
 
     void reset() noexcept

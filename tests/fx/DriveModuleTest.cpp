@@ -46,17 +46,67 @@ double levelDb (const Signal& out, const Signal& in)
     return decibels (rmsOf (out, frames / 2, frames / 2) / rmsOf (in, frames / 2, frames / 2));
 }
 
-TEST (DriveModule, ZeroMixReturnsTheDryCopyExactly)
+/** The input through the module's oversampler alone, up and down, block by block. */
+Signal throughOversampler (const Signal& input, int blockSize = 512)
 {
-    const auto input = sine (440.0, rate, 8192, 0.9f);
-    for (int model = WARMTH; model <= MULTIBAND; ++model)
-        EXPECT_EQ (runDrive (input, drive (model, 36.0f, 0.0f, 0.5f, 0.0f)), input) << model;
+    auto oversampler = makeFxOversampler (blockSize);
+    Signal left = input, right = input;
+    for (size_t start = 0; start < input.size(); start += (size_t)blockSize)
+    {
+        float* io[]{left.data() + start, right.data() + start};
+        juce::dsp::AudioBlock<float> block (io, 2, std::min ((size_t)blockSize, input.size() - start));
+        oversampler->processSamplesUp (block);
+        oversampler->processSamplesDown (block);
+    }
+    return left;
 }
 
-// A -12 dBFS programme keeps its level within 2 dB whatever the drive (36 dB of drive
-// uncompensated would be far louder): the normaliser leaves it alone and the static
-// compensation takes back what the curve adds. THICK's upper path, which the compensation
-// does not count, adds up to 2 dB at 1 kHz.
+// The dry share is mixed at the oversampled rate, so with mix 0 the output is the input as the
+// oversampler alone returns it, sample for sample.
+TEST (DriveModule, ZeroMixReturnsTheOversampledDryExactly)
+{
+    const auto input = sine (440.0, rate, 8192, 0.9f);
+    const auto expected = throughOversampler (input);
+    for (int model = WARMTH; model <= MULTIBAND; ++model)
+        EXPECT_EQ (runDrive (input, drive (model, 36.0f, 0.0f, 0.5f, 0.0f)), expected) << model;
+}
+
+// A near-linear setting (0 dB drive, response 1, a quiet impulse) blended half and half: when
+// the dry and wet paths line up, their magnitudes add at every frequency, |M| = (|D| + |W|) / 2.
+// A dry path that is merely delayed cannot follow the oversampler's phase and notched the top
+// by 10 dB and more. The models whose own filters turn the phase (THICK's upper path,
+// MULTIBAND's crossovers) are left out: their blend is meant to colour; so is the band below
+// 1 kHz, where the wet path's DC blocker, bell and low split turn the phase on their own.
+TEST (DriveModule, HalfMixAddsDryAndWetInPhaseAcrossTheBand)
+{
+    constexpr int order = 14;
+    const auto input = impulse (1 << order, 0.01f);
+    const Signal silence (input.size(), 0.0f);
+    auto decibelsToGain = [] (double db) { return std::pow (10.0, db / 20.0); };
+    for (int model : {WARMTH, CRISP, DIST})
+    {
+        // The curves' operating points settle from reset in both runs alike; the difference
+        // leaves the impulse response.
+        auto responseAt = [&] (float mix)
+        {
+            const auto params = drive (model, 0.0f, 1.0f, 0.0f, mix);
+            auto out = runDrive (input, params);
+            const auto rest = runDrive (silence, params);
+            for (size_t i = 0; i < out.size(); ++i)
+                out[i] -= rest[i];
+            return Spectrum (out, order, rate);
+        };
+        const auto dry = responseAt (0.0f), wet = responseAt (1.0f), half = responseAt (0.5f);
+        for (double hz = 1000.0; hz <= 20000.0; hz *= 1.01)
+        {
+            ASSERT_NEAR (dry.gainDb (hz), decibels (0.01), 0.01) << model << " " << hz;
+            const double inPhase =
+                (decibelsToGain (dry.gainDb (hz)) + decibelsToGain (wet.gainDb (hz))) / 2.0;
+            ASSERT_NEAR (half.gainDb (hz), decibels (inPhase), 0.25) << model << " " << hz;
+        }
+    }
+}
+
 TEST (DriveModule, LevelCompensationHoldsMinusTwelveDbfs)
 {
     const auto input = sine (1000.0, rate, frames, 0.25f);

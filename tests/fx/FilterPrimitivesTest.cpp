@@ -101,6 +101,26 @@ TEST (Svf, SetUpKeepsStatesAndHighPassMixFollowsDamping)
     EXPECT_EQ (filter.m2, -1.0f);
 }
 
+// The low- and high-pass steps skip the mix's products by 0 and ±1 and must give exactly
+// what the general step gives for filters set up that way.
+TEST (Svf, LowAndHighPassStepsEqualTheGeneralStep)
+{
+    const auto input = test::fx::sine (3000.0, rate, 2048, 0.8f);
+    for (float cutoff : {40.0f, 1000.0f, 15000.0f})
+    {
+        Svf low, high;
+        low.setLowpass (cutoff, 0.70710677f, rate);
+        high.setHighpass (cutoff, 2.0f, rate);
+        Svf lowCopy = low, highCopy = high;
+        EXPECT_EQ (run (input, [&] (float x) { return low.tickLowpass (x); }),
+                   run (input, [&] (float x) { return lowCopy.tick (x); }))
+            << cutoff;
+        EXPECT_EQ (run (input, [&] (float x) { return high.tickHighpass (x); }),
+                   run (input, [&] (float x) { return highCopy.tick (x); }))
+            << cutoff;
+    }
+}
+
 TEST (DcBlocker, RemovesOffsetAndPassesAudio)
 {
     struct Case

@@ -2,15 +2,13 @@
 #include "engine/dsp/DelayModule.h"
 #include "engine/dsp/ReverbModule.h"
 
+#include "HeapInUse.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <functional>
 #include <memory>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace tsr::dsp
 {
@@ -25,14 +23,6 @@ std::size_t lineBytes (double frames)
         length <<= 1;
     return length * sizeof (float);
 }
-
-#if defined(__GLIBC__)
-std::size_t heapInUse()
-{
-    const auto info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-#endif
 
 // Every loaded pad owns two chains, so these lines set the memory of a full project. The
 // heap growth over one prepare must be the delay lines the modules' sizing rules give, with
@@ -73,9 +63,9 @@ TEST (TimeFxMemory, PrepareAllocatesTheSizedLinesOnly)
         for (const auto& kind : kinds)
         {
             auto module = kind.make();
-            const auto before = heapInUse();
+            const auto before = test::heapInUse();
             module->prepare (rate, 4096);
-            const auto grown = heapInUse() - before;
+            const auto grown = test::heapInUse() - before;
             const auto expected = kind.expected (rate);
             std::printf ("%-13s at %6.0f Hz: %8zu bytes in prepare\n", kind.name, rate, grown);
             EXPECT_GE (grown, expected) << kind.name << " at " << rate;

@@ -3,9 +3,11 @@
 namespace tsr::test
 {
 
+// ctest runs tests in parallel processes: a name that is merely "not there yet" can be
+// picked by two of them at once, and one would then delete the other's files. A UUID cannot.
 TempFolder::TempFolder()
     : root (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                .getNonexistentChildFile ("tsr-test-", {}, false))
+                .getChildFile ("tsr-test-" + juce::Uuid().toString()))
 {
     root.createDirectory();
 }

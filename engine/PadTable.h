@@ -1,0 +1,176 @@
+#pragma once
+
+#include "ChainOrder.h"
+#include "PadRecord.h"
+#include "ParamRow.h"
+#include "SampleAsset.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace tsr
+{
+
+/** The pad model shared by the engine, the processor and the editor: a parameter row per pad
+    (rows 0 … 415) and per sample-pool slot (row 416 + slot), a content record per pad, the
+    banks in use, the active bank, the selected pad and a tune per bank.
+
+    Threads
+    - Rows are shared without locks: parameter values, region, loop, chain order and meters
+      are atomics. The message thread and the audio thread (MIDI bindings, macros) both write
+      values; the engine writes the meters.
+    - The row's sample pointer is published after its region and loop. The pad record's
+      counted reference keeps that sample alive; when the message thread replaces or clears
+      a pad's sample, the old reference is retired, not dropped, and the message thread frees
+      it only once the audio thread has left every AudioReadScope that began before the
+      change. The audio thread therefore never frees a sample and never reads a freed one.
+    - The lock guards the pad records and the retired samples and is never taken on the audio
+      thread. Everything that takes it runs on the message thread.
+
+    Every row index is clamped into 0 … 543, every pad into 0 … 415, every parameter into
+    0 … 115 and every bank into 0 … 25. */
+class PadTable
+{
+public:
+    static constexpr int numPads = 416;
+    static constexpr int padsPerBank = 16;
+    static constexpr int maxBanks = 26;
+    static constexpr int numSlotRows = 128;
+    static constexpr int numRows = numPads + numSlotRows;
+    static constexpr int firstSlotRow = numPads;
+
+    PadTable();
+    ~PadTable();
+
+    /** Brackets the audio thread's reading of published samples (one block, say). While a
+        scope is open, no sample that a row has named since it began is freed. Only one
+        thread, the audio thread, opens scopes; they do not nest. */
+    class AudioReadScope
+    {
+    public:
+        explicit AudioReadScope (const PadTable& t) noexcept : table (t)
+        {
+            table.readerSequence.fetch_add (1, std::memory_order_seq_cst);
+        }
+        ~AudioReadScope() { table.readerSequence.fetch_add (1, std::memory_order_release); }
+
+        AudioReadScope (const AudioReadScope&) = delete;
+        AudioReadScope& operator= (const AudioReadScope&) = delete;
+
+    private:
+        const PadTable& table;
+    };
+
+    const juce::CriticalSection& getLock() const noexcept { return lock; }
+
+    /** The record of a pad; hold the lock while reading or writing it. */
+    PadRecord& pad (int padIndex) noexcept;
+    const PadRecord& pad (int padIndex) const noexcept;
+
+    /** A row stays at its address for the table's life. */
+    ParamRow& row (int rowIndex) noexcept;
+    const ParamRow& row (int rowIndex) const noexcept;
+
+    float param (int rowIndex, int paramIndex) const noexcept;
+
+    /** Clamps the value to the parameter's range and step, then stores it. Any thread. */
+    void setParam (int rowIndex, int paramIndex, float value) noexcept;
+
+    bool hasSample (int rowIndex) const noexcept;
+
+    /** The 116 defaults and the identity chain order. */
+    void resetRowParams (int rowIndex) noexcept;
+
+    /** A pad row: defaults, identity order, no region, no sample and an empty record. A slot
+        row (416 and above) has no sample or record, so only its values and order are reset. */
+    void clearPad (int rowIndex);
+
+    /** Puts a sample on a pad with region and loop [start, end) fitted into it: start < 0
+        reads as 0 and end <= 0 as the sample's end. A slot row names pad 415, the record that
+        always holds the sample; slot rows never carry one. A null sample empties the row but
+        leaves the record's state. Message thread. */
+    void setPadSample (int rowIndex, SampleAsset::Ptr asset, int start, int end);
+
+    /** New region fitted into the row's sample, at least one frame; the loop is pulled inside.
+        Nothing happens on a row without a sample. */
+    void setRegion (int rowIndex, int start, int end) noexcept;
+
+    /** New loop fitted into the current region, at least one frame. */
+    void setLoop (int rowIndex, int start, int end) noexcept;
+
+    void setNumBanks (int n) noexcept;
+    int getNumBanks() const noexcept { return numBanks.load(); }
+    void setActiveBank (int bank) noexcept;
+    int getActiveBank() const noexcept { return activeBank.load(); }
+    void setSelectedPad (int padIndex) noexcept;
+    int getSelectedPad() const noexcept { return selectedPad.load(); }
+
+    /** Semitones clamped into -24 … 24 and rounded, cents clamped into -100 … 100; a value
+        that is not a number reads as the low end. */
+    void setBankTune (int bank, float semitones, float cents) noexcept;
+    float bankTune (int bank) const noexcept; // semitones + cents / 100
+    float bankSemitones (int bank) const noexcept;
+    float bankCents (int bank) const noexcept;
+    void clearBankTunes() noexcept;
+    /** "+2 st", "-1 st -20 ct", "0 st +5 ct". */
+    juce::String bankTuneText (int bank) const;
+
+    /** The first pad from first on, within the banks in use, with no sample that is neither
+        loading nor missing its file (a failed pad counts as free); -1 when there is none. */
+    int nextFreePad (int first) const;
+
+    ChainOrder chainOrder (int rowIndex) const noexcept;
+    /** Stores the order only when it is a permutation of 0 … 9. */
+    void setChainOrder (int rowIndex, const ChainOrder& order) noexcept;
+    /** Takes the module at one position out and puts it in at another; those between shift. */
+    void moveChainSlot (int rowIndex, int from, int to) noexcept;
+
+    /** Frees the retired samples the audio thread can no longer reach. Message thread; the
+        table also does this whenever it retires a sample. */
+    void releaseRetiredSamples();
+
+    /** Retired samples not yet freed. */
+    int numRetiredSamples() const;
+
+    static int clampRow (int rowIndex) noexcept;
+    static int clampPad (int padIndex) noexcept;
+    static int clampBank (int bank) noexcept;
+
+private:
+    struct RetiredSample
+    {
+        SampleAsset::Ptr asset;
+        std::uint64_t readerStamp;
+    };
+
+    void retire (SampleAsset::Ptr asset);
+    void publishSample (int rowIndex, SampleAsset* asset, int start, int end) noexcept;
+
+    juce::CriticalSection lock;
+    std::unique_ptr<ParamRow[]> rows;
+    std::vector<PadRecord> pads;
+    std::atomic<int> numBanks{2};
+    std::atomic<int> activeBank{0};
+    std::atomic<int> selectedPad{0};
+    std::array<std::atomic<float>, maxBanks> semitonesOfBank{};
+    std::array<std::atomic<float>, maxBanks> centsOfBank{};
+    std::array<std::atomic<float>, maxBanks> tuneOfBank{};
+
+    // Odd while the audio thread is inside an AudioReadScope; every entry and exit counts.
+    mutable std::atomic<std::uint64_t> readerSequence{0};
+    std::vector<RetiredSample> retired; // guarded by lock
+
+    JUCE_DECLARE_NON_COPYABLE (PadTable)
+};
+
+/** The bank's letter from A, then the position from 1 in two digits: 1, 4 gives "B05". */
+juce::String bankPositionCode (int bank, int position);
+
+/** "A01" … "Z16". */
+juce::String padCode (int padIndex);
+
+} // namespace tsr

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "SliceSet.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <map>
+#include <utility>
+
+namespace tsr
+{
+
+class SampleAsset;
+
+/** The key under which a sample's slices, tune and tempo factor are kept: the sample's full
+    file path, or "unsaved:" and its name for a sample made in memory. */
+juce::String sampleKey (const SampleAsset& asset);
+
+/** Per project, each sample's slice set, whole-sample tune and tempo factor, keyed by
+    sampleKey. The maps are ordered by the keys' UTF-8 bytes (which code-point order of
+    juce::String matches), so saving is stable. Message thread only; no lock. */
+class SliceStore
+{
+public:
+    /** The stored set, or null; creates nothing. */
+    SliceSet* findSet (const juce::String& key);
+    const SliceSet* findSet (const juce::String& key) const;
+
+    /** The stored set, created with the defaults when missing. */
+    SliceSet& operator[] (const juce::String& key) { return sets[key]; }
+
+    /** (semitones, cents); (0, 0) when none is stored. */
+    std::pair<float, float> tuneFor (const juce::String& key) const;
+
+    /** Stores the pair, or erases the entry when both are below 0.0001 in size. */
+    void setTune (const juce::String& key, float semitones, float cents);
+
+    /** Stores the factor, or erases the entry when it is within 0.0001 of 1 or not above 0. */
+    void setBpmFactor (const juce::String& key, float factor);
+
+    /** The element "Slices": "Set", then "Tune", then "BpmFactor" children in key order.
+        Proposals are not saved. */
+    juce::ValueTree saveSlices() const;
+
+    /** Replaces everything with what a "Slices" element holds. Absent or unreadable
+        properties take their defaults and values are clamped, so nothing fails; elements of
+        other types are ignored and a later entry replaces an earlier one of the same key. */
+    void loadSlices (const juce::ValueTree& slices);
+
+    std::map<juce::String, SliceSet> sets;
+    std::map<juce::String, std::pair<float, float>> tunes;
+    std::map<juce::String, float> bpmFactors;
+};
+
+} // namespace tsr
