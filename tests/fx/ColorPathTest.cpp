@@ -198,9 +198,13 @@ TEST (ColorPath, TransportFadesInOverTenMilliseconds)
 
     const double coefficient = std::exp (-1.0 / (0.01 * rate));
     for (int i = 0; i < 180; ++i)
+    {
         if (std::abs (direct[(size_t)i]) > 0.02f)
+        {
             EXPECT_NEAR (fading[(size_t)i] / direct[(size_t)i], std::pow (coefficient, i + 1), 0.01)
                 << "frame " << i;
+        }
+    }
 }
 
 // The converter rounds to Q = 2^(bits − 1) − 1 levels per polarity: the difference between a

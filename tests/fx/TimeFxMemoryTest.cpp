@@ -16,7 +16,7 @@ namespace
 {
 
 /** Bytes of a float delay line of at least `frames`: the next power of two. */
-std::size_t lineBytes (double frames)
+[[maybe_unused]] std::size_t lineBytes (double frames)
 {
     std::size_t length = 1;
     while ((double)length < frames)
