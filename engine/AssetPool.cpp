@@ -145,7 +145,6 @@ void AssetPool::loadFile (const juce::File& file, LoadCallback callback)
     if (waiting.size() > 1)
         return;
 
-    ++inFlight;
     loaderPool.addJob (
         [this, file, key, weakAlive = std::weak_ptr<bool> (alive)]
         {
@@ -164,7 +163,6 @@ void AssetPool::loadFile (const juce::File& file, LoadCallback callback)
 
 void AssetPool::completeLoad (const juce::String& key, SampleAsset::Ptr asset, const juce::String& error)
 {
-    --inFlight;
     if (asset != nullptr)
         addAsset (asset);
 

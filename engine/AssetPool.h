@@ -98,7 +98,6 @@ private:
     std::map<juce::String, SampleAsset*, Utf8Less> byPath;
     std::map<SampleAsset*, double> idleSince;
     std::map<juce::String, std::vector<LoadCallback>, Utf8Less> pending;
-    std::atomic<int> inFlight{0};
     std::shared_ptr<bool> alive;
     std::function<double()> clock;
 

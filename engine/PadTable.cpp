@@ -169,6 +169,8 @@ void PadTable::setLoop (int rowIndex, int start, int end) noexcept
 void PadTable::setNumBanks (int n) noexcept
 {
     numBanks.store (n <= 0 ? 1 : std::min (n, maxBanks));
+    // Removing banks must not leave a bank that is no longer in use active.
+    activeBank.store (std::min (activeBank.load(), numBanks.load() - 1));
 }
 
 void PadTable::setActiveBank (int bank) noexcept

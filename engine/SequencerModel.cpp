@@ -1,5 +1,7 @@
 #include "SequencerModel.h"
 
+#include "engine/dsp/Xorshift.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -69,7 +71,7 @@ std::uint32_t mix (std::uint32_t x) noexcept
 
 double uniform (std::uint32_t h) noexcept
 {
-    return static_cast<double> (mix (h) >> 8) * 0x1p-23 - 1.0;
+    return dsp::xorshiftBipolar (mix (h));
 }
 
 double beatDrift (std::int64_t beat) noexcept
@@ -199,7 +201,13 @@ int SequencerModel::ticksPerStep() const noexcept
 
 std::int32_t SequencerModel::patternLengthTicks (double beatsPerBarToUse) const noexcept
 {
-    const auto* pattern = currentPattern();
+    return patternLengthTicks (currentPattern(), beatsPerBarToUse);
+}
+
+// The audio thread passes the pattern it already holds: `current` may change under it, and a
+// block must never scan one pattern's lanes with another's length.
+std::int32_t SequencerModel::patternLengthTicks (const PatternStore* pattern, double beatsPerBarToUse) noexcept
+{
     const auto bars = pattern != nullptr ? pattern->bars.load() : 1;
     const auto perBar = beatsPerBarToUse > 0.0 ? beatsPerBarToUse : 4.0;
     const auto ticks = static_cast<double> (bars) * perBar * beatTicks;
@@ -258,7 +266,7 @@ void SequencerModel::scheduleBlock (double blockStart, double blockEnd, double t
     if (pattern == nullptr)
         return;
 
-    const auto length = patternLengthTicks (beatsPerBar.load());
+    const auto length = patternLengthTicks (pattern, beatsPerBar.load());
     const auto lengthBeats = length / beatTicks;
     const auto swingDivision = division.load();
     const auto swingPercent = swing.load();
@@ -437,7 +445,7 @@ double SequencerModel::extendWhileRecording (double blockStart, double blockEnd)
         return blockEnd - loopStart;
 
     const auto perBar = barLength();
-    auto length = patternLengthTicks (perBar);
+    auto length = patternLengthTicks (pattern, perBar);
     auto lengthBeats = length / beatTicks - 1e-9;
 
     if (blockEnd - loopStart < lengthBeats)
@@ -458,9 +466,9 @@ double SequencerModel::extendWhileRecording (double blockStart, double blockEnd)
     while (blockEnd - loopStart >= lengthBeats && pattern->bars.load() < maxBars &&
            length < maxPatternStartTick)
     {
-        pattern->bars.exchange (pattern->bars.load() + 1);
+        pattern->bars.fetch_add (1);
         grew = true;
-        length = patternLengthTicks (perBar);
+        length = patternLengthTicks (pattern, perBar);
         lengthBeats = length / beatTicks - 1e-9;
     }
 
@@ -482,7 +490,7 @@ void SequencerModel::recordNoteOn (int pad, float velocity, double transportBeat
         beginTake();
 
     const auto step = ticksPerStep();
-    auto length = patternLengthTicks (beatsPerBarToUse);
+    auto length = patternLengthTicks (pattern, beatsPerBarToUse);
     auto pass = static_cast<std::int64_t> (std::floor ((transportBeat - loopStart) * beatTicks / length));
     auto position = transportBeat - loopStart - static_cast<double> (pass) * length / beatTicks;
 
@@ -497,9 +505,9 @@ void SequencerModel::recordNoteOn (int pad, float velocity, double transportBeat
     {
         if (recording && pass == 0 && pattern->bars.load() < maxBars && length < maxPatternStartTick)
         {
-            pattern->bars.exchange (pattern->bars.load() + 1);
+            pattern->bars.fetch_add (1);
             grew = true;
-            length = patternLengthTicks (beatsPerBarToUse);
+            length = patternLengthTicks (pattern, beatsPerBarToUse);
         }
         else
         {
@@ -584,7 +592,7 @@ void SequencerModel::recordNoteOff (int pad, double transportBeat, double beatsP
         return;
 
     const auto longest =
-        std::max (30, std::min (patternLengthTicks (beatsPerBarToUse), maxPatternLengthTicks));
+        std::max (30, std::min (patternLengthTicks (pattern, beatsPerBarToUse), maxPatternLengthTicks));
     auto note = unpackEvent (expected);
     note.length = static_cast<std::int32_t> (
         std::clamp<long long> (std::llrint ((transportBeat - heldOnBeat[p]) * beatTicks), 30, longest));

@@ -112,6 +112,7 @@ public:
 
     /** Length of the current pattern in ticks, 1..4194303; beats per bar <= 0 counts as 4. */
     std::int32_t patternLengthTicks (double beatsPerBarToUse) const noexcept;
+    static std::int32_t patternLengthTicks (const PatternStore* pattern, double beatsPerBarToUse) noexcept;
 
     // Audio thread ----------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 #include "Voice.h"
 
+#include "engine/dsp/DspMath.h"
 #include "engine/dsp/FxModule.h"
 #include "engine/dsp/SincTables.h"
 #include "engine/dsp/Xorshift.h"
@@ -82,13 +83,13 @@ bool differs (double current, double wanted, double tolerance) noexcept
 
 Voice::Voice() : sincTables (&dsp::SincTables::get())
 {
-    gainCoefL = gainCoefR = (float)std::exp (-1.0 / (0.003 * sampleRate));
+    prepare (sampleRate);
 }
 
 void Voice::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
-    gainCoefL = gainCoefR = (float)std::exp (-1.0 / (0.003 * sampleRate));
+    gainCoef = dsp::onePoleCoefficient (0.003f, sampleRate);
     for (auto& blocker : dcBlockers)
         blocker.R = (float)std::exp (-2.0 * std::numbers::pi * 5.0 / sampleRate);
     clickLength = std::max (8, (int)(sampleRate * 0.0012));
@@ -180,7 +181,7 @@ void Voice::start (const VoiceTrigger& trigger, const float* params, const Voice
     }
 
     std::uint32_t seed = trigger.randomSeed == 0 ? 0x01234567u : trigger.randomSeed;
-    auto draw = [&seed] { return (float)(dsp::xorshiftNext (seed) >> 8) * (1.0f / 16777216.0f); };
+    auto draw = [&seed] { return dsp::xorshiftUnipolar (dsp::xorshiftNext (seed)); };
     const float u1 = draw(), u2 = draw(), u3 = draw(), u4 = draw(), u5 = draw();
     driftCents = driftAmount * (u1 + u2 - 1.0f) * 7.0f;
     levelDrift = std::exp (driftAmount * (u3 + u4 - 1.0f) * 0.0921034f);
@@ -610,8 +611,8 @@ void Voice::renderFrames (float* left, float* right, int n, bool gliding) noexce
             }
         }
 
-        gainL = target.gainL + (gainL - target.gainL) * gainCoefL;
-        gainR = target.gainR + (gainR - target.gainR) * gainCoefR;
+        gainL = target.gainL + (gainL - target.gainL) * gainCoef;
+        gainR = target.gainR + (gainR - target.gainR) * gainCoef;
         const float shape = f * e * k;
         left[i] += gainL * l * shape;
         right[i] += gainR * r * shape;

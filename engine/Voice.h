@@ -114,7 +114,7 @@ public:
     float killGain = 1.0f, killStep = 0.0f;
     double rate = 1.0, speed = 1.0, pitch = 1.0;
     double glideCoef = 0.01;
-    float gainL = 1.0f, gainCoefL = 0.0f, gainR = 1.0f, gainCoefR = 0.0f;
+    float gainL = 1.0f, gainR = 1.0f, gainCoef = 0.0f;
     std::array<dsp::Svf, 4> filters; // [0], [1] left; [2], [3] right
     std::array<dsp::DcBlocker, 2> dcBlockers;
     double phase = 1.0, step = 26040.0 / 44100.0; // LO-FI converter clock

@@ -191,7 +191,7 @@ void ReverbModule::prepare (double newSampleRate, int /*maxBlock: the module wor
     for (int i = 0; i < numLines; ++i)
     {
         auto& t = tank[(size_t)i];
-        t.lfoPhase = (float)(xorshiftNext (x) >> 8) * (1.0f / 16777216.0f);
+        t.lfoPhase = xorshiftUnipolar (xorshiftNext (x));
         t.lfoStep = (float)((0.31 + 0.11 * i) / r);
         t.drift.setup (r, 1.7f + 0.37f * (float)i, 7919u * (std::uint32_t)i + 659918u);
     }

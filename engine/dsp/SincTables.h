@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -36,7 +38,8 @@ public:
     {
         const double whole = std::floor (x);
         const float f = (float)((x - whole) * 256.0);
-        const int g = (int)f;
+        // A fraction within float rounding of 1 gives f = 256: stay on the last phase pair.
+        const int g = std::min ((int)f, numPhases - 2);
         const float* window = data + (std::ptrdiff_t)whole - 7;
         const float* a = phase (table, g);
         const float a0 = dot (a, window);

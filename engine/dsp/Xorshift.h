@@ -20,4 +20,10 @@ inline float xorshiftBipolar (std::uint32_t state) noexcept
     return (float)(state >> 8) * (1.0f / 8388608.0f) - 1.0f;
 }
 
+/** A uniform value in [0, 1) from the top 24 bits of a generator state. */
+inline float xorshiftUnipolar (std::uint32_t state) noexcept
+{
+    return (float)(state >> 8) * (1.0f / 16777216.0f);
+}
+
 } // namespace tsr::dsp
