@@ -22,6 +22,7 @@ sources=(
     "libpng1.6 libpng-dev"
     "libjpeg-turbo libjpeg-dev"
     "benchmark libbenchmark-dev"
+    "libsodium libsodium-dev"
 )
 
 [ "$(cat "$stamp" 2>/dev/null)" = "$key" ] && exit 0
@@ -145,6 +146,9 @@ for entry in "${sources[@]}"; do
             # guard would leave `boolean` (unsigned char in both places) only outside it.
             sed -i -e '/^#ifndef __RPCNDR_H__/d' -e '/^typedef unsigned char boolean;/{n;/^#endif/d}' \
                 "$prefix/include/jconfig.h" ;;
+        libsodium)
+            # Stack protection would need MinGW's libssp in every program.
+            autotools_build "$dir" --disable-ssp CPPFLAGS=-D_FORTIFY_SOURCE=0 ;;
         benchmark)
             # Without git metadata the version comes from the folder name, as Debian does.
             cmake_build "$dir" -DGIT_VERSION="${dir##*-}" -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
