@@ -1,4 +1,4 @@
-#include "engine/AssetPool.h"
+#include "engine/sample/AssetPool.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_formats/juce_audio_formats.h>

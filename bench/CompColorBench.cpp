@@ -1,4 +1,4 @@
-#include "engine/PadParamTable.h"
+#include "engine/model/PadParamTable.h"
 #include "engine/dsp/ColorModule.h"
 #include "engine/dsp/CompModule.h"
 

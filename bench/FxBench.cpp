@@ -1,4 +1,4 @@
-#include "engine/PadParamTable.h"
+#include "engine/model/PadParamTable.h"
 #include "engine/dsp/DriveModule.h"
 #include "engine/dsp/EqModule.h"
 #include "engine/dsp/ExciterModule.h"

@@ -1,5 +1,5 @@
-#include "engine/ChainOrder.h"
-#include "engine/PadParamTable.h"
+#include "engine/model/ChainOrder.h"
+#include "engine/model/PadParamTable.h"
 #include "engine/dsp/FxChain.h"
 
 #include <benchmark/benchmark.h>

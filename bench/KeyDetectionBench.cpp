@@ -1,4 +1,4 @@
-#include "engine/KeyDetection.h"
+#include "engine/analysis/KeyDetection.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
-#include "engine/MagnitudeSpectrum.h"
-#include "engine/OnsetEnvelope.h"
+#include "engine/analysis/MagnitudeSpectrum.h"
+#include "engine/analysis/OnsetEnvelope.h"
 
 #include <benchmark/benchmark.h>
 

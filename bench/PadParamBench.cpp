@@ -1,4 +1,4 @@
-#include "engine/PadParamRules.h"
+#include "engine/model/PadParamRules.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "engine/PadTable.h"
+#include "engine/model/PadTable.h"
 
 #include <benchmark/benchmark.h>
 

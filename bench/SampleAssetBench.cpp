@@ -1,4 +1,4 @@
-#include "engine/SampleAsset.h"
+#include "engine/sample/SampleAsset.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
-#include "engine/PadParamTable.h"
-#include "engine/SampleAsset.h"
-#include "engine/Voice.h"
+#include "engine/model/PadParamTable.h"
+#include "engine/sample/SampleAsset.h"
+#include "engine/voice/Voice.h"
 #include "engine/dsp/FxModule.h"
 
 #include <benchmark/benchmark.h>

@@ -5,8 +5,8 @@
 //
 // Output, one item per line: "rate <Hz>", "frames <n>", "tempo <bpm>", "confidence <0..1>",
 // "key <text>", "transients <count>", then one "<frame> <seconds>" line per transient.
-#include "engine/KeyDetection.h"
-#include "engine/SampleAsset.h"
+#include "engine/analysis/KeyDetection.h"
+#include "engine/sample/SampleAsset.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

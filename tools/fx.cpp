@@ -12,8 +12,8 @@
 // The output is a 32-bit float WAV with the input's rate and channels (a mono input is
 // processed as a centred stereo pair and written as its left channel).
 
-#include "engine/ChainOrder.h"
-#include "engine/PadParamRules.h"
+#include "engine/model/ChainOrder.h"
+#include "engine/model/PadParamRules.h"
 #include "engine/dsp/DriveModule.h"
 #include "engine/dsp/EqModule.h"
 #include "engine/dsp/ExciterModule.h"

@@ -3,7 +3,7 @@
 #include "DspMath.h"
 #include "FxParamRead.h"
 #include "ParabolicSine.h"
-#include "Xorshift.h"
+#include "engine/model/Xorshift.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,7 +12,7 @@
 #include "LofiModule.h"
 #include "ReverbModule.h"
 
-#include "engine/ChainOrder.h"
+#include "engine/model/ChainOrder.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/PadParamTable.h"
+#include "engine/model/PadParamTable.h"
 
 namespace tsr::dsp
 {

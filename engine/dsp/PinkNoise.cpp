@@ -1,6 +1,6 @@
 #include "PinkNoise.h"
 
-#include "Xorshift.h"
+#include "engine/model/Xorshift.h"
 
 namespace tsr::dsp
 {

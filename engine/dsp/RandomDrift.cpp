@@ -1,6 +1,6 @@
 #include "RandomDrift.h"
 
-#include "Xorshift.h"
+#include "engine/model/Xorshift.h"
 
 #include <algorithm>
 #include <cmath>

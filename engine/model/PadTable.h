@@ -3,7 +3,7 @@
 #include "ChainOrder.h"
 #include "PadRecord.h"
 #include "ParamRow.h"
-#include "SampleAsset.h"
+#include "engine/sample/SampleAsset.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LoadState.h"
-#include "SampleAsset.h"
+#include "engine/sample/SampleAsset.h"
 
 #include <juce_core/juce_core.h>
 

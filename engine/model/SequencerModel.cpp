@@ -1,6 +1,6 @@
 #include "SequencerModel.h"
 
-#include "engine/dsp/Xorshift.h"
+#include "engine/model/Xorshift.h"
 
 #include <algorithm>
 #include <bit>

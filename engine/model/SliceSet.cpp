@@ -1,7 +1,7 @@
 #include "SliceSet.h"
 
-#include "SampleAsset.h"
-#include "TransientDetection.h"
+#include "engine/sample/SampleAsset.h"
+#include "engine/sample/TransientDetection.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "SliceStore.h"
 
-#include "SampleAsset.h"
+#include "engine/sample/SampleAsset.h"
 #include "StateProperties.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "SampleAsset.h"
 
 #include "DecimationFilter.h"
-#include "TempoEstimate.h"
-#include "TransientDetection.h"
+#include "engine/analysis/TempoEstimate.h"
+#include "engine/sample/TransientDetection.h"
 
 #include <algorithm>
 #include <cmath>

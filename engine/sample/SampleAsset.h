@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KeyDetection.h"
-#include "OnsetEnvelope.h"
+#include "engine/analysis/KeyDetection.h"
+#include "engine/analysis/OnsetEnvelope.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,6 +1,6 @@
 #include "TransientDetection.h"
 
-#include "SampleAsset.h"
+#include "engine/sample/SampleAsset.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "engine/dsp/DspMath.h"
 #include "engine/dsp/FxModule.h"
 #include "engine/dsp/SincTables.h"
-#include "engine/dsp/Xorshift.h"
+#include "engine/model/Xorshift.h"
 
 #include <algorithm>
 #include <numbers>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SampleAsset.h"
+#include "engine/sample/SampleAsset.h"
 #include "VoiceClock.h"
 #include "VoiceTrigger.h"
 #include "engine/dsp/DcBlocker.h"

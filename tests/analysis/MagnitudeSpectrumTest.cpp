@@ -1,4 +1,4 @@
-#include "engine/MagnitudeSpectrum.h"
+#include "engine/analysis/MagnitudeSpectrum.h"
 
 #include <juce_dsp/juce_dsp.h>
 

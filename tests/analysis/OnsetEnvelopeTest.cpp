@@ -1,4 +1,4 @@
-#include "engine/OnsetEnvelope.h"
+#include "engine/analysis/OnsetEnvelope.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>

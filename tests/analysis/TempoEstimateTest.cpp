@@ -1,4 +1,4 @@
-#include "engine/TempoEstimate.h"
+#include "engine/analysis/TempoEstimate.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>

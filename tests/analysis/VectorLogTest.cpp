@@ -1,4 +1,4 @@
-#include "engine/VectorLog.h"
+#include "engine/analysis/VectorLog.h"
 
 #include <gtest/gtest.h>
 

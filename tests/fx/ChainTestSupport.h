@@ -2,7 +2,7 @@
 
 #include "FxTestSupport.h"
 
-#include "engine/ChainOrder.h"
+#include "engine/model/ChainOrder.h"
 #include "engine/dsp/FxChain.h"
 
 #include <cstdint>

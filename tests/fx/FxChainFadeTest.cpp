@@ -4,7 +4,7 @@
 #include "engine/dsp/DriveModule.h"
 #include "engine/dsp/EqModule.h"
 #include "engine/dsp/ReverbModule.h"
-#include "engine/dsp/Xorshift.h"
+#include "engine/model/Xorshift.h"
 
 #include <gtest/gtest.h>
 

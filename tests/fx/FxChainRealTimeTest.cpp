@@ -1,6 +1,6 @@
 #include "ChainTestSupport.h"
 
-#include "engine/dsp/Xorshift.h"
+#include "engine/model/Xorshift.h"
 
 #include <gtest/gtest.h>
 

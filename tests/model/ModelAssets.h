@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/SampleAsset.h"
+#include "engine/sample/SampleAsset.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

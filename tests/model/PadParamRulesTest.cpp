@@ -1,4 +1,4 @@
-#include "engine/PadParamRules.h"
+#include "engine/model/PadParamRules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "engine/PadParamRules.h"
-#include "engine/PadParamTable.h"
+#include "engine/model/PadParamRules.h"
+#include "engine/model/PadParamTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "engine/PadTable.h"
+#include "engine/model/PadTable.h"
 #include "ModelAssets.h"
-#include "engine/PadParamRules.h"
+#include "engine/model/PadParamRules.h"
 #include "support/AudioThreadGuard.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "ModelAssets.h"
-#include "engine/PadTable.h"
+#include "engine/model/PadTable.h"
 
 #include <gtest/gtest.h>
 

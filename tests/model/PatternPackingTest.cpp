@@ -1,4 +1,4 @@
-#include "engine/PatternStore.h"
+#include "engine/model/PatternStore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/SampleBankTable.h"
+#include "engine/model/SampleBankTable.h"
 #include "ModelAssets.h"
 
 #include <gtest/gtest.h>

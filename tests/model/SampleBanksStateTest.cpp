@@ -1,8 +1,8 @@
 #include "BrokenXml.h"
 #include "ModelAssets.h"
-#include "engine/PadParamRules.h"
-#include "engine/PadTable.h"
-#include "engine/SampleBankTable.h"
+#include "engine/model/PadParamRules.h"
+#include "engine/model/PadTable.h"
+#include "engine/model/SampleBankTable.h"
 #include "platform/PlatformPaths.h"
 
 #include <gtest/gtest.h>

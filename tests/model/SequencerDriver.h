@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/SequencerModel.h"
+#include "engine/model/SequencerModel.h"
 #include "support/AudioThreadGuard.h"
 
 #include <algorithm>

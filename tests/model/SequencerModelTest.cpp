@@ -1,4 +1,4 @@
-#include "engine/SequencerModel.h"
+#include "engine/model/SequencerModel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "engine/SliceSet.h"
+#include "engine/model/SliceSet.h"
 #include "ModelAssets.h"
 #include "analysis/TestSignals.h"
-#include "engine/SliceStore.h"
-#include "engine/TransientDetection.h"
+#include "engine/model/SliceStore.h"
+#include "engine/sample/TransientDetection.h"
 
 #include <gtest/gtest.h>
 

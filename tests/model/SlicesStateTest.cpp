@@ -1,4 +1,4 @@
-#include "engine/SliceStore.h"
+#include "engine/model/SliceStore.h"
 
 #include "BrokenXml.h"
 

@@ -1,7 +1,7 @@
 #include "AudioFileFixtures.h"
-#include "engine/FlacAudioFormat.h"
-#include "engine/OpusAudioFormat.h"
-#include "engine/VorbisAudioFormat.h"
+#include "engine/sample/FlacAudioFormat.h"
+#include "engine/sample/OpusAudioFormat.h"
+#include "engine/sample/VorbisAudioFormat.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/AssetPool.h"
+#include "engine/sample/AssetPool.h"
 #include "support/MessagePump.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

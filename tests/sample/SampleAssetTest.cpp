@@ -1,6 +1,6 @@
-#include "engine/SampleAsset.h"
-#include "TestSignals.h"
-#include "engine/DecimationFilter.h"
+#include "engine/sample/SampleAsset.h"
+#include "analysis/TestSignals.h"
+#include "engine/sample/DecimationFilter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "engine/TransientDetection.h"
-#include "TestSignals.h"
-#include "engine/SampleAsset.h"
+#include "engine/sample/TransientDetection.h"
+#include "analysis/TestSignals.h"
+#include "engine/sample/SampleAsset.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Voice.h"
+#include "engine/voice/Voice.h"
 #include "fx/FxTestSupport.h"
 #include "support/AudioThreadGuard.h"
 
