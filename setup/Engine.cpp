@@ -1,6 +1,8 @@
 #include "Engine.h"
 
+#include "InstallMove.h"
 #include "PayloadInstall.h"
+#include "Uninstall.h"
 #include "SafePaths.h"
 #include "Versions.h"
 #include "system/FileCalls.h"
@@ -310,6 +312,62 @@ bool Engine::isInUse (const juce::String& appDir, const juce::String& vst3Dir) c
 juce::String Engine::install (const InstallOptions& options, const InstallState& state, const ProgressCallback& progress)
 {
     return PayloadInstall (*this, *payload, setupProgram, options, state, progress).run();
+}
+
+juce::String Engine::move (const InstallState& state, const InstallOptions& options, const ProgressCallback& progress)
+{
+    return InstallMove (*this, state, options, progress).run();
+}
+
+juce::String Engine::uninstall (const InstallState& state, bool withUserData, const ProgressCallback& progress)
+{
+    return Uninstall (*this, setupProgram, state, withUserData, progress).run();
+}
+
+// Clears what the standalone program keeps between runs. A deletion that fails is reported
+// with what is left, instead of a success that did not happen.
+juce::String Engine::reset (bool audioSettings, bool controllerProfiles)
+{
+    const auto folder = userDataFolder();
+
+    if (! isFullPath (folder))
+        return "Windows did not name the folder of your settings, so nothing was reset.";
+
+    juce::StringArray remaining;
+
+    if (audioSettings)
+    {
+        const auto settings = juce::File (folder).getChildFile (product::settingsFile);
+        settings.deleteFile();
+
+        if (settings.exists())
+        {
+            remaining.add (settings.getFullPathName());
+            actionLog.add ("could not remove the standalone audio settings");
+        }
+        else
+        {
+            actionLog.add ("removed the standalone audio settings");
+        }
+    }
+
+    if (controllerProfiles)
+    {
+        const auto profiles = juce::File (folder).getChildFile (product::profilesFolder);
+
+        if (! deleteNamedFolder (profiles, product::profilesFolder))
+        {
+            remaining.addArray (filesLeftIn (profiles));
+            actionLog.add ("could not remove the saved controller profiles");
+        }
+        else
+        {
+            profiles.createDirectory();
+            actionLog.add ("removed the saved controller profiles");
+        }
+    }
+
+    return remaining.isEmpty() ? juce::String() : couldNotRemove (remaining);
 }
 
 } // namespace ovrix::setup

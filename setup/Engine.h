@@ -75,6 +75,9 @@ public:
 
     // Operations.
     juce::String install (const InstallOptions& options, const InstallState& state, const ProgressCallback& progress);
+    juce::String move (const InstallState& state, const InstallOptions& options, const ProgressCallback& progress);
+    juce::String reset (bool audioSettings, bool controllerProfiles);
+    juce::String uninstall (const InstallState& state, bool withUserData, const ProgressCallback& progress);
 
     /** The registry this engine writes: the system's, or in test mode on Linux a store below
         the test root. */

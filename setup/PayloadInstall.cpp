@@ -249,17 +249,12 @@ void PayloadInstall::removeStaleFiles (const juce::StringArray& oldFiles, const 
         if (newFiles.contains (path, true) || path.equalsIgnoreCase (product::manifestFile))
             continue;
 
-        const auto file = fileInside (folder, path);
-
-        if (file == juce::File())
+        switch (deleteInside (folder, path, stopFolder))
         {
-            engine.actionLog.add ("skipped the unsafe path " + path);
-            continue;
+            case Removal::removed: engine.actionLog.add ("removed " + path); break;
+            case Removal::unsafe: engine.actionLog.add ("skipped the unsafe path " + path); break;
+            case Removal::remains: engine.actionLog.add ("could not remove " + path); break;
         }
-
-        file.deleteFile();
-        removeEmptyFolders (file, stopFolder);
-        engine.actionLog.add ("removed " + path);
     }
 }
 

@@ -142,4 +142,62 @@ void removeEmptyFolders (const juce::File& file, const juce::File& stopFolder)
     }
 }
 
+Removal deleteInside (const juce::String& root, const juce::String& relative, const juce::File& stopFolder)
+{
+    const auto file = fileInside (root, relative);
+
+    if (file == juce::File())
+        return Removal::unsafe;
+
+    file.deleteFile();
+
+    if (file.exists() || file.isSymbolicLink())
+        return Removal::remains;
+
+    removeEmptyFolders (file, stopFolder);
+    return Removal::removed;
+}
+
+void removeEmptyProgramFolder (const juce::String& appDir, const juce::String& makerFolder)
+{
+    if (! isFullPath (appDir))
+        return;
+
+    const juce::File programFolder (appDir);
+    const auto parent = programFolder.getParentDirectory();
+    const auto stop = parent.getFileName().equalsIgnoreCase (makerFolder) && parent != programFolder ? parent
+                                                                                                      : programFolder;
+    removeEmptyFolders (programFolder.getChildFile ("x"), stop);
+}
+
+juce::StringArray filesLeftIn (const juce::File& folder)
+{
+    juce::StringArray left;
+
+    if (folder.isDirectory() && ! folder.isSymbolicLink())
+        for (const auto& file : folder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
+            left.add (file.getFullPathName());
+
+    if (left.isEmpty() && (folder.exists() || folder.isSymbolicLink()))
+        left.add (folder.getFullPathName());
+
+    return left;
+}
+
+juce::String couldNotRemove (const juce::StringArray& paths)
+{
+    constexpr int shown = 5;
+    juce::StringArray listed;
+
+    for (int i = 0; i < juce::jmin (shown, paths.size()); ++i)
+        listed.add (paths[i]);
+
+    auto text = "Could not remove " + listed.joinIntoString (", ");
+
+    if (paths.size() > shown)
+        text << " and " << (paths.size() - shown) << " more";
+
+    return text + ". Close every program that uses them and try again.";
+}
+
 } // namespace ovrix::setup

@@ -40,4 +40,28 @@ bool deleteNamedFolder (const juce::File& folder, const juce::String& expectedNa
     empty and lie inside the stop folder (the stop folder itself included). */
 void removeEmptyFolders (const juce::File& file, const juce::File& stopFolder);
 
+/** What deleting one listed file did. */
+enum class Removal
+{
+    removed, // gone now (or never there)
+    unsafe,  // the path could leave its folder: nothing was touched
+    remains, // the file could not be deleted
+};
+
+/** Deletes the file at a relative path inside the root, never through a link, and prunes the
+    folders it leaves empty up to the stop folder. */
+Removal deleteInside (const juce::String& root, const juce::String& relative, const juce::File& stopFolder);
+
+/** Removes the program folder when it is empty, then its parent when that is empty too and
+    carries the maker's folder name. The installer made those two; a folder of the user's own
+    around the program folder stays. */
+void removeEmptyProgramFolder (const juce::String& appDir, const juce::String& makerFolder);
+
+/** Full paths of the files left below a folder (links not followed), or of the folder
+    itself when it still exists but holds no file. */
+juce::StringArray filesLeftIn (const juce::File& folder);
+
+/** The sentence for paths that could not be deleted. */
+juce::String couldNotRemove (const juce::StringArray& paths);
+
 } // namespace ovrix::setup

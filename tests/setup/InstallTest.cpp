@@ -12,21 +12,15 @@ namespace
 {
 using namespace test;
 
-struct ProgressCall
-{
-    float fraction;
-    juce::String status;
-};
-
 // A first installation into an empty test root: every file entry lands with its bytes and
 // the archive's time, the records describe it, and progress runs in archive order.
 TEST (Install, FirstInstallPlacesEveryFileAndRecordsIt)
 {
     SetupRoot setup;
     auto& engine = setup.engine();
-    std::vector<ProgressCall> calls;
+    ProgressRecorder progress;
     const auto error = engine.install (engine.defaultOptions(), engine.readInstalled(),
-                                       [&] (float f, const juce::String& s) { calls.push_back ({ f, s }); });
+                                       progress.callback());
     ASSERT_EQ (error, juce::String());
 
     const auto entries = shippedEntries();
@@ -70,14 +64,14 @@ TEST (Install, FirstInstallPlacesEveryFileAndRecordsIt)
         { 9, "licenses/JUCE.txt" },
         { 10, "licenses/zlib.txt" },
         { 11, "Manual/ovrix Tessara - User Manual.pdf" } }};
-    ASSERT_EQ (calls.size(), 10u);
+    ASSERT_EQ (progress.calls.size(), 10u);
     for (size_t i = 0; i < 9; ++i)
     {
-        EXPECT_FLOAT_EQ (calls[i].fraction, (float) expected[i].first / 13.0f);
-        EXPECT_EQ (calls[i].status, juce::String (expected[i].second));
+        EXPECT_FLOAT_EQ (progress.calls[i].fraction, (float) expected[i].first / 13.0f);
+        EXPECT_EQ (progress.calls[i].status, juce::String (expected[i].second));
     }
-    EXPECT_FLOAT_EQ (calls.back().fraction, 1.0f);
-    EXPECT_EQ (calls.back().status, juce::String ("done"));
+    EXPECT_FLOAT_EQ (progress.calls.back().fraction, 1.0f);
+    EXPECT_EQ (progress.calls.back().status, juce::String ("done"));
 
     // The estimate counts the setup copy and every taken entry.
     juce::int64 bytes = setup.setupProgram().getSize();

@@ -30,6 +30,23 @@ std::vector<Entry> shippedEntries();
 /** The number of file entries of shippedEntries() that the given options take. */
 int shippedFileCount (bool standalone);
 
+/** Every progress call of one operation, in order. */
+struct ProgressRecorder
+{
+    struct Call
+    {
+        float fraction;
+        juce::String status;
+    };
+
+    std::vector<Call> calls;
+
+    ProgressCallback callback()
+    {
+        return [this] (float fraction, const juce::String& status) { calls.push_back ({ fraction, status }); };
+    }
+};
+
 /** A test root in a fresh temporary folder, with an engine in test mode on a payload of the
     test's choosing and a small stand-in for the setup program outside the root.
 
