@@ -257,11 +257,11 @@ TEST (Install, AProgramInUseStopsTheRunBeforeAnyFile)
     }
 }
 
-TEST (Install, AnUnwritableFolderGivesTheFolderSentence)
+TEST (Install, AnUnwritablePathGivesTheFolderSentence)
 {
     SetupRoot setup;
     const auto locked = setup.root().getChildFile ("Locked");
-    UnwritableFolder unwritable (locked);
+    UnwritablePath unwritable (locked);
     ASSERT_TRUE (unwritable.isUnwritable());
 
     auto options = setup.engine().defaultOptions();

@@ -157,10 +157,12 @@ TEST (Move, AFailedManifestKeepsTheOldInstallationRecorded)
     setup.app ("install.xml").deleteFile(); // the copy phase then has none to carry over
     engine.actionLog.clear();
 
-    // A folder where install.xml should go: the copies succeed, the manifest cannot replace it.
+    // An install.xml that cannot be replaced: the copies succeed, the manifest fails.
     auto options = engine.defaultOptions();
     options.appDir = setup.root().getChildFile ("Blocked/Tessara").getFullPathName();
-    juce::File (options.appDir).getChildFile ("install.xml/in the way.txt").create();
+    juce::File (options.appDir).getChildFile ("install.xml").create();
+    const UnwritablePath blocked (juce::File (options.appDir).getChildFile ("install.xml"));
+    ASSERT_TRUE (blocked.isUnwritable());
 
     EXPECT_EQ (engine.move (state, options, {}), "Could not write the manifest in " + options.appDir + ".");
 

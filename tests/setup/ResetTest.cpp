@@ -64,7 +64,7 @@ TEST (Reset, AFailedDeletionIsReported)
 {
     SetupRoot setup;
     const UserData data (setup.engine());
-    UnwritableFolder locked (data.folder);
+    UnwritablePath locked (data.folder);
     ASSERT_TRUE (locked.isUnwritable());
 
     const auto error = setup.engine().reset (true, false);

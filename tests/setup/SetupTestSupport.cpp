@@ -240,34 +240,38 @@ RunningCopy::~RunningCopy()
 
 bool RunningCopy::isRunning() const { return process.isRunning(); }
 
-UnwritableFolder::UnwritableFolder (const juce::File& f) : folder (f)
+UnwritablePath::UnwritablePath (const juce::File& p) : path (p)
 {
-    folder.createDirectory();
+    if (! path.existsAsFile())
+        path.createDirectory();
 #if JUCE_WINDOWS
-    immutable = runAndWait ({ "/usr/bin/chattr", "+i", unixPathOf (folder) });
+    immutable = runAndWait ({ "/usr/bin/chattr", "+i", unixPathOf (path) });
 #else
     if (geteuid() == 0)
-        immutable = runAndWait ({ "/usr/bin/chattr", "+i", folder.getFullPathName() });
+        immutable = runAndWait ({ "/usr/bin/chattr", "+i", path.getFullPathName() });
     else
-        chmod (folder.getFullPathName().toRawUTF8(), 0555);
+        chmod (path.getFullPathName().toRawUTF8(), path.isDirectory() ? 0555 : 0444);
 #endif
 }
 
-UnwritableFolder::~UnwritableFolder()
+UnwritablePath::~UnwritablePath()
 {
 #if JUCE_WINDOWS
-    runAndWait ({ "/usr/bin/chattr", "-i", unixPathOf (folder) });
+    runAndWait ({ "/usr/bin/chattr", "-i", unixPathOf (path) });
 #else
     if (immutable)
-        runAndWait ({ "/usr/bin/chattr", "-i", folder.getFullPathName() });
+        runAndWait ({ "/usr/bin/chattr", "-i", path.getFullPathName() });
     else
-        chmod (folder.getFullPathName().toRawUTF8(), 0755);
+        chmod (path.getFullPathName().toRawUTF8(), path.isDirectory() ? 0755 : 0644);
 #endif
 }
 
-bool UnwritableFolder::isUnwritable() const
+bool UnwritablePath::isUnwritable() const
 {
-    const auto probe = folder.getChildFile ("probe");
+    if (path.existsAsFile())
+        return ! juce::FileOutputStream (path).openedOk();
+
+    const auto probe = path.getChildFile ("probe");
 
     if (probe.createDirectory().wasOk() && probe.isDirectory())
     {

@@ -104,18 +104,18 @@ private:
     juce::ChildProcess process;
 };
 
-/** Makes a folder unwritable for this process until the object goes away: an immutable
-    folder (chattr +i) for the administrator, who may write anywhere else, a read-only mode
-    otherwise. */
-class UnwritableFolder
+/** Makes an existing file, or a folder (made when missing), unchangeable for this process
+    until the object goes away: immutable (chattr +i) for the administrator, who may write
+    anywhere else; a read-only mode otherwise, which guards a folder but not a file's name. */
+class UnwritablePath
 {
 public:
-    explicit UnwritableFolder (const juce::File& folder);
-    ~UnwritableFolder();
+    explicit UnwritablePath (const juce::File& path);
+    ~UnwritablePath();
     bool isUnwritable() const;
 
 private:
-    juce::File folder;
+    juce::File path;
     bool immutable = false;
 };
 

@@ -135,7 +135,7 @@ TEST (Uninstall, FilesThatStayAreReportedAndStayRecorded)
     const auto state = setup.installDefault();
 
     {
-        UnwritableFolder locked (setup.app ("licenses"));
+        UnwritablePath locked (setup.app ("licenses"));
         ASSERT_TRUE (locked.isUnwritable());
         engine.actionLog.clear();
 
