@@ -31,7 +31,8 @@ TEST (Sandbox, TestModeLeavesTheMachineKeysAlone)
 }
 #else
 // Test mode keeps every file and registry key in the test root: with the home and
-// temporary folders pointed at an empty sandbox, the sandbox stays empty.
+// temporary folders pointed at an empty sandbox, the sandbox stays empty through install,
+// repair, move, reset and uninstall.
 TEST (Sandbox, TestModeWritesNothingOutsideTheRoot)
 {
     SetupRoot setup;
@@ -53,9 +54,14 @@ TEST (Sandbox, TestModeWritesNothingOutsideTheRoot)
     ASSERT_EQ (engine.install (options, engine.readInstalled(), {}), juce::String());
     EXPECT_TRUE (engine.readInstalled().installed);
 
+    auto moved = options;
+    moved.appDir = setup.root().getChildFile ("Moved/ovrix Tessara").getFullPathName();
+    ASSERT_EQ (engine.move (engine.readInstalled(), moved, {}), juce::String());
+    ASSERT_EQ (engine.reset (true, true), juce::String());
+    ASSERT_EQ (engine.uninstall (engine.readInstalled(), true, {}), juce::String());
+
     EXPECT_TRUE (sandbox.folder().findChildFiles (juce::File::findFilesAndDirectories, true).isEmpty());
     EXPECT_EQ (setup.filesOutsideRoot(), juce::StringArray ("outside.txt"));
-    engine.deleteRegistry();
 }
 #endif
 
