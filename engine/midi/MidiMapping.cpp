@@ -23,24 +23,24 @@ struct Field
     constexpr std::uint64_t mask() const noexcept { return (std::uint64_t{1} << bits) - 1; }
     constexpr std::uint64_t put (int value) const noexcept
     {
-        return ((std::uint64_t)(std::uint32_t)value & mask()) << shift;
+        return ((std::uint64_t) (std::uint32_t)value & mask()) << shift;
     }
     constexpr int get (std::uint64_t word) const noexcept { return (int)((word >> shift) & mask()); }
 };
 
 constexpr std::uint64_t validBit = 1;
-constexpr Field sourceField { 1, 2 };
-constexpr Field channelField { 3, 5 };
-constexpr Field numberField { 8, 7 };
-constexpr Field modeField { 15, 2 };
-constexpr Field kindField { 17, 2 };
-constexpr Field indexField { 19, 9 };
-constexpr Field padField { 28, 10 };
+constexpr Field sourceField{1, 2};
+constexpr Field channelField{3, 5};
+constexpr Field numberField{8, 7};
+constexpr Field modeField{15, 2};
+constexpr Field kindField{17, 2};
+constexpr Field indexField{19, 9};
+constexpr Field padField{28, 10};
 
 constexpr std::uint64_t targetBits (std::uint64_t word) noexcept
 {
-    return word & ((kindField.mask() << kindField.shift) | (indexField.mask() << indexField.shift)
-                   | (padField.mask() << padField.shift));
+    return word & ((kindField.mask() << kindField.shift) | (indexField.mask() << indexField.shift) |
+                   (padField.mask() << padField.shift));
 }
 
 int defaultPadNote (int pad) noexcept
@@ -49,10 +49,18 @@ int defaultPadNote (int pad) noexcept
     return note <= 127 ? note : -1;
 }
 
-constexpr std::array<const char*, MidiMapping::numActions + 1> actionNames {
-    "None",         "Bank Next",     "Bank Previous", "Bank ",    "Sequencer Play/Stop", "Sequencer REC",
-    "Sequencer OVERDUB", "Note Repeat", "Max Velocity", "16 Steps", "Select Next Pad",     "Select Previous Pad"
-};
+constexpr std::array<const char*, MidiMapping::numActions + 1> actionNames{"None",
+                                                                           "Bank Next",
+                                                                           "Bank Previous",
+                                                                           "Bank ",
+                                                                           "Sequencer Play/Stop",
+                                                                           "Sequencer REC",
+                                                                           "Sequencer OVERDUB",
+                                                                           "Note Repeat",
+                                                                           "Max Velocity",
+                                                                           "16 Steps",
+                                                                           "Select Next Pad",
+                                                                           "Select Previous Pad"};
 } // namespace
 
 MidiMapping::MidiMapping()
@@ -110,9 +118,9 @@ void MidiMapping::setPadNote (int pad, int note)
 //==============================================================================
 std::uint64_t MidiMapping::packBinding (const Binding& b) noexcept
 {
-    return validBit | sourceField.put ((int)b.source) | channelField.put (b.channel + 1)
-           | numberField.put (b.number) | modeField.put ((int)b.mode) | kindField.put ((int)b.target.kind)
-           | indexField.put (b.target.index) | padField.put (b.target.pad + 1);
+    return validBit | sourceField.put ((int)b.source) | channelField.put (b.channel + 1) |
+           numberField.put (b.number) | modeField.put ((int)b.mode) | kindField.put ((int)b.target.kind) |
+           indexField.put (b.target.index) | padField.put (b.target.pad + 1);
 }
 
 MidiMapping::Binding MidiMapping::unpackBinding (std::uint64_t word) noexcept
@@ -153,7 +161,7 @@ int MidiMapping::addBinding (const Binding& binding)
 void MidiMapping::removeBinding (const Target& target)
 {
     // Compared as stored, so a target is found again however its fields were masked.
-    const auto wanted = targetBits (packBinding ({ Source::controlChange, -1, 0, Mode::absolute, target }));
+    const auto wanted = targetBits (packBinding ({Source::controlChange, -1, 0, Mode::absolute, target}));
 
     for (auto& slot : bindingSlots)
     {
@@ -176,7 +184,7 @@ std::vector<std::pair<int, MidiMapping::Binding>> MidiMapping::bindings() const
 
 std::optional<MidiMapping::Binding> MidiMapping::findBinding (const Target& target) const
 {
-    const auto wanted = targetBits (packBinding ({ Source::controlChange, -1, 0, Mode::absolute, target }));
+    const auto wanted = targetBits (packBinding ({Source::controlChange, -1, 0, Mode::absolute, target}));
 
     for (const auto& slot : bindingSlots)
         if (const auto word = slot.load(); word != 0 && targetBits (word) == wanted)
@@ -188,7 +196,7 @@ std::optional<MidiMapping::Binding> MidiMapping::findBinding (const Target& targ
 //==============================================================================
 void MidiMapping::startBindingLearn (Target target, Mode mode)
 {
-    learnTarget.exchange (packBinding ({ Source::controlChange, -1, 0, mode, target }));
+    learnTarget.exchange (packBinding ({Source::controlChange, -1, 0, mode, target}));
     padLearnPad.exchange (-1);
     bulkLearnPad.exchange (-1);
     bindingLearnArmed.exchange (true);
@@ -267,7 +275,7 @@ bool MidiMapping::handleMidi (const juce::MidiMessage& message, Sink& sink) noex
             if (last)
                 bulkLearnDone.exchange (true);
 
-            if (! bulkLearnPad.compare_exchange_strong (pad, last ? -1 : pad + 1))
+            if (!bulkLearnPad.compare_exchange_strong (pad, last ? -1 : pad + 1))
             {
                 if (last)
                     bulkLearnDone.exchange (false);
@@ -331,10 +339,12 @@ bool MidiMapping::handleMidi (const juce::MidiMessage& message, Sink& sink) noex
     {
         const auto word = slot.load();
 
-        if ((word & validBit) == 0 || sourceField.get (word) != (int)source || numberField.get (word) != data1)
+        if ((word & validBit) == 0 || sourceField.get (word) != (int)source ||
+            numberField.get (word) != data1)
             continue;
 
-        if (const int wantedChannel = channelField.get (word); wantedChannel != 0 && wantedChannel != channel + 1)
+        if (const int wantedChannel = channelField.get (word);
+            wantedChannel != 0 && wantedChannel != channel + 1)
             continue;
 
         matched = true;
@@ -389,7 +399,8 @@ juce::String MidiMapping::Binding::sourceName() const
             text << "CC " << number;
             break;
         case Source::note:
-            text << "Note " << juce::MidiMessage::getMidiNoteName (std::clamp (number, 0, 127), true, true, 5);
+            text << "Note "
+                 << juce::MidiMessage::getMidiNoteName (std::clamp (number, 0, 127), true, true, 5);
             break;
         case Source::programChange:
             text << "PC " << (number + 1);
@@ -427,8 +438,8 @@ juce::String MidiMapping::Target::name() const
             if (index < 1 || index > numActions)
                 return actionNames[0];
             if (index == (int)Action::bankSelect)
-                return juce::String (actionNames[(size_t)index])
-                       + juce::String::charToString ((juce::juce_wchar)('A' + ((pad % 26) + 26) % 26));
+                return juce::String (actionNames[(size_t)index]) +
+                       juce::String::charToString ((juce::juce_wchar) ('A' + ((pad % 26) + 26) % 26));
             return actionNames[(size_t)index];
         }
         default:

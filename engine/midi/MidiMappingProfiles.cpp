@@ -22,21 +22,20 @@ const juce::String defaultProfileName ("Default (notes 36-51)");
 const juce::String starterProfileName ("Arturia MiniLab 3 (starter)");
 
 // The starter profile's knobs, in slot order: controller and pad parameter id.
-constexpr std::pair<int, const char*> starterBindings[] {
-    { 74, "flt_cut" }, { 71, "flt_res" },  { 76, "attack" },   { 77, "decay" },
-    { 93, "tune" },    { 18, "drv_amt" },  { 19, "rev_mix" },  { 16, "dly_mix" },
-    { 82, "volume" },  { 83, "col_warm" }, { 85, "col_crunch" }, { 17, "col_air" },
+constexpr std::pair<int, const char*> starterBindings[]{
+    {74, "flt_cut"}, {71, "flt_res"}, {76, "attack"}, {77, "decay"},    {93, "tune"},       {18, "drv_amt"},
+    {19, "rev_mix"}, {16, "dly_mix"}, {82, "volume"}, {83, "col_warm"}, {85, "col_crunch"}, {17, "col_air"},
 };
 
 // A name that can only mean a file directly inside the folder it is joined to.
 bool isPlainFileName (const juce::String& name)
 {
-    return name.isNotEmpty() && name != "." && name != ".." && ! name.containsAnyOf ("/\\:");
+    return name.isNotEmpty() && name != "." && name != ".." && !name.containsAnyOf ("/\\:");
 }
 
 juce::File childProfile (const juce::File& folder, const juce::String& name)
 {
-    if (folder == juce::File() || ! isPlainFileName (name))
+    if (folder == juce::File() || !isPlainFileName (name))
         return {};
 
     const auto file = folder.getChildFile (name + profileExtension);
@@ -56,11 +55,12 @@ void migrateLegacyProfiles (const juce::File& base, const juce::File& folder)
 {
     const auto legacy = base.getChildFile (legacyFolderName).getChildFile (profilesFolderName);
 
-    if (! legacy.isDirectory() || ! folder.createDirectory().wasOk())
+    if (!legacy.isDirectory() || !folder.createDirectory().wasOk())
         return;
 
     for (const auto& old : legacy.findChildFiles (juce::File::findFiles, false, legacyPattern))
-        if (const auto target = childProfile (folder, old.getFileNameWithoutExtension()); target != juce::File())
+        if (const auto target = childProfile (folder, old.getFileNameWithoutExtension());
+            target != juce::File())
             old.copyFileTo (target);
 }
 } // namespace
@@ -74,7 +74,7 @@ juce::File MidiMapping::profilesFolder()
 
     const auto folder = base.getChildFile (userDataFolderName).getChildFile (profilesFolderName);
 
-    if (! folder.isDirectory())
+    if (!folder.isDirectory())
         migrateLegacyProfiles (base, folder);
 
     return folder;
@@ -85,7 +85,7 @@ juce::StringArray MidiMapping::listProfiles()
     juce::StringArray names;
     const auto folder = profilesFolder();
 
-    if (folder == juce::File() || ! folder.isDirectory())
+    if (folder == juce::File() || !folder.isDirectory())
         return names;
 
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*" + profileExtension))
@@ -103,8 +103,11 @@ juce::ValueTree MidiMapping::starterProfile()
         mapping.setPadNote (pad, 36 + pad);
 
     for (const auto& [controller, id] : starterBindings)
-        mapping.addBinding ({ Source::controlChange, -1, controller, Mode::absolute,
-                              { TargetKind::padParam, paramIndexForId (id), -1 } });
+        mapping.addBinding ({Source::controlChange,
+                             -1,
+                             controller,
+                             Mode::absolute,
+                             {TargetKind::padParam, paramIndexForId (id), -1}});
 
     return mapping.writeState();
 }
@@ -113,7 +116,7 @@ void MidiMapping::writeProfileFile (const juce::File& folder, const juce::String
                                     const juce::ValueTree& profile)
 {
     // A file that is there already is the player's, edited or not: never replaced.
-    if (const auto file = childProfile (folder, name); file != juce::File() && ! file.exists())
+    if (const auto file = childProfile (folder, name); file != juce::File() && !file.exists())
         writeProfileXml (file, profile);
 }
 
@@ -121,7 +124,7 @@ void MidiMapping::installFactoryProfiles()
 {
     const auto folder = profilesFolder();
 
-    if (folder == juce::File() || ! folder.createDirectory().wasOk())
+    if (folder == juce::File() || !folder.createDirectory().wasOk())
         return;
 
     writeProfileFile (folder, defaultProfileName, MidiMapping().writeState());
@@ -137,7 +140,7 @@ bool MidiMapping::applyProfile (const juce::String& name)
 {
     const auto file = profileFile (name);
 
-    if (! file.existsAsFile())
+    if (!file.existsAsFile())
         return false;
 
     // Parsed from its text, not from the file, so a document type in the file cannot make
@@ -155,8 +158,8 @@ bool MidiMapping::saveProfile (const juce::String& name) const
 {
     const auto file = profileFile (name.trim());
 
-    return file != juce::File() && file.getParentDirectory().createDirectory().wasOk()
-           && ! file.isDirectory() && writeProfileXml (file, writeState());
+    return file != juce::File() && file.getParentDirectory().createDirectory().wasOk() &&
+           !file.isDirectory() && writeProfileXml (file, writeState());
 }
 
 } // namespace tsr

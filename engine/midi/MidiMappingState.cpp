@@ -110,9 +110,9 @@ juce::ValueTree MidiMapping::writeState() const
         element.setProperty (kindAttr, (int)binding.target.kind, nullptr);
 
         if (binding.target.kind == TargetKind::padParam)
-            element.setProperty (paramAttr,
-                                 padParamTable[(size_t)std::clamp (binding.target.index, 0, numPadParams - 1)].id,
-                                 nullptr);
+            element.setProperty (
+                paramAttr, padParamTable[(size_t)std::clamp (binding.target.index, 0, numPadParams - 1)].id,
+                nullptr);
         else if (binding.target.kind == TargetKind::hostParam)
             element.setProperty (paramAttr, hostParamId (binding.target.index), nullptr);
         else
@@ -129,7 +129,7 @@ void MidiMapping::readState (const juce::ValueTree& state)
 {
     reset();
 
-    if (! state.isValid())
+    if (!state.isValid())
         return;
 
     inputChannel.exchange (readInt (state, inputChannelAttr, -1, -1, 15));
@@ -156,7 +156,8 @@ void MidiMapping::readState (const juce::ValueTree& state)
             const int value = parseInt (allPads[pad]).value_or (0);
             note = value >= 0 && value <= 127 ? value : -1;
         }
-        else if (const int position = pad % firstBankPads, base = padNotes[(size_t)position].load(); base >= 0)
+        else if (const int position = pad % firstBankPads, base = padNotes[(size_t)position].load();
+                 base >= 0)
         {
             const int derived = base + (pad - position);
             note = derived <= 127 ? derived : -1;

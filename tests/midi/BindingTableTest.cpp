@@ -17,9 +17,9 @@ TEST (BindingTable, AddTakesTheFirstFreeSlotAndRefusesNoneSourcesAndTargets)
     EXPECT_EQ (mapping.addBinding (padParamBinding (Source::controlChange, -1, 1, 10)), 0);
     EXPECT_EQ (mapping.addBinding (padParamBinding (Source::controlChange, -1, 1, 11)), 1);
     EXPECT_EQ (mapping.addBinding (padParamBinding (Source::none, -1, 1, 12)), -1);
-    EXPECT_EQ (mapping.addBinding ({ Source::note, -1, 1, Mode::absolute, { TargetKind::none, 3, -1 } }), -1);
+    EXPECT_EQ (mapping.addBinding ({Source::note, -1, 1, Mode::absolute, {TargetKind::none, 3, -1}}), -1);
 
-    mapping.removeBinding ({ TargetKind::padParam, 10, -1 });
+    mapping.removeBinding ({TargetKind::padParam, 10, -1});
     EXPECT_EQ (mapping.addBinding (padParamBinding (Source::note, 2, 60, 12)), 0);
 
     const auto list = mapping.bindings();
@@ -43,17 +43,18 @@ TEST (BindingTable, ASecondBindingOfOneTargetReplacesTheFirst)
     EXPECT_EQ (list[0].second, padParamBinding (Source::controlChange, 3, 21, 31, 4));
     EXPECT_EQ (list[1].second.target.pad, 5);
 
-    const auto found = mapping.findBinding ({ TargetKind::padParam, 31, 4 });
+    const auto found = mapping.findBinding ({TargetKind::padParam, 31, 4});
     ASSERT_TRUE (found.has_value());
     EXPECT_EQ (found->channel, 3);
-    EXPECT_FALSE (mapping.findBinding ({ TargetKind::padParam, 31, -1 }).has_value());
+    EXPECT_FALSE (mapping.findBinding ({TargetKind::padParam, 31, -1}).has_value());
 }
 
 TEST (BindingTable, AFullTableRefusesANewTargetButStillReplaces)
 {
     MidiMapping mapping;
     for (int i = 0; i < MidiMapping::numBindingSlots; ++i)
-        ASSERT_EQ (mapping.addBinding (padParamBinding (Source::controlChange, -1, i % 128, i % 116, i / 116)), i);
+        ASSERT_EQ (
+            mapping.addBinding (padParamBinding (Source::controlChange, -1, i % 128, i % 116, i / 116)), i);
 
     EXPECT_EQ (mapping.addBinding (padParamBinding (Source::controlChange, -1, 1, 0, 3)), -1);
     EXPECT_EQ (mapping.bindings().size(), 128u);

@@ -21,21 +21,21 @@ using namespace test;
 MidiMapping::Binding familyBinding (int family, int i)
 {
     if (family == 0)
-        return { Source::controlChange, -1, 20, Mode::absolute, { TargetKind::padParam, i, 1 } };
-    return { Source::controlChange, -1, 20, Mode::relative, { TargetKind::hostParam, i, -1 } };
+        return {Source::controlChange, -1, 20, Mode::absolute, {TargetKind::padParam, i, 1}};
+    return {Source::controlChange, -1, 20, Mode::relative, {TargetKind::hostParam, i, -1}};
 }
 
 TEST (ConcurrentEdit, TheAudioThreadSeesWholeBindingsOnly)
 {
     MidiMapping mapping;
-    std::atomic<bool> stop { false };
+    std::atomic<bool> stop{false};
     const auto message = cc (0, 20, 65);
 
     std::thread audio (
         [&]
         {
             RecordingSink sink;
-            while (! stop.load())
+            while (!stop.load())
             {
                 sink.count = 0;
                 mapping.handleMidi (message, sink);
@@ -81,14 +81,14 @@ TEST (ConcurrentEdit, TheAudioThreadSeesWholeBindingsOnly)
 TEST (ConcurrentEdit, LearnRacesWithCancel)
 {
     MidiMapping mapping;
-    std::atomic<bool> stop { false };
+    std::atomic<bool> stop{false};
 
     std::thread audio (
         [&]
         {
             RecordingSink sink;
             int note = 0;
-            while (! stop.load())
+            while (!stop.load())
             {
                 mapping.handleMidi (noteOn (0, note), sink);
                 note = (note + 1) % 128;

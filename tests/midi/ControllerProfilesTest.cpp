@@ -41,15 +41,16 @@ protected:
     TempFolder root;
 };
 
-#if ! JUCE_WINDOWS
+#if !JUCE_WINDOWS
 juce::String xmllintComplaints (const juce::File& file)
 {
     juce::ChildProcess xmllint;
-    if (! xmllint.start (juce::StringArray { "xmllint", "--noout", file.getFullPathName() },
-                         juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    if (!xmllint.start (juce::StringArray{"xmllint", "--noout", file.getFullPathName()},
+                        juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
         return "xmllint did not start";
     const auto output = xmllint.readAllProcessOutput();
-    return xmllint.getExitCode() == 0 ? output : "exit " + juce::String (xmllint.getExitCode()) + ": " + output;
+    return xmllint.getExitCode() == 0 ? output
+                                      : "exit " + juce::String (xmllint.getExitCode()) + ": " + output;
 }
 #endif
 
@@ -63,22 +64,23 @@ TEST_F (ControllerProfiles, FirstStartInstallsTheTwoBuiltInProfiles)
     MidiMapping::installFactoryProfiles();
 
     EXPECT_EQ (MidiMapping::listProfiles(), juce::StringArray (starterName, defaultName));
-    EXPECT_EQ (everyFile(), juce::StringArray ("AppData/ovrix Tessara/Controller Profiles/" + starterName + ".ovrixmap",
-                                               "AppData/ovrix Tessara/Controller Profiles/" + defaultName + ".ovrixmap"));
+    EXPECT_EQ (everyFile(),
+               juce::StringArray ("AppData/ovrix Tessara/Controller Profiles/" + starterName + ".ovrixmap",
+                                  "AppData/ovrix Tessara/Controller Profiles/" + defaultName + ".ovrixmap"));
 }
 
 TEST_F (ControllerProfiles, ProfileFilesAreXmlWithDeclarationAndCrLf)
 {
     MidiMapping::installFactoryProfiles();
 
-    for (const auto& name : { defaultName, starterName })
+    for (const auto& name : {defaultName, starterName})
     {
         const auto file = profiles().getChildFile (name + ".ovrixmap");
         const auto text = file.loadFileAsString();
         EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n")) << name;
         EXPECT_EQ (text.replace ("\r\n", "").indexOfAnyOf ("\r\n"), -1) << "a bare line end in " << name;
         EXPECT_TRUE (text.contains ("\r\n<MidiMap ")) << name;
-#if ! JUCE_WINDOWS
+#if !JUCE_WINDOWS
         EXPECT_EQ (xmllintComplaints (file), "") << name;
 #endif
     }
@@ -104,10 +106,9 @@ TEST_F (ControllerProfiles, TheDefaultProfileIsAFreshMapping)
 }
 
 // The starter profile's knobs, as the controller sends them: controller and parameter id.
-constexpr std::pair<int, const char*> starterKnobs[] {
-    { 74, "flt_cut" }, { 71, "flt_res" },  { 76, "attack" },   { 77, "decay" },
-    { 93, "tune" },    { 18, "drv_amt" },  { 19, "rev_mix" },  { 16, "dly_mix" },
-    { 82, "volume" },  { 83, "col_warm" }, { 85, "col_crunch" }, { 17, "col_air" },
+constexpr std::pair<int, const char*> starterKnobs[]{
+    {74, "flt_cut"}, {71, "flt_res"}, {76, "attack"}, {77, "decay"},    {93, "tune"},       {18, "drv_amt"},
+    {19, "rev_mix"}, {16, "dly_mix"}, {82, "volume"}, {83, "col_warm"}, {85, "col_crunch"}, {17, "col_air"},
 };
 
 TEST_F (ControllerProfiles, TheStarterProfileBindsTwelveKnobsToTheSelectedPad)
@@ -133,20 +134,22 @@ TEST_F (ControllerProfiles, TheStarterProfileBindsTwelveKnobsToTheSelectedPad)
     RecordingSink sink;
     EXPECT_TRUE (mapping.handleMidi (cc (4, 74, 127), sink));
     ASSERT_EQ (sink.count, 1);
-    EXPECT_EQ (sink.calls[0], (SinkCall { SinkCall::padParam, paramIndexForId ("flt_cut"), -1, 1.0f, false, 0.0f, false }));
+    EXPECT_EQ (sink.calls[0],
+               (SinkCall{SinkCall::padParam, paramIndexForId ("flt_cut"), -1, 1.0f, false, 0.0f, false}));
 }
 
 TEST_F (ControllerProfiles, ListingTakesProfileFilesOnlySortedIgnoringCase)
 {
     profiles().createDirectory();
-    for (const auto* name : { "zeta.ovrixmap", "alpha.ovrixmap", "Beta.ovrixmap", "notes.txt", "old.tsrmap" })
+    for (const auto* name : {"zeta.ovrixmap", "alpha.ovrixmap", "Beta.ovrixmap", "notes.txt", "old.tsrmap"})
         profiles().getChildFile (name).replaceWithText ("<MidiMap/>");
     profiles().getChildFile ("folder.ovrixmap").createDirectory();
     profiles().getChildFile ("inner/deep.ovrixmap").create();
 
     MidiMapping::installFactoryProfiles();
 
-    EXPECT_EQ (MidiMapping::listProfiles(), juce::StringArray ("alpha", starterName, "Beta", defaultName, "zeta"));
+    EXPECT_EQ (MidiMapping::listProfiles(),
+               juce::StringArray ("alpha", starterName, "Beta", defaultName, "zeta"));
 }
 
 TEST_F (ControllerProfiles, APlayersEditOfABuiltInProfileIsNeverReplaced)
@@ -228,7 +231,7 @@ TEST_F (ControllerProfiles, AMissingOrDamagedProfileLeavesTheMappingAlone)
     mapping.addBinding (padParamBinding (Source::controlChange, 0, 7, 0));
     const auto before = mapping.writeState().toXmlString();
 
-    for (const auto* name : { "Nothing here", "Broken", "Text", "NoTag", "Empty", "" })
+    for (const auto* name : {"Nothing here", "Broken", "Text", "NoTag", "Empty", ""})
     {
         EXPECT_FALSE (mapping.applyProfile (name)) << name;
         EXPECT_EQ (mapping.writeState().toXmlString(), before) << name;
@@ -265,18 +268,18 @@ struct NameCase
     const char* fileName; // inside the profiles folder; nullptr: no file at all
 };
 
-constexpr NameCase nameCases[] {
-    { "A/B:C", "ABC.ovrixmap" },
-    { "../escape", "..escape.ovrixmap" },
-    { "..\\escape", "..escape.ovrixmap" },
-    { "../../../../AppData/x", "........AppDatax.ovrixmap" },
-    { "/tmp/absolute", "tmpabsolute.ovrixmap" },
-    { "C:\\Windows\\x", "CWindowsx.ovrixmap" },
-    { "  My controller  ", "My controller.ovrixmap" },
-    { "..", nullptr },
-    { ".", nullptr },
-    { "???", nullptr },
-    { "", nullptr },
+constexpr NameCase nameCases[]{
+    {"A/B:C", "ABC.ovrixmap"},
+    {"../escape", "..escape.ovrixmap"},
+    {"..\\escape", "..escape.ovrixmap"},
+    {"../../../../AppData/x", "........AppDatax.ovrixmap"},
+    {"/tmp/absolute", "tmpabsolute.ovrixmap"},
+    {"C:\\Windows\\x", "CWindowsx.ovrixmap"},
+    {"  My controller  ", "My controller.ovrixmap"},
+    {"..", nullptr},
+    {".", nullptr},
+    {"???", nullptr},
+    {"", nullptr},
 };
 
 // A name is only ever a file name inside the profiles folder: separators and drive colons
@@ -293,7 +296,8 @@ TEST_F (ControllerProfiles, ANameNeverReachesOutsideTheProfilesFolder)
         if (c.fileName != nullptr)
         {
             EXPECT_TRUE (profiles().getChildFile (c.fileName).existsAsFile()) << c.name;
-            EXPECT_EQ (MidiMapping::profileFile (juce::String (c.name).trim()), profiles().getChildFile (c.fileName));
+            EXPECT_EQ (MidiMapping::profileFile (juce::String (c.name).trim()),
+                       profiles().getChildFile (c.fileName));
         }
         else
         {
@@ -308,7 +312,7 @@ TEST_F (ControllerProfiles, ANameNeverReachesOutsideTheProfilesFolder)
 TEST_F (ControllerProfiles, WriteProfileFileRefusesNamesThatArePaths)
 {
     profiles().createDirectory();
-    for (const auto* name : { "../escape", "..\\escape", "sub/inner", "a:b", "..", ".", "" })
+    for (const auto* name : {"../escape", "..\\escape", "sub/inner", "a:b", "..", ".", ""})
         MidiMapping::writeProfileFile (profiles(), name, MidiMapping().writeState());
 
     EXPECT_TRUE (everyFile().isEmpty()) << everyFile().joinIntoString (", ");
@@ -317,7 +321,9 @@ TEST_F (ControllerProfiles, WriteProfileFileRefusesNamesThatArePaths)
 TEST_F (ControllerProfiles, AProfileOutsideTheFolderIsNeverRead)
 {
     profiles().createDirectory();
-    appData().getChildFile ("ovrix Tessara/outside.ovrixmap").replaceWithText ("<MidiMap inputChannel=\"5\"/>");
+    appData()
+        .getChildFile ("ovrix Tessara/outside.ovrixmap")
+        .replaceWithText ("<MidiMap inputChannel=\"5\"/>");
 
     MidiMapping mapping;
     EXPECT_FALSE (mapping.applyProfile ("../outside"));
@@ -332,8 +338,9 @@ TEST_F (ControllerProfiles, ADocumentTypeCannotPullInAnotherFile)
     profiles().createDirectory();
     root.file ("evil.dtd").replaceWithText ("<!ENTITY p \"flt_cut\">");
     const auto file = profiles().getChildFile ("Doctype.ovrixmap");
-    file.replaceWithText ("<?xml version=\"1.0\"?>\n<!DOCTYPE MidiMap SYSTEM \"../../../evil.dtd\">\n"
-                          "<MidiMap><Binding source=\"1\" number=\"1\" kind=\"1\" param=\"&p;\"/></MidiMap>\n");
+    file.replaceWithText (
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE MidiMap SYSTEM \"../../../evil.dtd\">\n"
+        "<MidiMap><Binding source=\"1\" number=\"1\" kind=\"1\" param=\"&p;\"/></MidiMap>\n");
 
     const auto byPath = juce::parseXML (file);
     ASSERT_NE (byPath, nullptr);
@@ -345,7 +352,7 @@ TEST_F (ControllerProfiles, ADocumentTypeCannotPullInAnotherFile)
     EXPECT_TRUE (mapping.bindings().empty());
 }
 
-#if ! JUCE_WINDOWS
+#if !JUCE_WINDOWS
 // With neither XDG_CONFIG_HOME nor HOME the system names no application-data folder. Then
 // there are no profiles: nothing is built on an empty path, so nothing lands in the current
 // folder or at the top of the file system.

@@ -17,8 +17,8 @@ using namespace test;
 std::vector<juce::MidiMessage> everyKindOfMessage()
 {
     std::vector<juce::MidiMessage> messages;
-    for (int channel : { 0, 9, 15 })
-        for (int number : { 0, 1, 60, 64, 74, 120, 127 })
+    for (int channel : {0, 9, 15})
+        for (int number : {0, 1, 60, 64, 74, 120, 127})
         {
             messages.push_back (cc (channel, number, 127 - number));
             messages.push_back (noteOn (channel, number));
@@ -36,8 +36,9 @@ TEST (DispatchRealTime, AFullTableDispatchesWithoutAllocatingOrLocking)
     for (int i = 0; i < MidiMapping::numBindingSlots; ++i)
     {
         const auto source = (Source)(1 + i % 3);
-        const MidiMapping::Target target { (TargetKind)(1 + i % 3), i % 12, i / 3 };
-        ASSERT_GE (mapping.addBinding ({ source, i % 2 == 0 ? -1 : 9, (i * 7) % 128, (Mode)(i % 3), target }), 0);
+        const MidiMapping::Target target{(TargetKind)(1 + i % 3), i % 12, i / 3};
+        ASSERT_GE (mapping.addBinding ({source, i % 2 == 0 ? -1 : 9, (i * 7) % 128, (Mode)(i % 3), target}),
+                   0);
     }
     const auto messages = everyKindOfMessage();
     RecordingSink sink;
@@ -77,9 +78,9 @@ TEST (DispatchRealTime, LearnCapturesWithoutAllocatingOrLocking)
     runOnAudioThread ([&] { mapping.handleMidi (notes[3], sink); });
     EXPECT_EQ (mapping.padNotes[30].load(), 43);
 
-    mapping.startBindingLearn ({ TargetKind::hostParam, 3, -1 }, Mode::relative);
+    mapping.startBindingLearn ({TargetKind::hostParam, 3, -1}, Mode::relative);
     runOnAudioThread ([&] { mapping.handleMidi (control, sink); });
-    EXPECT_TRUE (mapping.findBinding ({ TargetKind::hostParam, 3, -1 }).has_value());
+    EXPECT_TRUE (mapping.findBinding ({TargetKind::hostParam, 3, -1}).has_value());
     EXPECT_EQ (mapping.learnEventCount.load(), 18);
 }
 

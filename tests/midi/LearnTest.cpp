@@ -31,10 +31,18 @@ void start (MidiMapping& mapping, Start what)
 {
     switch (what)
     {
-        case Start::binding: mapping.startBindingLearn ({ TargetKind::padParam, 31, -1 }, Mode::absolute); break;
-        case Start::pad: mapping.startPadNoteLearn (7); break;
-        case Start::bulk: mapping.startBulkPadNoteLearn (9); break;
-        case Start::cancel: mapping.cancelLearn(); break;
+        case Start::binding:
+            mapping.startBindingLearn ({TargetKind::padParam, 31, -1}, Mode::absolute);
+            break;
+        case Start::pad:
+            mapping.startPadNoteLearn (7);
+            break;
+        case Start::bulk:
+            mapping.startBulkPadNoteLearn (9);
+            break;
+        case Start::cancel:
+            mapping.cancelLearn();
+            break;
     }
 }
 
@@ -45,17 +53,17 @@ struct ExclusivityCase
     LearnState expected;
 };
 
-constexpr LearnState bindingOnly { true, -1, -1 };
-constexpr LearnState padOnly { false, 7, -1 };
-constexpr LearnState bulkOnly { false, -1, 9 };
-constexpr LearnState idle { false, -1, -1 };
+constexpr LearnState bindingOnly{true, -1, -1};
+constexpr LearnState padOnly{false, 7, -1};
+constexpr LearnState bulkOnly{false, -1, 9};
+constexpr LearnState idle{false, -1, -1};
 
-constexpr ExclusivityCase exclusivityCases[] {
-    { Start::binding, Start::pad, padOnly },   { Start::binding, Start::bulk, bulkOnly },
-    { Start::pad, Start::binding, bindingOnly }, { Start::pad, Start::bulk, bulkOnly },
-    { Start::bulk, Start::binding, bindingOnly }, { Start::bulk, Start::pad, padOnly },
-    { Start::binding, Start::cancel, idle },   { Start::pad, Start::cancel, idle },
-    { Start::bulk, Start::cancel, idle },      { Start::bulk, Start::bulk, bulkOnly },
+constexpr ExclusivityCase exclusivityCases[]{
+    {Start::binding, Start::pad, padOnly},      {Start::binding, Start::bulk, bulkOnly},
+    {Start::pad, Start::binding, bindingOnly},  {Start::pad, Start::bulk, bulkOnly},
+    {Start::bulk, Start::binding, bindingOnly}, {Start::bulk, Start::pad, padOnly},
+    {Start::binding, Start::cancel, idle},      {Start::pad, Start::cancel, idle},
+    {Start::bulk, Start::cancel, idle},         {Start::bulk, Start::bulk, bulkOnly},
 };
 
 TEST (Learn, EveryStartClearsTheOtherKinds)
@@ -76,7 +84,7 @@ TEST (Learn, EveryStartClearsTheOtherKinds)
 TEST (Learn, ResetEndsALearnToo)
 {
     MidiMapping mapping;
-    mapping.startBindingLearn ({ TargetKind::hostParam, 0, -1 }, Mode::absolute);
+    mapping.startBindingLearn ({TargetKind::hostParam, 0, -1}, Mode::absolute);
     mapping.reset();
     EXPECT_FALSE (mapping.isLearning());
 }
@@ -114,7 +122,7 @@ TEST (Learn, BulkLearnFillsTheRestOfTheBankWithDistinctNotes)
 
 TEST (Learn, BulkLearnStartPadsAreClamped)
 {
-    constexpr std::pair<int, int> starts[] { { -5, 0 }, { 415, 415 }, { 999, 415 } };
+    constexpr std::pair<int, int> starts[]{{-5, 0}, {415, 415}, {999, 415}};
     for (const auto& [asked, got] : starts)
     {
         MidiMapping mapping;
@@ -147,14 +155,14 @@ TEST (Learn, PadNoteLearnGivesTheNextNoteOnToThePad)
 TEST (Learn, BindingLearnTakesTheFirstControlAndListensOnItsChannel)
 {
     MidiMapping mapping;
-    const MidiMapping::Target cutoff { TargetKind::padParam, 31, -1 };
+    const MidiMapping::Target cutoff{TargetKind::padParam, 31, -1};
     mapping.startBindingLearn (cutoff, Mode::relative);
     RecordingSink sink;
 
     // Not captured: the learn stays armed.
-    const juce::MidiMessage ignored[] { cc (2, 121, 0), cc (2, 123, 0), noteOff (2, 60),
-                                        juce::MidiMessage::pitchWheel (3, 9000),
-                                        juce::MidiMessage::channelPressureChange (3, 40) };
+    const juce::MidiMessage ignored[]{cc (2, 121, 0), cc (2, 123, 0), noteOff (2, 60),
+                                      juce::MidiMessage::pitchWheel (3, 9000),
+                                      juce::MidiMessage::channelPressureChange (3, 40)};
     for (const auto& m : ignored)
         EXPECT_FALSE (mapping.handleMidi (m, sink)) << m.getDescription();
     EXPECT_TRUE (mapping.bindingLearnArmed.load());
@@ -166,18 +174,19 @@ TEST (Learn, BindingLearnTakesTheFirstControlAndListensOnItsChannel)
 
     const auto list = mapping.bindings();
     ASSERT_EQ (list.size(), 1u);
-    EXPECT_EQ (list[0].second, (MidiMapping::Binding { Source::controlChange, 2, 74, Mode::relative, cutoff }));
+    EXPECT_EQ (list[0].second, (MidiMapping::Binding{Source::controlChange, 2, 74, Mode::relative, cutoff}));
 
     // Learning the same target again replaces the binding.
     mapping.startBindingLearn (cutoff, Mode::absolute);
     EXPECT_TRUE (mapping.handleMidi (noteOn (0, 60), sink));
     ASSERT_EQ (mapping.bindings().size(), 1u);
-    EXPECT_EQ (mapping.bindings()[0].second, (MidiMapping::Binding { Source::note, 0, 60, Mode::absolute, cutoff }));
+    EXPECT_EQ (mapping.bindings()[0].second,
+               (MidiMapping::Binding{Source::note, 0, 60, Mode::absolute, cutoff}));
 
-    mapping.startBindingLearn ({ TargetKind::action, 4, -1 }, Mode::absolute);
+    mapping.startBindingLearn ({TargetKind::action, 4, -1}, Mode::absolute);
     EXPECT_TRUE (mapping.handleMidi (programChange (15, 7), sink));
-    EXPECT_EQ (mapping.findBinding ({ TargetKind::action, 4, -1 })->source, Source::programChange);
-    EXPECT_EQ (mapping.findBinding ({ TargetKind::action, 4, -1 })->channel, 15);
+    EXPECT_EQ (mapping.findBinding ({TargetKind::action, 4, -1})->source, Source::programChange);
+    EXPECT_EQ (mapping.findBinding ({TargetKind::action, 4, -1})->channel, 15);
     EXPECT_EQ (mapping.learnEventCount.load(), 3);
 }
 

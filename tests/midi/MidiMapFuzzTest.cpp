@@ -41,7 +41,7 @@ Named namedIn (const juce::XmlElement* xml)
         return named;
     for (const auto* child : xml->getChildIterator())
     {
-        if (! child->hasTagName ("Binding"))
+        if (!child->hasTagName ("Binding"))
             continue;
         ++named.bindingElements;
         named.params.add (child->getStringAttribute ("param"));

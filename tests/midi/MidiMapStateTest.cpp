@@ -39,8 +39,8 @@ TEST (MidiMapState, AFreshMappingWritesTheDefaultNotesAndNoBinding)
     EXPECT_EQ (state.getType().toString(), "MidiMap");
     EXPECT_EQ (state.getNumChildren(), 0);
 
-    const char* order[] { "inputChannel", "playMode", "keysPad", "channelSelectsBank",
-                          "followBank", "midiThru", "padNotes", "padNotesAll" };
+    const char* order[]{"inputChannel", "playMode", "keysPad",  "channelSelectsBank",
+                        "followBank",   "midiThru", "padNotes", "padNotesAll"};
     ASSERT_EQ (state.getNumProperties(), 8);
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ (state.getPropertyName (i).toString(), order[i]);
@@ -69,12 +69,14 @@ TEST (MidiMapState, WritingWhatWasReadGivesIdenticalXml)
     original.setPadNote (200, 5);
     original.setPadNote (7, -1);
     original.addBinding (padParamBinding (Source::controlChange, -1, 74, paramIndexForId ("flt_cut")));
-    original.addBinding (padParamBinding (Source::note, 4, 61, paramIndexForId ("reverse"), 415, Mode::relative));
-    original.addBinding ({ Source::controlChange, 15, 21, Mode::relativeTwosComplement, { TargetKind::hostParam, 13, -1 } });
+    original.addBinding (
+        padParamBinding (Source::note, 4, 61, paramIndexForId ("reverse"), 415, Mode::relative));
+    original.addBinding (
+        {Source::controlChange, 15, 21, Mode::relativeTwosComplement, {TargetKind::hostParam, 13, -1}});
     original.addBinding (actionBinding (Source::programChange, 0, 0, MidiMapping::Action::bankSelect, 25));
     original.addBinding (actionBinding (Source::note, -1, 127, MidiMapping::Action::selectPreviousPad));
-    original.removeBinding ({ TargetKind::hostParam, 13, -1 }); // leaves a hole at slot 2
-    original.addBinding ({ Source::controlChange, 0, 1, Mode::absolute, { TargetKind::hostParam, 0, -1 } });
+    original.removeBinding ({TargetKind::hostParam, 13, -1}); // leaves a hole at slot 2
+    original.addBinding ({Source::controlChange, 0, 1, Mode::absolute, {TargetKind::hostParam, 0, -1}});
 
     const auto first = original.writeState().toXmlString();
     MidiMapping copy;
@@ -97,17 +99,19 @@ struct NotesCase
     std::vector<NoteCase> expected;
 };
 
-const NotesCase notesCases[] {
-    { "bank A alone continues bank by bank", R"(padNotes="40,41,42,43,44,45,46,47,48,49,50,51,52,53,54,55")",
-      { { 0, 40 }, { 16, 56 }, { 32, 72 }, { 87, 127 }, { 88, -1 }, { 415, -1 } } },
-    { "a duplicate is removed", R"(padNotes="36,36")", { { 0, 36 }, { 1, -1 }, { 2, 38 }, { 16, 52 } } },
-    { "bank A clamps", R"(padNotes="200,-5,abc,7")", { { 0, 127 }, { 1, -1 }, { 2, 0 }, { 3, 7 }, { 4, 40 } } },
-    { "the long list makes out-of-range none and text 0",
-      R"(padNotes="1,2" padNotesAll="0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,200,-3,x,90")",
-      { { 0, 1 }, { 1, 2 }, { 16, -1 }, { 17, -1 }, { 18, 0 }, { 19, 90 }, { 20, 40 + 16 }, { 32, 1 + 32 } } },
-    { "a later pad loses a note an earlier one holds", R"(padNotesAll="9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,36,37")",
-      { { 0, 36 }, { 16, -1 }, { 17, -1 }, { 18, 38 + 16 } } },
-    { "no notes at all keep the defaults", "", { { 0, 36 }, { 91, 127 }, { 92, -1 } } },
+const NotesCase notesCases[]{
+    {"bank A alone continues bank by bank",
+     R"(padNotes="40,41,42,43,44,45,46,47,48,49,50,51,52,53,54,55")",
+     {{0, 40}, {16, 56}, {32, 72}, {87, 127}, {88, -1}, {415, -1}}},
+    {"a duplicate is removed", R"(padNotes="36,36")", {{0, 36}, {1, -1}, {2, 38}, {16, 52}}},
+    {"bank A clamps", R"(padNotes="200,-5,abc,7")", {{0, 127}, {1, -1}, {2, 0}, {3, 7}, {4, 40}}},
+    {"the long list makes out-of-range none and text 0",
+     R"(padNotes="1,2" padNotesAll="0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,200,-3,x,90")",
+     {{0, 1}, {1, 2}, {16, -1}, {17, -1}, {18, 0}, {19, 90}, {20, 40 + 16}, {32, 1 + 32}}},
+    {"a later pad loses a note an earlier one holds",
+     R"(padNotesAll="9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,36,37")",
+     {{0, 36}, {16, -1}, {17, -1}, {18, 38 + 16}}},
+    {"no notes at all keep the defaults", "", {{0, 36}, {91, 127}, {92, -1}}},
 };
 
 TEST (MidiMapState, PadNotesAreReadLenientlyAndNeverTwice)
@@ -156,25 +160,33 @@ struct BindingCase
     std::optional<MidiMapping::Binding> expected;
 };
 
-const BindingCase bindingCases[] {
-    { "a pad parameter by id", R"(<Binding source="1" channel="3" number="74" mode="1" kind="1" param="flt_cut" pad="5"/>)",
-      MidiMapping::Binding { Source::controlChange, 3, 74, Mode::relative, { TargetKind::padParam, 33, 5 } } },
-    { "no channel is any channel, no pad the selected pad", R"(<Binding source="2" number="60" kind="1" param="volume"/>)",
-      MidiMapping::Binding { Source::note, -1, 60, Mode::absolute, { TargetKind::padParam, 0, -1 } } },
-    { "a host parameter by id", R"(<Binding source="1" number="7" kind="2" param="macro_3" pad="-1"/>)",
-      MidiMapping::Binding { Source::controlChange, -1, 7, Mode::absolute, { TargetKind::hostParam, 8, -1 } } },
-    { "an action", R"(<Binding source="3" channel="0" number="4" kind="3" action="3" pad="2"/>)",
-      MidiMapping::Binding { Source::programChange, 0, 4, Mode::absolute, { TargetKind::action, 3, 2 } } },
-    { "values are clamped", R"(<Binding source="9" channel="40" number="300" mode="7" kind="3" action="99" pad="900"/>)",
-      MidiMapping::Binding { Source::programChange, 15, 127, Mode::relativeTwosComplement, { TargetKind::action, 11, 415 } } },
-    { "an unknown pad parameter id", R"(<Binding source="1" number="7" kind="1" param="cutoff"/>)", std::nullopt },
-    { "ids are case-sensitive", R"(<Binding source="1" number="7" kind="1" param="FLT_CUT"/>)", std::nullopt },
-    { "a host id is no pad parameter", R"(<Binding source="1" number="7" kind="1" param="macro_1"/>)", std::nullopt },
-    { "a pad parameter is no host parameter", R"(<Binding source="1" number="7" kind="2" param="volume"/>)", std::nullopt },
-    { "a parameter kind without param", R"(<Binding source="1" number="7" kind="2" action="3"/>)", std::nullopt },
-    { "no source", R"(<Binding number="7" kind="1" param="volume"/>)", std::nullopt },
-    { "no kind", R"(<Binding source="1" number="7" param="volume"/>)", std::nullopt },
-    { "another element type", R"(<Bindings source="1" number="7" kind="1" param="volume"/>)", std::nullopt },
+const BindingCase bindingCases[]{
+    {"a pad parameter by id",
+     R"(<Binding source="1" channel="3" number="74" mode="1" kind="1" param="flt_cut" pad="5"/>)",
+     MidiMapping::Binding{Source::controlChange, 3, 74, Mode::relative, {TargetKind::padParam, 33, 5}}},
+    {"no channel is any channel, no pad the selected pad",
+     R"(<Binding source="2" number="60" kind="1" param="volume"/>)",
+     MidiMapping::Binding{Source::note, -1, 60, Mode::absolute, {TargetKind::padParam, 0, -1}}},
+    {"a host parameter by id", R"(<Binding source="1" number="7" kind="2" param="macro_3" pad="-1"/>)",
+     MidiMapping::Binding{Source::controlChange, -1, 7, Mode::absolute, {TargetKind::hostParam, 8, -1}}},
+    {"an action", R"(<Binding source="3" channel="0" number="4" kind="3" action="3" pad="2"/>)",
+     MidiMapping::Binding{Source::programChange, 0, 4, Mode::absolute, {TargetKind::action, 3, 2}}},
+    {"values are clamped",
+     R"(<Binding source="9" channel="40" number="300" mode="7" kind="3" action="99" pad="900"/>)",
+     MidiMapping::Binding{
+         Source::programChange, 15, 127, Mode::relativeTwosComplement, {TargetKind::action, 11, 415}}},
+    {"an unknown pad parameter id", R"(<Binding source="1" number="7" kind="1" param="cutoff"/>)",
+     std::nullopt},
+    {"ids are case-sensitive", R"(<Binding source="1" number="7" kind="1" param="FLT_CUT"/>)", std::nullopt},
+    {"a host id is no pad parameter", R"(<Binding source="1" number="7" kind="1" param="macro_1"/>)",
+     std::nullopt},
+    {"a pad parameter is no host parameter", R"(<Binding source="1" number="7" kind="2" param="volume"/>)",
+     std::nullopt},
+    {"a parameter kind without param", R"(<Binding source="1" number="7" kind="2" action="3"/>)",
+     std::nullopt},
+    {"no source", R"(<Binding number="7" kind="1" param="volume"/>)", std::nullopt},
+    {"no kind", R"(<Binding source="1" number="7" param="volume"/>)", std::nullopt},
+    {"another element type", R"(<Bindings source="1" number="7" kind="1" param="volume"/>)", std::nullopt},
 };
 
 TEST (MidiMapState, BindingsAreReadByIdAndUnusableOnesDropped)
@@ -185,7 +197,7 @@ TEST (MidiMapState, BindingsAreReadByIdAndUnusableOnesDropped)
         read (mapping, juce::String ("<MidiMap>") + c.element + "</MidiMap>");
         const auto list = mapping.bindings();
 
-        if (! c.expected)
+        if (!c.expected)
         {
             EXPECT_TRUE (list.empty()) << c.what;
             continue;
@@ -224,7 +236,7 @@ TEST (MidiMapState, AnInvalidTreeLeavesTheDefaultMapping)
     EXPECT_FALSE (mapping.isLearning());
 }
 
-#if ! JUCE_WINDOWS
+#if !JUCE_WINDOWS
 TEST (MidiMapState, XmllintFindsTheWrittenElementWellFormed)
 {
     MidiMapping mapping;
@@ -235,7 +247,7 @@ TEST (MidiMapState, XmllintFindsTheWrittenElementWellFormed)
     ASSERT_TRUE (mapping.writeState().createXml()->writeTo (file.getFile()));
 
     juce::ChildProcess xmllint;
-    ASSERT_TRUE (xmllint.start (juce::StringArray { "xmllint", "--noout", file.getFile().getFullPathName() },
+    ASSERT_TRUE (xmllint.start (juce::StringArray{"xmllint", "--noout", file.getFile().getFullPathName()},
                                 juce::ChildProcess::wantStdErr));
     const auto complaints = xmllint.readAllProcessOutput();
     EXPECT_EQ (xmllint.getExitCode(), 0u) << complaints;

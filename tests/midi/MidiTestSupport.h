@@ -37,17 +37,17 @@ public:
 
     void setPadParam (int pad, int param, float value, bool relative, float delta) override
     {
-        add ({ SinkCall::padParam, param, pad, value, relative, delta, false });
+        add ({SinkCall::padParam, param, pad, value, relative, delta, false});
     }
 
     void setHostParam (int index, float value, bool relative, float delta) override
     {
-        add ({ SinkCall::hostParam, index, 0, value, relative, delta, false });
+        add ({SinkCall::hostParam, index, 0, value, relative, delta, false});
     }
 
     void triggerAction (int action, int arg, bool pressed) override
     {
-        add ({ SinkCall::action, action, arg, 0.0f, false, 0.0f, pressed });
+        add ({SinkCall::action, action, arg, 0.0f, false, 0.0f, pressed});
     }
 
     int count = 0;
@@ -78,7 +78,10 @@ inline juce::MidiMessage noteOn (int channel, int note, int velocity = 100)
 {
     return channelMessage (0x90, channel, note, velocity);
 }
-inline juce::MidiMessage noteOff (int channel, int note) { return channelMessage (0x80, channel, note, 0); }
+inline juce::MidiMessage noteOff (int channel, int note)
+{
+    return channelMessage (0x80, channel, note, 0);
+}
 inline juce::MidiMessage programChange (int channel, int program)
 {
     return channelMessage (0xc0, channel, program);
@@ -91,13 +94,13 @@ using TargetKind = MidiMapping::TargetKind;
 inline MidiMapping::Binding padParamBinding (Source source, int channel, int number, int param, int pad = -1,
                                              Mode mode = Mode::absolute)
 {
-    return { source, channel, number, mode, { TargetKind::padParam, param, pad } };
+    return {source, channel, number, mode, {TargetKind::padParam, param, pad}};
 }
 
 inline MidiMapping::Binding actionBinding (Source source, int channel, int number, MidiMapping::Action action,
                                            int argument = -1)
 {
-    return { source, channel, number, Mode::absolute, { TargetKind::action, (int)action, argument } };
+    return {source, channel, number, Mode::absolute, {TargetKind::action, (int)action, argument}};
 }
 
 } // namespace tsr::test

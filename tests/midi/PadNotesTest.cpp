@@ -20,8 +20,8 @@ TEST (PadNotes, AFreshMappingStartsBankAOnNote36AndEndsWithPad91OnNote127)
 {
     MidiMapping mapping;
 
-    constexpr NoteCase expected[] { { 0, 36 }, { 15, 51 }, { 16, 52 }, { 90, 126 }, { 91, 127 },
-                                    { 92, -1 }, { 200, -1 }, { 415, -1 } };
+    constexpr NoteCase expected[]{{0, 36},   {15, 51}, {16, 52},  {90, 126},
+                                  {91, 127}, {92, -1}, {200, -1}, {415, -1}};
     for (const auto& c : expected)
         EXPECT_EQ (mapping.padNotes[(size_t)c.pad].load(), c.note) << "pad " << c.pad;
 
@@ -37,14 +37,14 @@ struct SetCase
     NoteCase after[3];
 };
 
-constexpr SetCase setCases[] {
-    { "two pads swap", 5, 36, { { 5, 36 }, { 0, 41 }, { 1, 37 } } },
-    { "a pad without a note hands over none", 100, 40, { { 100, 40 }, { 4, -1 }, { 99, -1 } } },
-    { "a negative note clears", 3, -7, { { 3, -1 }, { 2, 38 }, { 4, 40 } } },
-    { "a note above 127 is limited", 0, 300, { { 0, 127 }, { 91, 36 }, { 1, 37 } } },
-    { "a free note is simply taken", 200, 20, { { 200, 20 }, { 0, 36 }, { 199, -1 } } },
-    { "a pad below 0 is ignored", -1, 50, { { 14, 50 }, { 0, 36 }, { 415, -1 } } },
-    { "a pad above 415 is ignored", 416, 50, { { 14, 50 }, { 0, 36 }, { 415, -1 } } },
+constexpr SetCase setCases[]{
+    {"two pads swap", 5, 36, {{5, 36}, {0, 41}, {1, 37}}},
+    {"a pad without a note hands over none", 100, 40, {{100, 40}, {4, -1}, {99, -1}}},
+    {"a negative note clears", 3, -7, {{3, -1}, {2, 38}, {4, 40}}},
+    {"a note above 127 is limited", 0, 300, {{0, 127}, {91, 36}, {1, 37}}},
+    {"a free note is simply taken", 200, 20, {{200, 20}, {0, 36}, {199, -1}}},
+    {"a pad below 0 is ignored", -1, 50, {{14, 50}, {0, 36}, {415, -1}}},
+    {"a pad above 415 is ignored", 416, 50, {{14, 50}, {0, 36}, {415, -1}}},
 };
 
 TEST (PadNotes, SetPadNoteSwapsClearsLimitsAndIgnores)
