@@ -119,11 +119,14 @@ juce::String ManifestSigner::signManifest (const juce::String& innerDocument) co
 
 juce::String quoteJsonRaw (const juce::String& text)
 {
-    juce::String quoted ("\"");
+    // Byte by byte on the UTF-8 form: everything from 0x20 up, multi-byte sequences included,
+    // is copied as it is.
+    juce::MemoryOutputStream quoted;
+    quoted << '"';
 
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    for (auto* p = text.toRawUTF8(); *p != 0; ++p)
     {
-        const auto c = *p;
+        const auto c = static_cast<unsigned char> (*p);
 
         switch (c)
         {
@@ -136,11 +139,12 @@ juce::String quoteJsonRaw (const juce::String& text)
                 if (c < 0x20)
                     quoted << "\\u" << juce::String::toHexString ((int) c).paddedLeft ('0', 4);
                 else
-                    quoted << juce::String::charToString (c);
+                    quoted.writeByte ((char) c);
         }
     }
 
-    return quoted + "\"";
+    quoted << '"';
+    return quoted.toUTF8();
 }
 
 } // namespace tsr
