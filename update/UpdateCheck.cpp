@@ -11,8 +11,7 @@ namespace tsr
 namespace
 {
 constexpr size_t maxManifestBytes = 1 << 20;
-constexpr int connectTimeoutMs = 8000;
-constexpr int stallTimeoutMs = 15000;
+constexpr int timeoutMs = 8000; // to connect, and for the feed to go silent
 
 // Splits at every dot, keeping empty pieces: "1..3" is 1, 0, 3.
 juce::StringArray dottedPieces (const juce::String& version)
@@ -53,8 +52,8 @@ CheckOutcome checkUpdateFeed (const Ed25519PublicKey& publicKey, UpdateJobState&
     platform::HttpRequest request;
     request.url = updateFeedAddress();
     request.extraHeaders = "Cache-Control: no-cache";
-    request.connectTimeoutMs = connectTimeoutMs;
-    request.stallTimeoutMs = stallTimeoutMs;
+    request.connectTimeoutMs = timeoutMs;
+    request.stallTimeoutMs = timeoutMs;
     request.abort = &active.abort();
 
     juce::MemoryBlock body;
