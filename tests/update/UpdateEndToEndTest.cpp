@@ -149,10 +149,16 @@ TEST_F (UpdateEndToEnd, AGoodReleaseIsFoundDownloadedAndVerified)
     ASSERT_TRUE (file.replaceWithData (got.getData(), got.getSize()));
     EXPECT_FALSE (isVerifiedInstaller (file, info));
 
-    // Downloaded is final: neither a check nor a download changes anything.
+    // Downloaded is final: neither a check nor a download changes anything or says so.
+    test::pumpMessages (50);
+    test::ChangeCounter changes;
+    manager->addChangeListener (&changes);
     manager->check (true);
     manager->download();
+    test::pumpMessages (50);
     EXPECT_EQ (manager->getStatus(), UpdateStatus::downloaded);
+    EXPECT_EQ (changes.count, 0);
+    manager->removeChangeListener (&changes);
 }
 
 struct FeedCase
@@ -270,6 +276,8 @@ TEST_F (UpdateEndToEnd, CancelDuringTheTransferReturnsToAvailable)
 
     manager->download();
     ASSERT_TRUE (test::pumpMessagesUntil ([&] { return manager->getProgress() > 0.1; }, 20000));
+    manager->check (true); // ignored while downloading
+    EXPECT_EQ (manager->getStatus(), UpdateStatus::downloading);
     manager->cancelDownload();
     finish (*manager);
 

@@ -17,13 +17,6 @@ constexpr const char* deadFeed = "http://127.0.0.1:1/latest.json";
 constexpr const char* unreachable =
     "Could not check for updates: updates.ovrix.example cannot be reached. Check the internet connection.";
 
-/** Counts change messages as the update dialog would receive them. */
-struct ChangeCounter : juce::ChangeListener
-{
-    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-    int count = 0;
-};
-
 class UpdateManagerState : public ::testing::Test
 {
 protected:
@@ -75,7 +68,7 @@ TEST_F (UpdateManagerState, DownloadWithoutAReleaseDoesNothing)
     manager.check (true);
     ASSERT_EQ (finish (manager), UpdateStatus::failed);
 
-    ChangeCounter changes;
+    test::ChangeCounter changes;
     manager.addChangeListener (&changes);
     manager.download();
     test::pumpMessages (50);

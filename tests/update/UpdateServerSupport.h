@@ -5,10 +5,19 @@
 #include "platform/PlatformPaths.h"
 #include "support/TempFolder.h"
 
+#include <juce_events/juce_events.h>
+
 #include <cstdlib>
 
 namespace tsr::test
 {
+
+/** Counts change messages as the update dialog would receive them. */
+struct ChangeCounter : juce::ChangeListener
+{
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+    int count = 0;
+};
 
 /** Sets an environment variable for the life of the object and restores the old value. */
 class ScopedEnvironment

@@ -66,5 +66,30 @@ TEST (UpdateSkipFile, ReadsOnlyTheMemberOfAnObject)
     }
 }
 
+// The file is outside data: any broken copy reads as some text or as nothing, never a crash.
+TEST (UpdateSkipFile, BrokenFilesReadCleanly)
+{
+    test::ScopedUserFolders folders;
+    const auto file = UpdateManager::getUpdatesFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    const std::string good = "{\r\n  \"skippedUpdate\": \"1.8.0\"\r\n}\r\n";
+
+    for (size_t i = 0; i < good.size(); ++i)
+    {
+        for (const char replacement : { '\0', '"', '{', '}', '\\', 'x', '\xff' })
+        {
+            auto broken = good;
+            broken[i] = replacement;
+
+            for (const auto& bytes : { broken, good.substr (0, i), good.substr (i) })
+            {
+                ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()) || bytes.empty());
+                const auto skipped = UpdateManager::getSkippedVersion();
+                EXPECT_TRUE (skipped.isEmpty() || skipped.length() < 40) << bytes;
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace tsr
