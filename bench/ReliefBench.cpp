@@ -13,14 +13,15 @@ using tsr::ui::MouldFeature;
 
 std::vector<MouldFeature> chassis()
 {
-    std::vector<MouldFeature> features = { { { 0, 58, 1400, 1 }, MouldFeature::engravedGroove, 0 },
-                                           { { 20, 560, 860, 320 }, MouldFeature::screenWindow, 10 },
-                                           { { 900, 300, 480, 580 }, MouldFeature::raisedCard, 14 } };
-    const float screws[][3] = { { 11, 11, 5.5f }, { 1389, 11, 5.5f }, { 11, 889, 5.5f }, { 1389, 889, 5.5f },
-                                { 909, 309, 4.5f }, { 1371, 309, 4.5f }, { 909, 872, 4.5f }, { 1371, 872, 4.5f },
-                                { 29, 569, 4 }, { 871, 569, 4 } };
+    std::vector<MouldFeature> features = {{{0, 58, 1400, 1}, MouldFeature::engravedGroove, 0},
+                                          {{20, 560, 860, 320}, MouldFeature::screenWindow, 10},
+                                          {{900, 300, 480, 580}, MouldFeature::raisedCard, 14}};
+    const float screws[][3] = {{11, 11, 5.5f},   {1389, 11, 5.5f},  {11, 889, 5.5f},  {1389, 889, 5.5f},
+                               {909, 309, 4.5f}, {1371, 309, 4.5f}, {909, 872, 4.5f}, {1371, 872, 4.5f},
+                               {29, 569, 4},     {871, 569, 4}};
     for (const auto& s : screws)
-        features.push_back ({ juce::Rectangle<float> (2 * s[2], 2 * s[2]).withCentre ({ s[0], s[1] }), MouldFeature::screwHead, 0 });
+        features.push_back ({juce::Rectangle<float> (2 * s[2], 2 * s[2]).withCentre ({s[0], s[1]}),
+                             MouldFeature::screwHead, 0});
     return features;
 }
 
@@ -33,7 +34,7 @@ void BM_FullReliefAtScale2 (benchmark::State& state)
         tsr::ui::PanelCache cache;
         juce::Graphics g (target);
         g.addTransform (juce::AffineTransform::scale (2.0f));
-        cache.draw (g, { 0, 0, 1400, 900 }, features, false);
+        cache.draw (g, {0, 0, 1400, 900}, features, false);
         benchmark::DoNotOptimize (cache.image().getWidth());
     }
 }
@@ -45,11 +46,16 @@ void BM_CachedReliefAtScale2 (benchmark::State& state)
     const auto features = chassis();
     juce::Image target (juce::Image::RGB, 2800, 1800, false);
     tsr::ui::PanelCache cache;
+    {
+        juce::Graphics g (target);
+        g.addTransform (juce::AffineTransform::scale (2.0f));
+        cache.draw (g, {0, 0, 1400, 900}, features, false);
+    }
     for (auto _ : state)
     {
         juce::Graphics g (target);
         g.addTransform (juce::AffineTransform::scale (2.0f));
-        cache.draw (g, { 0, 0, 1400, 900 }, features, false);
+        cache.draw (g, {0, 0, 1400, 900}, features, false);
     }
 }
 BENCHMARK (BM_CachedReliefAtScale2)->Unit (benchmark::kMillisecond);
@@ -63,7 +69,7 @@ void BM_GrainAndGlassAtScale2 (benchmark::State& state)
         juce::Image target (juce::Image::ARGB, 1720, 900, true);
         juce::Graphics g (target);
         g.addTransform (juce::AffineTransform::scale (2.0f));
-        tsr::ui::drawScreenGlass (g, { 0.0f, 0.0f, 860.0f, 450.0f }, glass);
+        tsr::ui::drawScreenGlass (g, {0.0f, 0.0f, 860.0f, 450.0f}, glass);
     }
 }
 BENCHMARK (BM_GrainAndGlassAtScale2)->Unit (benchmark::kMillisecond);

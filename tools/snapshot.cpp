@@ -90,7 +90,8 @@ int main (int argc, char* argv[])
         return usage();
     for (const auto& name : chosen)
     {
-        const bool known = std::any_of (subjects.begin(), subjects.end(), [&] (const auto& s) { return s.name == name; });
+        const bool known =
+            std::any_of (subjects.begin(), subjects.end(), [&] (const auto& s) { return s.name == name; });
         if (!known)
         {
             std::fprintf (stderr, "No subject named %s; --list names them.\n", name.toRawUTF8());
@@ -98,9 +99,9 @@ int main (int argc, char* argv[])
         }
     }
     if (scales.empty())
-        scales = { 1.0f, 2.0f };
+        scales = {1.0f, 2.0f};
     if (themes.empty())
-        themes = { false, true };
+        themes = {false, true};
 
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (out);
     if (!folder.createDirectory())
@@ -122,8 +123,8 @@ int main (int argc, char* argv[])
                 component->setBounds (0, 0, subject.width, subject.height);
                 const auto image = tsr::snapshot::renderComponent (*component, scale);
 
-                const auto file = folder.getChildFile (subject.name + "-" + (lcd ? "lcd" : "color") + "-"
-                                                       + scaleText (scale) + "x.png");
+                const auto file = folder.getChildFile (subject.name + "-" + (lcd ? "lcd" : "color") + "-" +
+                                                       scaleText (scale) + "x.png");
                 file.deleteFile();
                 juce::PNGImageFormat png;
                 bool written = false;

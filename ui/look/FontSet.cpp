@@ -31,9 +31,13 @@ bool isWholeFontFile (const FontSet::FaceData& face) noexcept
 
     // The tables a scalable face cannot do without, outlines either as TrueType (glyf, loca)
     // or as CFF.
-    constexpr std::uint32_t needed[] = { 0x636d6170u /* cmap */, 0x68656164u /* head */, 0x68686561u /* hhea */,
-                                         0x686d7478u /* hmtx */, 0x6d617870u /* maxp */, 0x6e616d65u /* name */,
-                                         0x706f7374u /* post */ };
+    constexpr std::uint32_t needed[] = {0x636d6170u /* cmap */,
+                                        0x68656164u /* head */,
+                                        0x68686561u /* hhea */,
+                                        0x686d7478u /* hmtx */,
+                                        0x6d617870u /* maxp */,
+                                        0x6e616d65u /* name */,
+                                        0x706f7374u /* post */};
     int found = 0, glyf = 0, loca = 0, cff = 0;
     for (std::size_t i = 0; i < tables; ++i)
     {
@@ -101,17 +105,17 @@ juce::Font FontSet::font (int typeface, float height)
 std::array<FontSet::FaceData, FontSet::size> FontSet::embeddedFaces() noexcept
 {
     using namespace TsrResources;
-    return { { { IBMPlexSansCondensedMedium_ttf, (std::size_t)IBMPlexSansCondensedMedium_ttfSize },
-               { IBMPlexSansCondensedSemiBold_ttf, (std::size_t)IBMPlexSansCondensedSemiBold_ttfSize },
-               { IBMPlexSansCondensedBold_ttf, (std::size_t)IBMPlexSansCondensedBold_ttfSize },
-               { IBMPlexMonoMedium_ttf, (std::size_t)IBMPlexMonoMedium_ttfSize },
-               { IBMPlexMonoSemiBold_ttf, (std::size_t)IBMPlexMonoSemiBold_ttfSize },
-               { ChakraPetchBoldItalic_ttf, (std::size_t)ChakraPetchBoldItalic_ttfSize },
-               { ChakraPetchBold_ttf, (std::size_t)ChakraPetchBold_ttfSize },
-               { Exo2ExtraBoldItalic_ttf, (std::size_t)Exo2ExtraBoldItalic_ttfSize },
-               { ParterreDisplaySemiBoldItalic_ttf, (std::size_t)ParterreDisplaySemiBoldItalic_ttfSize },
-               { ArchivoExpandedBlack_ttf, (std::size_t)ArchivoExpandedBlack_ttfSize },
-               { ArchivoExtraCondensedExtraBold_ttf, (std::size_t)ArchivoExtraCondensedExtraBold_ttfSize } } };
+    return {{{IBMPlexSansCondensedMedium_ttf, (std::size_t)IBMPlexSansCondensedMedium_ttfSize},
+             {IBMPlexSansCondensedSemiBold_ttf, (std::size_t)IBMPlexSansCondensedSemiBold_ttfSize},
+             {IBMPlexSansCondensedBold_ttf, (std::size_t)IBMPlexSansCondensedBold_ttfSize},
+             {IBMPlexMonoMedium_ttf, (std::size_t)IBMPlexMonoMedium_ttfSize},
+             {IBMPlexMonoSemiBold_ttf, (std::size_t)IBMPlexMonoSemiBold_ttfSize},
+             {ChakraPetchBoldItalic_ttf, (std::size_t)ChakraPetchBoldItalic_ttfSize},
+             {ChakraPetchBold_ttf, (std::size_t)ChakraPetchBold_ttfSize},
+             {Exo2ExtraBoldItalic_ttf, (std::size_t)Exo2ExtraBoldItalic_ttfSize},
+             {ParterreDisplaySemiBoldItalic_ttf, (std::size_t)ParterreDisplaySemiBoldItalic_ttfSize},
+             {ArchivoExpandedBlack_ttf, (std::size_t)ArchivoExpandedBlack_ttfSize},
+             {ArchivoExtraCondensedExtraBold_ttf, (std::size_t)ArchivoExtraCondensedExtraBold_ttfSize}}};
 }
 
 juce::Font FontSet::makeFont (int typeface, float height) const

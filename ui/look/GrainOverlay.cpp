@@ -27,7 +27,7 @@ juce::Image GrainOverlay::makeGrain (int width, int height)
         for (int x = 0; x < image.getWidth(); ++x)
         {
             const int b = (int)(dsp::xorshiftNext (state) & 0xffu);
-            const auto a = (juce::uint8)(((b - 128) * (b - 128)) >> 10);
+            const auto a = (juce::uint8) (((b - 128) * (b - 128)) >> 10);
             const auto v = b >= 128 ? a : (juce::uint8)0;
             reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x, y))->setARGB (a, v, v, v);
         }

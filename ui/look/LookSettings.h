@@ -13,7 +13,7 @@ namespace tsr::ui
 inline bool screenThemeIsLcd = false;
 
 /** The colour of pad lights in the CUSTOM mode. */
-inline juce::Colour customPadColour { 0xffff5a3cu };
+inline juce::Colour customPadColour{0xffff5a3cu};
 
 /** The colour in which hit pads light up. */
 enum PadLightMode

@@ -18,9 +18,9 @@ juce::Image makeMouldTile (int size, float cell, float amount, std::uint32_t see
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x)
             heights[(size_t)(y * n + x)] =
-                0.35f * valueNoise ((float)x * 2.0f * (float)m / (float)n, (float)y * 2.0f * (float)m / (float)n,
-                                    seed ^ 0x5bd1e995u, 2 * m)
-                + 0.65f * valueNoise ((float)x * (float)m / (float)n, (float)y * (float)m / (float)n, seed, m);
+                0.35f * valueNoise ((float)x * 2.0f * (float)m / (float)n,
+                                    (float)y * 2.0f * (float)m / (float)n, seed ^ 0x5bd1e995u, 2 * m) +
+                0.65f * valueNoise ((float)x * (float)m / (float)n, (float)y * (float)m / (float)n, seed, m);
 
     auto at = [&] (int x, int y) { return heights[(size_t)(((y + n) % n) * n + (x + n) % n)]; };
 
@@ -30,7 +30,8 @@ juce::Image makeMouldTile (int size, float cell, float amount, std::uint32_t see
         for (int x = 0; x < n; ++x)
         {
             const float t = at (x - 1, y - 1) - at (x + 1, y + 1);
-            const auto a = (juce::uint8)juce::jlimit (0, 255, juce::roundToInt (std::abs (t) * amount * 255.0f));
+            const auto a =
+                (juce::uint8)juce::jlimit (0, 255, juce::roundToInt (std::abs (t) * amount * 255.0f));
             const auto v = t > 0.0f ? a : (juce::uint8)0;
             auto* p = reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x, y));
             p->setARGB (a, v, v, v);

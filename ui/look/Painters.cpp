@@ -29,8 +29,8 @@ void drawPrintedText (juce::Graphics& g, const juce::String& text, juce::Rectang
 
 juce::Path chamferedRectPath (juce::Rectangle<float> r, float chamfer)
 {
-    const float c = juce::jlimit (0.0f, juce::jmax (0.0f, juce::jmin (r.getWidth(), r.getHeight()) * 0.5f),
-                                  chamfer);
+    const float c =
+        juce::jlimit (0.0f, juce::jmax (0.0f, juce::jmin (r.getWidth(), r.getHeight()) * 0.5f), chamfer);
     const float x = r.getX(), y = r.getY(), w = r.getWidth(), h = r.getHeight();
     juce::Path p;
     p.startNewSubPath (x + c, y);
@@ -45,8 +45,7 @@ juce::Path chamferedRectPath (juce::Rectangle<float> r, float chamfer)
     return p;
 }
 
-void drawSoftShadow (juce::Graphics& g, juce::Rectangle<float> r, float corner, float spread,
-                     float strength)
+void drawSoftShadow (juce::Graphics& g, juce::Rectangle<float> r, float corner, float spread, float strength)
 {
     g.setColour (juce::Colours::black.withAlpha (strength * 34.0f / 255.0f));
     for (int i = 0; i < 6; ++i)
@@ -76,8 +75,8 @@ void drawArrowGlyph (juce::Graphics& g, juce::Rectangle<float> box, int directio
     const auto c = box.getCentre();
     juce::Path p;
     p.addTriangle (c.x - 0.5f * s, c.y + 0.3f * s, c.x + 0.5f * s, c.y + 0.3f * s, c.x, c.y - 0.4f * s);
-    p.applyTransform (juce::AffineTransform::rotation ((float)direction * juce::MathConstants<float>::halfPi,
-                                                       c.x, c.y));
+    p.applyTransform (
+        juce::AffineTransform::rotation ((float)direction * juce::MathConstants<float>::halfPi, c.x, c.y));
     g.setColour (colour);
     g.fillPath (p);
 }
@@ -124,14 +123,14 @@ void drawLed (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour colour, 
     float rimAlpha = 0.35f;
     if (lit)
     {
-        juce::ColourGradient halo (colour.withAlpha (0.2f), x + 0.5f * w, y + 0.5f * h, colour.withAlpha (0.0f),
-                                   x + 1.65f * w, y + 0.5f * h, true);
+        juce::ColourGradient halo (colour.withAlpha (0.2f), x + 0.5f * w, y + 0.5f * h,
+                                   colour.withAlpha (0.0f), x + 1.65f * w, y + 0.5f * h, true);
         g.setGradientFill (halo);
         g.fillEllipse (x - 0.65f * w, y - 0.65f * w, 2.3f * w, h + 1.3f * w);
 
         juce::ColourGradient lamp (colour.brighter (0.9f).interpolatedWith (juce::Colours::white, 0.35f),
-                                   x + 0.5f * w, y + 0.5f * h + 0.05f * w, colour.darker (0.25f), x + 1.05f * w,
-                                   y + 0.5f * h, true);
+                                   x + 0.5f * w, y + 0.5f * h + 0.05f * w, colour.darker (0.25f),
+                                   x + 1.05f * w, y + 0.5f * h, true);
         lamp.addColour (0.45, colour.brighter (0.15f));
         g.setGradientFill (lamp);
         g.fillEllipse (r);
@@ -140,8 +139,8 @@ void drawLed (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour colour, 
     else
     {
         const auto base = ThemePalette::get()[40].interpolatedWith (colour, 0.16f);
-        g.setGradientFill (juce::ColourGradient (base.brighter (0.25f), 0.0f, y, base.darker (0.55f), 0.0f,
-                                                 y + h, false));
+        g.setGradientFill (
+            juce::ColourGradient (base.brighter (0.25f), 0.0f, y, base.darker (0.55f), 0.0f, y + h, false));
         g.fillEllipse (r);
     }
 

@@ -18,8 +18,7 @@ void drawPrintedText (juce::Graphics& g, const juce::String& text, juce::Rectang
 juce::Path chamferedRectPath (juce::Rectangle<float> r, float chamfer);
 
 /** A soft drop shadow under a rounded shape: six widening layers and a contact edge. */
-void drawSoftShadow (juce::Graphics& g, juce::Rectangle<float> r, float corner, float spread,
-                     float strength);
+void drawSoftShadow (juce::Graphics& g, juce::Rectangle<float> r, float corner, float spread, float strength);
 
 /** The dark recess in which a key cap sits. */
 void drawKeyWell (juce::Graphics& g, juce::Rectangle<float> r, float corner);
@@ -28,8 +27,7 @@ void drawKeyWell (juce::Graphics& g, juce::Rectangle<float> r, float corner);
 void drawArrowGlyph (juce::Graphics& g, juce::Rectangle<float> box, int direction, juce::Colour colour);
 
 /** A sunken field with shaded top and left edges; deep gives the darker, wider shades. */
-void drawInsetField (juce::Graphics& g, juce::Rectangle<float> r, float corner, juce::Colour fill,
-                     bool deep);
+void drawInsetField (juce::Graphics& g, juce::Rectangle<float> r, float corner, juce::Colour fill, bool deep);
 
 /** A round LED lamp in its bezel, lit with a halo or dark. */
 void drawLed (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour colour, bool lit);

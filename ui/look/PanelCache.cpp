@@ -7,8 +7,8 @@
 namespace tsr::ui
 {
 
-void PanelCache::draw (juce::Graphics& g, juce::Rectangle<int> bounds, const std::vector<MouldFeature>& features,
-                       bool defer)
+void PanelCache::draw (juce::Graphics& g, juce::Rectangle<int> bounds,
+                       const std::vector<MouldFeature>& features, bool defer)
 {
     const float s = juce::jlimit (0.25f, 8.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
     const bool haveImage = cached.isValid();

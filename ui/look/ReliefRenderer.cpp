@@ -1,6 +1,7 @@
 #include "ui/look/ReliefRenderer.h"
 
 #include "ui/look/Painters.h"
+#include "ui/look/ParallelRows.h"
 #include "ui/look/TextureNoise.h"
 #include "ui/look/ThemePalette.h"
 #include "ui/look/WearPainters.h"
@@ -23,12 +24,6 @@ juce::Colour black (float alpha)
 juce::Colour white (float alpha)
 {
     return juce::Colours::white.withAlpha (alpha);
-}
-
-void fillVertical (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour top, juce::Colour bottom)
-{
-    g.setGradientFill (juce::ColourGradient (top, 0.0f, r.getY(), bottom, 0.0f, r.getBottom(), false));
-    g.fillRect (r);
 }
 
 void drawFeature (juce::Graphics& g, const MouldFeature& f)
@@ -58,9 +53,11 @@ void drawFeature (juce::Graphics& g, const MouldFeature& f)
             g.fillPath (shape);
             juce::Graphics::ScopedSaveState saved (g);
             g.reduceClipRegion (shape);
-            g.setGradientFill (juce::ColourGradient (black (0.3f), 0.0f, y, black (0.0f), 0.0f, y + 9.0f, false));
+            g.setGradientFill (
+                juce::ColourGradient (black (0.3f), 0.0f, y, black (0.0f), 0.0f, y + 9.0f, false));
             g.fillRect (juce::Rectangle<float> (x, y, w, 10.0f));
-            g.setGradientFill (juce::ColourGradient (black (0.18f), x, 0.0f, black (0.0f), x + 8.0f, 0.0f, false));
+            g.setGradientFill (
+                juce::ColourGradient (black (0.18f), x, 0.0f, black (0.0f), x + 8.0f, 0.0f, false));
             g.fillRect (juce::Rectangle<float> (x, y, 9.0f, h));
             g.setColour (white (0.09f));
             g.drawLine (x + c, y + h - 0.5f, x + w - c, y + h - 0.5f, 1.0f);
@@ -88,39 +85,175 @@ void drawFeature (juce::Graphics& g, const MouldFeature& f)
     }
 }
 
-// Soft blotches of three sizes, then a fine relief over everything and a finer one on cards.
-void addMottle (juce::Graphics& g, juce::Image& image, float s, const std::vector<juce::Rectangle<float>>& cards)
+// One blotch layer of the mottle: a small grid of white or black blotches, each with its own
+// faint alpha, stretched smoothly (bilinear) over the image with cells of e pixels.
+class MottleLayer
 {
-    struct Layer
+public:
+    MottleLayer (float cell, float amplitude, std::uint32_t seed, int width, int height, float s)
+        : e (juce::jmax (2.0f, cell * std::sqrt (juce::jmax (0.5f, s)))),
+          columns (juce::jmax (2, (int)((float)width / e) + 2)),
+          rows (juce::jmax (2, (int)((float)height / e) + 2))
     {
-        float cell, amplitude;
-        std::uint32_t seed;
-    };
-    constexpr Layer layers[] = { { 140.0f, 0.035f, 11 }, { 34.0f, 0.02f, 23 }, { 6.0f, 0.012f, 37 } };
+        alpha.resize ((size_t)(columns * rows));
+        white.resize (alpha.size());
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < columns; ++x)
+            {
+                const auto bits =
+                    mixBits (((std::uint32_t)x * 73856093u) ^ ((std::uint32_t)y * 19349663u) ^ seed);
+                const double u = (double)(bits & 0xffffu) * 65537.0 / 2147483648.0;
+                const auto i = (size_t)(y * columns + x);
+                alpha[i] =
+                    (float)juce::jlimit (0, 255, (int)(std::abs (u - 1.0) * amplitude * 255.0)) / 255.0f;
+                white[i] = u >= 1.0 ? alpha[i] * 255.0f : 0.0f;
+            }
 
-    const int width = image.getWidth(), height = image.getHeight();
-    for (const auto& layer : layers)
-    {
-        const float e = juce::jmax (2.0f, layer.cell * std::sqrt (juce::jmax (0.5f, s)));
-        const int columns = juce::jmax (2, (int)((float)width / e) + 2);
-        const int rows = juce::jmax (2, (int)((float)height / e) + 2);
-        juce::Image blotches (juce::Image::ARGB, columns, rows, false);
-        {
-            juce::Image::BitmapData pixels (blotches, juce::Image::BitmapData::writeOnly);
-            for (int y = 0; y < rows; ++y)
-                for (int x = 0; x < columns; ++x)
-                {
-                    const auto bits = mixBits (((std::uint32_t)x * 73856093u) ^ ((std::uint32_t)y * 19349663u) ^ layer.seed);
-                    const double u = (double)(bits & 0xffffu) * 65537.0 / 2147483648.0;
-                    const auto a = (juce::uint8)juce::jlimit (0, 255, (int)(std::abs (u - 1.0) * layer.amplitude * 255.0));
-                    const auto v = u >= 1.0 ? a : (juce::uint8)0;
-                    reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x, y))->setARGB (a, v, v, v);
-                }
-        }
-        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        g.drawImageTransformed (blotches, juce::AffineTransform::scale (e).translated (-e, -e));
+        // The grid is drawn over (-e, -e, columns x e, rows x e): the centre of cell i lies at
+        // (i + 0.5) e - e.
+        left.resize ((size_t)width);
+        weight.resize ((size_t)width);
+        for (int px = 0; px < width; ++px)
+            place (px, left[(size_t)px], weight[(size_t)px], columns);
     }
 
+    /** The grid's two rows around pixel row py, interpolated into rowAlpha and rowWhite. */
+    void interpolateRow (int py, std::vector<float>& rowAlpha, std::vector<float>& rowWhite) const
+    {
+        rowAlpha.resize ((size_t)columns);
+        rowWhite.resize ((size_t)columns);
+        int top = 0;
+        float t = 0.0f;
+        place (py, top, t, rows);
+        const auto* a0 = &alpha[(size_t)(top * columns)];
+        const auto* a1 = &alpha[(size_t)(juce::jmin (top + 1, rows - 1) * columns)];
+        const auto* w0 = &white[(size_t)(top * columns)];
+        const auto* w1 = &white[(size_t)(juce::jmin (top + 1, rows - 1) * columns)];
+        for (int x = 0; x < columns; ++x)
+        {
+            rowAlpha[(size_t)x] = a0[x] + (a1[x] - a0[x]) * t;
+            rowWhite[(size_t)x] = w0[x] + (w1[x] - w0[x]) * t;
+        }
+    }
+
+    /** The layer's alpha and premultiplied white at pixel column px of an interpolated row. */
+    void at (int px, const std::vector<float>& rowAlpha, const std::vector<float>& rowWhite, float& a,
+             float& w) const
+    {
+        const auto i = (size_t)left[(size_t)px];
+        const auto j = juce::jmin (i + 1, (size_t)columns - 1);
+        const float t = weight[(size_t)px];
+        a = rowAlpha[i] + (rowAlpha[j] - rowAlpha[i]) * t;
+        w = rowWhite[i] + (rowWhite[j] - rowWhite[i]) * t;
+    }
+
+private:
+    void place (int pixel, int& index, float& t, int count) const
+    {
+        const float source = juce::jlimit (0.0f, (float)(count - 1), ((float)pixel + 0.5f + e) / e - 0.5f);
+        index = juce::jmin ((int)source, count - 2);
+        t = source - (float)index;
+    }
+
+    float e;
+    int columns, rows;
+    std::vector<float> alpha, white;
+    std::vector<int> left;
+    std::vector<float> weight;
+};
+
+// A smooth function of the pixel position, worked out exactly every few pixels along a row and
+// interpolated linearly between: the glow and the vignette change far too slowly across a few
+// pixels for the difference to show, and the square roots are the costly part.
+template <typename Function>
+void sampleAlongRow (int width, std::vector<float>& out, Function&& f)
+{
+    constexpr int step = 8;
+    out.resize ((size_t)width);
+    float previous = f (0.5f);
+    for (int x0 = 0; x0 < width; x0 += step)
+    {
+        const int x1 = juce::jmin (x0 + step, width);
+        const float next = f ((float)x1 + 0.5f);
+        for (int x = x0; x < x1; ++x)
+            out[(size_t)x] = previous + (next - previous) * (float)(x - x0) / (float)step;
+        previous = next;
+    }
+}
+
+// The broad light and shade over the moulded surface, in one pass over the pixels: a white glow
+// from the top-left corner, a dark band toward the bottom, the three-layer mottle and the
+// vignette (transparent at (0.42 W, 0.38 H), black with alpha 0.1 at the distance of
+// (1.02 W, 1.05 H) and beyond).
+void shadeSurface (juce::Image& image, float s, float logicalWidth, float logicalHeight)
+{
+    const int width = image.getWidth(), height = image.getHeight();
+    const MottleLayer layers[] = {{140.0f, 0.035f, 11, width, height, s},
+                                  {34.0f, 0.02f, 23, width, height, s},
+                                  {6.0f, 0.012f, 37, width, height, s}};
+
+    // The glow reaches from (0, 0) to (0.65 w, 0.8 h), in logical units.
+    const float glowRadius = std::hypot (0.65f * logicalWidth, 0.8f * logicalHeight);
+    const float cx = 0.42f * (float)width, cy = 0.38f * (float)height;
+    const float vignetteRadius = std::hypot (1.02f * (float)width - cx, 1.05f * (float)height - cy);
+
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+    forEachRowBand (
+        height,
+        [&] (int firstRow, int endRow)
+        {
+            std::vector<float> alphas[3], whites[3], glow, vignette;
+            for (int py = firstRow; py < endRow; ++py)
+            {
+                const float ly = ((float)py + 0.5f) / s;
+                const float dy = (float)py + 0.5f - cy;
+                const float shade =
+                    0.06f * juce::jlimit (0.0f, 1.0f, (ly - 0.7f * logicalHeight) / (0.3f * logicalHeight));
+                sampleAlongRow (width, glow,
+                                [&] (float px)
+                                {
+                                    const float lx = px / s;
+                                    return 0.06f * juce::jmax (0.0f, 1.0f - std::sqrt (lx * lx + ly * ly) /
+                                                                                glowRadius);
+                                });
+                sampleAlongRow (width, vignette,
+                                [&] (float px)
+                                {
+                                    const float dx = px - cx;
+                                    return 1.0f - 0.1f * juce::jmin (1.0f, std::sqrt (dx * dx + dy * dy) /
+                                                                               vignetteRadius);
+                                });
+                for (size_t l = 0; l < 3; ++l)
+                    layers[l].interpolateRow (py, alphas[l], whites[l]);
+
+                auto* line = pixels.getLinePointer (py);
+                for (int px = 0; px < width; ++px)
+                {
+                    // Every step is v -> v x keep + add; fold them all into one such step.
+                    const float g = glow[(size_t)px];
+                    float keep = (1.0f - g) * (1.0f - shade);
+                    float add = 255.0f * g * (1.0f - shade);
+                    for (size_t l = 0; l < 3; ++l)
+                    {
+                        float a = 0.0f, w = 0.0f;
+                        layers[l].at (px, alphas[l], whites[l], a, w);
+                        add = w + add * (1.0f - a);
+                        keep *= 1.0f - a;
+                    }
+                    const float v = vignette[(size_t)px];
+                    keep *= v;
+                    add = add * v + 0.5f;
+                    auto* p = line + px * pixels.pixelStride;
+                    for (int c = 0; c < 3; ++c)
+                        p[c] = (juce::uint8)juce::jmin (255.0f, (float)p[c] * keep + add);
+                }
+            }
+        });
+}
+
+// A fine relief over everything and a finer one on the raised cards.
+void embossSurface (juce::Image& image, float s, const std::vector<juce::Rectangle<float>>& cards)
+{
     embossNoise (image, image.getBounds(), juce::jmax (1.0f, s), 0.03f, 20903);
     for (const auto& card : cards)
     {
@@ -141,28 +274,35 @@ void drawScreenWindow (juce::Graphics& g, juce::Rectangle<float> logical, float 
 
     juce::Image streaks (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
     {
-        juce::Image::BitmapData pixels (streaks, juce::Image::BitmapData::writeOnly);
-        ValueNoiseRow fine (area.getX(), area.getWidth(), 0.04f / s, 20973);
-        ValueNoiseRow broad (area.getX(), area.getWidth(), 0.0066667f / s, 45237);
-        std::vector<float> na ((size_t)area.getWidth()), nb ((size_t)area.getWidth());
+        const juce::Image::BitmapData pixels (streaks, juce::Image::BitmapData::writeOnly);
         const int rows = area.getHeight();
-        for (int row = 0; row < rows; ++row)
-        {
-            const float py = (float)(area.getY() + row);
-            fine.evaluate (py * 2.0f / s, na.data());
-            broad.evaluate (py * 1.1764705f / s, nb.data());
-            const auto base = palette[16].interpolatedWith (palette[17], (float)row / (float)juce::jmax (rows - 1, 1));
-            for (int x = 0; x < area.getWidth(); ++x)
-            {
-                const float a = na[(size_t)x], b = nb[(size_t)x];
-                const int rg = juce::roundToInt (a * 4.94f + b * 8.06f);
-                const int bl = juce::roundToInt (a * 4.7424f + b * 7.7376f);
-                reinterpret_cast<juce::PixelRGB*> (pixels.getPixelPointer (x, row))
-                    ->setARGB (255, (juce::uint8)juce::jlimit (0, 255, base.getRed() + rg),
-                               (juce::uint8)juce::jlimit (0, 255, base.getGreen() + rg),
-                               (juce::uint8)juce::jlimit (0, 255, base.getBlue() + bl));
-            }
-        }
+        forEachRowBand (rows,
+                        [&] (int firstRow, int endRow)
+                        {
+                            ValueNoiseRow fine (area.getX(), area.getWidth(), 0.04f / s, 20973);
+                            ValueNoiseRow broad (area.getX(), area.getWidth(), 0.0066667f / s, 45237);
+                            std::vector<float> na ((size_t)area.getWidth()), nb ((size_t)area.getWidth());
+                            for (int row = firstRow; row < endRow; ++row)
+                            {
+                                const float py = (float)(area.getY() + row);
+                                fine.evaluate (py * 2.0f / s, na.data());
+                                broad.evaluate (py * 1.1764705f / s, nb.data());
+                                const auto base = palette[16].interpolatedWith (
+                                    palette[17], (float)row / (float)juce::jmax (rows - 1, 1));
+                                auto* line = pixels.getLinePointer (row);
+                                for (int x = 0; x < area.getWidth(); ++x)
+                                {
+                                    const float a = na[(size_t)x], b = nb[(size_t)x];
+                                    const int rg = juce::roundToInt (a * 4.94f + b * 8.06f);
+                                    const int bl = juce::roundToInt (a * 4.7424f + b * 7.7376f);
+                                    reinterpret_cast<juce::PixelRGB*> (line + x * pixels.pixelStride)
+                                        ->setARGB (255,
+                                                   (juce::uint8)juce::jlimit (0, 255, base.getRed() + rg),
+                                                   (juce::uint8)juce::jlimit (0, 255, base.getGreen() + rg),
+                                                   (juce::uint8)juce::jlimit (0, 255, base.getBlue() + bl));
+                                }
+                            }
+                        });
     }
 
     const float c = chamfer * s;
@@ -179,11 +319,14 @@ void drawScreenWindow (juce::Graphics& g, juce::Rectangle<float> logical, float 
     sheen.addColour (0.92, black (0.05f));
     g.setGradientFill (sheen);
     g.fillRect (r);
-    g.setGradientFill (juce::ColourGradient (white (0.06f), r.getTopLeft(), black (0.05f), r.getBottomRight(), false));
+    g.setGradientFill (
+        juce::ColourGradient (white (0.06f), r.getTopLeft(), black (0.05f), r.getBottomRight(), false));
     g.fillRect (r);
-    g.setGradientFill (juce::ColourGradient (black (0.22f), 0.0f, r.getY(), black (0.0f), 0.0f, r.getY() + 9.0f * s, false));
+    g.setGradientFill (
+        juce::ColourGradient (black (0.22f), 0.0f, r.getY(), black (0.0f), 0.0f, r.getY() + 9.0f * s, false));
     g.fillRect (juce::Rectangle<float> (r.getX(), r.getY(), r.getWidth(), 10.0f * s));
-    g.setGradientFill (juce::ColourGradient (black (0.12f), r.getX(), 0.0f, black (0.0f), r.getX() + 8.0f * s, 0.0f, false));
+    g.setGradientFill (
+        juce::ColourGradient (black (0.12f), r.getX(), 0.0f, black (0.0f), r.getX() + 8.0f * s, 0.0f, false));
     g.fillRect (juce::Rectangle<float> (r.getX(), r.getY(), 9.0f * s, r.getHeight()));
 
     g.setColour (black (0.55f));
@@ -194,18 +337,20 @@ void drawScreenWindow (juce::Graphics& g, juce::Rectangle<float> logical, float 
 
 void drawLightPools (juce::Graphics& g, TextureRandom& random)
 {
-    constexpr float points[][2] = { { 300, 880 }, { 640, 870 }, { 1130, 880 }, { 1120, 600 }, { 780, 480 }, { 120, 470 } };
+    constexpr float points[][2] = {{300, 880}, {640, 870}, {1130, 880}, {1120, 600}, {780, 480}, {120, 470}};
     for (const auto& p : points)
     {
         const float r = 90.0f + 80.0f * random.next();
         const float height = 117.0f + 104.0f * random.next();
-        g.setGradientFill (juce::ColourGradient (white (0.045f), p[0], p[1], white (0.0f), p[0] + r, p[1], true));
+        g.setGradientFill (
+            juce::ColourGradient (white (0.045f), p[0], p[1], white (0.0f), p[0] + r, p[1], true));
         g.fillEllipse (p[0] - r, p[1] - height * 0.5f, 2.0f * r, height);
     }
 }
 
 void drawWear (juce::Graphics& g, TextureRandom& random, juce::Rectangle<float> panel,
-               const std::vector<juce::Rectangle<float>>& cards, const std::vector<juce::Rectangle<float>>& windows)
+               const std::vector<juce::Rectangle<float>>& cards,
+               const std::vector<juce::Rectangle<float>>& windows)
 {
     struct Zone
     {
@@ -215,12 +360,12 @@ void drawWear (juce::Graphics& g, TextureRandom& random, juce::Rectangle<float> 
     };
     std::vector<Zone> zones;
     for (const auto& card : cards)
-        zones.push_back ({ card.reduced (4.0f), 130, true });
+        zones.push_back ({card.reduced (4.0f), 130, true});
     for (const auto& window : windows)
-        zones.push_back ({ window.reduced (4.0f), 34, true });
-    zones.push_back ({ { panel.getX(), panel.getBottom() - 70.0f, panel.getWidth(), 66.0f }, 90, false });
-    zones.push_back ({ { 640.0f, 380.0f, 260.0f, 180.0f }, 50, false });
-    zones.push_back ({ { panel.getX(), panel.getY(), panel.getWidth(), 60.0f }, 40, false });
+        zones.push_back ({window.reduced (4.0f), 34, true});
+    zones.push_back ({{panel.getX(), panel.getBottom() - 70.0f, panel.getWidth(), 66.0f}, 90, false});
+    zones.push_back ({{640.0f, 380.0f, 260.0f, 180.0f}, 50, false});
+    zones.push_back ({{panel.getX(), panel.getY(), panel.getWidth(), 60.0f}, 40, false});
 
     for (const auto& zone : zones)
         for (int i = 0; i < zone.count; ++i)
@@ -235,7 +380,7 @@ void drawWear (juce::Graphics& g, TextureRandom& random, juce::Rectangle<float> 
             if (random.chance (0.3f))
                 angle += 0.8f;
             const float width = isLong ? 0.55f : 0.45f + 0.55f * random.next();
-            drawScratch (g, random, { px, py }, angle, length, width, zone.onCard);
+            drawScratch (g, random, {px, py}, angle, length, width, zone.onCard);
         }
 
     // Swirls: little bundles of parallel marks, as a cloth leaves them.
@@ -272,7 +417,8 @@ juce::Image renderRelief (juce::Rectangle<int> bounds, const std::vector<MouldFe
     juce::Image image (juce::Image::RGB, width, height, false);
 
     // Features relative to the panel's origin; the panel spans (0, 0, w, h).
-    const auto panel = juce::Rectangle<float> (0.0f, 0.0f, (float)bounds.getWidth(), (float)bounds.getHeight());
+    const auto panel =
+        juce::Rectangle<float> (0.0f, 0.0f, (float)bounds.getWidth(), (float)bounds.getHeight());
     std::vector<MouldFeature> features (featuresIn);
     std::vector<juce::Rectangle<float>> cards, windows;
     for (auto& f : features)
@@ -284,33 +430,37 @@ juce::Image renderRelief (juce::Rectangle<int> bounds, const std::vector<MouldFe
             windows.push_back (f.bounds);
     }
 
+    // The ground: a vertical gradient, one colour per pixel row.
+    {
+        juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+        for (int py = 0; py < height; ++py)
+        {
+            juce::PixelRGB colour;
+            colour.set (
+                palette[0].interpolatedWith (palette[1], ((float)py + 0.5f) / (float)height).getPixelARGB());
+            auto* line = pixels.getLinePointer (py);
+            for (int px = 0; px < width; ++px)
+                *reinterpret_cast<juce::PixelRGB*> (line + px * pixels.pixelStride) = colour;
+        }
+    }
+
     juce::Graphics g (image);
     const auto logical = juce::AffineTransform::scale (s);
     {
         juce::Graphics::ScopedSaveState saved (g);
         g.addTransform (logical);
-        fillVertical (g, panel, palette[0], palette[1]);
         for (const auto& f : features)
             drawFeature (g, f);
-
-        g.setGradientFill (juce::ColourGradient (white (0.06f), 0.0f, 0.0f, white (0.0f), 0.65f * panel.getWidth(),
-                                                 0.8f * panel.getHeight(), true));
-        g.fillRect (panel);
-        g.setGradientFill (juce::ColourGradient (black (0.0f), 0.0f, 0.7f * panel.getHeight(), black (0.06f), 0.0f,
-                                                 panel.getHeight(), false));
-        g.fillRect (panel);
     }
 
-    addMottle (g, image, s, cards);
+    shadeSurface (image, s, panel.getWidth(), panel.getHeight());
+    embossSurface (image, s, cards);
 
-    const float w = (float)width, h = (float)height;
-    g.setGradientFill (juce::ColourGradient (black (0.0f), 0.42f * w, 0.38f * h, black (0.1f), 1.02f * w, 1.05f * h, true));
-    g.fillRect (image.getBounds());
     for (const auto& f : features)
         if (f.kind == MouldFeature::screenWindow)
             drawScreenWindow (g, f.bounds, f.corner, s);
 
-    TextureRandom random { 14728796u };
+    TextureRandom random{14728796u};
     {
         juce::Graphics::ScopedSaveState saved (g);
         g.addTransform (logical);

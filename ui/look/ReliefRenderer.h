@@ -14,6 +14,7 @@ namespace tsr::ui
     pools, scratches, chips, frame and screws. Expensive (a whole chassis takes tens of
     milliseconds), so panels keep the result in a PanelCache. Deterministic: the same size,
     scale and features give the same pixels. */
-juce::Image renderRelief (juce::Rectangle<int> bounds, const std::vector<MouldFeature>& features, float scale);
+juce::Image renderRelief (juce::Rectangle<int> bounds, const std::vector<MouldFeature>& features,
+                          float scale);
 
 } // namespace tsr::ui

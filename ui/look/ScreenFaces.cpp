@@ -9,8 +9,8 @@ namespace tsr::ui
 
 StepperFaceSizes stepperFaceSizes (float boxHeight) noexcept
 {
-    return { juce::jlimit (5.5f, 7.0f, 0.3f * boxHeight), juce::jlimit (5.0f, 7.0f, 0.26f * boxHeight),
-             juce::jlimit (11.5f, 14.0f, 0.54f * boxHeight) };
+    return {juce::jlimit (5.5f, 7.0f, 0.3f * boxHeight), juce::jlimit (5.0f, 7.0f, 0.26f * boxHeight),
+            juce::jlimit (11.5f, 14.0f, 0.54f * boxHeight)};
 }
 
 void drawEngravedField (juce::Graphics& g, juce::Rectangle<float> box)
@@ -32,7 +32,8 @@ void drawStepperFace (juce::Graphics& g, juce::Rectangle<float> box, const juce:
     if (isSwitch)
     {
         const float s = sizes.led;
-        const auto led = juce::Rectangle<float> (s, s).withCentre ({ inner.getX() + 1.0f + s * 0.5f, inner.getCentreY() });
+        const auto led =
+            juce::Rectangle<float> (s, s).withCentre ({inner.getX() + 1.0f + s * 0.5f, inner.getCentreY()});
         drawLed (g, led, ThemePalette::get()[36], on && enabled);
         inner.removeFromLeft (juce::jmin (inner.getWidth(), s + 5.0f));
         if (!on)
@@ -42,8 +43,10 @@ void drawStepperFace (juce::Graphics& g, juce::Rectangle<float> box, const juce:
     {
         const float s = sizes.arrow;
         const float cy = box.getCentreY();
-        drawArrowGlyph (g, juce::Rectangle<float> (s, s).withCentre ({ inner.getX() + s * 0.5f, cy }), 3, screen[4]);
-        drawArrowGlyph (g, juce::Rectangle<float> (s, s).withCentre ({ inner.getRight() - s * 0.5f, cy }), 1, screen[4]);
+        drawArrowGlyph (g, juce::Rectangle<float> (s, s).withCentre ({inner.getX() + s * 0.5f, cy}), 3,
+                        screen[4]);
+        drawArrowGlyph (g, juce::Rectangle<float> (s, s).withCentre ({inner.getRight() - s * 0.5f, cy}), 1,
+                        screen[4]);
         inner = inner.reduced (juce::jmin (inner.getWidth() * 0.5f, s + 3.0f), 0.0f);
     }
 
@@ -75,7 +78,8 @@ void drawScreenGloss (juce::Graphics& g, juce::Rectangle<float> box, float corne
     auto band = box.reduced (1.0f);
     band = band.withHeight (band.getHeight() * 0.46f);
     g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.07f), 0.0f, band.getY(),
-                                             juce::Colours::white.withAlpha (0.0f), 0.0f, band.getBottom(), false));
+                                             juce::Colours::white.withAlpha (0.0f), 0.0f, band.getBottom(),
+                                             false));
     g.fillRoundedRectangle (band, juce::jmin (corner, 1.6f));
 }
 
@@ -107,7 +111,7 @@ void drawSectionTitle (juce::Graphics& g, juce::Rectangle<float> box, const juce
     g.strokePath (frame, juce::PathStrokeType (1.0f));
 
     if (title.isNotEmpty())
-        drawPrintedText (g, title, { left + 16.0f, top, titleWidth + 10.0f, 14.0f },
+        drawPrintedText (g, title, {left + 16.0f, top, titleWidth + 10.0f, 14.0f},
                          juce::Justification::centredLeft, 11.5f, palette[5]);
 }
 

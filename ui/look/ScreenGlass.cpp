@@ -45,7 +45,8 @@ juce::Image renderGlass (float w, float h, float s, bool lcd)
     g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, 11.0f, h));
     g.setGradientFill (juce::ColourGradient (black (0.18f), w, 0.0f, black (0.0f), w - 6.0f, 0.0f, false));
     g.fillRect (juce::Rectangle<float> (w - 6.0f, 0.0f, 6.0f, h));
-    g.setGradientFill (juce::ColourGradient (white (lcd ? 0.1f : 0.05f), 0.0f, 0.0f, white (0.0f), 0.0f, 0.45f * h, false));
+    g.setGradientFill (
+        juce::ColourGradient (white (lcd ? 0.1f : 0.05f), 0.0f, 0.0f, white (0.0f), 0.0f, 0.45f * h, false));
     g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, w, 0.45f * h));
 
     juce::Path sheen;
@@ -55,7 +56,8 @@ juce::Image renderGlass (float w, float h, float s, bool lcd)
     sheen.lineTo (0.0f, h);
     sheen.lineTo (0.0f, 0.55f * h);
     sheen.closeSubPath();
-    g.setGradientFill (juce::ColourGradient (white (lcd ? 0.06f : 0.035f), 0.2f * w, 0.0f, white (0.0f), 0.1f * w, h, false));
+    g.setGradientFill (juce::ColourGradient (white (lcd ? 0.06f : 0.035f), 0.2f * w, 0.0f, white (0.0f),
+                                             0.1f * w, h, false));
     g.fillPath (sheen);
 
     juce::ColourGradient reflection (white (0.0f), 0.06f * w, 0.0f, white (0.0f), 0.46f * w, 0.0f, false);
@@ -64,8 +66,8 @@ juce::Image renderGlass (float w, float h, float s, bool lcd)
     g.fillRoundedRectangle (0.06f * w, 2.5f, 0.4f * w, 2.0f, 1.0f);
 
     const juce::Point<float> glint (0.13f * w, 0.1f * h);
-    g.setGradientFill (juce::ColourGradient (white (lcd ? 0.1f : 0.06f), glint, white (0.0f), glint.translated (0.14f * w, 0.0f),
-                                             true));
+    g.setGradientFill (juce::ColourGradient (white (lcd ? 0.1f : 0.06f), glint, white (0.0f),
+                                             glint.translated (0.14f * w, 0.0f), true));
     g.fillEllipse (juce::Rectangle<float> (0.28f * w, 0.22f * h).withCentre (glint));
     return image;
 }
@@ -83,8 +85,8 @@ void drawScreenGlass (juce::Graphics& g, juce::Rectangle<float> bounds, GlassCac
     const float w = bounds.getWidth(), h = bounds.getHeight();
     const int width = juce::jmax (1, (int)std::ceil (w * s));
     const int height = juce::jmax (1, (int)std::ceil (h * s));
-    if (!cache.image.isValid() || cache.image.getWidth() != width || cache.image.getHeight() != height
-        || cache.isLcd != screenThemeIsLcd || cache.scale != s)
+    if (!cache.image.isValid() || cache.image.getWidth() != width || cache.image.getHeight() != height ||
+        cache.isLcd != screenThemeIsLcd || cache.scale != s)
     {
         cache.image = renderGlass (w, h, s, screenThemeIsLcd);
         cache.isLcd = screenThemeIsLcd;

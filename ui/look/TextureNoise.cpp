@@ -1,5 +1,7 @@
 #include "ui/look/TextureNoise.h"
 
+#include "ui/look/ParallelRows.h"
+
 #include <cmath>
 #include <vector>
 
@@ -35,8 +37,7 @@ float lerp (float a, float b, float t) noexcept
 
 } // namespace
 
-ValueNoiseRow::ValueNoiseRow (int firstX, int count, float xScale, std::uint32_t seedToUse)
-    : seed (seedToUse)
+ValueNoiseRow::ValueNoiseRow (int firstX, int count, float xScale, std::uint32_t seedToUse) : seed (seedToUse)
 {
     count = juce::jmax (1, count);
     cells.resize ((size_t)count);
@@ -60,10 +61,15 @@ void ValueNoiseRow::evaluate (float y, float* out)
     const float sy = smooth (y - y0f);
     if (!haveRow || y0 != cachedRow)
     {
+        // Rows are usually asked for in order: the old bottom lattice row becomes the top one.
+        const bool next = haveRow && y0 == cachedRow + 1;
+        if (next)
+            std::swap (latticeTop, latticeBottom);
         for (size_t c = 0; c < latticeTop.size(); ++c)
         {
             const auto i = firstCell + (std::int32_t)c;
-            latticeTop[c] = latticeNoise (i, y0, seed);
+            if (!next)
+                latticeTop[c] = latticeNoise (i, y0, seed);
             latticeBottom[c] = latticeNoise (i, y0 + 1, seed);
         }
         cachedRow = y0;
@@ -93,14 +99,14 @@ float valueNoise (float x, float y, std::uint32_t seed, int period) noexcept
     return lerp (top, bottom, sy);
 }
 
-void embossNoise (juce::Image& image, juce::Rectangle<int> area, float featureSize, float strength,
-                  std::uint32_t seed)
+namespace
 {
-    area = area.getIntersection (image.getBounds());
-    if (area.isEmpty() || featureSize <= 0.0f)
-        return;
 
-    // Heights one pixel beyond the area on every side, kept for three rows at a time.
+// The emboss of the pixel rows firstRow..endRow-1 of an area; the heights around them are
+// worked out again for each band, so bands can run at the same time.
+void embossRows (const juce::Image::BitmapData& pixels, juce::Rectangle<int> area, int firstRow, int endRow,
+                 float featureSize, float strength, std::uint32_t seed)
+{
     const int columns = area.getWidth() + 2;
     const float fine = 2.2222223f / featureSize;
     const float coarse = 1.0f / featureSize;
@@ -116,16 +122,14 @@ void embossNoise (juce::Image& image, juce::Rectangle<int> area, float featureSi
     };
 
     std::vector<float> above ((size_t)columns), current ((size_t)columns), below ((size_t)columns);
-    heights (area.getY() - 1, above);
-    heights (area.getY(), current);
+    heights (area.getY() + firstRow - 1, above);
+    heights (area.getY() + firstRow, current);
 
     const float gain = strength * 255.0f;
-    juce::Image::BitmapData pixels (image, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
-                                    juce::Image::BitmapData::readWrite);
-    for (int y = 0; y < area.getHeight(); ++y)
+    for (int y = firstRow; y < endRow; ++y)
     {
         heights (area.getY() + y + 1, below);
-        auto* line = pixels.getLinePointer (y);
+        auto* line = pixels.getPixelPointer (area.getX(), area.getY() + y);
         for (int x = 0; x < area.getWidth(); ++x)
         {
             const int t = juce::roundToInt ((above[(size_t)x] - below[(size_t)x + 2]) * gain);
@@ -139,6 +143,19 @@ void embossNoise (juce::Image& image, juce::Rectangle<int> area, float featureSi
         std::swap (above, current);
         std::swap (current, below);
     }
+}
+
+} // namespace
+
+void embossNoise (juce::Image& image, juce::Rectangle<int> area, float featureSize, float strength,
+                  std::uint32_t seed)
+{
+    area = area.getIntersection (image.getBounds());
+    if (area.isEmpty() || featureSize <= 0.0f)
+        return;
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+    forEachRowBand (area.getHeight(), [&] (int firstRow, int endRow)
+                    { embossRows (pixels, area, firstRow, endRow, featureSize, strength, seed); });
 }
 
 } // namespace tsr::ui

@@ -14,7 +14,7 @@ struct ScreenPalette
 {
     static constexpr int size = 13;
 
-    std::array<std::uint32_t, size> argb {};
+    std::array<std::uint32_t, size> argb{};
     bool isLcd = false;
 
     /** Screen colour n; n is clamped to 0..12. */
@@ -44,7 +44,7 @@ public:
 private:
     ThemePalette();
 
-    std::array<std::uint32_t, size> argb {};
+    std::array<std::uint32_t, size> argb{};
     ScreenPalette colourSet;
     ScreenPalette lcdSet;
 };

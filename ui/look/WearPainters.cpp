@@ -23,7 +23,8 @@ void drawScratch (juce::Graphics& g, TextureRandom& random, juce::Point<float> s
     path.quadraticTo (start + d * (length * 0.5f) + n * bow, start + d * length);
 
     g.setColour (juce::Colours::black.withAlpha (juce::jlimit (0.0f, 1.0f, width * 0.45f)));
-    g.strokePath (path, juce::PathStrokeType (1.05f + extraWidth), juce::AffineTransform::translation (0.4f, 0.5f));
+    g.strokePath (path, juce::PathStrokeType (1.05f + extraWidth),
+                  juce::AffineTransform::translation (0.4f, 0.5f));
 
     const auto edge = onCard ? juce::Colour (0xe8e6e0u).withAlpha (juce::jlimit (0.0f, 1.0f, 0.55f * width))
                              : juce::Colour (0xa8a5a0u).withAlpha (juce::jlimit (0.0f, 1.0f, 0.48f * width));
@@ -64,14 +65,23 @@ void scatterEdgeChips (juce::Graphics& g, TextureRandom& random, juce::Rectangle
         const int side = juce::jmin (3, (int)std::floor (4.0f * random.next()));
         const float u = random.next();
         // Pushed toward the corners, where a moulded edge chips first.
-        const float t = u < 0.5f ? std::pow (2.0f * u, 2.2f) * 0.5f : 1.0f - std::pow (2.0f - 2.0f * u, 2.2f) * 0.5f;
+        const float t =
+            u < 0.5f ? std::pow (2.0f * u, 2.2f) * 0.5f : 1.0f - std::pow (2.0f - 2.0f * u, 2.2f) * 0.5f;
         juce::Point<float> p;
         switch (side)
         {
-            case 0: p = { r.getX() + t * r.getWidth(), r.getY() + inset }; break;
-            case 1: p = { r.getRight() - inset, r.getY() + t * r.getHeight() }; break;
-            case 2: p = { r.getX() + t * r.getWidth(), r.getBottom() - inset }; break;
-            default: p = { r.getX() + inset, r.getY() + t * r.getHeight() }; break;
+            case 0:
+                p = {r.getX() + t * r.getWidth(), r.getY() + inset};
+                break;
+            case 1:
+                p = {r.getRight() - inset, r.getY() + t * r.getHeight()};
+                break;
+            case 2:
+                p = {r.getX() + t * r.getWidth(), r.getBottom() - inset};
+                break;
+            default:
+                p = {r.getX() + inset, r.getY() + t * r.getHeight()};
+                break;
         }
         p.x += 2.0f * random.next() - 1.0f;
         p.y += 2.0f * random.next() - 1.0f;
@@ -92,8 +102,8 @@ void drawScrew (juce::Graphics& g, juce::Point<float> centre, float radius, int 
     g.setColour (juce::Colours::black.withAlpha (0.75f));
     g.fillEllipse (head.expanded (0.22f * r));
 
-    juce::ColourGradient metal (juce::Colour (0xff9a9c9eu), head.getX(), head.getY(), juce::Colour (0xff2e3032u),
-                                head.getRight(), head.getBottom(), false);
+    juce::ColourGradient metal (juce::Colour (0xff9a9c9eu), head.getX(), head.getY(),
+                                juce::Colour (0xff2e3032u), head.getRight(), head.getBottom(), false);
     metal.addColour (0.45, juce::Colour (0xff5e6163u));
     g.setGradientFill (metal);
     g.fillEllipse (head);
@@ -127,12 +137,13 @@ void drawScrew (juce::Graphics& g, juce::Point<float> centre, float radius, int 
     g.setColour (juce::Colours::white.withAlpha (0.22f));
     g.strokePath (recess, juce::PathStrokeType (0.5f), place.translated (0.25f, 0.35f));
 
-    TextureRandom random { c };
+    TextureRandom random{c};
     const int flecks = juce::jmin (3, (int)std::floor (4.0f * random.next()));
     for (int i = 0; i < flecks; ++i)
     {
         const float angle = twoPi * random.next();
-        const juce::Point<float> at (centre.x + std::cos (angle) * 1.3f * r, centre.y + std::sin (angle) * 1.3f * r);
+        const juce::Point<float> at (centre.x + std::cos (angle) * 1.3f * r,
+                                     centre.y + std::sin (angle) * 1.3f * r);
         drawChip (g, random, at, 0.5f + 0.9f * random.next(), juce::Colour (0x4b4946u).withAlpha (0.6f));
     }
 }

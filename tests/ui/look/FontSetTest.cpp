@@ -1,8 +1,8 @@
 // The eleven embedded typefaces: each is the file kept in resources/fonts, loads from memory,
 // reports its family and style and has a glyph for every printable ASCII character; a set made
 // from unusable bytes draws in the default font at the asked height.
-#include "TrueTypeCmap.h"
 #include "ui/look/FontSet.h"
+#include "TrueTypeCmap.h"
 
 #include <gtest/gtest.h>
 
@@ -24,19 +24,21 @@ struct Face
 
 // Family and style from the typeface table; the names inside the files checked with
 // fontTools when the files were made.
-constexpr std::array<Face, FontSet::size> faces { {
-    { "IBMPlexSansCondensed-Medium.ttf", "IBM Plex Sans Condensed", "Medium", "IBM Plex Sans Cond Medm" },
-    { "IBMPlexSansCondensed-SemiBold.ttf", "IBM Plex Sans Condensed", "SemiBold", "IBM Plex Sans Cond SmBld" },
-    { "IBMPlexSansCondensed-Bold.ttf", "IBM Plex Sans Condensed", "Bold", "IBM Plex Sans Cond Bold" },
-    { "IBMPlexMono-Medium.ttf", "IBM Plex Mono", "Medium", "IBM Plex Mono Medm" },
-    { "IBMPlexMono-SemiBold.ttf", "IBM Plex Mono", "SemiBold", "IBM Plex Mono SmBld" },
-    { "ChakraPetch-BoldItalic.ttf", "Chakra Petch", "Bold Italic", "Chakra Petch Bold Italic" },
-    { "ChakraPetch-Bold.ttf", "Chakra Petch", "Bold", "Chakra Petch Bold" },
-    { "Exo2-ExtraBoldItalic.ttf", "Exo 2 ExtraBold", "Italic", "Exo 2 ExtraBold Italic" },
-    { "ParterreDisplay-SemiBoldItalic.ttf", "Parterre Display", "SemiBold Italic", "Parterre Display SemiBold Italic" },
-    { "ArchivoExpanded-Black.ttf", "Archivo Expanded", "Black", "Archivo Expanded Black" },
-    { "ArchivoExtraCondensed-ExtraBold.ttf", "Archivo ExtraCondensed", "ExtraBold", "Archivo ExtraCondensed ExtraBold" },
-} };
+constexpr std::array<Face, FontSet::size> faces{{
+    {"IBMPlexSansCondensed-Medium.ttf", "IBM Plex Sans Condensed", "Medium", "IBM Plex Sans Cond Medm"},
+    {"IBMPlexSansCondensed-SemiBold.ttf", "IBM Plex Sans Condensed", "SemiBold", "IBM Plex Sans Cond SmBld"},
+    {"IBMPlexSansCondensed-Bold.ttf", "IBM Plex Sans Condensed", "Bold", "IBM Plex Sans Cond Bold"},
+    {"IBMPlexMono-Medium.ttf", "IBM Plex Mono", "Medium", "IBM Plex Mono Medm"},
+    {"IBMPlexMono-SemiBold.ttf", "IBM Plex Mono", "SemiBold", "IBM Plex Mono SmBld"},
+    {"ChakraPetch-BoldItalic.ttf", "Chakra Petch", "Bold Italic", "Chakra Petch Bold Italic"},
+    {"ChakraPetch-Bold.ttf", "Chakra Petch", "Bold", "Chakra Petch Bold"},
+    {"Exo2-ExtraBoldItalic.ttf", "Exo 2 ExtraBold", "Italic", "Exo 2 ExtraBold Italic"},
+    {"ParterreDisplay-SemiBoldItalic.ttf", "Parterre Display", "SemiBold Italic",
+     "Parterre Display SemiBold Italic"},
+    {"ArchivoExpanded-Black.ttf", "Archivo Expanded", "Black", "Archivo Expanded Black"},
+    {"ArchivoExtraCondensed-ExtraBold.ttf", "Archivo ExtraCondensed", "ExtraBold",
+     "Archivo ExtraCondensed ExtraBold"},
+}};
 
 juce::File fontFile (const char* name)
 {
@@ -63,12 +65,12 @@ TEST (FontSetTest, EveryFaceReportsItsFamilyAndStyle)
         ASSERT_NE (typeface, nullptr) << "typeface " << n;
         const auto name = typeface->getName();
         const auto style = typeface->getStyle();
-       #if JUCE_WINDOWS
+#if JUCE_WINDOWS
         EXPECT_EQ (name, juce::String (faces[n].fullName)) << "typeface " << n;
-       #else
+#else
         EXPECT_EQ (name, juce::String (faces[n].family)) << "typeface " << n;
         EXPECT_EQ (style, juce::String (faces[n].style)) << "typeface " << n;
-       #endif
+#endif
     }
 }
 
@@ -100,11 +102,11 @@ TEST (FontSetTest, FontIsTheFaceAtTheAskedHeight)
 TEST (FontSetTest, UnusableBytesGiveTheDefaultFontAtTheAskedHeight)
 {
     static const unsigned char junk[] = "this is not a font, only some text that pretends to be one.";
-    static const unsigned char header[] = { 0, 1, 0, 0, 0, 200, 0, 0, 0, 0, 0, 0 };
-    std::array<FontSet::FaceData, FontSet::size> data {};
-    data[1] = { junk, sizeof (junk) };
-    data[2] = { header, sizeof (header) };
-    data[3] = { junk, 0 };
+    static const unsigned char header[] = {0, 1, 0, 0, 0, 200, 0, 0, 0, 0, 0, 0};
+    std::array<FontSet::FaceData, FontSet::size> data{};
+    data[1] = {junk, sizeof (junk)};
+    data[2] = {header, sizeof (header)};
+    data[3] = {junk, 0};
     const FontSet set (data);
     for (int n = 0; n < FontSet::size; ++n)
     {
@@ -122,8 +124,8 @@ TEST (FontSetTest, BrokenFontFilesNeverCrashTheLoader)
     const auto real = FontSet::embeddedFaces()[6];
     const auto* bytes = static_cast<const unsigned char*> (real.data);
     std::vector<std::vector<unsigned char>> broken;
-    for (const std::size_t length : { std::size_t (0), std::size_t (4), std::size_t (11), std::size_t (12),
-                                      std::size_t (100), std::size_t (1000), real.bytes / 2, real.bytes - 1 })
+    for (const std::size_t length : {std::size_t (0), std::size_t (4), std::size_t (11), std::size_t (12),
+                                     std::size_t (100), std::size_t (1000), real.bytes / 2, real.bytes - 1})
         broken.emplace_back (bytes, bytes + length);
     for (std::size_t at = 0; at < 600; ++at)
     {
@@ -133,8 +135,8 @@ TEST (FontSetTest, BrokenFontFilesNeverCrashTheLoader)
     }
     for (const auto& file : broken)
     {
-        std::array<FontSet::FaceData, FontSet::size> data {};
-        data[0] = { file.data(), file.size() };
+        std::array<FontSet::FaceData, FontSet::size> data{};
+        data[0] = {file.data(), file.size()};
         const FontSet set (data);
         const auto font = set.makeFont (0, 12.0f);
         EXPECT_FLOAT_EQ (font.getHeight(), 12.0f);

@@ -1,7 +1,7 @@
 // The film grain: an xorshift image from a fixed seed, the same after every resize, and a
 // layer that no click stops at.
-#include "ImageProbe.h"
 #include "ui/look/GrainOverlay.h"
+#include "ImageProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,8 @@ TEST (GrainOverlayTest, FirstPixelsFollowTheXorshiftFromItsSeed)
     {
         int b, a;
     };
-    constexpr std::array<Pixel, 8> expected { { { 176, 2 }, { 94, 1 }, { 14, 12 }, { 225, 9 }, { 155, 0 }, { 195, 4 }, { 186, 3 }, { 174, 2 } } };
+    constexpr std::array<Pixel, 8> expected{
+        {{176, 2}, {94, 1}, {14, 12}, {225, 9}, {155, 0}, {195, 4}, {186, 3}, {174, 2}}};
     const auto grain = GrainOverlay::makeGrain (8, 2);
     for (size_t x = 0; x < expected.size(); ++x)
     {
@@ -55,8 +56,10 @@ TEST (GrainOverlayTest, PaintMakesTheGrainInPhysicalPixelsAndResizeDropsIt)
     EXPECT_FALSE (clicks);
     EXPECT_FALSE (childClicks);
 
-    auto paint = [&] (float scale) {
-        return tsr::test::paintImage (100, 50, scale, [&] (juce::Graphics& g) { overlay.paintEntireComponent (g, false); });
+    auto paint = [&] (float scale)
+    {
+        return tsr::test::paintImage (100, 50, scale,
+                                      [&] (juce::Graphics& g) { overlay.paintEntireComponent (g, false); });
     };
     const auto once = paint (2.0f);
     EXPECT_EQ (overlay.grainImage().getWidth(), 200);

@@ -10,7 +10,8 @@ namespace tsr::test
 
 /** Paints into a new transparent ARGB image of a logical size at a pixel scale: the painter
     draws in logical units, as a component would. */
-inline juce::Image paintImage (int width, int height, float scale, const std::function<void (juce::Graphics&)>& painter,
+inline juce::Image paintImage (int width, int height, float scale,
+                               const std::function<void (juce::Graphics&)>& painter,
                                juce::Colour background = juce::Colours::transparentBlack)
 {
     juce::Image image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float)width * scale)),
@@ -31,7 +32,8 @@ inline bool sameBytes (const juce::Image& a, const juce::Image& b)
     const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
     for (int y = 0; y < a.getHeight(); ++y)
-        if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t)(a.getWidth() * da.pixelStride)) != 0)
+        if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y),
+                         (size_t)(a.getWidth() * da.pixelStride)) != 0)
             return false;
     return true;
 }

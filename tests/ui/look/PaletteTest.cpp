@@ -32,9 +32,18 @@ TEST_F (PaletteTest, EntriesAreTheStatedColours)
         int n;
         std::uint32_t argb;
     };
-    constexpr std::array<Entry, 12> entries { { { 0, 0xff2b2b2c }, { 3, 0xff0c0c0c }, { 6, 0xffe7e2d5 }, { 9, 0xff2d2b28 },
-                                                { 17, 0xff38393b }, { 22, 0xff6c88ff }, { 23, 0xffff9526 }, { 30, 0xfff27c22 },
-                                                { 36, 0xff5ceb70 }, { 40, 0xff5e5d57 }, { 43, 0xfff27c22 }, { 45, 0xff3c3e40 } } };
+    constexpr std::array<Entry, 12> entries{{{0, 0xff2b2b2c},
+                                             {3, 0xff0c0c0c},
+                                             {6, 0xffe7e2d5},
+                                             {9, 0xff2d2b28},
+                                             {17, 0xff38393b},
+                                             {22, 0xff6c88ff},
+                                             {23, 0xffff9526},
+                                             {30, 0xfff27c22},
+                                             {36, 0xff5ceb70},
+                                             {40, 0xff5e5d57},
+                                             {43, 0xfff27c22},
+                                             {45, 0xff3c3e40}}};
     for (const auto& e : entries)
         EXPECT_EQ (ThemePalette::get()[e.n].getARGB(), e.argb) << "palette colour " << e.n;
     EXPECT_EQ (ThemePalette::size, 46);
@@ -47,9 +56,12 @@ TEST_F (PaletteTest, ScreenSetsAreTheStatedColours)
         int n;
         std::uint32_t colour, lcd;
     };
-    constexpr std::array<Entry, 6> entries { { { 0, 0xff0b1116, 0xffa6dcc5 }, { 3, 0xffeae6db, 0xff10302a },
-                                               { 4, 0xff8593a0, 0xff3f6f60 }, { 5, 0xff7fe3c4, 0xff0b2620 },
-                                               { 9, 0xfff4f1e8, 0xff0b2620 }, { 12, 0xffff6b5e, 0xff7a1e14 } } };
+    constexpr std::array<Entry, 6> entries{{{0, 0xff0b1116, 0xffa6dcc5},
+                                            {3, 0xffeae6db, 0xff10302a},
+                                            {4, 0xff8593a0, 0xff3f6f60},
+                                            {5, 0xff7fe3c4, 0xff0b2620},
+                                            {9, 0xfff4f1e8, 0xff0b2620},
+                                            {12, 0xffff6b5e, 0xff7a1e14}}};
     const auto& palette = ThemePalette::get();
     for (const auto& e : entries)
     {
@@ -62,7 +74,7 @@ TEST_F (PaletteTest, ScreenSetsAreTheStatedColours)
 
 TEST_F (PaletteTest, ThemeSwitchChangesTheScreenColoursAndNoneOfTheFortySix)
 {
-    std::array<std::uint32_t, ThemePalette::size> before {};
+    std::array<std::uint32_t, ThemePalette::size> before{};
     for (int n = 0; n < ThemePalette::size; ++n)
         before[(size_t)n] = ThemePalette::get()[n].getARGB();
     const auto colourBackground = ThemePalette::screen()[0];
@@ -80,7 +92,7 @@ TEST_F (PaletteTest, ThemeSwitchChangesTheScreenColoursAndNoneOfTheFortySix)
 
 TEST_F (PaletteTest, PadLightModeIsClamped)
 {
-    constexpr std::array<std::array<int, 2>, 6> cases { { { -5, 0 }, { 0, 0 }, { 1, 1 }, { 2, 2 }, { 3, 3 }, { 9, 3 } } };
+    constexpr std::array<std::array<int, 2>, 6> cases{{{-5, 0}, {0, 0}, {1, 1}, {2, 2}, {3, 3}, {9, 3}}};
     for (const auto& [asked, stored] : cases)
     {
         setPadLightMode (asked);
@@ -96,7 +108,7 @@ TEST_F (PaletteTest, RainbowHueStepsRoundTheWheel)
         float hue;
     };
     // 0.56 + pad x 0.026, wrapped: pad 17 is 1.002 -> 0.002, pad 38 is 1.548 -> 0.548.
-    constexpr std::array<Case, 4> cases { { { 0, 0.56f }, { 1, 0.586f }, { 17, 0.002f }, { 38, 0.548f } } };
+    constexpr std::array<Case, 4> cases{{{0, 0.56f}, {1, 0.586f}, {17, 0.002f}, {38, 0.548f}}};
     for (const auto& c : cases)
         EXPECT_NEAR (rainbowHue (c.pad), c.hue, 1.0e-5f) << "pad " << c.pad;
 }

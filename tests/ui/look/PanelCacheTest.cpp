@@ -1,7 +1,7 @@
 // The cached relief: reused while size and pixel scale stay, rebuilt when they change, kept
 // stale during a live resize, and the same picture on every render.
-#include "ImageProbe.h"
 #include "ui/look/PanelCache.h"
+#include "ImageProbe.h"
 #include "ui/look/ReliefRenderer.h"
 #include "ui/look/ThemePalette.h"
 
@@ -14,19 +14,19 @@ using namespace tsr::ui;
 // A small panel with one of each feature kind.
 std::vector<MouldFeature> smallPanel()
 {
-    return { { { 0, 20, 240, 1 }, MouldFeature::engravedGroove, 0 },
-             { { 10, 30, 100, 60 }, MouldFeature::screenWindow, 6 },
-             { { 120, 30, 110, 80 }, MouldFeature::raisedCard, 8 },
-             { { 10, 100, 100, 40 }, MouldFeature::recessedWell, 4 },
-             { { 125, 120, 100, 25 }, MouldFeature::plainPlate, 3 },
-             { { 4, 4, 10, 10 }, MouldFeature::screwHead, 0 } };
+    return {{{0, 20, 240, 1}, MouldFeature::engravedGroove, 0},
+            {{10, 30, 100, 60}, MouldFeature::screenWindow, 6},
+            {{120, 30, 110, 80}, MouldFeature::raisedCard, 8},
+            {{10, 100, 100, 40}, MouldFeature::recessedWell, 4},
+            {{125, 120, 100, 25}, MouldFeature::plainPlate, 3},
+            {{4, 4, 10, 10}, MouldFeature::screwHead, 0}};
 }
 
 struct PanelCacheFixture : ::testing::Test
 {
-    juce::Image target { juce::Image::RGB, 600, 400, true };
+    juce::Image target{juce::Image::RGB, 600, 400, true};
     PanelCache cache;
-    const juce::Rectangle<int> bounds { 0, 0, 240, 150 };
+    const juce::Rectangle<int> bounds{0, 0, 240, 150};
 
     void paintAt (float scale, juce::Rectangle<int> area, bool defer)
     {
@@ -80,7 +80,7 @@ TEST_F (PanelCacheTest, FirstPaintRendersEvenWhenDeferred)
 
 TEST_F (PanelCacheTest, NarrowPanelGetsAtLeastEightPixels)
 {
-    paintAt (1.0f, { 0, 0, 3, 2 }, false);
+    paintAt (1.0f, {0, 0, 3, 2}, false);
     EXPECT_EQ (cache.image().getWidth(), 8);
     EXPECT_EQ (cache.image().getHeight(), 8);
 }
@@ -94,9 +94,9 @@ TEST_F (PanelCacheTest, ScaleIsClampedToItsRange)
 
 TEST (ReliefTest, TwoRendersAreByteIdentical)
 {
-    for (const float scale : { 1.0f, 1.5f })
-        EXPECT_TRUE (tsr::test::sameBytes (renderRelief ({ 0, 0, 240, 150 }, smallPanel(), scale),
-                                           renderRelief ({ 0, 0, 240, 150 }, smallPanel(), scale)))
+    for (const float scale : {1.0f, 1.5f})
+        EXPECT_TRUE (tsr::test::sameBytes (renderRelief ({0, 0, 240, 150}, smallPanel(), scale),
+                                           renderRelief ({0, 0, 240, 150}, smallPanel(), scale)))
             << "scale " << scale;
 }
 
@@ -106,20 +106,21 @@ TEST (ReliefTest, FeaturesShowWhereTheyLie)
     auto features = smallPanel();
     for (auto& f : features)
         f.bounds = f.bounds.translated (100.0f, 50.0f);
-    const auto image = renderRelief ({ 100, 50, 240, 150 }, features, 1.0f);
+    const auto image = renderRelief ({100, 50, 240, 150}, features, 1.0f);
     ASSERT_EQ (image.getWidth(), 240);
     // The outer frame: black at the edge, the cards' plate lighter than the well.
     EXPECT_LT (tsr::test::lightness (image.getPixelAt (0, 70)), 16);
-    auto average = [&] (juce::Rectangle<int> area) {
+    auto average = [&] (juce::Rectangle<int> area)
+    {
         int sum = 0;
         for (int y = area.getY(); y < area.getBottom(); ++y)
             for (int x = area.getX(); x < area.getRight(); ++x)
                 sum += tsr::test::lightness (image.getPixelAt (x, y));
         return sum / area.getWidth() / area.getHeight();
     };
-    EXPECT_GT (average ({ 160, 60, 30, 30 }), average ({ 30, 115, 30, 20 }) + 6);
+    EXPECT_GT (average ({160, 60, 30, 30}), average ({30, 115, 30, 20}) + 6);
     // The groove is a dark line across the top.
-    EXPECT_LT (average ({ 20, 20, 200, 1 }), average ({ 20, 14, 200, 1 }) - 10);
+    EXPECT_LT (average ({20, 20, 200, 1}), average ({20, 14, 200, 1}) - 10);
 }
 
 } // namespace

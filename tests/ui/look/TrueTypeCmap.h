@@ -13,7 +13,8 @@ namespace tsr::test
 class TrueTypeCmap
 {
 public:
-    TrueTypeCmap (const void* data, std::size_t bytes) : p (static_cast<const unsigned char*> (data)), size (bytes)
+    TrueTypeCmap (const void* data, std::size_t bytes)
+        : p (static_cast<const unsigned char*> (data)), size (bytes)
     {
         if (size < 12)
             return;
@@ -95,7 +96,10 @@ public:
     }
 
 private:
-    std::uint32_t u16 (std::size_t at) const { return at + 2 <= size ? (std::uint32_t)(p[at] << 8 | p[at + 1]) : 0; }
+    std::uint32_t u16 (std::size_t at) const
+    {
+        return at + 2 <= size ? (std::uint32_t) (p[at] << 8 | p[at + 1]) : 0;
+    }
     std::uint32_t u32 (std::size_t at) const { return at + 4 <= size ? (u16 (at) << 16 | u16 (at + 2)) : 0; }
 
     const unsigned char* p;

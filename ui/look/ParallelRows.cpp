@@ -1,0 +1,30 @@
+#include "ui/look/ParallelRows.h"
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+namespace tsr::ui
+{
+
+void forEachRowBand (int rows, const std::function<void (int, int)>& work)
+{
+    // A few bands: the machine has other work (the audio thread above all), and bands shorter
+    // than some rows cost more to start than they save.
+    const int hardware = (int)std::max (1u, std::thread::hardware_concurrency());
+    const int bands = std::clamp (std::min (hardware - 1, rows / 64), 1, 4);
+    if (bands == 1)
+    {
+        work (0, rows);
+        return;
+    }
+    std::vector<std::thread> helpers;
+    helpers.reserve ((size_t)bands - 1);
+    for (int band = 1; band < bands; ++band)
+        helpers.emplace_back (work, rows * band / bands, rows * (band + 1) / bands);
+    work (0, rows / bands);
+    for (auto& helper : helpers)
+        helper.join();
+}
+
+} // namespace tsr::ui
