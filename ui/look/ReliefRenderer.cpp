@@ -136,15 +136,19 @@ public:
         }
     }
 
-    /** The layer's alpha and premultiplied white at pixel column px of an interpolated row. */
-    void at (int px, const std::vector<float>& rowAlpha, const std::vector<float>& rowWhite, float& a,
-             float& w) const
+    /** Composites the layer over a row's steps v -> v x keep + add, from an interpolated row. */
+    void blendRow (const std::vector<float>& rowAlpha, const std::vector<float>& rowWhite, std::vector<float>& keep,
+                   std::vector<float>& add) const
     {
-        const auto i = (size_t)left[(size_t)px];
-        const auto j = juce::jmin (i + 1, (size_t)columns - 1);
-        const float t = weight[(size_t)px];
-        a = rowAlpha[i] + (rowAlpha[j] - rowAlpha[i]) * t;
-        w = rowWhite[i] + (rowWhite[j] - rowWhite[i]) * t;
+        for (size_t px = 0; px < keep.size(); ++px)
+        {
+            const auto i = (size_t)left[px];
+            const float t = weight[px];
+            const float a = rowAlpha[i] + (rowAlpha[i + 1] - rowAlpha[i]) * t;
+            const float w = rowWhite[i] + (rowWhite[i + 1] - rowWhite[i]) * t;
+            add[px] = w + add[px] * (1.0f - a);
+            keep[px] *= 1.0f - a;
+        }
     }
 
 private:
@@ -198,57 +202,56 @@ void shadeSurface (juce::Image& image, float s, float logicalWidth, float logica
     const float vignetteRadius = std::hypot (1.02f * (float)width - cx, 1.05f * (float)height - cy);
 
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
-    forEachRowBand (
-        height,
-        [&] (int firstRow, int endRow)
-        {
-            std::vector<float> alphas[3], whites[3], glow, vignette;
-            for (int py = firstRow; py < endRow; ++py)
-            {
-                const float ly = ((float)py + 0.5f) / s;
-                const float dy = (float)py + 0.5f - cy;
-                const float shade =
-                    0.06f * juce::jlimit (0.0f, 1.0f, (ly - 0.7f * logicalHeight) / (0.3f * logicalHeight));
-                sampleAlongRow (width, glow,
-                                [&] (float px)
-                                {
-                                    const float lx = px / s;
-                                    return 0.06f * juce::jmax (0.0f, 1.0f - std::sqrt (lx * lx + ly * ly) /
-                                                                                glowRadius);
-                                });
-                sampleAlongRow (width, vignette,
-                                [&] (float px)
-                                {
-                                    const float dx = px - cx;
-                                    return 1.0f - 0.1f * juce::jmin (1.0f, std::sqrt (dx * dx + dy * dy) /
-                                                                               vignetteRadius);
-                                });
-                for (size_t l = 0; l < 3; ++l)
-                    layers[l].interpolateRow (py, alphas[l], whites[l]);
-
-                auto* line = pixels.getLinePointer (py);
-                for (int px = 0; px < width; ++px)
-                {
-                    // Every step is v -> v x keep + add; fold them all into one such step.
-                    const float g = glow[(size_t)px];
-                    float keep = (1.0f - g) * (1.0f - shade);
-                    float add = 255.0f * g * (1.0f - shade);
-                    for (size_t l = 0; l < 3; ++l)
+    forEachRowBand (height,
+                    [&] (int firstRow, int endRow)
                     {
-                        float a = 0.0f, w = 0.0f;
-                        layers[l].at (px, alphas[l], whites[l], a, w);
-                        add = w + add * (1.0f - a);
-                        keep *= 1.0f - a;
-                    }
-                    const float v = vignette[(size_t)px];
-                    keep *= v;
-                    add = add * v + 0.5f;
-                    auto* p = line + px * pixels.pixelStride;
-                    for (int c = 0; c < 3; ++c)
-                        p[c] = (juce::uint8)juce::jmin (255.0f, (float)p[c] * keep + add);
-                }
-            }
-        });
+                        std::vector<float> alphas[3], whites[3], glow, vignette;
+                        std::vector<float> keep ((size_t)width), add ((size_t)width);
+                        for (int py = firstRow; py < endRow; ++py)
+                        {
+                            const float ly = ((float)py + 0.5f) / s;
+                            const float dy = (float)py + 0.5f - cy;
+                            sampleAlongRow (width, glow,
+                                            [&] (float px)
+                                            {
+                                                const float lx = px / s;
+                                                const float d = std::sqrt (lx * lx + ly * ly);
+                                                return 0.06f * juce::jmax (0.0f, 1.0f - d / glowRadius);
+                                            });
+                            sampleAlongRow (width, vignette,
+                                            [&] (float px)
+                                            {
+                                                const float dx = px - cx;
+                                                const float d = std::sqrt (dx * dx + dy * dy);
+                                                return 1.0f - 0.1f * juce::jmin (1.0f, d / vignetteRadius);
+                                            });
+                            for (size_t l = 0; l < 3; ++l)
+                                layers[l].interpolateRow (py, alphas[l], whites[l]);
+
+                            // Every step is v -> v x keep + add; all of them fold into one such
+                            // step per pixel.
+                            const float band = (ly - 0.7f * logicalHeight) / (0.3f * logicalHeight);
+                            const float unshaded = 1.0f - 0.06f * juce::jlimit (0.0f, 1.0f, band);
+                            for (size_t x = 0; x < (size_t)width; ++x)
+                            {
+                                keep[x] = (1.0f - glow[x]) * unshaded;
+                                add[x] = 255.0f * glow[x] * unshaded;
+                            }
+                            for (size_t l = 0; l < 3; ++l)
+                                layers[l].blendRow (alphas[l], whites[l], keep, add);
+
+                            auto* line = pixels.getLinePointer (py);
+                            for (int px = 0; px < width; ++px)
+                            {
+                                const float v = vignette[(size_t)px];
+                                const auto k = (std::uint32_t)(keep[(size_t)px] * v * 65536.0f);
+                                const auto a = (std::uint32_t)((add[(size_t)px] * v + 0.5f) * 65536.0f);
+                                auto* p = line + px * pixels.pixelStride;
+                                for (int c = 0; c < 3; ++c)
+                                    p[c] = (juce::uint8)std::min (255u, (p[c] * k + a) >> 16);
+                            }
+                        }
+                    });
 }
 
 // A fine relief over everything and a finer one on the raised cards.
