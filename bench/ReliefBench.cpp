@@ -38,7 +38,12 @@ void BM_FullReliefAtScale2 (benchmark::State& state)
         benchmark::DoNotOptimize (cache.image().getWidth());
     }
 }
-BENCHMARK (BM_FullReliefAtScale2)->Unit (benchmark::kMillisecond)->MinTime (2.0);
+// The CPU column counts every thread of the process: the passes run in a few bands at once.
+BENCHMARK (BM_FullReliefAtScale2)
+    ->Unit (benchmark::kMillisecond)
+    ->MinTime (2.0)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // What every later paint of the chassis costs: the cached image drawn again.
 void BM_CachedReliefAtScale2 (benchmark::State& state)

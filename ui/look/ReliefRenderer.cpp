@@ -137,8 +137,8 @@ public:
     }
 
     /** Composites the layer over a row's steps v -> v x keep + add, from an interpolated row. */
-    void blendRow (const std::vector<float>& rowAlpha, const std::vector<float>& rowWhite, std::vector<float>& keep,
-                   std::vector<float>& add) const
+    void blendRow (const std::vector<float>& rowAlpha, const std::vector<float>& rowWhite,
+                   std::vector<float>& keep, std::vector<float>& add) const
     {
         for (size_t px = 0; px < keep.size(); ++px)
         {
@@ -244,8 +244,8 @@ void shadeSurface (juce::Image& image, float s, float logicalWidth, float logica
                             for (int px = 0; px < width; ++px)
                             {
                                 const float v = vignette[(size_t)px];
-                                const auto k = (std::uint32_t)(keep[(size_t)px] * v * 65536.0f);
-                                const auto a = (std::uint32_t)((add[(size_t)px] * v + 0.5f) * 65536.0f);
+                                const auto k = (std::uint32_t) (keep[(size_t)px] * v * 65536.0f);
+                                const auto a = (std::uint32_t) ((add[(size_t)px] * v + 0.5f) * 65536.0f);
                                 auto* p = line + px * pixels.pixelStride;
                                 for (int c = 0; c < 3; ++c)
                                     p[c] = (juce::uint8)std::min (255u, (p[c] * k + a) >> 16);

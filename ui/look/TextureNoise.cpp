@@ -2,6 +2,7 @@
 
 #include "ui/look/ParallelRows.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -132,13 +133,12 @@ void embossRows (const juce::Image::BitmapData& pixels, juce::Rectangle<int> are
         auto* line = pixels.getPixelPointer (area.getX(), area.getY() + y);
         for (int x = 0; x < area.getWidth(); ++x)
         {
+            // No test for t == 0: adding nothing is cheaper than a branch that guesses wrong.
             const int t = juce::roundToInt ((above[(size_t)x] - below[(size_t)x + 2]) * gain);
-            if (t == 0)
-                continue;
             auto* p = line + x * pixels.pixelStride;
             // The colour bytes of RGB and ARGB pixels; ARGB keeps alpha in the fourth byte.
             for (int c = 0; c < 3; ++c)
-                p[c] = (juce::uint8)juce::jlimit (0, 255, p[c] + t);
+                p[c] = (juce::uint8)std::clamp (p[c] + t, 0, 255);
         }
         std::swap (above, current);
         std::swap (current, below);
