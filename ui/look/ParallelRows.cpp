@@ -1,6 +1,7 @@
 #include "ui/look/ParallelRows.h"
 
 #include <algorithm>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -21,7 +22,18 @@ void forEachRowBand (int rows, const std::function<void (int, int)>& work)
     std::vector<std::thread> helpers;
     helpers.reserve ((size_t)bands - 1);
     for (int band = 1; band < bands; ++band)
-        helpers.emplace_back (work, rows * band / bands, rows * (band + 1) / bands);
+    {
+        const int first = rows * band / bands, end = rows * (band + 1) / bands;
+        try
+        {
+            helpers.emplace_back (work, first, end);
+        }
+        catch (const std::system_error&)
+        {
+            // No thread to be had: this band is painted here, only later.
+            work (first, end);
+        }
+    }
     work (0, rows / bands);
     for (auto& helper : helpers)
         helper.join();
