@@ -53,6 +53,8 @@ ValueNoiseRow::ValueNoiseRow (int firstX, int count, float xScale, std::uint32_t
     firstCell = cells.front();
     latticeTop.resize ((size_t)(cells.back() + 1 - firstCell + 1));
     latticeBottom.resize (latticeTop.size());
+    alongTop.resize (cells.size());
+    alongBottom.resize (cells.size());
 }
 
 void ValueNoiseRow::evaluate (float y, float* out)
@@ -65,7 +67,10 @@ void ValueNoiseRow::evaluate (float y, float* out)
         // Rows are usually asked for in order: the old bottom lattice row becomes the top one.
         const bool next = haveRow && y0 == cachedRow + 1;
         if (next)
+        {
             std::swap (latticeTop, latticeBottom);
+            std::swap (alongTop, alongBottom);
+        }
         for (size_t c = 0; c < latticeTop.size(); ++c)
         {
             const auto i = firstCell + (std::int32_t)c;
@@ -73,16 +78,19 @@ void ValueNoiseRow::evaluate (float y, float* out)
                 latticeTop[c] = latticeNoise (i, y0, seed);
             latticeBottom[c] = latticeNoise (i, y0 + 1, seed);
         }
+        // Each lattice row interpolated along x once, at every sample point.
+        for (size_t k = 0; k < cells.size(); ++k)
+        {
+            const auto c = (size_t)(cells[k] - firstCell);
+            if (!next)
+                alongTop[k] = lerp (latticeTop[c], latticeTop[c + 1], weights[k]);
+            alongBottom[k] = lerp (latticeBottom[c], latticeBottom[c + 1], weights[k]);
+        }
         cachedRow = y0;
         haveRow = true;
     }
     for (size_t k = 0; k < cells.size(); ++k)
-    {
-        const auto c = (size_t)(cells[k] - firstCell);
-        const float top = lerp (latticeTop[c], latticeTop[c + 1], weights[k]);
-        const float bottom = lerp (latticeBottom[c], latticeBottom[c + 1], weights[k]);
-        out[k] = lerp (top, bottom, sy);
-    }
+        out[k] = lerp (alongTop[k], alongBottom[k], sy);
 }
 
 float valueNoise (float x, float y, std::uint32_t seed, int period) noexcept

@@ -73,6 +73,7 @@ private:
     std::int32_t cachedRow = 0;
     bool haveRow = false;
     std::vector<float> latticeTop, latticeBottom;
+    std::vector<float> alongTop, alongBottom;
 };
 
 /** Adds a relief shading lit from the top left to an area of an opaque image: a height field of
