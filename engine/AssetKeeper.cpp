@@ -42,7 +42,7 @@ bool AssetKeeper::heldByAudio (const SampleAsset* asset) const noexcept
                         [asset] (const auto& v) { return v.load (std::memory_order_acquire) == asset; });
 }
 
-void AssetKeeper::release (const PadTable& pads)
+void AssetKeeper::release (const PadTable& pads, bool audioStopped)
 {
     // Rows change only on this thread, so what they name now stays named during the pass. A
     // published sample is held by its pad's record, so taking a reference to it is safe.
@@ -69,9 +69,9 @@ void AssetKeeper::release (const PadTable& pads)
                                || heldByAudio (sample);
         if (reachable)
             it->quietSinceBlock = 0;
-        else if (it->quietSinceBlock == 0)
+        else if (it->quietSinceBlock == 0 && !audioStopped)
             it->quietSinceBlock = blocks;
-        else if (blocks > it->quietSinceBlock)
+        else if (audioStopped || blocks > it->quietSinceBlock)
         {
             freeable.push_back (std::move (it->asset));
             it = kept.erase (it);

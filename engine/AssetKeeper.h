@@ -39,8 +39,8 @@ public:
     void keep (SampleAsset* asset, std::uint64_t commandSerial = 0);
 
     /** Keeps every sample the pad rows publish, then lets go of the samples that have been
-        out of reach for a finished block. */
-    void release (const PadTable& pads);
+        out of reach for a finished block, or at once when the audio thread is stopped. */
+    void release (const PadTable& pads, bool audioStopped = false);
 
     int numKept() const noexcept { return (int)kept.size(); }
 

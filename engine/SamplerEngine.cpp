@@ -73,7 +73,7 @@ void SamplerEngine::prepare (double sampleRate, int /*maximumBlockSize*/)
 
     // The voices dropped their samples just now, here on the message thread.
     keeper.resetAudioSide();
-    keeper.release (pads);
+    keeper.release (pads, true);
 }
 
 juce::String SamplerEngine::ensurePadChains (int pad)
