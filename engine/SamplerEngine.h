@@ -289,7 +289,7 @@ private:
     void cancelCountIn() noexcept;
 
     // Note handling helpers.
-    int padForNote (int note, int channel) const noexcept;
+    int padForNote (int note, int channel, int& bank) const noexcept;
     void releaseKeyHeld (int keyIndex) noexcept;
     int midiNoteOfRow (int row) const noexcept;
     int midiChannelOfRow (int row) const noexcept;

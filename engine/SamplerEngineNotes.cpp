@@ -33,13 +33,13 @@ bool SamplerEngine::padInKeyRange (int pad, int note) const noexcept
     return std::lround (pads.param (row, keyLowParam)) <= note && note <= std::lround (pads.param (row, keyHighParam));
 }
 
-int SamplerEngine::padForNote (int note, int channel) const noexcept
+int SamplerEngine::padForNote (int note, int channel, int& bank) const noexcept
 {
     // The first pad of the banks in use that holds the note gives the position and, unless
     // the channel or FOLLOW BANK choose another, the bank.
     const int numBanks = std::clamp (pads.getNumBanks(), 1, PadTable::maxBanks);
     int position = -1;
-    int bank = pads.getActiveBank();
+    bank = pads.getActiveBank();
     for (int p = 0; p < numBanks * PadTable::padsPerBank; ++p)
         if (mapping.padNotes[(size_t)p].load (std::memory_order_relaxed) == note)
         {
@@ -47,15 +47,13 @@ int SamplerEngine::padForNote (int note, int channel) const noexcept
             bank = p / PadTable::padsPerBank;
             break;
         }
-    if (position < 0)
-        return -1;
 
     if (mapping.channelSelectsBank.load())
         bank = channel;
     else if (mapping.followBank.load() && bank == 0)
         bank = pads.getActiveBank();
     bank = std::clamp (bank, 0, numBanks - 1);
-    return bank * PadTable::padsPerBank + position;
+    return position >= 0 ? bank * PadTable::padsPerBank + position : -1;
 }
 
 void SamplerEngine::handleMidiEvent (const juce::MidiMessage& message, int frame, juce::MidiBuffer& midiOutput,
@@ -97,7 +95,8 @@ void SamplerEngine::handleMidiEvent (const juce::MidiMessage& message, int frame
 
     if (isNoteOn)
     {
-        int pad = padForNote (note, channel);
+        int bank = 0;
+        int pad = padForNote (note, channel, bank);
 
         if (tapChopMode.load() != 0)
         {
@@ -117,8 +116,6 @@ void SamplerEngine::handleMidiEvent (const juce::MidiMessage& message, int frame
         const int playMode = mapping.playMode.load();
         if (pad < 0 || playMode == (int)MidiMapping::PlayMode::keys)
         {
-            const int bank = pad >= 0 ? pad / PadTable::padsPerBank
-                                      : std::clamp (pads.getActiveBank(), 0, std::max (pads.getNumBanks(), 1) - 1);
             const int locked = mapping.keysPad.load();
             const int keysPad = PadTable::clampPad (locked >= 0 ? locked : pads.getSelectedPad());
             const bool keysPlays = playMode != (int)MidiMapping::PlayMode::pads

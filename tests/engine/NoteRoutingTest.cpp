@@ -55,7 +55,7 @@ struct RouteCase
     float expectedPitch;
 };
 
-constexpr std::array<RouteCase, 12> routeCases{{
+constexpr std::array<RouteCase, 13> routeCases{{
     {"PADS, follow bank on: A01's note plays C01", 0, true, false, 4, 2, 1, 36, 32, 0.0f},
     {"PADS, follow bank off: A01's note plays A01", 0, false, false, 4, 2, 1, 36, 0, 0.0f},
     {"PADS, follow bank on, a bank-B note keeps its pad", 0, true, false, 4, 2, 1, 52 + 2, 18, 0.0f},
@@ -63,6 +63,7 @@ constexpr std::array<RouteCase, 12> routeCases{{
     {"CH=BANK, channel 3 with 2 banks plays B01", 0, false, true, 2, 0, 3, 36, 16, 0.0f},
     {"PADS, a note no pad holds plays the KEYS pad (KEYS on)", 0, false, false, 4, 1, 1, 64, keysPad, 4.0f},
     {"PADS, outside its range the bank's other KEYS pad plays", 0, false, false, 4, 1, 1, 84, otherKeys, 2.0f},
+    {"CH=BANK, an unmapped note searches the channel's bank", 0, false, true, 4, 0, 2, 84, otherKeys, 2.0f},
     {"PADS, outside every range nothing plays", 0, false, false, 4, 1, 1, 100, -1, 0.0f},
     {"KEYS, even A01's note plays the KEYS pad", 1, false, false, 4, 0, 1, 48, keysPad, -12.0f},
     {"KEYS, note 64 plays the KEYS pad 4 semitones up", 1, false, false, 4, 0, 1, 64, keysPad, 4.0f},
