@@ -27,7 +27,8 @@ struct EngineRig
         juce::AudioBuffer<float> audio (2, 96000);
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < audio.getNumSamples(); ++i)
-                audio.setSample (c, i, 0.3f * (float)std::sin (2.0 * std::numbers::pi * (180.0 + c) * i / rate));
+                audio.setSample (c, i,
+                                 0.3f * (float)std::sin (2.0 * std::numbers::pi * (180.0 + c) * i / rate));
         tsr::SampleAsset::Ptr sample = new tsr::SampleAsset (audio, rate, "bench", {});
         sample->analyse();
         for (int p = 0; p < numPads; ++p)
@@ -79,8 +80,8 @@ void engineBlock (benchmark::State& state)
         rig.block (n++);
         benchmark::DoNotOptimize (rig.left.data());
     }
-    state.counters["realtime"] = benchmark::Counter ((double)frames / rate * (double)state.iterations(),
-                                                     benchmark::Counter::kIsRate);
+    state.counters["realtime"] =
+        benchmark::Counter ((double)frames / rate * (double)state.iterations(), benchmark::Counter::kIsRate);
 }
 } // namespace
 

@@ -16,7 +16,8 @@ AssetKeeper::~AssetKeeper() = default;
 
 AssetKeeper::Kept* AssetKeeper::find (const SampleAsset* asset) noexcept
 {
-    const auto it = std::find_if (kept.begin(), kept.end(), [asset] (const Kept& k) { return k.asset.get() == asset; });
+    const auto it =
+        std::find_if (kept.begin(), kept.end(), [asset] (const Kept& k) { return k.asset.get() == asset; });
     return it != kept.end() ? &*it : nullptr;
 }
 
@@ -64,9 +65,9 @@ void AssetKeeper::release (const PadTable& pads, bool audioStopped)
     for (auto it = kept.begin(); it != kept.end();)
     {
         const auto* sample = it->asset.get();
-        const bool reachable = it->lastCommand > applied
-                               || std::binary_search (rowSamples.begin(), rowSamples.end(), sample)
-                               || heldByAudio (sample);
+        const bool reachable = it->lastCommand > applied ||
+                               std::binary_search (rowSamples.begin(), rowSamples.end(), sample) ||
+                               heldByAudio (sample);
         if (reachable)
             it->quietSinceBlock = 0;
         else if (it->quietSinceBlock == 0 && !audioStopped)

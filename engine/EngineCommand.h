@@ -38,8 +38,8 @@ struct EngineCommand
     SampleAsset* asset = nullptr; // auditions and count-ins
     std::int32_t start = 0;       // audition region [start, end) in frames
     std::int32_t end = 0;
-    double bpm = 120.0;      // count-in tempo
-    std::int32_t count = 0;  // count-in beats
+    double bpm = 120.0;     // count-in tempo
+    std::int32_t count = 0; // count-in beats
 };
 
 static_assert (sizeof (void*) != 8 || sizeof (EngineCommand) == 48);

@@ -46,7 +46,7 @@ struct EngineEvent
     std::int32_t noteId = 0;
     float velocity = 0.0f;
     std::int32_t source = pointer;
-    float pitchOffset = 0.0f; // semitones
+    float pitchOffset = 0.0f;     // semitones
     SampleAsset* asset = nullptr; // audition start only
     std::int32_t start = 0;
     std::int32_t end = 0;

@@ -8,7 +8,8 @@ int OpenNoteTable::find (std::int32_t source, std::int32_t eventPad, std::int32_
     for (int i = 0; i < capacity; ++i)
     {
         const auto& e = entries[(std::size_t)i];
-        if (e.stamp != 0 && e.note.source == source && e.note.eventPad == eventPad && e.note.eventNoteId == eventNoteId)
+        if (e.stamp != 0 && e.note.source == source && e.note.eventPad == eventPad &&
+            e.note.eventNoteId == eventNoteId)
             return i;
     }
     return -1;
@@ -36,7 +37,8 @@ void OpenNoteTable::open (const Note& note) noexcept
     entries[(std::size_t)slot] = {note, nextStamp++};
 }
 
-bool OpenNoteTable::close (std::int32_t source, std::int32_t eventPad, std::int32_t eventNoteId, Note& out) noexcept
+bool OpenNoteTable::close (std::int32_t source, std::int32_t eventPad, std::int32_t eventNoteId,
+                           Note& out) noexcept
 {
     const int slot = find (source, eventPad, eventNoteId);
     if (slot < 0)

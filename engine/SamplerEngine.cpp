@@ -127,7 +127,8 @@ dsp::FxChain* SamplerEngine::padChain (int pad) const noexcept
 
 dsp::FxChain* SamplerEngine::slotChainOfPad (int pad) const noexcept
 {
-    return chainTable[(size_t)(PadTable::numPads + PadTable::clampPad (pad))].load (std::memory_order_acquire);
+    return chainTable[(size_t)(PadTable::numPads + PadTable::clampPad (pad))].load (
+        std::memory_order_acquire);
 }
 
 bool SamplerEngine::pushCommand (const EngineCommand& command)
@@ -156,8 +157,8 @@ void SamplerEngine::releaseUnusedAssets()
 
 int SamplerEngine::noteMapEntry (int channel, int note) const noexcept
 {
-    return noteMap[(size_t)(std::clamp (channel, 0, noteMapChannels - 1) * noteMapNotes
-                            + std::clamp (note, 0, noteMapNotes - 1))];
+    return noteMap[(size_t)(std::clamp (channel, 0, noteMapChannels - 1) * noteMapNotes +
+                            std::clamp (note, 0, noteMapNotes - 1))];
 }
 
 //==============================================================================
@@ -182,8 +183,8 @@ void SamplerEngine::applyCommands() noexcept
     for (int n = 0; n < maxCommandsPerBlock && commands.pop (c); ++n)
     {
         ++commandsApplied;
-        const std::int32_t source = c.source == EngineCommand::keyboardSource ? EngineEvent::keyboard
-                                                                               : EngineEvent::pointer;
+        const std::int32_t source =
+            c.source == EngineCommand::keyboardSource ? EngineEvent::keyboard : EngineEvent::pointer;
         EngineEvent e;
         e.frame = 0;
         e.source = source;
@@ -194,7 +195,8 @@ void SamplerEngine::applyCommands() noexcept
             case EngineCommand::noteOn:
             case EngineCommand::noteOff:
                 e.kind = c.kind == EngineCommand::noteOn ? EngineEvent::noteOn : EngineEvent::noteOff;
-                e.noteId = source == EngineEvent::keyboard ? EngineEvent::keyboardNoteId : EngineEvent::pointerNoteId;
+                e.noteId = source == EngineEvent::keyboard ? EngineEvent::keyboardNoteId
+                                                           : EngineEvent::pointerNoteId;
                 e.velocity = c.kind == EngineCommand::noteOn ? c.velocity : 0.0f;
                 appendEvent (e);
                 break;
@@ -399,13 +401,14 @@ void SamplerEngine::renderVoices (int from, int to, float* left, float* right) n
 
     for (auto& v : auditionVoices)
         if (!VoiceAllocator::isIdle (v))
-            v.render (auditionLeft.data() + from, auditionRight.data() + from, n, defaultParams.data(), clock);
+            v.render (auditionLeft.data() + from, auditionRight.data() + from, n, defaultParams.data(),
+                      clock);
     auditionPlayhead.store (soundingAuditionPosition());
 }
 
 //==============================================================================
-void SamplerEngine::process (float* left, float* right, int startSample, int numSamples, juce::MidiBuffer& midiOutput,
-                             const HostTransport& transport) noexcept
+void SamplerEngine::process (float* left, float* right, int startSample, int numSamples,
+                             juce::MidiBuffer& midiOutput, const HostTransport& transport) noexcept
 {
     // Samples that rows publish stay alive while this block may read them.
     const PadTable::AudioReadScope readScope (pads);
@@ -434,8 +437,10 @@ void SamplerEngine::process (float* left, float* right, int startSample, int num
     currentBpm.store (bpm);
     timing.beatsPerSample = bpm / 60.0 / rate;
     timing.playing = hostIsPlaying || sequencer.playing.load();
-    timing.blockStart = hostIsPlaying ? transport.ppqPosition + startSample * timing.beatsPerSample : internalPosition;
-    timing.beatsPerBar = transport.hasInfo && transport.quarterNotesPerBar > 0.0 ? transport.quarterNotesPerBar : 4.0;
+    timing.blockStart =
+        hostIsPlaying ? transport.ppqPosition + startSample * timing.beatsPerSample : internalPosition;
+    timing.beatsPerBar =
+        transport.hasInfo && transport.quarterNotesPerBar > 0.0 ? transport.quarterNotesPerBar : 4.0;
 
     for (const auto metadata : midiIn)
     {
@@ -502,7 +507,6 @@ void SamplerEngine::process (float* left, float* right, int startSample, int num
     lastBlockPlaying = timing.playing;
     lastBlockHostPlaying = hostIsPlaying;
     playing.store (timing.playing);
-    hostPlaying.store (hostIsPlaying);
 
     keeper.publishBlockEnd (commandsApplied);
 }
@@ -543,7 +547,7 @@ void SamplerEngine::mixActiveChains (float* left, float* right, int numSamples) 
             continue;
         }
         chain->silentFrames = peak >= 0.00001f ? 0 : chain->silentFrames + numSamples;
-        const auto limit = (std::int64_t)((dsp::FxChain::longestDelay (params, clock.bpm) + 0.35) * rate);
+        const auto limit = (std::int64_t) ((dsp::FxChain::longestDelay (params, clock.bpm) + 0.35) * rate);
         if (chain->silentFrames > limit)
         {
             chain->active = false;

@@ -206,10 +206,11 @@ public:
     bool padInKeyRange (int pad, int note) const noexcept;
 
     /** Plays a note at a frame of the block; the started voice, or null. */
-    Voice* noteOn (int pad, int noteId, float velocity, int source, float pitchOffset, int frame, int numSamples,
-                   juce::MidiBuffer& midiOutput, int startSample) noexcept;
+    Voice* noteOn (int pad, int noteId, float velocity, int source, float pitchOffset, int frame,
+                   int numSamples, juce::MidiBuffer& midiOutput, int startSample) noexcept;
 
-    void noteOff (int pad, int noteId, int source, int frame, juce::MidiBuffer& midiOutput, int startSample) noexcept;
+    void noteOff (int pad, int noteId, int source, int frame, juce::MidiBuffer& midiOutput,
+                  int startSample) noexcept;
 
     /** Copies a row's parameters for this block on first use; later calls in the block keep
         the copy. Returns the copy. */
@@ -280,7 +281,8 @@ private:
     // Command drain and event dispatch.
     void applyCommands() noexcept;
     void appendEvent (const EngineEvent& event) noexcept { events.append (event); }
-    void dispatchEvent (EngineEvent& event, int numSamples, juce::MidiBuffer& midiOutput, int startSample) noexcept;
+    void dispatchEvent (EngineEvent& event, int numSamples, juce::MidiBuffer& midiOutput,
+                        int startSample) noexcept;
     void renderVoices (int from, int to, float* left, float* right) noexcept;
     void startAudition (const EngineEvent& event) noexcept;
     void panicAll() noexcept;
@@ -293,7 +295,8 @@ private:
     void releaseKeyHeld (int keyIndex) noexcept;
     int midiNoteOfRow (int row) const noexcept;
     int midiChannelOfRow (int row) const noexcept;
-    void activateChains (int row, const float* params, float filterVariation, int vel127, int numSamples) noexcept;
+    void activateChains (int row, const float* params, float filterVariation, int vel127,
+                         int numSamples) noexcept;
     int countRowVoices (int row) const noexcept;
     std::uint32_t nextRandomSeed() noexcept;
 

@@ -30,7 +30,8 @@ bool isLiveSource (int source) noexcept
 bool SamplerEngine::padInKeyRange (int pad, int note) const noexcept
 {
     const int row = PadTable::clampRow (pad);
-    return std::lround (pads.param (row, keyLowParam)) <= note && note <= std::lround (pads.param (row, keyHighParam));
+    return std::lround (pads.param (row, keyLowParam)) <= note &&
+           note <= std::lround (pads.param (row, keyHighParam));
 }
 
 int SamplerEngine::padForNote (int note, int channel, int& bank) const noexcept
@@ -56,8 +57,8 @@ int SamplerEngine::padForNote (int note, int channel, int& bank) const noexcept
     return position >= 0 ? bank * PadTable::padsPerBank + position : -1;
 }
 
-void SamplerEngine::handleMidiEvent (const juce::MidiMessage& message, int frame, juce::MidiBuffer& midiOutput,
-                                     int startSample) noexcept
+void SamplerEngine::handleMidiEvent (const juce::MidiMessage& message, int frame,
+                                     juce::MidiBuffer& midiOutput, int startSample) noexcept
 {
     const bool isNoteOn = message.isNoteOn();
     const bool isNoteOff = message.isNoteOff (true);
@@ -68,12 +69,14 @@ void SamplerEngine::handleMidiEvent (const juce::MidiMessage& message, int frame
         return;
 
     const bool thru = mapping.midiThru.load();
-    const auto passThru = [&] {
+    const auto passThru = [&]
+    {
         if (thru)
             midiOutput.addEvent (message, startSample + frame);
     };
 
-    if (message.isController() && (message.getControllerNumber() == 123 || message.getControllerNumber() == 120))
+    if (message.isController() &&
+        (message.getControllerNumber() == 123 || message.getControllerNumber() == 120))
     {
         EngineEvent e;
         e.kind = EngineEvent::panic;
@@ -118,20 +121,22 @@ void SamplerEngine::handleMidiEvent (const juce::MidiMessage& message, int frame
         {
             const int locked = mapping.keysPad.load();
             const int keysPad = PadTable::clampPad (locked >= 0 ? locked : pads.getSelectedPad());
-            const bool keysPlays = playMode != (int)MidiMapping::PlayMode::pads
-                                   || pads.param (keysPad, chromaticParam) >= 0.5f;
+            const bool keysPlays =
+                playMode != (int)MidiMapping::PlayMode::pads || pads.param (keysPad, chromaticParam) >= 0.5f;
 
             pad = -1;
             if (keysPlays && padInKeyRange (keysPad, note))
                 pad = keysPad;
             else
-                for (int p = bank * PadTable::padsPerBank; p < (bank + 1) * PadTable::padsPerBank && pad < 0; ++p)
-                    if (p != keysPad && pads.param (p, chromaticParam) >= 0.5f && pads.hasSample (p)
-                        && padInKeyRange (p, note))
+                for (int p = bank * PadTable::padsPerBank; p < (bank + 1) * PadTable::padsPerBank && pad < 0;
+                     ++p)
+                    if (p != keysPad && pads.param (p, chromaticParam) >= 0.5f && pads.hasSample (p) &&
+                        padInKeyRange (p, note))
                         pad = p;
             if (pad < 0)
                 return;
-            pitch = (float)(note - std::lround (pads.param (pad, rootNoteParam))) * pads.param (pad, keyTrackParam);
+            pitch = (float)(note - std::lround (pads.param (pad, rootNoteParam))) *
+                    pads.param (pad, keyTrackParam);
         }
 
         mapped = (std::int16_t)pad;
@@ -258,8 +263,9 @@ Voice* SamplerEngine::noteOn (int pad, int noteId, float velocity, int source, f
             keyMode = true;
         }
         if (keyMode && source != EngineEvent::midi)
-            noteId = (source == EngineEvent::keyboard ? EngineEvent::keyboardKeyNoteId : EngineEvent::pointerKeyNoteId)
-                     + keyIndex;
+            noteId = (source == EngineEvent::keyboard ? EngineEvent::keyboardKeyNoteId
+                                                      : EngineEvent::pointerKeyNoteId) +
+                     keyIndex;
     }
 
     if (fullLevel.load() && source != EngineEvent::sequencer)
@@ -296,14 +302,16 @@ Voice* SamplerEngine::noteOn (int pad, int noteId, float velocity, int source, f
         sequencer.playing.store (true);
     }
     if ((live || source == EngineEvent::noteRepeat) && rec && timing.playing)
-        sequencer.recordNoteOn (row, velocity, timing.blockStart + frame * timing.beatsPerSample, timing.beatsPerBar);
+        sequencer.recordNoteOn (row, velocity, timing.blockStart + frame * timing.beatsPerSample,
+                                timing.beatsPerBar);
 
     if (source == EngineEvent::midi || source == EngineEvent::sequencer)
         bankHits[(size_t)(row / PadTable::padsPerBank)].fetch_add (1);
     if (midiOut.load() && source != EngineEvent::midi)
         if (const int note = midiNoteOfRow (row); note >= 0 && note <= 127)
-            midiOutput.addEvent (juce::MidiMessage::noteOn (midiChannelOfRow (row) + 1, note, (juce::uint8)vel127),
-                                 startSample + frame);
+            midiOutput.addEvent (
+                juce::MidiMessage::noteOn (midiChannelOfRow (row) + 1, note, (juce::uint8)vel127),
+                startSample + frame);
 
     lastTriggerPad.store (row);
     lastTriggerVelocity.store (vel127);
@@ -314,11 +322,20 @@ Voice* SamplerEngine::noteOn (int pad, int noteId, float velocity, int source, f
     const float amount = variationAmount.load();
     switch (variationTarget.load())
     {
-        case variationTune: pitch += 12.0f * amount; break;
-        case variationDecay: decayScale = std::exp2 (2.0f * amount); break;
-        case variationAttack: attackScale = std::exp2 (3.0f * amount); break;
-        case variationFilter: filterVariation = 4.0f * amount; break;
-        default: break;
+        case variationTune:
+            pitch += 12.0f * amount;
+            break;
+        case variationDecay:
+            decayScale = std::exp2 (2.0f * amount);
+            break;
+        case variationAttack:
+            attackScale = std::exp2 (3.0f * amount);
+            break;
+        case variationFilter:
+            filterVariation = 4.0f * amount;
+            break;
+        default:
+            break;
     }
 
     auto& padRow = pads.row (row);
@@ -390,7 +407,8 @@ void SamplerEngine::noteOff (int pad, int noteId, int source, int frame, juce::M
                 keyMode = true;
             }
             if (keyMode && source != EngineEvent::midi)
-                voiceNoteId = EngineEvent::pointerKeyNoteId + keyIndex + (source == EngineEvent::keyboard ? 16 : 0);
+                voiceNoteId =
+                    EngineEvent::pointerKeyNoteId + keyIndex + (source == EngineEvent::keyboard ? 16 : 0);
         }
 
         for (auto& h : holds)
@@ -401,7 +419,8 @@ void SamplerEngine::noteOff (int pad, int noteId, int source, int frame, juce::M
             for (int i = 0; i < numPadVoices; ++i)
             {
                 auto& v = allocator.voice (i);
-                if (!VoiceAllocator::isIdle (v) && v.pad == h.row && v.held && v.noteId == EngineEvent::noteRepeatNoteId)
+                if (!VoiceAllocator::isIdle (v) && v.pad == h.row && v.held &&
+                    v.noteId == EngineEvent::noteRepeatNoteId)
                     v.noteOff();
             }
         }
@@ -416,15 +435,16 @@ void SamplerEngine::noteOff (int pad, int noteId, int source, int frame, juce::M
             v.noteOff();
     }
 
-    if (isLiveSource (source) && timing.playing
-        && (sequencer.recordMode.load() || sequencer.overdubMode.load()))
+    if (isLiveSource (source) && timing.playing &&
+        (sequencer.recordMode.load() || sequencer.overdubMode.load()))
         sequencer.recordNoteOff (row, timing.blockStart + frame * timing.beatsPerSample, timing.beatsPerBar,
                                  pads.param (row, playModeParam), pads.param (row, loopModeParam));
 
     if (midiOut.load() && source != EngineEvent::midi)
         if (const int note = midiNoteOfRow (row); note >= 0 && note <= 127)
-            midiOutput.addEvent (juce::MidiMessage::noteOff (midiChannelOfRow (row) + 1, note, (juce::uint8)0),
-                                 startSample + frame);
+            midiOutput.addEvent (
+                juce::MidiMessage::noteOff (midiChannelOfRow (row) + 1, note, (juce::uint8)0),
+                startSample + frame);
 }
 
 } // namespace tsr

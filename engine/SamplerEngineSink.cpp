@@ -12,7 +12,8 @@ void SamplerEngine::setPadParam (int pad, int param, float value, bool relative,
     if (param < 0 || param >= numPadParams)
         return;
 
-    const int row = pad < 0 ? PadTable::clampPad (pads.getSelectedPad()) : std::min (pad, PadTable::numPads - 1);
+    const int row =
+        pad < 0 ? PadTable::clampPad (pads.getSelectedPad()) : std::min (pad, PadTable::numPads - 1);
     const float current = pads.param (row, param);
     const auto& info = padParamTable[(size_t)param];
 
@@ -91,10 +92,12 @@ void SamplerEngine::triggerAction (int action, int arg, bool pressed)
             toggle (sixteenLevels);
             break;
         case MidiMapping::Action::selectNextPad:
-            pads.setSelectedPad (bank * PadTable::padsPerBank + (selected % PadTable::padsPerBank + 1) % PadTable::padsPerBank);
+            pads.setSelectedPad (bank * PadTable::padsPerBank +
+                                 (selected % PadTable::padsPerBank + 1) % PadTable::padsPerBank);
             break;
         case MidiMapping::Action::selectPreviousPad:
-            pads.setSelectedPad (bank * PadTable::padsPerBank + (selected % PadTable::padsPerBank + 15) % PadTable::padsPerBank);
+            pads.setSelectedPad (bank * PadTable::padsPerBank +
+                                 (selected % PadTable::padsPerBank + 15) % PadTable::padsPerBank);
             break;
         default:
             break;

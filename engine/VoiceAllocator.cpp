@@ -30,7 +30,8 @@ int VoiceAllocator::pickVoice() const noexcept
     for (int i = 0; i < numVoices; ++i)
     {
         const auto& v = voices[(size_t)i];
-        if (v.state == 2 && (oldestFading < 0 || v.allocationStamp < voices[(size_t)oldestFading].allocationStamp))
+        if (v.state == 2 &&
+            (oldestFading < 0 || v.allocationStamp < voices[(size_t)oldestFading].allocationStamp))
             oldestFading = i;
         if (v.allocationStamp < voices[(size_t)oldest].allocationStamp)
             oldest = i;
@@ -38,8 +39,8 @@ int VoiceAllocator::pickVoice() const noexcept
     return oldestFading >= 0 ? oldestFading : oldest;
 }
 
-Voice* VoiceAllocator::start (const VoiceRequest& request, const VoiceTrigger& trigger, const float* padParams,
-                              const VoiceClock& clock) noexcept
+Voice* VoiceAllocator::start (const VoiceRequest& request, const VoiceTrigger& trigger,
+                              const float* padParams, const VoiceClock& clock) noexcept
 {
     const bool globalMono = request.voiceMode == VoiceRequest::global && !request.globalPoly;
     for (int i = 0; i < numVoices; ++i)
@@ -47,7 +48,8 @@ Voice* VoiceAllocator::start (const VoiceRequest& request, const VoiceTrigger& t
         auto& v = voices[(size_t)i];
         if (!isUnfaded (v) || v.pad < 0)
             continue;
-        const bool choked = request.chokeGroup > 0 && v.pad != request.pad && chokeGroups[(size_t)i] == request.chokeGroup;
+        const bool choked =
+            request.chokeGroup > 0 && v.pad != request.pad && chokeGroups[(size_t)i] == request.chokeGroup;
         const bool sharedGlobal = globalMono && globalFlags[(size_t)i];
         const bool monoRetrigger = request.voiceMode == VoiceRequest::mono && v.pad == request.pad;
         if (choked || sharedGlobal || monoRetrigger)

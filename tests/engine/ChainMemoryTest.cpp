@@ -50,12 +50,14 @@ TEST (ChainMemory, ChainsOfLoadedPadsAt48And96Kilohertz)
         double bytesPerPad = 0.0;
         for (const int numPads : {16, 128, 416})
         {
-            const auto needed = (std::size_t)(bytesPerPad * numPads * 1.5);
-            if (numPads > 16 && (std::getenv ("TSR_MEASURE_ALL_PADS") == nullptr || needed > availableMemory()))
+            const auto needed = (std::size_t) (bytesPerPad * numPads * 1.5);
+            if (numPads > 16 &&
+                (std::getenv ("TSR_MEASURE_ALL_PADS") == nullptr || needed > availableMemory()))
             {
-                std::printf ("Chains of %3d pads at %5.0f Hz: not measured (set TSR_MEASURE_ALL_PADS=1; about "
-                             "%zu MiB needed, %zu MiB available)\n",
-                             numPads, rate, needed >> 20, availableMemory() >> 20);
+                std::printf (
+                    "Chains of %3d pads at %5.0f Hz: not measured (set TSR_MEASURE_ALL_PADS=1; about "
+                    "%zu MiB needed, %zu MiB available)\n",
+                    numPads, rate, needed >> 20, availableMemory() >> 20);
                 continue;
             }
 
@@ -71,8 +73,9 @@ TEST (ChainMemory, ChainsOfLoadedPadsAt48And96Kilohertz)
             const auto held = heapInUse() - before;
             bytesPerPad = (double)held / numPads;
 
-            std::printf ("Chains of %3d pads at %5.0f Hz: %11zu bytes (%7.1f MiB), %.2f MiB per pad\n", numPads,
-                         rate, held, (double)held / (1024.0 * 1024.0), bytesPerPad / (1024.0 * 1024.0));
+            std::printf ("Chains of %3d pads at %5.0f Hz: %11zu bytes (%7.1f MiB), %.2f MiB per pad\n",
+                         numPads, rate, held, (double)held / (1024.0 * 1024.0),
+                         bytesPerPad / (1024.0 * 1024.0));
             EXPECT_EQ (engine->numChains(), 2 * numPads);
             // At least the four 4096-frame buffers of each of the two chains.
             EXPECT_GE (held, (std::size_t)numPads * 2 * 4 * 4096 * sizeof (float));

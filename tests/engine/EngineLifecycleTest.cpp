@@ -28,8 +28,8 @@ TEST_F (EngineLifecycle, NewEngineRendersSilenceAndPlaysPadsWithoutChainsStraigh
 
 TEST_F (EngineLifecycle, PrepareWithoutARateRunsAt44100)
 {
-    constexpr std::array<std::pair<double, double>, 4> rates{{{0.0, 44100.0}, {-1.0, 44100.0}, {96000.0, 96000.0},
-                                                             {48000.0, 48000.0}}};
+    constexpr std::array<std::pair<double, double>, 4> rates{
+        {{0.0, 44100.0}, {-1.0, 44100.0}, {96000.0, 96000.0}, {48000.0, 48000.0}}};
     for (const auto& [given, used] : rates)
     {
         engine.prepare (given, 256);

@@ -84,10 +84,7 @@ protected:
             engine.releaseUnusedAssets();
     }
 
-    void setParam (int row, const char* id, float value)
-    {
-        pads.setParam (row, paramIndexForId (id), value);
-    }
+    void setParam (int row, const char* id, float value) { pads.setParam (row, paramIndexForId (id), value); }
 
     /** One block as the processor renders it, with the buffers cleared first. */
     void block (int frames = blockSize, const HostTransport& transport = {})

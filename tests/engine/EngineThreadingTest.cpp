@@ -29,26 +29,28 @@ TEST_F (EngineThreading, MessageThreadEditsWhileTheAudioThreadRenders)
 
     std::atomic<bool> stop{false};
     std::atomic<int> blocksRendered{0};
-    std::thread audio ([&] {
-        std::vector<float> l (blockSize), r (blockSize);
-        juce::MidiBuffer out;
-        out.ensureSize (16384);
-        for (int b = 0; !stop.load() || b < 200; ++b)
+    std::thread audio (
+        [&]
         {
-            AudioThreadGuard guard;
-            auto& in = engine.midiInput();
-            in.clear();
-            if (b % 2 == 0)
-                in.addEvent (juce::MidiMessage::noteOn (1, 36 + b % 8, (juce::uint8)100), b % blockSize);
-            else
-                in.addEvent (juce::MidiMessage::noteOff (1, 36 + (b - 1) % 8), 3);
-            std::fill (l.begin(), l.end(), 0.0f);
-            std::fill (r.begin(), r.end(), 0.0f);
-            out.clear();
-            engine.process (l.data(), r.data(), 0, blockSize, out, {});
-            blocksRendered.fetch_add (1);
-        }
-    });
+            std::vector<float> l (blockSize), r (blockSize);
+            juce::MidiBuffer out;
+            out.ensureSize (16384);
+            for (int b = 0; !stop.load() || b < 200; ++b)
+            {
+                AudioThreadGuard guard;
+                auto& in = engine.midiInput();
+                in.clear();
+                if (b % 2 == 0)
+                    in.addEvent (juce::MidiMessage::noteOn (1, 36 + b % 8, (juce::uint8)100), b % blockSize);
+                else
+                    in.addEvent (juce::MidiMessage::noteOff (1, 36 + (b - 1) % 8), 3);
+                std::fill (l.begin(), l.end(), 0.0f);
+                std::fill (r.begin(), r.end(), 0.0f);
+                out.clear();
+                engine.process (l.data(), r.data(), 0, blockSize, out, {});
+                blocksRendered.fetch_add (1);
+            }
+        });
 
     for (int step = 0; step < 400; ++step)
     {

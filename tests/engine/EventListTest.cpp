@@ -26,7 +26,9 @@ TEST (EventList, SortsByFrameKeepingTheOrderOfEqualFrames)
     {
         EXPECT_LE (list[i - 1].frame, list[i].frame);
         if (list[i - 1].frame == list[i].frame)
+        {
             EXPECT_LT (list[i - 1].noteId, list[i].noteId) << "frame " << list[i].frame;
+        }
     }
 }
 
@@ -48,7 +50,9 @@ TEST (EventList, FullListSortsAndRefusesMore)
     {
         EXPECT_LE (list[i - 1].frame, list[i].frame);
         if (list[i - 1].frame == list[i].frame)
+        {
             EXPECT_LT (list[i - 1].noteId, list[i].noteId);
+        }
     }
 }
 

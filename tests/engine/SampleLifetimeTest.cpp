@@ -64,7 +64,9 @@ TEST_F (SampleLifetime, QueuedAuditionOutlivesThePoolsIdleRelease)
         pool.timerCallback();
         releaseBetweenBlocks (1);
         if (engine.auditionVoice (0).state != 0)
+        {
             EXPECT_EQ (destroyed.load(), 0);
+        }
     }
     EXPECT_EQ (engine.auditionVoice (0).state, 0);
     EXPECT_EQ (engine.numKeptAssets(), 0);

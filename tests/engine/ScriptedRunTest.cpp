@@ -28,8 +28,9 @@ protected:
         engine.hostParamCallback = [this] (int, float, bool, float) { ++hostParamCalls; };
 
         using M = MidiMapping;
-        const auto bind = [&] (int cc, M::Mode mode, M::Target target)
-        { mapping.addBinding ({M::Source::controlChange, -1, cc, mode, target}); };
+        const auto bind = [&] (int cc, M::Mode mode, M::Target target) {
+            mapping.addBinding ({M::Source::controlChange, -1, cc, mode, target});
+        };
         bind (74, M::Mode::relative, {M::TargetKind::padParam, paramIndexForId ("pan"), -1});
         bind (75, M::Mode::absolute, {M::TargetKind::hostParam, 0, -1});
         bind (76, M::Mode::absolute, {M::TargetKind::action, (int)M::Action::selectNextPad, 0});
@@ -98,10 +99,12 @@ protected:
         auto& in = engine.midiInput();
         in.clear();
         if (b % 3 == 0)
-            in.addEvent (juce::MidiMessage::noteOn (1 + b % 2, 36 + (b / 3) % 20, (juce::uint8)(40 + b % 80)),
-                         (b * 37) % blockSize);
+            in.addEvent (
+                juce::MidiMessage::noteOn (1 + b % 2, 36 + (b / 3) % 20, (juce::uint8) (40 + b % 80)),
+                (b * 37) % blockSize);
         if (b % 3 == 1)
-            in.addEvent (juce::MidiMessage::noteOff (1 + (b - 1) % 2, 36 + ((b - 1) / 3) % 20), (b * 11) % blockSize);
+            in.addEvent (juce::MidiMessage::noteOff (1 + (b - 1) % 2, 36 + ((b - 1) / 3) % 20),
+                         (b * 11) % blockSize);
         if (b % 7 == 0)
             for (int cc = 74; cc <= 76; ++cc)
                 in.addEvent (juce::MidiMessage::controllerEvent (1, cc, b % 128), 100 + cc);
@@ -137,17 +140,19 @@ TEST_F (ScriptedRun, TenSecondsWithoutAllocationFreeOrLockOnTheAudioThread)
         std::fill (left.begin(), left.end(), 0.0f);
         std::fill (right.begin(), right.end(), 0.0f);
         midiOut.clear();
-        runOnAudioThread ([&] {
-            audioThreadInput (b);
-            engine.process (left.data(), right.data(), 0, blockSize, midiOut, transport);
-            // Bindings reach the sink from inside a block.
-            engine.setPadParam (-1, pan, 0.0f, true, b % 2 == 0 ? 0.00625f : -0.00625f);
-            engine.setPadParam (b % 16, loopMode, -1.0f, false, 0.0f);
-            engine.setHostParam (b % 14, (float)(b % 128) / 127.0f, false, 0.0f);
-            engine.triggerAction (b % 2 == 0 ? 10 : 11, 0, b % 5 == 0);
-            if (b % 250 == 0)
-                engine.triggerAction ((int)MidiMapping::Action::noteRepeat, 0, true);
-        });
+        runOnAudioThread (
+            [&]
+            {
+                audioThreadInput (b);
+                engine.process (left.data(), right.data(), 0, blockSize, midiOut, transport);
+                // Bindings reach the sink from inside a block.
+                engine.setPadParam (-1, pan, 0.0f, true, b % 2 == 0 ? 0.00625f : -0.00625f);
+                engine.setPadParam (b % 16, loopMode, -1.0f, false, 0.0f);
+                engine.setHostParam (b % 14, (float)(b % 128) / 127.0f, false, 0.0f);
+                engine.triggerAction (b % 2 == 0 ? 10 : 11, 0, b % 5 == 0);
+                if (b % 250 == 0)
+                    engine.triggerAction ((int)MidiMapping::Action::noteRepeat, 0, true);
+            });
 
         for (int i = 0; i < blockSize; ++i)
         {
