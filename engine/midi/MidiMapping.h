@@ -248,14 +248,14 @@ public:
     //==============================================================================
     // Fields, all atomic
 
-    std::atomic<int> inputChannel{-1};  // -1 every channel (OMNI), else 0..15
-    std::atomic<int> playMode{0};       // PlayMode
-    std::atomic<int> keysPad{-1};       // -1 the selected pad, else 0..415
+    std::atomic<int> inputChannel{-1}; // -1 every channel (OMNI), else 0..15
+    std::atomic<int> playMode{0};      // PlayMode
+    std::atomic<int> keysPad{-1};      // -1 the selected pad, else 0..415
     std::atomic<bool> channelSelectsBank{false};
     std::atomic<bool> followBank{false};
     std::atomic<bool> midiThru{false};
-    std::atomic<int> learnEventCount{0}; // grows after every learn capture
-    std::array<std::atomic<int>, numPads> padNotes{}; // -1 none, else 0..127
+    std::atomic<int> learnEventCount{0};                                    // grows after every learn capture
+    std::array<std::atomic<int>, numPads> padNotes{};                       // -1 none, else 0..127
     std::array<std::atomic<std::uint64_t>, numBindingSlots> bindingSlots{}; // 0 empty
     std::atomic<std::uint64_t> learnTarget{0}; // the word a binding learn completes
     std::atomic<bool> bindingLearnArmed{false};
