@@ -150,5 +150,37 @@ TEST_F (BindingSink, RecEmptiesTheReplacedLanes)
     EXPECT_EQ (sequencer.lanesCleared[2].load(), 0u);
 }
 
+// Bindings act from inside a block: a controller moves pad B01's volume, a note toggles NOTE
+// REPEAT and is swallowed (it plays no pad, though pad A01 holds that note and a sample).
+TEST_F (BindingSink, MidiBindingsActInsideABlock)
+{
+    using M = MidiMapping;
+    load (0, sineAsset (4800));
+    ASSERT_GE (mapping.addBinding ({M::Source::controlChange,
+                                    -1,
+                                    20,
+                                    M::Mode::absolute,
+                                    {M::TargetKind::padParam, paramIndexForId ("volume"), 16}}),
+               0);
+    ASSERT_GE (mapping.addBinding ({M::Source::note,
+                                    -1,
+                                    36,
+                                    M::Mode::absolute,
+                                    {M::TargetKind::action, (int)M::Action::noteRepeat, 0}}),
+               0);
+
+    midi (juce::MidiMessage::controllerEvent (1, 20, 127), 4);
+    midi (juce::MidiMessage::noteOn (1, 36, (juce::uint8)100), 9);
+    guardedBlock();
+    EXPECT_FLOAT_EQ (pads.param (16, paramIndexForId ("volume")), 12.0f);
+    EXPECT_TRUE (engine.noteRepeat.load());
+    EXPECT_EQ (newestVoice(), -1);
+    EXPECT_EQ (engine.midiActivity.load(), 1);
+
+    midi (juce::MidiMessage::noteOff (1, 36), 0);
+    guardedBlock();
+    EXPECT_TRUE (engine.noteRepeat.load()) << "a release does nothing";
+}
+
 } // namespace
 } // namespace tsr::test::engine
