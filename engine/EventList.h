@@ -10,7 +10,8 @@ namespace tsr
 
 /** The events of one block: a fixed list that producers append to while there is room, then
     sorted by frame, keeping the order of appending among equal frames. Sorting merges through
-    a second list owned here, so the audio thread never allocates for it. */
+    a second list owned here, so the audio thread never allocates for it. Audio thread only
+    (see SamplerEngine.h). */
 class EventList
 {
 public:

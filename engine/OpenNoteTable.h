@@ -10,7 +10,7 @@ namespace tsr
 /** Where each held note of the pointer, the keyboard and MIDI went: the row and note id that
     its note-on played after INSTRUMENT and 16 LEVELS mapped it. A note-off finds its note-on
     here, so switching a play mode while a key is held still releases the voice it started.
-    Audio thread only; a fixed table that never allocates. */
+    Audio thread only (see SamplerEngine.h); a fixed table that never allocates. */
 class OpenNoteTable
 {
 public:

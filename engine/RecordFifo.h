@@ -10,7 +10,8 @@ namespace tsr
 /** A single-producer, single-consumer queue of plain records over a juce::AbstractFifo. The
     producer copies a whole record into a free slot before the write index moves, so the
     consumer reads it complete; neither side locks, waits or allocates. One slot always stays
-    empty, so at most Size - 1 records wait at a time. */
+    empty, so at most Size - 1 records wait at a time. The engine's two queues and who uses
+    which end are described in SamplerEngine.h. */
 template <typename Record, int Size>
 class RecordFifo
 {

@@ -300,8 +300,8 @@ private:
     int countRowVoices (int row) const noexcept;
     std::uint32_t nextRandomSeed() noexcept;
 
-    // The rest of a block until the full block processing exists: chains, audition mix,
-    // the voice count and playheads.
+    // After the event walk: the active pads' chains, the audition mix, and what the block
+    // publishes about its voices.
     void mixActiveChains (float* left, float* right, int numSamples) noexcept;
     void mixAudition (float* left, float* right, int numSamples) noexcept;
     void publishVoices() noexcept;

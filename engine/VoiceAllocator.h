@@ -27,7 +27,8 @@ struct VoiceRequest
 /** The engine's 96 pad voices and the choice of which one plays a new note: choke groups,
     MONO pads, GLOBAL pads under global mono, a cap of 64 unfaded voices (the other 32 absorb
     the fades) and stealing when every voice is busy. Audio thread only, apart from
-    prepare, which runs while the audio thread is stopped; nothing here allocates. */
+    prepare, which runs while the audio thread is stopped; nothing here allocates (threads
+    and ownership: see SamplerEngine.h). */
 class VoiceAllocator
 {
 public:
