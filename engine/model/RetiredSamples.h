@@ -14,10 +14,11 @@ namespace tsr
 /** Counted references to samples that the audio thread may still be reading through a plain
     pointer, kept on the message thread until it can no longer be.
 
-    The audio thread brackets its reading in a ReadScope (one per block). The message thread
-    retires a reference after it has unpublished the pointer the audio thread reads (or after
-    it has handed the audio thread a pointer it keeps for a while): the reference is dropped at
-    once when no scope is open, else once the audio thread has left the scope it was in. A
+    The audio thread brackets its reading in a ReadScope (one per block) and keeps no plain
+    pointer past the end of a scope. The message thread retires a reference once the audio
+    thread can no longer come by its pointer anew (the pointer was unpublished, or the command
+    that carried it was taken): the reference is dropped at once when no scope is open, else
+    once the audio thread has left the scope it was in. A
     timer on the message thread looks for such references while any wait, so a sample goes as
     soon as the block that might read it has ended, and the asset pool then sees it idle. The
     audio thread never frees a sample and never waits.
