@@ -6,14 +6,13 @@
 // Output, one item per line: "rate <Hz>", "frames <n>", "tempo <bpm>", "confidence <0..1>",
 // "key <text>", "transients <count>", then one "<frame> <seconds>" line per transient.
 #include "engine/analysis/KeyDetection.h"
-#include "engine/sample/SampleAsset.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "engine/sample/AssetPool.h"
 
 #include <cstdio>
-#include <limits>
-#include <memory>
 
+// The file is loaded exactly as the instrument loads a sample (the asset pool's load step, with
+// its decoders, limits and analysis); a file it refuses is refused here with the same sentence,
+// on stderr, and exit code 1.
 int main (int argc, char* argv[])
 {
     if (argc != 2)
@@ -24,30 +23,13 @@ int main (int argc, char* argv[])
 
     const auto file =
         juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr)
+    const auto loaded = tsr::AssetPool::loadJob (file);
+    if (loaded.asset == nullptr)
     {
-        std::fprintf (stderr, "Cannot read %s\n", file.getFullPathName().toRawUTF8());
+        std::fprintf (stderr, "%s\n", loaded.error.toRawUTF8());
         return 1;
     }
-    if (reader->lengthInSamples > std::numeric_limits<int>::max() - 64 || reader->numChannels < 1)
-    {
-        std::fprintf (stderr, "Cannot analyse %s: no channels or too long\n",
-                      file.getFullPathName().toRawUTF8());
-        return 1;
-    }
-
-    const auto frames = (int)reader->lengthInSamples;
-    const auto channels = (int)std::min (reader->numChannels, 2u);
-    juce::AudioBuffer<float> audio (channels, frames);
-    reader->read (&audio, 0, frames, 0, true, channels > 1);
-
-    tsr::SampleAsset::Ptr asset =
-        new tsr::SampleAsset (audio, reader->sampleRate, file.getFileNameWithoutExtension(), file);
-    asset->bitsPerSample = (int)reader->bitsPerSample;
-    asset->analyse();
+    const auto& asset = loaded.asset;
 
     std::printf ("rate %.0f\n", asset->sampleRate);
     std::printf ("frames %d\n", asset->length);

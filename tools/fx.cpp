@@ -1,4 +1,4 @@
-// Runs a WAV file through effect modules, so their sound can be judged with sox, numpy or
+// Runs an audio file through effect modules, so their sound can be judged with sox, numpy or
 // the ear:
 //
 //   tsr_fx --in in.wav --out out.wav --module eq --set eq_mg=12 --set eq_mf=1000
@@ -9,8 +9,9 @@
 // once. Every pad parameter starts at its default; --preset reads a row from a text file of
 // id=value lines (blank lines and lines starting with # are skipped) and --set changes one
 // value, each clamped to the parameter's range as the instrument would, in the order given.
-// The output is a 32-bit float WAV with the input's rate and channels (a mono input is
-// processed as a centred stereo pair and written as its left channel).
+// The input is read as the instrument reads a sample (any format it loads, its first two
+// channels). The output is a 32-bit float WAV with the input's rate and channels (a mono input
+// is processed as a centred stereo pair and written as its left channel).
 
 #include "engine/model/ChainOrder.h"
 #include "engine/model/PadParamRules.h"
@@ -20,6 +21,7 @@
 #include "engine/dsp/FilterModule.h"
 #include "engine/dsp/FxChain.h"
 #include "engine/dsp/LofiModule.h"
+#include "engine/sample/SampleFileDecoder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -28,7 +30,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
-#include <limits>
 #include <memory>
 #include <vector>
 
@@ -264,21 +265,18 @@ int main (int argc, char* argv[])
         return fail (error);
     }
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (options.input));
-    if (reader == nullptr)
-        return fail ("cannot read " + options.input.getFullPathName());
-    if (reader->lengthInSamples > (juce::int64)std::numeric_limits<int>::max() / 2)
-        return fail ("input is too long");
+    // The input is read as the instrument reads a sample, and refused with its sentence.
+    auto decoded = tsr::decodeSampleFile (options.input);
+    if (!decoded.succeeded())
+        return fail (decoded.error);
 
-    const double sampleRate = reader->sampleRate;
-    const int frames = (int)reader->lengthInSamples;
-    const int channels = juce::jlimit (1, 2, (int)reader->numChannels);
+    const double sampleRate = decoded.sampleRate;
+    const int frames = decoded.audio.getNumSamples();
+    const int channels = decoded.audio.getNumChannels();
     juce::AudioBuffer<float> audio (2, frames);
-    reader->read (&audio, 0, frames, 0, true, true);
-    if (channels == 1)
-        audio.copyFrom (1, 0, audio, 0, 0, frames);
+    for (int c = 0; c < 2; ++c)
+        audio.copyFrom (c, 0, decoded.audio, std::min (c, channels - 1), 0, frames);
+    decoded.audio = {};
 
     options.transport.sampleRate = sampleRate;
     std::vector<std::unique_ptr<Processor>> processors;

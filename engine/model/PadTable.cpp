@@ -100,13 +100,14 @@ void PadTable::clearPad (int rowIndex)
     if (r >= numPads)
         return;
 
+    SampleAsset::Ptr previous;
     {
         const juce::ScopedLock sl (lock);
         auto& record = pads[(size_t)r];
-        retire (std::move (record.asset));
+        previous = std::move (record.asset);
         record.clearContent();
     }
-    releaseRetiredSamples();
+    retired.retire (std::move (previous));
 }
 
 void PadTable::setPadSample (int rowIndex, SampleAsset::Ptr asset, int start, int end)
@@ -123,15 +124,16 @@ void PadTable::setPadSample (int rowIndex, SampleAsset::Ptr asset, int start, in
 
     publishSample (p, asset.get(), s, e);
 
+    SampleAsset::Ptr previous;
     {
         const juce::ScopedLock sl (lock);
         auto& record = pads[(size_t)p];
         if (record.asset != asset)
-            retire (std::exchange (record.asset, asset));
+            previous = std::exchange (record.asset, asset);
         if (asset != nullptr)
             record.state = LoadState::loaded;
     }
-    releaseRetiredSamples();
+    retired.retire (std::move (previous));
 }
 
 void PadTable::setRegion (int rowIndex, int start, int end) noexcept
@@ -271,37 +273,19 @@ void PadTable::moveChainSlot (int rowIndex, int from, int to) noexcept
     setChainOrder (rowIndex, order);
 }
 
-void PadTable::retire (SampleAsset::Ptr asset)
+void PadTable::retireSample (SampleAsset::Ptr asset)
 {
-    if (asset == nullptr)
-        return;
-
-    // Read after the row's pointer changed: a scope that opens later sees the new pointer.
-    retired.push_back ({std::move (asset), readerSequence.load (std::memory_order_seq_cst)});
+    retired.retire (std::move (asset));
 }
 
 void PadTable::releaseRetiredSamples()
 {
-    std::vector<RetiredSample> freeable;
-    {
-        const juce::ScopedLock sl (lock);
-        const auto now = readerSequence.load (std::memory_order_acquire);
-
-        // Still reachable only when the audio thread was inside a scope at retirement (odd
-        // stamp) and has not left it since (the sequence has not moved).
-        const auto firstFreeable = std::stable_partition (
-            retired.begin(), retired.end(),
-            [now] (const RetiredSample& r) { return (r.readerStamp & 1) != 0 && r.readerStamp == now; });
-        std::move (firstFreeable, retired.end(), std::back_inserter (freeable));
-        retired.erase (firstFreeable, retired.end());
-    }
-    // Freed here, outside the lock.
+    retired.release();
 }
 
 int PadTable::numRetiredSamples() const
 {
-    const juce::ScopedLock sl (lock);
-    return (int)retired.size();
+    return retired.size();
 }
 
 juce::String bankPositionCode (int bank, int position)

@@ -3,6 +3,7 @@
 #include "ChainOrder.h"
 #include "PadRecord.h"
 #include "ParamRow.h"
+#include "RetiredSamples.h"
 #include "engine/sample/SampleAsset.h"
 
 #include <juce_core/juce_core.h>
@@ -25,11 +26,17 @@ namespace tsr
       values; the engine writes the meters.
     - The row's sample pointer is published after its region and loop. The pad record's
       counted reference keeps that sample alive; when the message thread replaces or clears
-      a pad's sample, the old reference is retired, not dropped, and the message thread frees
-      it only once the audio thread has left every AudioReadScope that began before the
-      change. The audio thread therefore never frees a sample and never reads a freed one.
-    - The lock guards the pad records and the retired samples and is never taken on the audio
-      thread. Everything that takes it runs on the message thread.
+      a pad's sample, the old reference is retired, not dropped (RetiredSamples): the table
+      keeps it until the audio thread has left every AudioReadScope that began before the
+      change, and its timer drops it on the message thread as soon as that has happened, so
+      the asset pool sees the sample idle from then on. The audio thread therefore never
+      frees a sample, never reads a freed one and never waits.
+    - retireSample offers the same to any holder of a reference that the audio thread may
+      still use through a plain pointer read inside its scope (a sample handed over with an
+      engine command, say): the message thread keeps the reference until the audio thread
+      has left the scope it is in.
+    - The lock guards the pad records and is never taken on the audio thread. Everything that
+      takes it runs on the message thread.
 
     Every row index is clamped into 0 … 543, every pad into 0 … 415, every parameter into
     0 … 115 and every bank into 0 … 25. */
@@ -52,17 +59,10 @@ public:
     class AudioReadScope
     {
     public:
-        explicit AudioReadScope (const PadTable& t) noexcept : table (t)
-        {
-            table.readerSequence.fetch_add (1, std::memory_order_seq_cst);
-        }
-        ~AudioReadScope() { table.readerSequence.fetch_add (1, std::memory_order_release); }
-
-        AudioReadScope (const AudioReadScope&) = delete;
-        AudioReadScope& operator= (const AudioReadScope&) = delete;
+        explicit AudioReadScope (const PadTable& t) noexcept : scope (t.retired) {}
 
     private:
-        const PadTable& table;
+        RetiredSamples::ReadScope scope;
     };
 
     const juce::CriticalSection& getLock() const noexcept { return lock; }
@@ -129,11 +129,16 @@ public:
     /** Takes the module at one position out and puts it in at another; those between shift. */
     void moveChainSlot (int rowIndex, int from, int to) noexcept;
 
-    /** Frees the retired samples the audio thread can no longer reach. Message thread; the
-        table also does this whenever it retires a sample. */
+    /** Keeps a reference that the audio thread may still be reading through a plain pointer
+        until it has left the AudioReadScope it is in now; call it once the pointer it reads
+        has changed. Message thread. */
+    void retireSample (SampleAsset::Ptr asset);
+
+    /** Drops the retired samples the audio thread can no longer reach. The table does this
+        whenever it retires a sample and on a timer while any wait. Message thread. */
     void releaseRetiredSamples();
 
-    /** Retired samples not yet freed. */
+    /** Retired samples not yet dropped. */
     int numRetiredSamples() const;
 
     static int clampRow (int rowIndex) noexcept;
@@ -141,13 +146,6 @@ public:
     static int clampBank (int bank) noexcept;
 
 private:
-    struct RetiredSample
-    {
-        SampleAsset::Ptr asset;
-        std::uint64_t readerStamp;
-    };
-
-    void retire (SampleAsset::Ptr asset);
     void publishSample (int rowIndex, SampleAsset* asset, int start, int end) noexcept;
 
     juce::CriticalSection lock;
@@ -159,10 +157,7 @@ private:
     std::array<std::atomic<float>, maxBanks> semitonesOfBank{};
     std::array<std::atomic<float>, maxBanks> centsOfBank{};
     std::array<std::atomic<float>, maxBanks> tuneOfBank{};
-
-    // Odd while the audio thread is inside an AudioReadScope; every entry and exit counts.
-    mutable std::atomic<std::uint64_t> readerSequence{0};
-    std::vector<RetiredSample> retired; // guarded by lock
+    RetiredSamples retired;
 
     JUCE_DECLARE_NON_COPYABLE (PadTable)
 };

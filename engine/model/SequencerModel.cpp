@@ -641,16 +641,36 @@ void SequencerModel::emitNoteOns (double blockStart, int numFrames, double beats
         if (count >= maxOutputEvents)
             break;
 
-        // The new note takes over the pad without a separate note-off.
+        // The pad's note that ends in this note's frame (one step ending where the next
+        // begins) still gets its note-off, first, or a pad that holds a voice per note would
+        // keep them all until the last note ends. One that would sound on past this frame is
+        // taken over without a note-off.
+        const auto onFrame = std::floor ((note.onBeat - blockStart) / beatsPerFrame);
+
         for (int j = 0; j < soundingCount;)
         {
-            const auto& playing = sounding[static_cast<std::size_t> (j)];
+            const auto playing = sounding[static_cast<std::size_t> (j)];
 
-            if (playing.pad == note.pad && !(playing.offBeat < note.onBeat))
-                removeSounding (j);
-            else
+            if (playing.pad != note.pad || playing.offBeat < note.onBeat)
+            {
                 ++j;
+                continue;
+            }
+
+            if (std::floor ((playing.offBeat - blockStart) / beatsPerFrame) <= onFrame)
+            {
+                if (count >= maxOutputEvents)
+                    break;
+
+                events[count++] = {frameInBlock (playing.offBeat, blockStart, beatsPerFrame, numFrames),
+                                   playing.pad, 0.0f, false};
+            }
+
+            removeSounding (j);
         }
+
+        if (count >= maxOutputEvents)
+            break;
 
         events[count++] = {frameInBlock (note.onBeat, blockStart, beatsPerFrame, numFrames), note.pad,
                            note.velocity, true};

@@ -69,15 +69,9 @@ public:
     /** Releases the assets that only the pool has held for more than 3 seconds. */
     void timerCallback() override;
 
-    /** Decodes and analyses one file; the loader threads run it, and it may run on any thread.
-        Errors, for the file /x/kick.wav:
-          "File not found: /x/kick.wav" (also for an empty path or a folder)
-          "Unsupported format (.xyz). Use WAV, AIFF, FLAC, MP3 or OGG."
-          "Could not decode kick.wav (damaged or unsupported encoding)."
-          "kick.wav contains no audio."
-          "kick.wav is longer than 20 minutes."
-          "Read error in kick.wav"
-        shouldStop is asked between steps; when it answers true the load is abandoned. */
+    /** Decodes (decodeSampleFile, whose error sentences it passes on) and analyses one file;
+        the loader threads run it, and it may run on any thread. shouldStop is asked between
+        steps; when it answers true the load is abandoned. */
     static LoadResult loadJob (const juce::File& file, const std::function<bool()>& shouldStop = {});
 
     /** Replaces the clock (seconds) that the release timer reads. */
@@ -89,7 +83,6 @@ private:
         bool operator() (const juce::String& a, const juce::String& b) const noexcept;
     };
 
-    static void registerFormats (juce::AudioFormatManager& manager);
     void completeLoad (const juce::String& key, SampleAsset::Ptr asset, const juce::String& error);
 
     juce::AudioFormatManager formatManager;

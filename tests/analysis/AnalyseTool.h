@@ -11,10 +11,23 @@
 namespace tsr::test
 {
 
-/** The analysis tool, built beside the tests. */
+/** The analysis tool. */
 inline juce::File analyseToolFile()
 {
     return toolFile ("tsr_analyse");
+}
+
+/** What a program printed on stdout and stderr, after its exit code and a line break, so that
+    a crash (which leaves neither the last report line nor a refusal) cannot pass for either;
+    empty when it could not start. */
+inline juce::String exitCodeAndOutput (const juce::StringArray& command)
+{
+    juce::ChildProcess process;
+    if (!process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return {};
+    auto output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    return juce::String ((int)process.getExitCode()) + "\n" + output;
 }
 
 /** Runs a program and returns what it printed, or nothing when it could not start or did not

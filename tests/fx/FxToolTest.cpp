@@ -161,7 +161,8 @@ TEST_F (FxToolTest, RunsSeveralModulesAndRefusesBadInput)
 
     input.replaceWithText ("not a wave file");
     EXPECT_EQ (runTool ({"--module", "eq"}), 2);
-    EXPECT_TRUE (printed.contains ("cannot read")) << printed;
+    EXPECT_TRUE (printed.contains ("Could not decode " + input.getFileName() + " (damaged or unsupported encoding)."))
+        << printed;
 }
 
 // A whole chain from a preset: every one of the row's values written out, the filter set to a

@@ -38,8 +38,8 @@ constexpr std::int64_t playedSamples = 10 * 960 * samplesPerTick; // two and a h
 using Hits = std::vector<SequencerDriver::Hit>;
 
 // The expected events from the pattern alone: every note starts on its tick; it ends after
-// its length unless the pad's next note starts at or before that (the new note takes over
-// without a note-off); what still sounds when the transport stops ends there.
+// its length unless the pad's next note starts before that (the new note takes over without
+// a note-off); what still sounds when the transport stops ends there.
 std::pair<Hits, Hits> expectedHits()
 {
     std::map<int, std::vector<std::pair<std::int64_t, std::int64_t>>> perPad;
@@ -60,7 +60,7 @@ std::pair<Hits, Hits> expectedHits()
             const auto [on, off] = notes[i];
             ons.push_back ({on, pad, 1.0f, true});
 
-            if (i + 1 < notes.size() && off >= notes[i + 1].first)
+            if (i + 1 < notes.size() && off > notes[i + 1].first)
                 continue;
 
             offs.push_back ({std::min (off, playedSamples), pad, 0.0f, false});

@@ -81,7 +81,9 @@ Bytes wavWithoutFrames()
 {
     return wav (44100, 0, 0);
 }
-Bytes wavCutShort()
+// The data chunk claims more than the RIFF size says the whole file holds: no file cut short
+// looks like that.
+Bytes wavDataPastItsRiff()
 {
     return wav (44100, 4000, 1000);
 }
@@ -117,7 +119,7 @@ Bytes aiff (juce::uint32 claimedSoundBytes, size_t presentSoundBytes, juce::uint
     return w.bytes;
 }
 
-Bytes aiffCutShort()
+Bytes aiffSoundPastItsForm()
 {
     return aiff (4000, 1000);
 }
@@ -196,8 +198,8 @@ constexpr std::array byteCases{
     ByteCase{"rate zero.wav", wavAtRateZero, Sentence::couldNotDecode},
     ByteCase{"one hertz.wav", wavAtOneHertz, Sentence::tooLong},
     ByteCase{"no frames.wav", wavWithoutFrames, Sentence::noAudio},
-    ByteCase{"cut.wav", wavCutShort, Sentence::couldNotDecode},
-    ByteCase{"cut.aiff", aiffCutShort, Sentence::couldNotDecode},
+    ByteCase{"data past riff.wav", wavDataPastItsRiff, Sentence::couldNotDecode},
+    ByteCase{"sound past form.aiff", aiffSoundPastItsForm, Sentence::couldNotDecode},
     ByteCase{"sound first.aiff", aiffClaimingMoreFramesThanItHolds, Sentence::couldNotDecode},
     ByteCase{"zero bytes.wav", noBytes, Sentence::couldNotDecode},
     ByteCase{"notes.wav", plainText, Sentence::couldNotDecode},
@@ -375,7 +377,8 @@ TEST (AssetLoadErrors, CompressedHeadersThatPromiseTooMuchAreRefused)
 }
 
 // Every prefix of a small file of each format, and every header byte set to 0x00 and to 0xFF:
-// an error sentence of the table or a plausible asset, never a crash or a hang.
+// an error sentence of the table or a plausible asset (from a cut WAV or AIFF, no more frames
+// than the prefix holds), never a crash or a hang.
 TEST (AssetLoadErrors, BrokenFilesByteByByteGiveASentenceOrAPlausibleSample)
 {
     tsr::test::TempFolder folder;
@@ -403,7 +406,8 @@ TEST (AssetLoadErrors, BrokenFilesByteByByteGiveASentenceOrAPlausibleSample)
         const auto pcm = source.hasFileExtension ("wav;aiff");
         const auto broken = folder.file ("broken" + source.getFileExtension());
 
-        auto check = [&] (const Bytes& bytes, bool mustFail)
+        // A file cut short loads the whole frames it holds (16-bit stereo: 4 bytes each), never more.
+        auto check = [&] (const Bytes& bytes, juce::int64 mostFrames)
         {
             AudioFileFixtures::writeBytes (broken, bytes);
             const auto result = AssetPool::loadJob (broken);
@@ -416,15 +420,21 @@ TEST (AssetLoadErrors, BrokenFilesByteByByteGiveASentenceOrAPlausibleSample)
                     << result.error;
                 return;
             }
-            EXPECT_FALSE (mustFail) << bytes.size() << " bytes loaded";
+            if (mostFrames >= 0)
+            {
+                EXPECT_LE (result.asset->length, mostFrames) << bytes.size() << " bytes";
+            }
             EXPECT_EQ (result.error, "");
             EXPECT_LE (result.asset->numChannels, 2);
             EXPECT_LE (result.asset->sampleRate, 768000.0);
             EXPECT_LE (result.asset->length / result.asset->sampleRate, 1200.0);
         };
 
-        for (size_t size = 0; size < original.size(); ++size)
-            check (Bytes (original.begin(), original.begin() + (std::ptrdiff_t)size), pcm);
+        // Past the header a WAV or AIFF prefix only holds more frames, and each one that loads
+        // is analysed: there every 61st byte does.
+        for (size_t size = 0; size < original.size(); size += pcm && size >= 128 ? 61 : 1)
+            check (Bytes (original.begin(), original.begin() + (std::ptrdiff_t)size),
+                   pcm ? (juce::int64)size / 4 : -1);
 
         for (size_t i = 0; i < std::min<size_t> (original.size(), 96); ++i)
         {
@@ -432,7 +442,7 @@ TEST (AssetLoadErrors, BrokenFilesByteByByteGiveASentenceOrAPlausibleSample)
             {
                 auto bytes = original;
                 bytes[i] = value;
-                check (bytes, false);
+                check (bytes, -1);
             }
         }
     }
