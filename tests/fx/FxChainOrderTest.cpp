@@ -110,23 +110,36 @@ TEST_F (FxChainOrder, InvalidWordRunsTheSlotOrder)
     EXPECT_EQ (throughChain (0xABC0009876543210ull, params), filterThenDrive);
 }
 
-// The chain's id reaches its colour module: the same id gives the same analog spread as a
-// module built with it, another id another spread.
+// The chain's id reaches its colour module. The expected spread is drawn here by hand: seed
+// id × 0x9e3779b1 XOR 0xc0105eed (0x1234567 for 0), xorshift 13/17/5, each value
+// (state >> 8) / 2^23 − 1; the left channel's 24 bit errors and 2 tolerances, then the
+// right's, then one more step for the drift seed.
 TEST (FxChainColour, SpreadFollowsTheChainId)
 {
-    for (const int id : {0, 7, 415, 416 + 127, 544})
+    for (const std::uint32_t id : {0u, 7u, 415u, 416u + 127u, 544u})
     {
-        dsp::FxChain chain (id), other (id + 1);
-        const dsp::ColorModule alone (id);
+        std::uint32_t state = (id * 0x9e3779b1u) ^ 0xc0105eedu;
+        if (state == 0)
+            state = 0x1234567u;
+        const auto next = [&state]
+        {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            return (double)(state >> 8) / 8388608.0 - 1.0;
+        };
+
+        dsp::FxChain chain ((int)id);
         const auto& colour = dynamic_cast<dsp::ColorModule&> (chain.module (dsp::FxSlot::color));
-        const auto& otherColour = dynamic_cast<dsp::ColorModule&> (other.module (dsp::FxSlot::color));
         for (int channel = 0; channel < 2; ++channel)
         {
-            EXPECT_EQ (colour.spread (channel).bitErrors, alone.spread (channel).bitErrors) << id;
-            EXPECT_EQ (colour.spread (channel).tolerances, alone.spread (channel).tolerances) << id;
-            EXPECT_NE (colour.spread (channel).bitErrors, otherColour.spread (channel).bitErrors) << id;
+            for (const float error : colour.spread (channel).bitErrors)
+                ASSERT_EQ (error, (float)next()) << "id " << id << " channel " << channel;
+            for (const float tolerance : colour.spread (channel).tolerances)
+                ASSERT_EQ (tolerance, (float)next()) << "id " << id << " channel " << channel;
         }
-        EXPECT_EQ (colour.driftSeed(), alone.driftSeed());
+        next();
+        EXPECT_EQ (colour.driftSeed(), state) << "id " << id;
     }
 }
 
