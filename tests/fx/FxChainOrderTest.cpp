@@ -1,4 +1,5 @@
 #include "ChainTestSupport.h"
+#include "ColourTestSupport.h"
 
 #include "engine/dsp/ColorModule.h"
 #include "engine/dsp/DriveModule.h"
@@ -110,36 +111,25 @@ TEST_F (FxChainOrder, InvalidWordRunsTheSlotOrder)
     EXPECT_EQ (throughChain (0xABC0009876543210ull, params), filterThenDrive);
 }
 
-// The chain's id reaches its colour module. The expected spread is drawn here by hand: seed
-// id × 0x9e3779b1 XOR 0xc0105eed (0x1234567 for 0), xorshift 13/17/5, each value
-// (state >> 8) / 2^23 − 1; the left channel's 24 bit errors and 2 tolerances, then the
-// right's, then one more step for the drift seed.
+// The chain's id reaches its colour module: its spread is the one the seeding rule gives for
+// that id, worked out by hand.
 TEST (FxChainColour, SpreadFollowsTheChainId)
 {
-    for (const std::uint32_t id : {0u, 7u, 415u, 416u + 127u, 544u})
+    for (const int id : {0, 7, 415, 416 + 127, 544})
     {
-        std::uint32_t state = (id * 0x9e3779b1u) ^ 0xc0105eedu;
-        if (state == 0)
-            state = 0x1234567u;
-        const auto next = [&state]
-        {
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            return (double)(state >> 8) / 8388608.0 - 1.0;
-        };
-
-        dsp::FxChain chain ((int)id);
+        dsp::FxChain chain (id);
         const auto& colour = dynamic_cast<dsp::ColorModule&> (chain.module (dsp::FxSlot::color));
+        const auto expected = expectedSpread (id);
         for (int channel = 0; channel < 2; ++channel)
         {
-            for (const float error : colour.spread (channel).bitErrors)
-                ASSERT_EQ (error, (float)next()) << "id " << id << " channel " << channel;
-            for (const float tolerance : colour.spread (channel).tolerances)
-                ASSERT_EQ (tolerance, (float)next()) << "id " << id << " channel " << channel;
+            const auto& spread = colour.spread (channel);
+            const auto& values = expected.values[(size_t)channel];
+            for (size_t bit = 0; bit < spread.bitErrors.size(); ++bit)
+                EXPECT_EQ (spread.bitErrors[bit], values[bit]) << "id " << id << " channel " << channel;
+            EXPECT_EQ (spread.tolerances[0], values[24]) << "id " << id << " channel " << channel;
+            EXPECT_EQ (spread.tolerances[1], values[25]) << "id " << id << " channel " << channel;
         }
-        next();
-        EXPECT_EQ (colour.driftSeed(), state) << "id " << id;
+        EXPECT_EQ (colour.driftSeed(), expected.driftSeed) << "id " << id;
     }
 }
 
