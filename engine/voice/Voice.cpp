@@ -465,6 +465,11 @@ void Voice::render (float* left, float* right, int n, const float* params, const
     if (state == 0 || asset == nullptr)
         return;
 
+    // The converter filters, the DC blocker and the envelope decay towards zero on silence;
+    // flush-to-zero and denormals-are-zero keep those tails off the processor's slow path,
+    // whoever calls. The caller's mode is put back on return.
+    const juce::ScopedNoDenormals noDenormals;
+
     if (!raw)
         readEnvelopeTimes (params);
 
