@@ -249,6 +249,10 @@ juce::String parse (const juce::StringArray& args, Options& options)
 
 int main (int argc, char* argv[])
 {
+    // The processor runs every block with flush-to-zero and denormals-are-zero on; the tool
+    // runs the modules the same way, so what it writes is what a pad would play.
+    juce::FloatVectorOperations::disableDenormalisedNumberSupport (true);
+
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));

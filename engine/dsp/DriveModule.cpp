@@ -3,6 +3,7 @@
 #include "DriveCompensation.h"
 #include "DspMath.h"
 #include "FxOversampler.h"
+#include "FxParamRead.h"
 
 #include <algorithm>
 #include <cmath>
@@ -355,11 +356,11 @@ void DriveModule::processChunk (float* left, float* right, int n, const float* p
 {
     BlockSettings b{};
     b.model = paramChoice (padParams[modelRow], 4);
-    const float W = decibelsToAmplitude (padParams[amountRow]);
-    const float C = std::clamp (padParams[toneRow], -1.0f, 1.0f);
-    b.response = std::clamp (padParams[responseRow], 0.0f, 1.0f);
-    const float outTarget = decibelsToAmplitude (padParams[outputRow]);
-    const float mixTarget = std::clamp (padParams[mixRow], 0.0f, 1.0f);
+    const float W = decibelsToAmplitude (readParamInRange (padParams, amountRow));
+    const float C = readParam (padParams, toneRow, -1.0f, 1.0f);
+    b.response = readParam (padParams, responseRow, 0.0f, 1.0f);
+    const float outTarget = decibelsToAmplitude (readParamInRange (padParams, outputRow));
+    const float mixTarget = readParam (padParams, mixRow, 0.0f, 1.0f);
 
     b.lowTilt = std::pow (10.0f, -C / 5.0f); // ±4 dB around 800 Hz
     b.highTilt = std::pow (10.0f, C / 5.0f);

@@ -1,5 +1,7 @@
 #include "EqModule.h"
 
+#include "FxParamRead.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -62,7 +64,7 @@ void EqModule::process (float* left, float* right, int n, const float* padParams
 {
     std::array<float, numControls> targets{};
     for (int c = 0; c < numControls; ++c)
-        targets[(size_t)c] = padParams[controlRows[(size_t)c]];
+        targets[(size_t)c] = readParamInRange (padParams, controlRows[(size_t)c]);
     for (int c : {lowFreq, midFreq, highFreq})
         targets[(size_t)c] = std::log2 (targets[(size_t)c]);
 

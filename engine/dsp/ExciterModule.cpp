@@ -1,6 +1,7 @@
 #include "ExciterModule.h"
 
 #include "DspMath.h"
+#include "FxParamRead.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,10 +111,10 @@ float ExciterModule::exciteOut (Channel& channel, const Staged& staged, float dr
 
 void ExciterModule::process (float* left, float* right, int n, const float* padParams, const FxTransport*)
 {
-    const float freqTarget = std::log2 (std::clamp (padParams[freqRow], 800.0f, 14000.0f));
-    const float drive = std::exp (std::clamp (padParams[driveRow], 0.0f, 1.0f) * 2.7631021f - 0.6907755f);
-    const float colour = std::clamp (padParams[colorRow], 0.0f, 1.0f);
-    const float amountTarget = std::clamp (padParams[mixRow], 0.0f, 1.0f);
+    const float freqTarget = std::log2 (readParam (padParams, freqRow, 800.0f, 14000.0f));
+    const float drive = std::exp (readParam (padParams, driveRow, 0.0f, 1.0f) * 2.7631021f - 0.6907755f);
+    const float colour = readParam (padParams, colorRow, 0.0f, 1.0f);
+    const float amountTarget = readParam (padParams, mixRow, 0.0f, 1.0f);
 
     if (!started)
     {

@@ -2,6 +2,7 @@
 
 #include "DspMath.h"
 #include "FxOversampler.h"
+#include "FxParamRead.h"
 
 #include <algorithm>
 #include <cmath>
@@ -346,10 +347,12 @@ void FilterModule::process (float* left, float* right, int n, const float* padPa
     const int type =
         typeValue >= 0.0f && typeValue <= 4.0f ? (int)typeValue : hp12; // unknown types filter as HP12
     const int mode = paramChoice (padParams[modeRow], 2);
-    cutoffTarget = std::log2 (std::clamp (padParams[cutoffRow], 20.0f, 20000.0f)) +
-                   (transport != nullptr ? transport->filterOffset : 0.0f);
-    resonanceTarget = std::clamp (padParams[resonanceRow], 0.0f, 1.0f);
-    driveTarget = std::clamp (padParams[driveRow], 0.0f, 1.0f);
+    // An offset that is not finite moves nothing; it would otherwise stay in the smoother.
+    const float offset =
+        transport != nullptr && std::isfinite (transport->filterOffset) ? transport->filterOffset : 0.0f;
+    cutoffTarget = std::log2 (readParam (padParams, cutoffRow, 20.0f, 20000.0f)) + offset;
+    resonanceTarget = readParam (padParams, resonanceRow, 0.0f, 1.0f);
+    driveTarget = readParam (padParams, driveRow, 0.0f, 1.0f);
 
     if (!primed)
     {

@@ -14,6 +14,8 @@
 
 #include "engine/model/ChainOrder.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -123,6 +125,11 @@ double FxChain::longestDelay (const float* padParams, double bpm) noexcept
 void FxChain::process (float* audioLeft, float* audioRight, int n, const float* padParams,
                        std::uint64_t chainOrder, const FxTransport* transport) noexcept
 {
+    // Every filter, envelope and feedback loop of the modules decays towards zero; with
+    // subnormal numbers on, the last stretch of each tail would run on the processor's slow
+    // path. The chain switches flush-to-zero and denormals-are-zero on itself, whoever calls
+    // it, so a tail ends in exact zeros at full speed; the caller's mode is put back after.
+    const juce::ScopedNoDenormals noDenormals;
     const auto order = unpackChainOrder (chainOrder).slots;
 
     // The dry copies hold one prepared block, so a longer request runs in such blocks

@@ -2,6 +2,8 @@
 
 #include "engine/model/PadParamTable.h"
 
+#include <cmath>
+
 namespace tsr::dsp
 {
 
@@ -20,6 +22,15 @@ inline float readParamInRange (const float* row, int index) noexcept
 {
     const auto& info = padParamTable[(size_t)index];
     return readParam (row, index, info.min, info.max);
+}
+
+/** A parameter of the row as it stands, except that a value that is not finite reads as the
+    low end of its range: the voice reads its rows this way, so a broken row can silence or
+    mistune a note but never reach a position, an index or the envelope's state. */
+inline float finiteParam (const float* row, int index) noexcept
+{
+    const float v = row[index];
+    return std::isfinite (v) ? v : padParamTable[(size_t)index].min;
 }
 
 } // namespace tsr::dsp

@@ -1,6 +1,7 @@
 #include "LofiModule.h"
 
 #include "DspMath.h"
+#include "FxParamRead.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,12 +54,12 @@ void LofiModule::reset()
 
 void LofiModule::process (float* left, float* right, int n, const float* padParams, const FxTransport*)
 {
-    const double converterRate = std::clamp (padParams[rateRow], 500.0f, 96000.0f);
-    const float steps = std::exp2 (std::clamp (padParams[bitsRow], 1.0f, 24.0f) - 1.0f);
-    const float jitterDepth = 0.03f * std::clamp (padParams[jitterRow], 0.0f, 1.0f);
+    const double converterRate = readParam (padParams, rateRow, 500.0f, 96000.0f);
+    const float steps = std::exp2 (readParam (padParams, bitsRow, 1.0f, 24.0f) - 1.0f);
+    const float jitterDepth = 0.03f * readParam (padParams, jitterRow, 0.0f, 1.0f);
     const bool antiAlias = paramIsOn (padParams[antiAliasRow]);
     const bool muLaw = paramIsOn (padParams[lawRow]);
-    const float mixTarget = std::clamp (padParams[mixRow], 0.0f, 1.0f);
+    const float mixTarget = readParam (padParams, mixRow, 0.0f, 1.0f);
 
     if (!started)
     {

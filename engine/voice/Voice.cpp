@@ -2,6 +2,7 @@
 
 #include "engine/dsp/DspMath.h"
 #include "engine/dsp/FxModule.h"
+#include "engine/dsp/FxParamRead.h"
 #include "engine/dsp/SincTables.h"
 #include "engine/model/Xorshift.h"
 
@@ -13,6 +14,7 @@ namespace tsr
 
 namespace
 {
+using dsp::finiteParam;
 using dsp::padParamRow;
 
 constexpr int volumeRow = padParamRow ("volume");
@@ -43,6 +45,13 @@ constexpr int clean = 0, vintage = 1, lofi = 2;
 int choice (float value, int last) noexcept
 {
     return std::clamp ((int)std::lround (value), 0, last);
+}
+
+/** A time or level that is not finite (a broken row, a broken trigger) counts as the given
+    low end, so no NaN reaches the envelope, a position or an index. */
+float finiteOr (float value, float low) noexcept
+{
+    return std::isfinite (value) ? value : low;
 }
 
 float channelPeak (const SampleAsset& asset, int frame) noexcept
@@ -121,7 +130,8 @@ void Voice::fadeOut() noexcept
 void Voice::start (const VoiceTrigger& trigger, const float* params, const VoiceClock& clock) noexcept
 {
     asset = trigger.asset;
-    if (asset == nullptr || asset->length < 4)
+    if (asset == nullptr || asset->length < 4 ||
+        !(asset->sampleRate > 0.0 && std::isfinite (asset->sampleRate)))
     {
         stop();
         return;
@@ -153,16 +163,17 @@ void Voice::start (const VoiceTrigger& trigger, const float* params, const Voice
     }
     else
     {
-        loopMode = choice (params[loopModeRow], 2);
-        reverse = params[reverseRow] >= 0.5f;
-        engine = choice (params[engineRow], 2);
-        stretch = std::lround (params[timeModeRow]) == 1;
-        oneShot = trigger.forceOneShot || (std::lround (params[playModeRow]) == 0 && loopMode == 0);
+        loopMode = choice (finiteParam (params, loopModeRow), 2);
+        reverse = finiteParam (params, reverseRow) >= 0.5f;
+        engine = choice (finiteParam (params, engineRow), 2);
+        stretch = std::lround (finiteParam (params, timeModeRow)) == 1;
+        oneShot =
+            trigger.forceOneShot || (std::lround (finiteParam (params, playModeRow)) == 0 && loopMode == 0);
     }
 
     // Velocity response and the per-hit drift draws, always in the same order so that a seed
     // repeats a hit exactly.
-    float v = std::clamp (trigger.velocity, 0.0f, 1.0f);
+    float v = std::clamp (finiteOr (trigger.velocity, 0.0f), 0.0f, 1.0f);
     float driftAmount = 0.0f;
     if (raw)
     {
@@ -170,14 +181,14 @@ void Voice::start (const VoiceTrigger& trigger, const float* params, const Voice
     }
     else
     {
-        const float curve = params[velCurveRow];
+        const float curve = finiteParam (params, velCurveRow);
         if (curve > 0.0f)
             v = std::pow (v, 1.0f + 2.0f * curve);
         else if (curve < 0.0f)
             v = 1.0f - std::pow (1.0f - v, 1.0f - 2.0f * curve);
-        const float toVolume = params[velToVolRow];
+        const float toVolume = finiteParam (params, velToVolRow);
         velocityGain = (1.0f - toVolume) + toVolume * v;
-        driftAmount = params[driftRow];
+        driftAmount = finiteParam (params, driftRow);
     }
 
     std::uint32_t seed = trigger.randomSeed == 0 ? 0x01234567u : trigger.randomSeed;
@@ -187,7 +198,8 @@ void Voice::start (const VoiceTrigger& trigger, const float* params, const Voice
     levelDrift = std::exp (driftAmount * (u3 + u4 - 1.0f) * 0.0921034f);
     double offset =
         raw ? 0.0
-            : (0.0004 * driftAmount * u5 + 0.06 * (1.0 - v) * params[velToStartRow]) * sample.sampleRate;
+            : (0.0004 * driftAmount * u5 + 0.06 * (1.0 - v) * finiteParam (params, velToStartRow)) *
+                  sample.sampleRate;
 
     direction = reverse ? -1 : 1;
     const double half = 0.5 * (regionEnd - regionStart);
@@ -202,8 +214,8 @@ void Voice::start (const VoiceTrigger& trigger, const float* params, const Voice
     const float startRamp = rampAt ((int)position);
     const float endRamp = rampAt (reverse ? regionStart : regionEnd - 1);
     const float msToFrames = (float)sample.sampleRate / 1000.0f;
-    const float padFadeIn = raw ? 0.0f : params[fadeInRow] * msToFrames;
-    const float padFadeOut = raw ? 0.0f : params[fadeOutRow] * msToFrames;
+    const float padFadeIn = raw ? 0.0f : finiteParam (params, fadeInRow) * msToFrames;
+    const float padFadeOut = raw ? 0.0f : finiteParam (params, fadeOutRow) * msToFrames;
     regionFadeIn = std::min (std::max (padFadeIn, startRamp), (float)half);
     regionFadeOut = std::min (std::max (padFadeOut, endRamp), (float)half);
 
@@ -213,8 +225,7 @@ void Voice::start (const VoiceTrigger& trigger, const float* params, const Voice
     if (raw)
         setEnvelopeTimes (0.0f, 1000.0f, 1.0f, 20.0f);
     else
-        setEnvelopeTimes (attackScale * params[attackRow], decayScale * params[decayRow], params[sustainRow],
-                          params[releaseRow]);
+        readEnvelopeTimes (params);
     envelope.stage = 1;
     envelope.level = 0.0f;
     killGain = 1.0f;
@@ -248,6 +259,12 @@ void Voice::start (const VoiceTrigger& trigger, const float* params, const Voice
     previousL = previousR = currentL = currentR = 0.0f;
 
     target = computeRates (params, clock, 0.0);
+    if (!target.finite)
+    {
+        // A pitch that is not a number has no frame to read: the note stays silent.
+        stop();
+        return;
+    }
     useLevel (target);
     rate = target.rate;
     speed = target.speed;
@@ -273,24 +290,28 @@ VoiceRates Voice::computeRates (const float* params, const VoiceClock& clock, do
     bool sync = false;
     if (!raw)
     {
-        semitones += params[tuneRow] + (params[fineRow] + driftCents) / 100.0;
+        semitones += finiteParam (params, tuneRow) + (finiteParam (params, fineRow) + driftCents) / 100.0;
         if (clock.bankTunes != nullptr && pad >= 0)
             semitones += clock.bankTunes[std::min (pad / 16, 25)];
-        sync = params[syncRow] >= 0.5f;
+        sync = finiteParam (params, syncRow) >= 0.5f;
         if (sync)
         {
-            const double source =
-                params[srcBpmRow] > 1.0f ? (double)params[srcBpmRow] : sample.bpm * sample.tempoFactor;
+            const double source = finiteParam (params, srcBpmRow) > 1.0f
+                                      ? (double)finiteParam (params, srcBpmRow)
+                                      : sample.bpm * sample.tempoFactor;
             if (source > 1.0 && clock.bpm > 1.0)
                 syncRatio = clock.bpm / source;
         }
     }
     const double p = std::exp2 (semitones / 12.0);
+    // Not finite from the sample's tune, the note's offset, a bank tune or a clock: the clamps
+    // below would pass a NaN on (and hide an infinity), so the voice is told to fall silent.
+    rates.finite = std::isfinite (semitones) && std::isfinite (m) && std::isfinite (syncRatio);
 
     double g = 0.0;
     if (stretch)
     {
-        const double wanted = sync ? syncRatio : (double)params[speedRow];
+        const double wanted = sync ? syncRatio : (double)finiteParam (params, speedRow);
         rates.speed = std::clamp (wanted * m, 0.01, 16.0);
         rates.pitch = std::clamp (p * m, 0.001, 64.0);
         rates.rate = rates.pitch;
@@ -312,11 +333,11 @@ VoiceRates Voice::computeRates (const float* params, const VoiceClock& clock, do
     }
     else
     {
-        const float volume = params[volumeRow];
+        const float volume = finiteParam (params, volumeRow);
         const float level = volume > -59.9f ? std::pow (10.0f, volume / 20.0f) : 0.0f;
         const float amplitude = level * velocityGain * levelDrift;
         const float theta =
-            (std::clamp (params[panRow], -1.0f, 1.0f) + 1.0f) * (float)(std::numbers::pi / 4.0);
+            (std::clamp (finiteParam (params, panRow), -1.0f, 1.0f) + 1.0f) * (float)(std::numbers::pi / 4.0);
         rates.gainL = std::min (std::numbers::sqrt2_v<float> * std::cos (theta), 1.0f) * amplitude;
         rates.gainR = std::min (std::numbers::sqrt2_v<float> * std::sin (theta), 1.0f) * amplitude;
     }
@@ -372,8 +393,20 @@ bool Voice::advance (double distance) noexcept
     return direction > 0 ? p < regionEnd - 1 : p > regionStart;
 }
 
+void Voice::readEnvelopeTimes (const float* params) noexcept
+{
+    setEnvelopeTimes (attackScale * finiteParam (params, attackRow),
+                      decayScale * finiteParam (params, decayRow), finiteParam (params, sustainRow),
+                      finiteParam (params, releaseRow));
+}
+
 void Voice::setEnvelopeTimes (float attackMs, float decayMs, float sustainLevel, float releaseMs) noexcept
 {
+    // A scale that is not finite makes a time that is not: it counts as the parameter's low
+    // end, so the envelope neither sticks nor carries a NaN.
+    attackMs = finiteOr (attackMs, padParamTable[(size_t)attackRow].min);
+    decayMs = finiteOr (decayMs, padParamTable[(size_t)decayRow].min);
+    releaseMs = finiteOr (releaseMs, padParamTable[(size_t)releaseRow].min);
     constexpr float ln5 = 1.6094379f, ln100 = 4.6051702f, ln1000 = 6.9077554f;
     const double framesPerMs = 0.001 * sampleRate;
     envelope.attackCoef = attackMs >= 0.05f ? (float)std::exp (-ln5 / (attackMs * framesPerMs)) : 0.0f;
@@ -432,11 +465,19 @@ void Voice::render (float* left, float* right, int n, const float* params, const
     if (state == 0 || asset == nullptr)
         return;
 
-    if (!raw)
-        setEnvelopeTimes (attackScale * params[attackRow], decayScale * params[decayRow], params[sustainRow],
-                          params[releaseRow]);
+    // The converter filters, the DC blocker and the envelope decay towards zero on silence;
+    // flush-to-zero and denormals-are-zero keep those tails off the processor's slow path,
+    // whoever calls. The caller's mode is put back on return.
+    const juce::ScopedNoDenormals noDenormals;
 
-    target = computeRates (params, clock, stretch ? pitch : rate);
+    if (!raw)
+        readEnvelopeTimes (params);
+
+    const auto wanted = computeRates (params, clock, stretch ? pitch : rate);
+    if (wanted.finite)
+        target = wanted;
+    else
+        fadeOut(); // at the last finite rates, into silence within 6 ms
     useLevel (target);
     const bool gliding = differs (rate, target.rate, 1.0e-9) || differs (speed, target.speed, 1.0e-9) ||
                          differs (pitch, target.pitch, 1.0e-9);

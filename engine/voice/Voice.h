@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/sample/SampleAsset.h"
 #include "VoiceClock.h"
 #include "VoiceTrigger.h"
 #include "engine/dsp/DcBlocker.h"
 #include "engine/dsp/Svf.h"
+#include "engine/sample/SampleAsset.h"
 
 #include <algorithm>
 #include <array>
@@ -31,6 +31,7 @@ struct VoiceRates
     double levelScale = 1.0; // 1 / 2^level
     float gainL = 1.0f;
     float gainR = 1.0f;
+    bool finite = true; // false when the pitch is not finite: the voice falls silent
 };
 
 /** One note of one sample: a region played forwards or backwards with an optional loop, at a
@@ -162,6 +163,7 @@ private:
     void fadeOutGrains (int fade) noexcept;
     int transientsUpTo (double x) const noexcept;
 
+    void readEnvelopeTimes (const float* padParams) noexcept;
     void setEnvelopeTimes (float attackMs, float decayMs, float sustainLevel, float releaseMs) noexcept;
     float envelopeStep() noexcept;
     void useLevel (const VoiceRates& rates) noexcept;

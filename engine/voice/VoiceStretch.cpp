@@ -5,6 +5,7 @@
 
 #include "engine/dsp/DspMath.h"
 #include "engine/dsp/FxModule.h"
+#include "engine/dsp/FxParamRead.h"
 
 #include <numbers>
 
@@ -31,7 +32,7 @@ float squaredSine (float x) noexcept
 
 void Voice::setUpStretch (const float* params) noexcept
 {
-    const int c = std::clamp ((int)std::lround (params[grainRow]), 0, 2);
+    const int c = std::clamp ((int)std::lround (dsp::finiteParam (params, grainRow)), 0, 2);
     const double r = sampleRate;
     if (engine == lofi)
     {

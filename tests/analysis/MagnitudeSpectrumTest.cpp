@@ -36,6 +36,7 @@ TEST (MagnitudeSpectrum, MatchesTheFullSizeTransform)
                 spectrum.input()[i] = reference[(size_t)i];
             }
 
+            const std::vector<float> written (reference.begin(), reference.begin() + size);
             juce::dsp::FFT (order).performFrequencyOnlyForwardTransform (reference.data(), true);
             const auto* magnitudes = spectrum.perform();
 
@@ -46,7 +47,9 @@ TEST (MagnitudeSpectrum, MatchesTheFullSizeTransform)
                 ASSERT_NEAR (magnitudes[k], reference[(size_t)k], 2.0e-6f * largest)
                     << order << " " << signal << " " << k;
 
-            EXPECT_EQ (spectrum.input()[3], signal == 2 ? 1.0f : spectrum.input()[3]);
+            // The transform works on copies: the samples it was given are still there.
+            for (int i = 0; i < size; ++i)
+                ASSERT_EQ (spectrum.input()[i], written[(size_t)i]) << order << " " << signal << " " << i;
         }
     }
 }

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace tsr
@@ -152,6 +155,107 @@ TEST (OnsetEnvelope, HighBandSeesOnlyHighChanges)
     EXPECT_GT (maxOver (onsets.flux, highFrames[0], highFrames[1]), 0.2f);
     EXPECT_FLOAT_EQ (maxOver (onsets.highFlux, highFrames[0], highFrames[1]), 1.0f);
     EXPECT_LT (maxOver (onsets.highFlux, lowFrames[0], lowFrames[1]), 0.2f);
+}
+
+/** The flux and high-band flux worked out the long way, frame by frame: the channels'
+    mean under a periodic Hann window, JUCE's transform, log (1 + 100 |X[k]|) with std::log
+    for bins 1 … N/2, the rises summed over all of them and over those from ⌈N × 4000 / rate⌉
+    up, each vector divided by its peak. */
+struct DirectFlux
+{
+    std::vector<float> flux, highFlux;
+};
+
+DirectFlux directFlux (const juce::AudioBuffer<float>& buffer, double rate, int order, int hop)
+{
+    const int size = 1 << order, half = size / 2;
+    const int frames = buffer.getNumSamples() / hop + 1;
+    const int highBand = (int)std::ceil (size * 4000.0 / rate);
+    juce::dsp::FFT fft (order);
+    std::vector<float> data ((size_t)size * 2), previous ((size_t)half + 1, 0.0f);
+    DirectFlux out{std::vector<float> ((size_t)frames), std::vector<float> ((size_t)frames)};
+    for (int q = 0; q < frames; ++q)
+    {
+        std::fill (data.begin(), data.end(), 0.0f);
+        for (int i = 0; i < size; ++i)
+        {
+            const int t = q * hop - half + i;
+            if (t < 0 || t >= buffer.getNumSamples())
+                continue;
+            const float mono = (buffer.getSample (0, t) + buffer.getSample (1, t)) * 0.5f;
+            data[(size_t)i] =
+                mono * (float)(0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / size));
+        }
+        fft.performFrequencyOnlyForwardTransform (data.data(), true);
+        double flux = 0.0, highFlux = 0.0;
+        for (int k = 1; k <= half; ++k)
+        {
+            const float m = std::log (1.0f + 100.0f * data[(size_t)k]);
+            const float rise = m - previous[(size_t)k];
+            previous[(size_t)k] = m;
+            if (rise > 0.0f)
+            {
+                flux += rise;
+                if (k >= highBand)
+                    highFlux += rise;
+            }
+        }
+        out.flux[(size_t)q] = (float)flux;
+        out.highFlux[(size_t)q] = (float)highFlux;
+    }
+    for (auto* values : {&out.flux, &out.highFlux})
+    {
+        const float peak = *std::max_element (values->begin(), values->end());
+        for (auto& v : *values)
+            v /= peak;
+    }
+    return out;
+}
+
+// The envelope against the direct computation on a signal where each part of the formula
+// shows: a DC step (which only bin 0 would count), a tone on the first high-band bin turning
+// on, a tone far above it, and a quiet noise floor so every bin has a level. Two rates cover
+// both transform sizes, and the first-high-band bin lies on the band edge of each.
+TEST (OnsetEnvelope, MatchesADirectComputationFrameByFrame)
+{
+    struct Case
+    {
+        double rate;
+        int order, hop;
+    };
+    for (const auto& c : {Case{44100.0, 11, 512}, Case{96000.0, 12, 1024}})
+    {
+        const int size = 1 << c.order;
+        const int frames = (int)c.rate;
+        const double edgeBin = std::ceil (size * 4000.0 / c.rate);
+        juce::AudioBuffer<float> buffer (2, frames);
+        std::uint32_t noise = 0x13579bdu;
+        for (int i = 0; i < frames; ++i)
+        {
+            noise ^= noise << 13;
+            noise ^= noise >> 17;
+            noise ^= noise << 5;
+            const auto tone = [&] (double bin, int from) {
+                return i < from ? 0.0
+                                : 0.2 * std::sin (2.0 * juce::MathConstants<double>::pi * bin * i / size);
+            };
+            const double x = 0.001 * ((double)noise / 2147483648.0 - 1.0) + (i >= frames / 4 ? 0.3 : 0.0) +
+                             tone (edgeBin, frames / 2) + tone (edgeBin * 2.5, 3 * frames / 4);
+            // The mean of the two channels is x; their difference must cancel.
+            const double side = 0.05 * std::sin (0.01 * i);
+            buffer.setSample (0, i, (float)(x + side));
+            buffer.setSample (1, i, (float)(x - side));
+        }
+
+        const auto onsets = envelopeOf (buffer, c.rate);
+        const auto expected = directFlux (buffer, c.rate, c.order, c.hop);
+        ASSERT_EQ (onsets.flux.size(), expected.flux.size());
+        for (size_t q = 0; q < expected.flux.size(); ++q)
+        {
+            EXPECT_NEAR (onsets.flux[q], expected.flux[q], 2.0e-4) << c.rate << " Hz, frame " << q;
+            EXPECT_NEAR (onsets.highFlux[q], expected.highFlux[q], 2.0e-4) << c.rate << " Hz, frame " << q;
+        }
+    }
 }
 
 TEST (OnsetEnvelope, NormalisesOnlyAPositivePeak)

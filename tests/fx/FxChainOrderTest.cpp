@@ -1,4 +1,5 @@
 #include "ChainTestSupport.h"
+#include "ColourTestSupport.h"
 
 #include "engine/dsp/ColorModule.h"
 #include "engine/dsp/DriveModule.h"
@@ -110,23 +111,25 @@ TEST_F (FxChainOrder, InvalidWordRunsTheSlotOrder)
     EXPECT_EQ (throughChain (0xABC0009876543210ull, params), filterThenDrive);
 }
 
-// The chain's id reaches its colour module: the same id gives the same analog spread as a
-// module built with it, another id another spread.
+// The chain's id reaches its colour module: its spread is the one the seeding rule gives for
+// that id, worked out by hand.
 TEST (FxChainColour, SpreadFollowsTheChainId)
 {
     for (const int id : {0, 7, 415, 416 + 127, 544})
     {
-        dsp::FxChain chain (id), other (id + 1);
-        const dsp::ColorModule alone (id);
+        dsp::FxChain chain (id);
         const auto& colour = dynamic_cast<dsp::ColorModule&> (chain.module (dsp::FxSlot::color));
-        const auto& otherColour = dynamic_cast<dsp::ColorModule&> (other.module (dsp::FxSlot::color));
+        const auto expected = expectedSpread (id);
         for (int channel = 0; channel < 2; ++channel)
         {
-            EXPECT_EQ (colour.spread (channel).bitErrors, alone.spread (channel).bitErrors) << id;
-            EXPECT_EQ (colour.spread (channel).tolerances, alone.spread (channel).tolerances) << id;
-            EXPECT_NE (colour.spread (channel).bitErrors, otherColour.spread (channel).bitErrors) << id;
+            const auto& spread = colour.spread (channel);
+            const auto& values = expected.values[(size_t)channel];
+            for (size_t bit = 0; bit < spread.bitErrors.size(); ++bit)
+                EXPECT_EQ (spread.bitErrors[bit], values[bit]) << "id " << id << " channel " << channel;
+            EXPECT_EQ (spread.tolerances[0], values[24]) << "id " << id << " channel " << channel;
+            EXPECT_EQ (spread.tolerances[1], values[25]) << "id " << id << " channel " << channel;
         }
-        EXPECT_EQ (colour.driftSeed(), alone.driftSeed());
+        EXPECT_EQ (colour.driftSeed(), expected.driftSeed) << "id " << id;
     }
 }
 

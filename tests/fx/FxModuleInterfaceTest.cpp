@@ -2,6 +2,7 @@
 
 #include "engine/dsp/DriveModule.h"
 #include "engine/dsp/FilterModule.h"
+#include "engine/dsp/FxChain.h"
 #include "engine/dsp/FxModule.h"
 #include "engine/dsp/FxOversampler.h"
 
@@ -63,15 +64,24 @@ TEST (FxModuleInterface, ChoicesRoundHalfAwayFromZeroAndClamp)
         EXPECT_EQ (paramIsOn (value), on) << value;
 }
 
-TEST (FxModuleInterface, BaseReportsNoGainReduction)
+// The meter of a pad's chain reads gain reduction from every slot: a loud tone driven hard
+// into every module moves only the compressor's reading.
+TEST (FxModuleInterface, OnlyTheCompressorReportsGainReduction)
 {
-    struct Passive final : FxModule
+    dsp::FxChain chain (0);
+    chain.prepare (48000.0, 512);
+    const auto params =
+        test::fx::ParamRow().set ("cmp_in", 1.0f).set ("drv_amt", 24.0f).set ("flt_drive", 1.0f);
+    for (int slot = 0; slot < numFxSlots; ++slot)
     {
-        void prepare (double, int) override {}
-        void reset() override {}
-        void process (float*, float*, int, const float*, const FxTransport*) override {}
-    } module;
-    EXPECT_EQ (module.getGainReduction(), 0.0f);
+        auto& module = chain.module ((FxSlot)slot);
+        auto left = test::fx::sine (200.0, 48000.0, 24000, 0.9f), right = left;
+        test::fx::processStereo (module, left, right, params);
+        if ((FxSlot)slot == FxSlot::comp)
+            EXPECT_GT (module.getGainReduction(), 3.0f);
+        else
+            EXPECT_EQ (module.getGainReduction(), 0.0f) << "slot " << slot;
+    }
 }
 
 // The oversampler of the filter and drive modules works at four times the rate, is sized for

@@ -18,16 +18,10 @@ namespace
 class FxToolTest : public ::testing::Test
 {
 protected:
+    // A tool that was not built is a failure, never a skip: the build makes it with the tests.
     void SetUp() override
     {
-#if JUCE_WINDOWS
-        GTEST_SKIP() << "needs /usr/bin/python3 with numpy, which the Windows build does not have";
-#else
-        if (!juce::File ("/usr/bin/python3").existsAsFile())
-            GTEST_SKIP() << "/usr/bin/python3 is not installed";
-        if (!tool.existsAsFile())
-            GTEST_SKIP() << "tsr_fx has not been built";
-#endif
+        ASSERT_TRUE (tool.existsAsFile()) << tool.getFullPathName() << " has not been built";
     }
 
     /** A 1 kHz tone on the left and a 100 Hz tone on the right, one second. */
@@ -78,11 +72,23 @@ protected:
     }
 
     TempFolder folder;
+#if JUCE_WINDOWS
+    juce::File tool{juce::File (TSR_TOOLS_DIR).getChildFile ("tsr_fx.exe")};
+#else
     juce::File tool{juce::File (TSR_TOOLS_DIR).getChildFile ("tsr_fx")};
+#endif
     juce::File input{folder.file ("in.wav")};
     juce::File output{folder.file ("out.wav")};
     juce::String printed;
 };
+
+// The judges are Debian's /usr/bin/python3 with numpy, which a Windows build cannot start;
+// there the tool's own checks still run. On Linux a missing judge fails the test.
+#if JUCE_WINDOWS
+#define TSR_NEEDS_PYTHON_JUDGE() GTEST_SKIP() << "the numpy judge runs in the Linux build"
+#else
+#define TSR_NEEDS_PYTHON_JUDGE() ASSERT_TRUE (juce::File ("/usr/bin/python3").existsAsFile())
+#endif
 
 // Reads the data chunk of a float WAV by walking the RIFF chunks; the judges below follow it.
 constexpr const char* readWavScript = R"(
@@ -124,6 +130,7 @@ print('%.3f %.3f' % (20 * np.log10(level(b[:, 0], 1000) / level(a[:, 0], 1000)),
 
 TEST_F (FxToolTest, EqBellIsHeardWhereItWasSet)
 {
+    TSR_NEEDS_PYTHON_JUDGE();
     writeInput();
     ASSERT_EQ (runTool ({"--module", "eq", "--set", "eq_mg=12", "--set", "eq_mf=1000", "--set", "eq_lg=0"}),
                0)
@@ -198,6 +205,7 @@ juce::String presetText (const juce::StringArray& changes)
 
 TEST_F (FxToolTest, ChainRunsAPresetRow)
 {
+    TSR_NEEDS_PYTHON_JUDGE();
     fx::Signal click (48000, 0.0f);
     click[4800] = 0.8f;
     writeInput (click, click);

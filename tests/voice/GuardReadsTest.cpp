@@ -10,43 +10,6 @@ namespace
 {
 using namespace test::voice;
 
-// Every channel of every mip level is moved into storage that continues beyond the 32 zero
-// guard frames on both sides with NaNs:
-//
-//     NaN … NaN | 32 zeros | frames of audio | 32 zeros | NaN … NaN
-//
-// A voice that reads even one sample outside the guards, at any weight, puts a NaN into
-// its output.
-struct PoisonedAsset
-{
-    static constexpr int poison = 4096;
-
-    SampleAsset::Ptr asset;
-    std::vector<std::vector<float>> storage;
-
-    PoisonedAsset (int frames, int channels)
-    {
-        asset = makeAsset (
-            frames, channels, engineRate,
-            [] (int channel, int i)
-            { return 0.7f * (float)std::sin (0.031 * i + channel) + 0.2f * (float)std::sin (1.9 * i); });
-        asset->transients = {40, frames / 3, frames / 2, frames - 40};
-        for (auto& level : asset->mipLevels)
-        {
-            const int samples = level.frames + 2 * SampleAsset::guardFrames;
-            std::array<float*, 2> pointers{};
-            for (int c = 0; c < channels; ++c)
-            {
-                auto& data = storage.emplace_back ((size_t)(samples + 2 * poison),
-                                                   std::numeric_limits<float>::quiet_NaN());
-                std::copy_n (level.audio.getReadPointer (c), samples, data.begin() + poison);
-                pointers[(size_t)c] = data.data() + poison;
-            }
-            level.audio.setDataToReferTo (pointers.data(), channels, samples);
-        }
-    }
-};
-
 TEST (GuardReads, ReadsStayInsideTheGuardsAtExtremePitchesAndPositions)
 {
     constexpr int length = 6000;
