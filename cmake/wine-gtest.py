@@ -119,18 +119,23 @@ def run_one(prefix, report, program, test, args):
             print(failure)
         print(f"[  FAILED  ] {test} ({milliseconds} ms), in {source}")
         why = "failed"
+        # The first failure, on one line, tells a wine hiccup from a test that depends on
+        # what the tests before it left behind.
+        first = " ".join(failures[0].split())
+        detail = f" First failure there: {first[:300]}"
     elif cases is None:
         # The program's run left no report; run_all has said so in the rerun log.
         print(f"No report of {source}: {test} runs alone.")
         return wine(prefix, program, args).returncode
     else:
         why = "has no result"
+        detail = ""
         print(f"{test} has no result in {source}.")
 
     print(f"Running {test} once more, alone.", flush=True)
     code = wine(prefix, program, args).returncode
     verdict = "passed" if code == 0 else f"failed again (exit code {code})"
-    note_rerun(report, f"{test} {why} in {source}; alone it {verdict}")
+    note_rerun(report, f"{test} {why} in {source}; alone it {verdict}.{detail}")
     return code
 
 
