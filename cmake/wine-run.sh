@@ -40,8 +40,19 @@ fi
 
 [ $# -gt 0 ] || exit 0
 
-# The C runtime writes text-mode line endings (CR LF); CTest reads the test list and the
-# logs line by line and would keep the CR in every name.
 set +e
-"$wine" "$@" | tr -d '\r'
-exit "${PIPESTATUS[0]}"
+if [ -t 1 ]; then
+    exec "$wine" "$@"
+fi
+
+# The first program of a wine session starts the session's own processes (services.exe,
+# explorer.exe), which inherit its output and keep it open until the session ends. Through
+# a pipe, CTest would wait for the end of every other test before it saw this one finish;
+# through a file only the file stays open. The C runtime writes text-mode line endings
+# (CR LF); CTest reads the test list and the logs line by line and would keep the CR.
+output=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
+trap 'rm -f "$output"' EXIT
+"$wine" "$@" >"$output" 2>&1
+code=$?
+tr -d '\r' <"$output"
+exit "$code"

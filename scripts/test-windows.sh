@@ -14,4 +14,15 @@ configure_and_build -DCMAKE_TOOLCHAIN_FILE="$root/cmake/MinGW-w64.cmake" \
 wine_prefix="$build_dir/wine-prefix"
 rm -rf "$wine_prefix"
 bash "$root/cmake/wine-run.sh" "$wine_prefix"
-ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure "$@"
+
+# Each test program runs all its tests in one wine process; a test that failed there runs
+# once more alone (cmake/wine-gtest.py). Those second runs are named here, even when they pass.
+rm -f "$build_dir"/tests/*.reruns
+status=0
+ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure "$@" || status=$?
+for log in "$build_dir"/tests/*.reruns; do
+    [ -f "$log" ] || continue
+    echo "Run again alone, from $(basename "$log" .reruns):"
+    sed 's/^/    /' "$log"
+done
+exit "$status"

@@ -1,0 +1,28 @@
+# The test programs of the Windows cross-build run under wine (cmake/wine-gtest.py). Every
+# test of a program runs in one wine process, because starting wine is slow and, on a loaded
+# machine, now and then fails before the program prints anything; CTest still lists each
+# test by name, with the same names as the Linux build.
+#
+# For a program tsr_<layer>_tests CTest gets:
+#   tsr_<layer>_tests     runs all its tests once and keeps the XML report (the fixture);
+#   SUITE.NAME ...        one per test, found as on Linux; each reads its result from the
+#                         report and runs once more alone only if it failed there.
+# All of them carry the layer's label, so `ctest -L <layer>` still runs one layer.
+
+set(TSR_WINE_PREFIX "${CMAKE_BINARY_DIR}/wine-prefix")
+set(TSR_WINE_GTEST_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/wine-gtest.py")
+
+function(tsr_add_wine_tests target label)
+    set(report "${CMAKE_CURRENT_BINARY_DIR}/${target}.xml")
+    set(runner /usr/bin/python3 "${TSR_WINE_GTEST_SCRIPT}" "${TSR_WINE_PREFIX}" "${report}")
+
+    add_test(NAME ${target} COMMAND ${runner} $<TARGET_FILE:${target}>)
+    set_tests_properties(${target} PROPERTIES LABELS ${label} FIXTURES_SETUP ${target})
+
+    # The discovered tests start the program through the runner instead of wine itself.
+    set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${runner})
+    gtest_discover_tests(${target}
+        PROPERTIES LABELS ${label} FIXTURES_REQUIRED ${target}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 120)
+endfunction()
