@@ -51,6 +51,11 @@ target_compile_definitions(tsr_juce
     INTERFACE
         $<TARGET_PROPERTY:tsr_juce,COMPILE_DEFINITIONS>)
 
+# The standalone program opens ALSA or JACK devices on Linux (libjack is loaded at run time).
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    target_compile_definitions(tsr_juce PUBLIC JUCE_JACK=1)
+endif()
+
 target_include_directories(tsr_juce
     INTERFACE
         $<TARGET_PROPERTY:tsr_juce,INCLUDE_DIRECTORIES>)
