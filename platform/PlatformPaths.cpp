@@ -5,6 +5,8 @@
 #if JUCE_WINDOWS
  #include <windows.h>
  #include <shlobj.h>
+#else
+ #include <sys/stat.h>
 #endif
 
 namespace tsr::platform
@@ -37,15 +39,20 @@ juce::File homeFolder()
     return juce::File::isAbsolutePath (home) ? juce::File (home) : juce::File();
 }
 
-juce::File xdgConfigFolder()
+juce::File xdgFolder (const char* variable, const char* fallback)
 {
-    const auto config = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+    const auto value = juce::SystemStats::getEnvironmentVariable (variable, {});
 
-    if (juce::File::isAbsolutePath (config))
-        return juce::File (config);
+    if (juce::File::isAbsolutePath (value))
+        return juce::File (value);
 
     const auto home = homeFolder();
-    return home == juce::File() ? juce::File() : home.getChildFile (".config");
+    return home == juce::File() ? juce::File() : home.getChildFile (fallback);
+}
+
+juce::File xdgConfigFolder()
+{
+    return xdgFolder ("XDG_CONFIG_HOME", ".config");
 }
 
 // user-dirs.dirs holds lines such as XDG_DOCUMENTS_DIR="$HOME/Documents".
@@ -109,6 +116,36 @@ juce::File userDocumentsFolder()
     return shellFolder (CSIDL_PERSONAL);
 #else
     return xdgDocumentsFolder();
+#endif
+}
+
+juce::File userTempFolder()
+{
+    if (auto folder = testFolder ("Temp"); folder != juce::File())
+        return folder;
+
+#if JUCE_WINDOWS
+    WCHAR buffer[2048] = {};
+    const auto length = GetTempPathW (2048, buffer);
+
+    if (length == 0 || length >= 2048)
+        return {};
+
+    return juce::File (juce::String (buffer));
+#else
+    return xdgFolder ("XDG_CACHE_HOME", ".cache");
+#endif
+}
+
+bool createPrivateFolder (const juce::File& folder)
+{
+    if (! folder.createDirectory())
+        return false;
+
+#if JUCE_WINDOWS
+    return true;
+#else
+    return chmod (folder.getFullPathName().toRawUTF8(), S_IRWXU) == 0;
 #endif
 }
 

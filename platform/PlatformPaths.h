@@ -18,8 +18,18 @@ juce::File userAppDataFolder();
     documents folder, falling back to ~/Documents). Empty when the system has none. */
 juce::File userDocumentsFolder();
 
-/** Points both folders below a root of the caller's (root/AppData and root/Documents) so
-    tests never touch the real user folders. An empty File restores the system folders. */
+/** The user's own folder for temporary files (Windows: GetTempPathW, not created; elsewhere
+    $XDG_CACHE_HOME or ~/.cache). Not the shared /tmp: a program later started from below
+    this folder must not be one another user could have put there. */
+juce::File userTempFolder();
+
+/** Creates the folder and its parents; on Linux the folder itself gets mode 0700, so only its
+    user can read or change what it holds. Windows' per-user folders already are private. */
+bool createPrivateFolder (const juce::File& folder);
+
+/** Points the user folders below a root of the caller's (root/AppData, root/Documents and
+    root/Temp) so tests never touch the real user folders. An empty File restores the
+    system folders. */
 void setFolderRootForTesting (const juce::File& root);
 
 /** Text after the last separator ('\' or '/'); the whole path when there is none. */

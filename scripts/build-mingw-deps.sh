@@ -147,6 +147,8 @@ for entry in "${sources[@]}"; do
             sed -i -e '/^#ifndef __RPCNDR_H__/d' -e '/^typedef unsigned char boolean;/{n;/^#endif/d}' \
                 "$prefix/include/jconfig.h" ;;
         libsodium)
+            # Debian's source is the upstream git tree, without a generated configure script.
+            [ -x "$dir/configure" ] || (cd "$dir" && autoreconf -fi >>"$log" 2>&1)
             # Stack protection would need MinGW's libssp in every program.
             autotools_build "$dir" --disable-ssp CPPFLAGS=-D_FORTIFY_SOURCE=0 ;;
         benchmark)

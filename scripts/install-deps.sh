@@ -17,11 +17,12 @@ packages=(
     sox aubio-tools libsndfile1-dev python3 python3-numpy python3-mido lame opus-tools
 )
 
-# MinGW-w64, its zlib, wine to run the tests, dpkg-dev to unpack Debian's source packages.
+# MinGW-w64, its zlib, wine to run the tests, dpkg-dev to unpack Debian's source packages,
+# autotools for the sources that ship without a configure script.
 if [ "${1:-}" = windows ]; then
     packages+=(
         g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
-        wine64 dpkg-dev
+        wine64 dpkg-dev autoconf automake libtool
     )
 fi
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ToolFile.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
@@ -12,11 +14,7 @@ namespace tsr::test
 /** The analysis tool, built beside the tests. */
 inline juce::File analyseToolFile()
 {
-#if JUCE_WINDOWS
-    return juce::File (TSR_TOOLS_DIR).getChildFile ("tsr_analyse.exe");
-#else
-    return juce::File (TSR_TOOLS_DIR).getChildFile ("tsr_analyse");
-#endif
+    return toolFile ("tsr_analyse");
 }
 
 /** Runs a program and returns what it printed, or nothing when it could not start or did not

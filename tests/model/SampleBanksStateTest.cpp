@@ -1,9 +1,9 @@
-#include "BrokenXml.h"
 #include "ModelAssets.h"
 #include "engine/model/PadParamRules.h"
 #include "engine/model/PadTable.h"
 #include "engine/model/SampleBankTable.h"
 #include "platform/PlatformPaths.h"
+#include "support/BrokenXml.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "engine/model/SliceStore.h"
 
-#include "BrokenXml.h"
+#include "support/BrokenXml.h"
 
 #include <gtest/gtest.h>
 

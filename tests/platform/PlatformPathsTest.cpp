@@ -53,15 +53,32 @@ TEST (PlatformPaths, UserFoldersFollowTheTestRoot)
 
     EXPECT_EQ (userAppDataFolder(), temp.file ("AppData"));
     EXPECT_EQ (userDocumentsFolder(), temp.file ("Documents"));
+    EXPECT_EQ (userTempFolder(), temp.file ("Temp"));
     EXPECT_FALSE (userAppDataFolder().exists()); // asking never creates the folder
 
     setFolderRootForTesting ({});
     EXPECT_NE (userAppDataFolder(), temp.file ("AppData"));
+    EXPECT_NE (userTempFolder(), temp.file ("Temp"));
+}
+
+// What is started from a private folder must not be replaceable by another user.
+TEST (PlatformPaths, PrivateFoldersAreTheUsersAlone)
+{
+    test::TempFolder temp;
+    const auto folder = temp.file ("a/b/private");
+    ASSERT_TRUE (createPrivateFolder (folder));
+    EXPECT_TRUE (folder.isDirectory());
+    EXPECT_TRUE (createPrivateFolder (folder)); // an existing folder is fine
+#if ! JUCE_WINDOWS
+    juce::ChildProcess stat;
+    ASSERT_TRUE (stat.start (juce::StringArray { "/usr/bin/stat", "-c", "%a", folder.getFullPathName() }));
+    EXPECT_EQ (stat.readAllProcessOutput().trim(), "700");
+#endif
 }
 
 TEST (PlatformPaths, SystemFoldersAreAbsoluteOrEmpty)
 {
-    for (const auto& folder : { userAppDataFolder(), userDocumentsFolder() })
+    for (const auto& folder : { userAppDataFolder(), userDocumentsFolder(), userTempFolder() })
         EXPECT_TRUE (folder == juce::File() || juce::File::isAbsolutePath (folder.getFullPathName()));
 }
 
@@ -75,6 +92,7 @@ TEST (PlatformPaths, WindowsFoldersComeFromTheShell)
 
     EXPECT_EQ (userAppDataFolder(), juce::File (appData));
     EXPECT_EQ (userDocumentsFolder(), juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+    EXPECT_EQ (userTempFolder(), juce::File::getSpecialLocation (juce::File::tempDirectory));
 }
 #else
 // On Linux the application-data folder is XDG's configuration folder.
@@ -83,11 +101,16 @@ TEST (PlatformPaths, LinuxFoldersFollowXdg)
     test::TempFolder temp;
     const auto oldHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
     const auto oldConfig = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+    const auto oldCache = juce::SystemStats::getEnvironmentVariable ("XDG_CACHE_HOME", {});
 
     setenv ("HOME", temp.folder().getFullPathName().toRawUTF8(), 1);
     unsetenv ("XDG_CONFIG_HOME");
+    unsetenv ("XDG_CACHE_HOME");
     EXPECT_EQ (userAppDataFolder(), temp.file (".config"));
     EXPECT_EQ (userDocumentsFolder(), temp.file ("Documents"));
+    EXPECT_EQ (userTempFolder(), temp.file (".cache")); // the user's own, not the shared /tmp
+    setenv ("XDG_CACHE_HOME", temp.file ("cache").getFullPathName().toRawUTF8(), 1);
+    EXPECT_EQ (userTempFolder(), temp.file ("cache"));
 
     temp.file (".config").createDirectory();
     temp.file (".config/user-dirs.dirs").replaceWithText ("# written by xdg-user-dirs-update\n"
@@ -102,6 +125,10 @@ TEST (PlatformPaths, LinuxFoldersFollowXdg)
         unsetenv ("XDG_CONFIG_HOME");
     else
         setenv ("XDG_CONFIG_HOME", oldConfig.toRawUTF8(), 1);
+    if (oldCache.isEmpty())
+        unsetenv ("XDG_CACHE_HOME");
+    else
+        setenv ("XDG_CACHE_HOME", oldCache.toRawUTF8(), 1);
 }
 #endif
 

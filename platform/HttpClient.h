@@ -1,0 +1,44 @@
+#pragma once
+
+#include "HttpAbort.h"
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+namespace tsr::platform
+{
+
+/** One HTTP GET as the updater needs it. Windows: WinINet through JUCE's web stream, which
+    checks certificates against the system's store. Linux: libcurl against the system's CA
+    bundle (or the one set for tests). Neither follows redirects: the caller decides where a
+    redirect may lead. TLS verification is always on; nothing here turns it off. */
+struct HttpRequest
+{
+    juce::String url;
+    juce::String extraHeaders;      // "Name: value" lines separated by CR LF
+    int connectTimeoutMs = 8000;
+    int stallTimeoutMs = 30000;     // no byte for this long ends the request as failed
+    HttpAbort* abort = nullptr;     // optional; triggering it ends the request
+};
+
+struct HttpResponse
+{
+    int statusCode = 0;             // 0: no answer (no connection, TLS refused, timed out)
+    juce::String location;          // the Location header, for redirects
+    bool complete = false;          // the whole body arrived (200 answers only)
+    bool stopped = false;           // the abort or the body consumer ended it early
+};
+
+/** Body chunks of a 200 answer, in order; return false to stop the transfer. Other answers'
+    bodies are not delivered. */
+using HttpBodyConsumer = std::function<bool (const void* data, size_t size)>;
+
+HttpResponse httpGet (const HttpRequest& request, const HttpBodyConsumer& consumeBody);
+
+/** Linux: trust only the certificates in this PEM file (tests with their own certificate
+    authority); an empty File restores the system's bundle. Windows: no effect, the system
+    store decides. */
+void setHttpTrustForTesting (const juce::File& caBundle);
+
+} // namespace tsr::platform

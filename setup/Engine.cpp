@@ -1,0 +1,373 @@
+#include "Engine.h"
+
+#include "InstallMove.h"
+#include "PayloadInstall.h"
+#include "Uninstall.h"
+#include "SafePaths.h"
+#include "Versions.h"
+#include "system/FileCalls.h"
+#include "system/Shell.h"
+
+namespace ovrix::setup
+{
+namespace
+{
+// Joins path pieces to a base with the system's separator; a piece may itself hold several
+// names separated by backslashes. An unknown base (empty, or not a complete path) stays
+// unknown instead of turning the result into a path relative to a drive's root.
+juce::String joinPath (const juce::String& base, std::initializer_list<const char*> pieces)
+{
+    if (! isFullPath (base))
+        return {};
+
+    const auto separator = juce::File::getSeparatorString();
+    auto path = base;
+
+    while (path.length() > 1 && (path.endsWithChar ('\\') || path.endsWithChar ('/')) && ! path.endsWith (":\\")
+           && ! path.endsWith (":/"))
+        path = path.dropLastCharacters (1);
+
+    for (const auto* piece : pieces)
+        path << (path.endsWith (separator) ? "" : separator)
+             << juce::String (piece).replaceCharacter ('\\', juce::File::getSeparatorChar());
+
+    return path;
+}
+
+juce::String environment (const char* name)
+{
+    return juce::SystemStats::getEnvironmentVariable (name, {});
+}
+
+juce::String programFilesFolder() { return shell::knownFolder (shell::KnownFolder::programFiles); }
+
+juce::String commonFilesFolder()
+{
+    for (const auto* name : { "CommonProgramW6432", "CommonProgramFiles" })
+        if (const auto value = environment (name); value.isNotEmpty())
+            return value;
+
+    return joinPath (programFilesFolder(), { "Common Files" });
+}
+
+juce::String publicFolder()
+{
+    const auto value = environment ("PUBLIC");
+    return value.isNotEmpty() ? value : shell::defaultPublicFolder();
+}
+
+juce::File registryStore (const juce::String& testRoot)
+{
+    const auto base = testRoot.isNotEmpty() ? testRoot : shell::knownFolder (shell::KnownFolder::appData);
+    const auto folder = joinPath (base, { testRoot.isNotEmpty() ? "Registry" : "ovrix Registry" });
+    return folder.isNotEmpty() ? juce::File (folder) : juce::File();
+}
+
+// A boolean attribute is true when its first non-blank character is 1, t, T, y or Y.
+bool boolAttribute (const juce::XmlElement& xml, const char* name, bool fallback)
+{
+    if (! xml.hasAttribute (name))
+        return fallback;
+
+    const auto first = xml.getStringAttribute (name).trimStart()[0];
+    return first == '1' || first == 't' || first == 'T' || first == 'y' || first == 'Y';
+}
+
+juce::String fullPathOf (const juce::String& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path).getFullPathName();
+}
+
+void makeLink (const juce::File& link, const juce::String& target, const juce::String& description)
+{
+    link.deleteFile();
+    shell::createShortcut (link, target, description);
+}
+
+juce::String productLinkName() { return juce::String (product::name) + ".lnk"; }
+} // namespace
+
+Engine::Engine (const juce::String& root)
+    : Engine (root, Payload::embedded(), juce::File::getSpecialLocation (juce::File::currentExecutableFile))
+{
+}
+
+Engine::Engine (const juce::String& root, std::shared_ptr<const Payload> archive, const juce::File& program)
+    : testRoot (root), payload (std::move (archive)), setupProgram (program), reg (registryStore (root))
+{
+}
+
+InstallOptions Engine::defaultOptions() const
+{
+    InstallOptions options;
+
+    if (isTestMode())
+    {
+        options.appDir = joinPath (testRoot, { "Program Files", product::makerFolder, product::name });
+        options.vst3Dir = joinPath (testRoot, { "Common Files", "VST3" });
+    }
+    else
+    {
+        options.appDir = joinPath (programFilesFolder(), { product::makerFolder, product::name });
+        options.vst3Dir = joinPath (commonFilesFolder(), { "VST3" });
+    }
+
+    return options;
+}
+
+juce::String Engine::userDataFolder() const
+{
+    return isTestMode() ? joinPath (testRoot, { "AppData", product::name })
+                        : joinPath (shell::knownFolder (shell::KnownFolder::appData), { product::name });
+}
+
+juce::String Engine::startMenuFolder() const
+{
+    return isTestMode() ? joinPath (testRoot, { "Start Menu", product::name })
+                        : joinPath (shell::knownFolder (shell::KnownFolder::commonAppData),
+                                    { "Microsoft\\Windows\\Start Menu\\Programs", product::name });
+}
+
+juce::String Engine::desktopFolder() const
+{
+    return isTestMode() ? joinPath (testRoot, { "Desktop" }) : joinPath (publicFolder(), { "Desktop" });
+}
+
+juce::String Engine::productKey() const
+{
+    return isTestMode() ? "HKEY_CURRENT_USER\\Software\\ovrix\\SetupTest\\Product\\"
+                        : "HKEY_LOCAL_MACHINE\\Software\\ovrix\\ovrix Tessara\\";
+}
+
+juce::String Engine::uninstallKey() const
+{
+    return isTestMode() ? "HKEY_CURRENT_USER\\Software\\ovrix\\SetupTest\\Uninstall\\"
+                        : "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ovrix Tessara\\";
+}
+
+InstallState Engine::readInstalled() const
+{
+    InstallState state;
+    const auto installDir = reg.getString (productKey() + "InstallDir");
+
+    if (installDir.isEmpty())
+        return state;
+
+    state.installed = true;
+    state.version = reg.getString (productKey() + "Version");
+    state.appDir = fullPathOf (installDir);
+
+    const auto vst3Dir = reg.getString (productKey() + "Vst3Dir");
+    state.vst3Dir = vst3Dir.isNotEmpty() ? fullPathOf (vst3Dir) : defaultOptions().vst3Dir;
+
+    if (! isFullPath (state.appDir))
+        return state;
+
+    const auto xml = juce::parseXML (juce::File (state.appDir).getChildFile (product::manifestFile));
+
+    if (xml == nullptr)
+        return state;
+
+    if (xml->hasAttribute ("version"))
+        state.version = xml->getStringAttribute ("version");
+
+    state.standalone = boolAttribute (*xml, "standalone", true);
+    state.startMenu = boolAttribute (*xml, "startMenu", true);
+    state.desktop = boolAttribute (*xml, "desktop", false);
+
+    for (const auto* child : xml->getChildIterator())
+    {
+        if (! child->getTagName().equalsIgnoreCase ("File"))
+            continue;
+
+        const auto path = child->getStringAttribute ("path");
+        (child->getStringAttribute ("root") == "vst3" ? state.vst3Files : state.appFiles).add (path);
+    }
+
+    return state;
+}
+
+bool Engine::writeManifest (const InstallOptions& options, const juce::StringArray& appFiles,
+                            const juce::StringArray& vst3Files)
+{
+    if (! isFullPath (options.appDir))
+        return false;
+
+    juce::XmlElement root ("ovrixInstall");
+    root.setAttribute ("product", product::name);
+    root.setAttribute ("version", product::version);
+    root.setAttribute ("appDir", options.appDir);
+    root.setAttribute ("vst3Dir", options.vst3Dir);
+    root.setAttribute ("standalone", options.standalone ? 1 : 0);
+    root.setAttribute ("startMenu", options.startMenu ? 1 : 0);
+    root.setAttribute ("desktop", options.desktop ? 1 : 0);
+
+    for (const auto& [files, rootName] : { std::pair { &appFiles, "app" }, std::pair { &vst3Files, "vst3" } })
+    {
+        for (const auto& path : *files)
+        {
+            auto* file = root.createNewChildElement ("File");
+            file->setAttribute ("root", rootName);
+            file->setAttribute ("path", path);
+        }
+    }
+
+    return root.writeTo (juce::File (options.appDir).getChildFile (product::manifestFile));
+}
+
+void Engine::writeRegistry (const InstallOptions& options, juce::int64 sizeInBytes)
+{
+    const auto setupPath = joinPath (options.appDir, { product::setupFile });
+    const auto productPath = productKey();
+    const auto uninstall = uninstallKey();
+
+    reg.setString (productPath + "InstallDir", options.appDir);
+    reg.setString (productPath + "Vst3Dir", options.vst3Dir);
+    reg.setString (productPath + "Version", product::version);
+
+    reg.setString (uninstall + "DisplayName", product::name);
+    reg.setString (uninstall + "DisplayVersion", product::version);
+    reg.setString (uninstall + "Publisher", product::publisher);
+    reg.setString (uninstall + "InstallLocation", options.appDir);
+    reg.setString (uninstall + "DisplayIcon", setupPath);
+    reg.setString (uninstall + "UninstallString", quoted (setupPath) + " --uninstall");
+    reg.setString (uninstall + "ModifyPath", quoted (setupPath));
+    reg.setString (uninstall + "URLInfoAbout", product::webSite);
+    reg.setString (uninstall + "HelpLink", product::supportMail);
+    reg.setDword (uninstall + "NoModify", 0);
+    reg.setDword (uninstall + "NoRepair", 1);
+    reg.setDword (uninstall + "EstimatedSize", static_cast<juce::uint32> (sizeInBytes / 1024));
+}
+
+void Engine::deleteRegistry()
+{
+    for (const auto& key : { productKey(), uninstallKey() })
+        reg.deleteKey (key.dropLastCharacters (1));
+}
+
+void Engine::createShortcuts (const InstallOptions& options)
+{
+    removeShortcuts();
+
+    const auto program = fileInside (options.appDir, product::programFile);
+    const auto hasProgram = options.standalone && program != juce::File() && program.existsAsFile();
+    const auto setupPath = joinPath (options.appDir, { product::setupFile });
+
+    if (const auto startMenu = startMenuFolder(); options.startMenu && isFullPath (startMenu))
+    {
+        const juce::File folder (startMenu);
+        folder.createDirectory();
+
+        if (hasProgram)
+            makeLink (folder.getChildFile (productLinkName()), program.getFullPathName(), product::name);
+
+        if (const auto manuals = fileInside (options.appDir, "Manual"); manuals.isDirectory())
+            for (const auto& manual : manuals.findChildFiles (juce::File::findFiles, false, "*.pdf"))
+                makeLink (folder.getChildFile ("User Manual.lnk"), manual.getFullPathName(),
+                          "ovrix Tessara user manual");
+
+        if (setupPath.isNotEmpty())
+            makeLink (folder.getChildFile ("Repair or Uninstall.lnk"), setupPath,
+                      "Repair, reset, move or uninstall ovrix Tessara");
+    }
+
+    if (const auto desktop = desktopFolder(); options.desktop && hasProgram && isFullPath (desktop))
+    {
+        const juce::File folder (desktop);
+        folder.createDirectory();
+        makeLink (folder.getChildFile (productLinkName()), program.getFullPathName(), product::name);
+    }
+}
+
+void Engine::removeShortcuts()
+{
+    if (const auto startMenu = startMenuFolder(); isFullPath (startMenu))
+        deleteNamedFolder (juce::File (startMenu), product::name);
+
+    if (const auto desktop = desktopFolder(); isFullPath (desktop))
+        juce::File (desktop).getChildFile (productLinkName()).deleteFile();
+}
+
+juce::StringArray Engine::findOldBundles (const InstallOptions& options) const
+{
+    juce::StringArray bundles;
+
+    for (const auto& vst3Dir : { options.vst3Dir, defaultOptions().vst3Dir })
+    {
+        const auto bundle = fileInside (vst3Dir, product::oldBundleFolder);
+
+        if (bundle.isDirectory() && ! bundles.contains (bundle.getFullPathName(), true))
+            bundles.add (bundle.getFullPathName());
+    }
+
+    return bundles;
+}
+
+bool Engine::isInUse (const juce::String& appDir, const juce::String& vst3Dir) const
+{
+    return isFileLocked (fileInside (vst3Dir, product::moduleInBundle))
+           || isFileLocked (fileInside (appDir, product::programFile));
+}
+
+juce::String Engine::install (const InstallOptions& options, const InstallState& state, const ProgressCallback& progress)
+{
+    return PayloadInstall (*this, *payload, setupProgram, options, state, progress).run();
+}
+
+juce::String Engine::move (const InstallState& state, const InstallOptions& options, const ProgressCallback& progress)
+{
+    return InstallMove (*this, state, options, progress).run();
+}
+
+juce::String Engine::uninstall (const InstallState& state, bool withUserData, const ProgressCallback& progress)
+{
+    return Uninstall (*this, setupProgram, state, withUserData, progress).run();
+}
+
+// Clears what the standalone program keeps between runs. A deletion that fails is reported
+// with what is left, instead of a success that did not happen.
+juce::String Engine::reset (bool audioSettings, bool controllerProfiles)
+{
+    const auto folder = userDataFolder();
+
+    if (! isFullPath (folder))
+        return "Windows did not name the folder of your settings, so nothing was reset.";
+
+    juce::StringArray remaining;
+
+    if (audioSettings)
+    {
+        const auto settings = juce::File (folder).getChildFile (product::settingsFile);
+        settings.deleteFile();
+
+        if (settings.exists())
+        {
+            remaining.add (settings.getFullPathName());
+            actionLog.add ("could not remove the standalone audio settings");
+        }
+        else
+        {
+            actionLog.add ("removed the standalone audio settings");
+        }
+    }
+
+    if (controllerProfiles)
+    {
+        const auto profiles = juce::File (folder).getChildFile (product::profilesFolder);
+
+        if (! deleteNamedFolder (profiles, product::profilesFolder))
+        {
+            remaining.addArray (filesLeftIn (profiles));
+            actionLog.add ("could not remove the saved controller profiles");
+        }
+        else
+        {
+            profiles.createDirectory();
+            actionLog.add ("removed the saved controller profiles");
+        }
+    }
+
+    return remaining.isEmpty() ? juce::String() : couldNotRemove (remaining);
+}
+
+} // namespace ovrix::setup

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "InstallRecords.h"
+#include "system/Payload.h"
+#include "system/Registry.h"
+
+namespace ovrix::setup
+{
+
+namespace product
+{
+inline constexpr const char* name = "ovrix Tessara";
+inline constexpr const char* version = "1.6.5";
+inline constexpr const char* publisher = "ovrix.";
+inline constexpr const char* programFile = "ovrix Tessara.exe";
+inline constexpr const char* setupFile = "ovrix Tessara Setup.exe";
+inline constexpr const char* bundleFolder = "ovrix Tessara.vst3";
+inline constexpr const char* oldBundleFolder = "TSR Tessara.vst3";
+inline constexpr const char* moduleInBundle = "ovrix Tessara.vst3/Contents/x86_64-win/ovrix Tessara.vst3";
+inline constexpr const char* manifestFile = "install.xml";
+inline constexpr const char* settingsFile = "ovrix Tessara.settings";
+inline constexpr const char* profilesFolder = "Controller Profiles";
+inline constexpr const char* makerFolder = "ovrix";
+inline constexpr const char* webSite = "https://www.ovrix.com/tessara";
+inline constexpr const char* supportMail = "mailto:support@ovrix.com";
+} // namespace product
+
+/** The setup program's engine: every file, registry and shortcut operation of installing,
+    updating, repairing, moving, resetting and removing the product.
+
+    Operations return the empty text on success, otherwise one sentence for the user; nothing
+    is thrown. A failed operation keeps what it changed so far; the records (install.xml,
+    registry, shortcuts) are written last, so they keep describing the files on disk.
+
+    In test mode (a non-empty test root) every folder and registry key lies below the test
+    root or below a test key of the current user, never in the system's own places. */
+class Engine
+{
+public:
+    /** Reads the payload the running program carries and copies the running program as the
+        setup copy. */
+    explicit Engine (const juce::String& testRoot);
+
+    /** Takes the payload and the setup program from the caller (tests). */
+    Engine (const juce::String& testRoot, std::shared_ptr<const Payload> payload, const juce::File& setupProgram);
+
+    /** One line per action, in the order the operations did them; never cleared. */
+    juce::StringArray actionLog;
+
+    /** The test-mode folder, or empty in normal mode. */
+    const juce::String testRoot;
+
+    bool isTestMode() const noexcept { return testRoot.isNotEmpty(); }
+
+    // Locations. A folder that the system cannot name gives the empty text.
+    InstallOptions defaultOptions() const;
+    juce::String userDataFolder() const;
+    juce::String startMenuFolder() const;
+    juce::String desktopFolder() const;
+    juce::String productKey() const;
+    juce::String uninstallKey() const;
+
+    // Records.
+    InstallState readInstalled() const;
+    static bool writeManifest (const InstallOptions& options, const juce::StringArray& appFiles,
+                               const juce::StringArray& vst3Files);
+    void writeRegistry (const InstallOptions& options, juce::int64 sizeInBytes);
+    void deleteRegistry();
+    void createShortcuts (const InstallOptions& options);
+    void removeShortcuts();
+    juce::StringArray findOldBundles (const InstallOptions& options) const;
+
+    /** True when the plug-in module or the standalone program cannot be opened for writing. */
+    bool isInUse (const juce::String& appDir, const juce::String& vst3Dir) const;
+
+    // Operations.
+    juce::String install (const InstallOptions& options, const InstallState& state, const ProgressCallback& progress);
+    juce::String move (const InstallState& state, const InstallOptions& options, const ProgressCallback& progress);
+    juce::String reset (bool audioSettings, bool controllerProfiles);
+    juce::String uninstall (const InstallState& state, bool withUserData, const ProgressCallback& progress);
+
+    /** The registry this engine writes: the system's, or in test mode on Linux a store below
+        the test root. */
+    Registry& registry() noexcept { return reg; }
+
+private:
+    std::shared_ptr<const Payload> payload;
+    juce::File setupProgram;
+    Registry reg;
+};
+
+} // namespace ovrix::setup

@@ -1,0 +1,152 @@
+#include "InstallMove.h"
+
+#include "SafePaths.h"
+#include "system/FileCalls.h"
+
+namespace ovrix::setup
+{
+
+InstallMove::InstallMove (Engine& e, const InstallState& s, const InstallOptions& o, const ProgressCallback& callback)
+    : engine (e), state (s), options (o), progress (callback)
+{
+}
+
+juce::String InstallMove::run()
+{
+    if (! state.installed)
+        return "ovrix Tessara is not installed.";
+
+    if (engine.isInUse (state.appDir, state.vst3Dir))
+        return "ovrix Tessara is in use. Close your DAW and the standalone app, then try again.";
+
+    if (! isFullPath (options.appDir) || ! isFullPath (options.vst3Dir) || ! isFullPath (state.appDir)
+        || ! isFullPath (state.vst3Dir))
+        return "Choose complete folder paths for the program and the VST3 plug-in.";
+
+    appFiles = safePaths (state.appFiles);
+    vst3Files = safePaths (state.vst3Files);
+    auto appList = appFiles;
+
+    if (! appList.contains (product::manifestFile))
+        appList.add (product::manifestFile);
+
+    const std::array<FolderMove, 2> moves { FolderMove { state.appDir, options.appDir, appList },
+                                            FolderMove { state.vst3Dir, options.vst3Dir, vst3Files } };
+    total = juce::jmax (1, appList.size() + vst3Files.size());
+
+    for (const auto& move : moves)
+        if (! samePath (move.source, move.destination))
+            if (auto error = copyFolder (move); error.isNotEmpty())
+                return error;
+
+    InstallOptions moved = options;
+    moved.standalone = state.standalone;
+    moved.startMenu = state.startMenu;
+    moved.desktop = state.desktop;
+
+    // The records name the new folders before the old files go: a failure here leaves the
+    // old installation whole, and a later uninstall still finds every file.
+    if (! Engine::writeManifest (moved, appFiles, vst3Files))
+        return "Could not write the manifest in " + options.appDir + ".";
+
+    engine.writeRegistry (moved, installedSize (moved));
+
+    for (const auto& move : moves)
+        if (! samePath (move.source, move.destination))
+            deleteFolder (move);
+
+    if (! samePath (options.appDir, state.appDir))
+        removeEmptyProgramFolder (state.appDir, product::makerFolder);
+
+    engine.createShortcuts (moved);
+
+    if (progress)
+        progress (1.0f, "done");
+
+    return {};
+}
+
+// Paths from install.xml that could leave their folder are neither moved nor recorded again.
+juce::StringArray InstallMove::safePaths (const juce::StringArray& paths)
+{
+    juce::StringArray safe;
+
+    for (const auto& path : paths)
+    {
+        if (isSafeRelativePath (path))
+            safe.add (path);
+        else
+            engine.actionLog.add ("skipped the unsafe path " + path);
+    }
+
+    return safe;
+}
+
+juce::String InstallMove::copyFolder (const FolderMove& move)
+{
+    if (samePath (move.source, state.appDir) && isSameOrInside (move.destination, move.source))
+        return "The new program folder cannot be inside the current one.";
+
+    if (const juce::File destination (move.destination);
+        ! destination.createDirectory().wasOk() || ! destination.isDirectory())
+        return "Cannot create the folder " + move.destination + ".";
+
+    for (const auto& relative : move.files)
+    {
+        if (progress)
+            progress (static_cast<float> (++counter) * 0.9f / static_cast<float> (total), relative);
+
+        const auto source = fileInside (move.source, relative);
+        const auto destination = fileInside (move.destination, relative);
+
+        if (! source.existsAsFile())
+            continue;
+
+        const auto failed = "Could not copy " + source.getFullPathName() + " to "
+                            + (destination != juce::File() ? destination.getFullPathName()
+                                                           : move.destination + juce::File::getSeparatorString() + relative)
+                            + ". Nothing was removed.";
+
+        if (destination == juce::File())
+            return failed;
+
+        destination.getParentDirectory().createDirectory();
+
+        if (! samePath (source.getFullPathName(), destination.getFullPathName()))
+        {
+            if (! source.existsAsFile() || ! destination.deleteFile() || ! files::copyFile (source, destination))
+                return failed;
+        }
+
+        if (const auto time = files::modificationTime (source); time != 0)
+            files::setModificationTime (destination, time);
+    }
+
+    return {};
+}
+
+void InstallMove::deleteFolder (const FolderMove& move)
+{
+    const auto stop = samePath (move.source, state.vst3Dir)
+                          ? juce::File (move.source).getChildFile (product::bundleFolder)
+                          : juce::File (move.source);
+
+    for (const auto& relative : move.files)
+        if (deleteInside (move.source, relative, stop) == Removal::remains)
+            engine.actionLog.add ("could not remove " + juce::File (move.source).getChildFile (relative).getFullPathName());
+
+    engine.actionLog.add ("moved " + move.source + " -> " + move.destination);
+}
+
+juce::int64 InstallMove::installedSize (const InstallOptions& moved) const
+{
+    juce::int64 size = 0;
+
+    for (const auto& [paths, folder] : { std::pair { &appFiles, moved.appDir }, std::pair { &vst3Files, moved.vst3Dir } })
+        for (const auto& path : *paths)
+            size += juce::jmax<juce::int64> (0, fileInside (folder, path).getSize());
+
+    return size;
+}
+
+} // namespace ovrix::setup

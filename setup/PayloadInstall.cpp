@@ -1,0 +1,268 @@
+#include "PayloadInstall.h"
+
+#include "SafePaths.h"
+#include "system/FileCalls.h"
+
+namespace ovrix::setup
+{
+namespace
+{
+constexpr int bufferSize = 16384;
+constexpr juce::int64 timeTolerance = 2000; // ms; ZIP times have a resolution of two seconds
+
+const juce::String damagedResource = "This setup file is damaged (its program files are missing). Download it again.";
+const juce::String damagedArchive = "This setup file is damaged. Download it again.";
+const juce::String inUse =
+    "ovrix Tessara is in use. Close your DAW (FL Studio or any other host) and the standalone app, then try again.";
+
+juce::String couldNotWrite (const juce::String& target) { return "Could not write " + target + ". Is the disk full?"; }
+
+// Equal bytes, not merely an equal size and time: a repair must mend a damaged file of the
+// right length too.
+bool sameBytes (juce::InputStream& a, juce::InputStream& b)
+{
+    juce::HeapBlock<char> bufferA (bufferSize), bufferB (bufferSize);
+
+    for (;;)
+    {
+        const auto readA = a.read (bufferA, bufferSize);
+        const auto readB = b.read (bufferB, bufferSize);
+
+        if (readA != readB || readA < 0 || std::memcmp (bufferA, bufferB, static_cast<size_t> (readA)) != 0)
+            return false;
+
+        if (readA == 0)
+            return a.isExhausted() && b.isExhausted();
+    }
+}
+} // namespace
+
+PayloadInstall::PayloadInstall (Engine& e, const Payload& p, const juce::File& program, const InstallOptions& o,
+                                const InstallState& s, const ProgressCallback& callback)
+    : engine (e), payload (p), setupProgram (program), options (o), state (s), progress (callback)
+{
+}
+
+juce::String PayloadInstall::run()
+{
+    const void* data = nullptr;
+    size_t size = 0;
+
+    if (! payload.getBytes (data, size) || data == nullptr || size == 0)
+        return damagedResource;
+
+    juce::MemoryInputStream stream (data, size, false);
+    juce::ZipFile zip (stream);
+
+    if (zip.getNumEntries() == 0 || ! namesAreSafe (zip))
+        return damagedArchive;
+
+    // An unknown system folder must not become a folder relative to the drive's root.
+    if (! isFullPath (options.appDir) || ! isFullPath (options.vst3Dir))
+        return "Windows did not name the folders to install into. Choose the program and VST3 folders yourself.";
+
+    for (const auto& folder : { options.appDir, options.vst3Dir })
+        if (const juce::File dir (folder); ! dir.createDirectory().wasOk() || ! dir.isDirectory())
+            return "Cannot create the folder " + folder + ". Choose a folder you can write to.";
+
+    if (engine.isInUse (options.appDir, options.vst3Dir))
+        return inUse;
+
+    if (auto error = placeEntries (zip); error.isNotEmpty())
+        return error;
+
+    if (auto error = copySetup(); error.isNotEmpty())
+        return error;
+
+    if (state.installed && samePath (options.appDir, state.appDir))
+        removeStaleFiles (state.appFiles, appFiles, options.appDir, juce::File (options.appDir));
+
+    if (state.installed && samePath (options.vst3Dir, state.vst3Dir))
+        removeStaleFiles (state.vst3Files, vst3Files, options.vst3Dir,
+                          juce::File (options.vst3Dir).getChildFile (product::bundleFolder));
+
+    removeOldBundles();
+
+    if (! Engine::writeManifest (options, appFiles, vst3Files))
+        return "Could not write " + juce::File (options.appDir).getChildFile (product::manifestFile).getFullPathName()
+               + ".";
+
+    engine.writeRegistry (options, setupSize + totalBytes);
+    engine.createShortcuts (options);
+    engine.actionLog.add (juce::String ("installed ") + product::version + ": " + juce::String (filesWritten)
+                          + " files written, " + juce::String (filesUnchanged) + " unchanged");
+
+    if (progress)
+        progress (1.0f, "done");
+
+    return {};
+}
+
+std::optional<PayloadInstall::Taken> PayloadInstall::take (const juce::String& entryName) const
+{
+    const auto name = withForwardSlashes (entryName);
+
+    if (name.endsWithChar ('/'))
+        return std::nullopt;
+
+    if (name.startsWith ("VST3/"))
+        return Taken { true, name.substring (5) };
+
+    if (name.startsWith ("App/"))
+    {
+        const auto relative = name.substring (4);
+
+        if (! options.standalone && relative == product::programFile)
+            return std::nullopt;
+
+        return Taken { false, relative };
+    }
+
+    return std::nullopt;
+}
+
+// Checked before anything is touched: one entry that would land outside its folder means
+// the archive is not ours, and nothing of it is written.
+bool PayloadInstall::namesAreSafe (const juce::ZipFile& zip) const
+{
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+        if (const auto taken = take (zip.getEntry (i)->filename); taken && ! isSafeRelativePath (taken->relative))
+            return false;
+
+    return true;
+}
+
+juce::String PayloadInstall::placeEntries (juce::ZipFile& zip)
+{
+    const auto count = zip.getNumEntries();
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto* entry = zip.getEntry (i);
+        const auto taken = take (entry->filename);
+
+        if (! taken)
+            continue;
+
+        const auto& root = taken->vst3 ? options.vst3Dir : options.appDir;
+        (taken->vst3 ? vst3Files : appFiles).add (taken->relative);
+
+        if (progress)
+            progress (static_cast<float> (i) / static_cast<float> (count), taken->relative);
+
+        totalBytes += entry->uncompressedSize;
+
+        const auto target = fileInside (root, taken->relative);
+
+        if (target == juce::File())
+            return "Could not write " + root + juce::File::getSeparatorString() + taken->relative
+                   + ". A link in its path leads elsewhere.";
+
+        if (isUnchanged (zip, i, target))
+        {
+            ++filesUnchanged;
+            continue;
+        }
+
+        if (auto error = placeEntry (zip, i, target); error.isNotEmpty())
+            return error;
+
+        ++filesWritten;
+    }
+
+    return {};
+}
+
+bool PayloadInstall::isUnchanged (juce::ZipFile& zip, int index, const juce::File& target) const
+{
+    const auto* entry = zip.getEntry (index);
+
+    if (! target.existsAsFile() || target.getSize() != entry->uncompressedSize
+        || std::abs (files::modificationTime (target) - entry->fileTime.toMilliseconds()) > timeTolerance)
+        return false;
+
+    std::unique_ptr<juce::InputStream> packed (zip.createStreamForEntry (index));
+    juce::FileInputStream onDisk (target);
+    return packed != nullptr && onDisk.openedOk() && sameBytes (*packed, onDisk);
+}
+
+juce::String PayloadInstall::placeEntry (juce::ZipFile& zip, int index, const juce::File& target)
+{
+    const auto* entry = zip.getEntry (index);
+    const auto temporary = target.getSiblingFile (target.getFileName() + ".ovrix-new");
+    const auto targetPath = target.getFullPathName();
+
+    target.getParentDirectory().createDirectory();
+    temporary.deleteFile();
+
+    bool written = false;
+
+    {
+        std::unique_ptr<juce::InputStream> packed (zip.createStreamForEntry (index));
+        juce::FileOutputStream out (temporary, bufferSize);
+        const auto copied = packed != nullptr && out.openedOk() ? out.writeFromInputStream (*packed, -1) : -1;
+        out.flush();
+        written = copied == entry->uncompressedSize && out.getStatus().wasOk();
+    }
+
+    if (! written)
+    {
+        temporary.deleteFile();
+        return couldNotWrite (targetPath);
+    }
+
+    const auto replaced = target.exists() ? files::replaceFile (target, temporary) : temporary.moveFileTo (target);
+    temporary.deleteFile();
+
+    if (! replaced)
+        return "Could not replace " + targetPath + ". Close every program that uses it and try again.";
+
+    if (const auto time = entry->fileTime.toMilliseconds(); time > 0)
+        files::setModificationTime (target, time);
+
+    return {};
+}
+
+juce::String PayloadInstall::copySetup()
+{
+    const auto destination = juce::File (options.appDir).getChildFile (product::setupFile);
+
+    if (! samePath (setupProgram.getFullPathName(), destination.getFullPathName()))
+    {
+        if (! setupProgram.existsAsFile() || ! destination.deleteFile() || ! files::copyFile (setupProgram, destination))
+            return "Could not copy the setup to " + destination.getFullPathName() + ".";
+    }
+
+    appFiles.add (product::setupFile);
+    setupSize = juce::jmax<juce::int64> (0, setupProgram.getSize());
+    return {};
+}
+
+// Paths come from the previous install.xml, which is only as trustworthy as the folder it
+// lies in: a path that could leave the folder is never deleted. On Windows a path that
+// differs only in letter case names the file just written, so the lists compare that way.
+void PayloadInstall::removeStaleFiles (const juce::StringArray& oldFiles, const juce::StringArray& newFiles,
+                                       const juce::String& folder, const juce::File& stopFolder)
+{
+    for (const auto& path : oldFiles)
+    {
+        if (newFiles.contains (path, true) || path.equalsIgnoreCase (product::manifestFile))
+            continue;
+
+        switch (deleteInside (folder, path, stopFolder))
+        {
+            case Removal::removed: engine.actionLog.add ("removed " + path); break;
+            case Removal::unsafe: engine.actionLog.add ("skipped the unsafe path " + path); break;
+            case Removal::remains: engine.actionLog.add ("could not remove " + path); break;
+        }
+    }
+}
+
+void PayloadInstall::removeOldBundles()
+{
+    for (const auto& bundle : engine.findOldBundles (options))
+        if (deleteNamedFolder (juce::File (bundle), product::oldBundleFolder))
+            engine.actionLog.add ("removed the old bundle " + bundle);
+}
+
+} // namespace ovrix::setup

@@ -1,0 +1,109 @@
+#include "FileCalls.h"
+
+#if JUCE_WINDOWS
+ #include <windows.h>
+#else
+ #include <cerrno>
+ #include <fcntl.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
+
+namespace ovrix::setup
+{
+
+#if JUCE_WINDOWS
+
+bool isFileLocked (const juce::File& file)
+{
+    if (file == juce::File() || ! file.existsAsFile())
+        return false;
+
+    const auto handle = CreateFileW (file.getFullPathName().toWideCharPointer(), GENERIC_WRITE, FILE_SHARE_READ,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+
+    if (handle == INVALID_HANDLE_VALUE)
+        return true;
+
+    CloseHandle (handle);
+    return false;
+}
+
+namespace files
+{
+bool replaceFile (const juce::File& target, const juce::File& replacement)
+{
+    return ReplaceFileW (target.getFullPathName().toWideCharPointer(),
+                         replacement.getFullPathName().toWideCharPointer(), nullptr,
+                         REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)
+           != 0;
+}
+
+bool copyFile (const juce::File& source, const juce::File& destination)
+{
+    return CopyFileW (source.getFullPathName().toWideCharPointer(),
+                      destination.getFullPathName().toWideCharPointer(), FALSE)
+           != 0;
+}
+
+juce::int64 modificationTime (const juce::File& file) { return file.getLastModificationTime().toMilliseconds(); }
+
+bool setModificationTime (const juce::File& file, juce::int64 milliseconds)
+{
+    return file.setLastModificationTime (juce::Time (milliseconds));
+}
+} // namespace files
+
+#else
+
+bool isFileLocked (const juce::File& file)
+{
+    if (file == juce::File() || ! file.existsAsFile())
+        return false;
+
+    const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC);
+
+    if (fd < 0)
+        return true;
+
+    ::close (fd);
+    return false;
+}
+
+namespace files
+{
+bool replaceFile (const juce::File& target, const juce::File& replacement)
+{
+    return ::rename (replacement.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+}
+
+bool copyFile (const juce::File& source, const juce::File& destination)
+{
+    return source.copyFileTo (destination);
+}
+
+// JUCE reads and writes whole seconds here; the installer's unchanged test needs
+// milliseconds.
+juce::int64 modificationTime (const juce::File& file)
+{
+    struct stat info {};
+
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return 0;
+
+    return static_cast<juce::int64> (info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+}
+
+bool setModificationTime (const juce::File& file, juce::int64 milliseconds)
+{
+    const auto seconds = milliseconds >= 0 ? milliseconds / 1000 : -((-milliseconds + 999) / 1000);
+    const struct timespec times[2] = { { 0, UTIME_OMIT },
+                                       { static_cast<time_t> (seconds),
+                                         static_cast<long> ((milliseconds - seconds * 1000) * 1000000) } };
+    return ::utimensat (AT_FDCWD, file.getFullPathName().toRawUTF8(), times, 0) == 0;
+}
+} // namespace files
+
+#endif
+
+} // namespace ovrix::setup

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "setup/Engine.h"
+#include "support/TempFolder.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace ovrix::setup::test
+{
+
+/** One file of a test payload. */
+struct Entry
+{
+    juce::String name;
+    juce::String content;
+};
+
+/** The time every entry of a test payload carries (an even second: ZIP keeps two). */
+juce::Time payloadTime();
+
+/** A ZIP archive made by JUCE's own ZIP writer, entries in the given order. */
+juce::MemoryBlock buildZip (const std::vector<Entry>& entries, juce::Time time = payloadTime());
+
+/** A small payload laid out like the shipped one: bundle, program, licence, two licence
+    texts and the manual. */
+std::vector<Entry> shippedEntries();
+
+/** The number of file entries of shippedEntries() that the given options take. */
+int shippedFileCount (bool standalone);
+
+/** Every progress call of one operation, in order. */
+struct ProgressRecorder
+{
+    struct Call
+    {
+        float fraction;
+        juce::String status;
+    };
+
+    std::vector<Call> calls;
+
+    ProgressCallback callback()
+    {
+        return [this] (float fraction, const juce::String& status) { calls.push_back ({ fraction, status }); };
+    }
+};
+
+/** A test root in a fresh temporary folder, with an engine in test mode on a payload of the
+    test's choosing and a small stand-in for the setup program outside the root.
+
+        temp/
+          root/                 the engine's test root
+          source/ovrix Tessara Setup.exe
+          outside.txt           must survive everything
+
+    Under Windows the test keys of the registry are shared by every test process: the fixture
+    holds a lock across processes for its life and starts and ends with the keys removed. */
+class SetupRoot
+{
+public:
+    explicit SetupRoot (const std::vector<Entry>& entries = shippedEntries());
+    ~SetupRoot();
+
+    Engine& engine() { return *setupEngine; }
+    void usePayload (const std::vector<Entry>& entries);
+    void usePayloadBytes (juce::MemoryBlock bytes);
+
+    juce::File root() const { return temp.file ("root"); }
+    juce::File outside() const { return temp.file ("outside.txt"); }
+    juce::File setupProgram() const { return temp.file ("source/ovrix Tessara Setup.exe"); }
+    juce::File tempFolder() const { return temp.folder(); }
+
+    juce::File app (const juce::String& relative) const;
+    juce::File vst3 (const juce::String& relative) const;
+
+    /** Installs with the default options, failing the test on an error. */
+    InstallState installDefault();
+
+    /** Every file below the temporary folder, relative paths, sorted. */
+    juce::StringArray allFiles() const;
+
+    /** Files below the temporary folder outside the test root and the setup stand-in. */
+    juce::StringArray filesOutsideRoot() const;
+
+private:
+    std::unique_ptr<juce::InterProcessLock> registryLock;
+    tsr::test::TempFolder temp;
+    std::unique_ptr<Engine> setupEngine;
+};
+
+/** Runs a copy of a program (Linux: /bin/sleep; Windows: a small sleeper of the build) from
+    the given path until the object goes away. */
+class RunningCopy
+{
+public:
+    explicit RunningCopy (const juce::File& path);
+    ~RunningCopy();
+    bool isRunning() const;
+
+private:
+    juce::File file;
+    juce::ChildProcess process;
+};
+
+/** Makes an existing file, or a folder (made when missing), unchangeable for this process
+    until the object goes away: immutable (chattr +i) for the administrator, who may write
+    anywhere else; a read-only mode otherwise, which guards a folder but not a file's name. */
+class UnwritablePath
+{
+public:
+    explicit UnwritablePath (const juce::File& path);
+    ~UnwritablePath();
+    bool isUnwritable() const;
+
+private:
+    juce::File path;
+    bool immutable = false;
+};
+
+/** Sets (or, with nullptr, removes) environment variables until the object goes away. */
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment (std::initializer_list<std::pair<const char*, const char*>> changes);
+    ~ScopedEnvironment();
+
+private:
+    std::vector<std::pair<juce::String, std::optional<juce::String>>> saved;
+};
+
+#if JUCE_WINDOWS
+/** Reads the real registry with the Windows calls, not through the installer's layer. */
+juce::String windowsRegString (const juce::String& keyPath, const juce::String& name);
+std::optional<juce::uint32> windowsRegDword (const juce::String& keyPath, const juce::String& name);
+bool windowsRegKeyExists (const juce::String& keyPath);
+#endif
+
+/** A registry value as the platform keeps it: on Windows read with the Windows calls. */
+juce::String registryString (Engine& engine, const juce::String& keyPath, const juce::String& name);
+std::optional<juce::uint32> registryDword (Engine& engine, const juce::String& keyPath, const juce::String& name);
+bool registryKeyExists (Engine& engine, const juce::String& keyPath);
+
+} // namespace ovrix::setup::test

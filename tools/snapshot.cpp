@@ -1,0 +1,144 @@
+// Renders parts of the instrument's face into PNG files, so they can be looked at and compared
+// without a window:
+//
+//   tsr_snapshot --out DIR [--subject NAME]... [--scale S]... [--theme color|lcd]... [--list]
+//
+// Every chosen subject is drawn at every chosen scale in every chosen screen theme into
+// DIR/<subject>-<theme>-<scale>x.png (scale written without trailing zeros, e.g. 1.5x). By
+// default: every subject, scales 1 and 2, both themes. --list prints the subjects' names and
+// sizes. Exit code 0 when every file was written.
+
+#include "snapshot/LookGallery.h"
+#include "snapshot/SnapshotSubject.h"
+#include "ui/look/LookSettings.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+
+juce::String scaleText (float scale)
+{
+    auto text = juce::String (scale, 3);
+    while (text.containsChar ('.') && (text.endsWithChar ('0') || text.endsWithChar ('.')))
+        text = text.dropLastCharacters (1);
+    return text;
+}
+
+int usage()
+{
+    std::fprintf (stderr, "usage: tsr_snapshot --out DIR [--subject NAME]... [--scale S]... "
+                          "[--theme color|lcd]... [--list]\n");
+    return 2;
+}
+
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    std::vector<tsr::snapshot::SnapshotSubject> subjects = tsr::snapshot::lookGallery();
+
+    juce::String out;
+    juce::StringArray chosen;
+    std::vector<float> scales;
+    std::vector<bool> themes;
+    bool list = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String arg = juce::String::fromUTF8 (argv[i]);
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--list")
+            list = true;
+        else if (arg == "--out" && hasValue)
+            out = juce::String::fromUTF8 (argv[++i]);
+        else if (arg == "--subject" && hasValue)
+            chosen.add (juce::String::fromUTF8 (argv[++i]));
+        else if (arg == "--scale" && hasValue)
+        {
+            const auto scale = juce::String (argv[++i]).getFloatValue();
+            if (scale < 0.25f || scale > 8.0f)
+            {
+                std::fprintf (stderr, "A scale lies between 0.25 and 8.\n");
+                return 2;
+            }
+            scales.push_back (scale);
+        }
+        else if (arg == "--theme" && hasValue)
+        {
+            const juce::String theme (argv[++i]);
+            if (theme != "color" && theme != "lcd")
+                return usage();
+            themes.push_back (theme == "lcd");
+        }
+        else
+            return usage();
+    }
+
+    if (list)
+    {
+        for (const auto& subject : subjects)
+            std::printf ("%s %d x %d\n", subject.name.toRawUTF8(), subject.width, subject.height);
+        return 0;
+    }
+    if (out.isEmpty())
+        return usage();
+    for (const auto& name : chosen)
+    {
+        const bool known =
+            std::any_of (subjects.begin(), subjects.end(), [&] (const auto& s) { return s.name == name; });
+        if (!known)
+        {
+            std::fprintf (stderr, "No subject named %s; --list names them.\n", name.toRawUTF8());
+            return 2;
+        }
+    }
+    if (scales.empty())
+        scales = {1.0f, 2.0f};
+    if (themes.empty())
+        themes = {false, true};
+
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (out);
+    if (!folder.createDirectory())
+    {
+        std::fprintf (stderr, "Cannot make the folder %s\n", folder.getFullPathName().toRawUTF8());
+        return 1;
+    }
+
+    int failures = 0;
+    for (const auto& subject : subjects)
+    {
+        if (!chosen.isEmpty() && !chosen.contains (subject.name))
+            continue;
+        for (const bool lcd : themes)
+            for (const float scale : scales)
+            {
+                tsr::ui::screenThemeIsLcd = lcd;
+                const auto component = subject.make();
+                component->setBounds (0, 0, subject.width, subject.height);
+                const auto image = tsr::snapshot::renderComponent (*component, scale);
+
+                const auto file = folder.getChildFile (subject.name + "-" + (lcd ? "lcd" : "color") + "-" +
+                                                       scaleText (scale) + "x.png");
+                file.deleteFile();
+                juce::PNGImageFormat png;
+                bool written = false;
+                if (juce::FileOutputStream stream (file); stream.openedOk())
+                    written = png.writeImageToStream (image, stream);
+                if (!written)
+                {
+                    std::fprintf (stderr, "Cannot write %s\n", file.getFullPathName().toRawUTF8());
+                    ++failures;
+                    continue;
+                }
+                std::printf ("%s\n", file.getFullPathName().toRawUTF8());
+            }
+    }
+    tsr::ui::screenThemeIsLcd = false;
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,53 @@
+#include "ui/look/GrainOverlay.h"
+
+#include "engine/dsp/Xorshift.h"
+
+#include <cmath>
+
+namespace tsr::ui
+{
+
+GrainOverlay::GrainOverlay()
+{
+    setInterceptsMouseClicks (false, false);
+}
+
+void GrainOverlay::setOpacity (float newOpacity)
+{
+    opacity = newOpacity;
+    repaint();
+}
+
+juce::Image GrainOverlay::makeGrain (int width, int height)
+{
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, width), juce::jmax (1, height), false);
+    juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+    std::uint32_t state = 27153;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const int b = (int)(dsp::xorshiftNext (state) & 0xffu);
+            const auto a = (juce::uint8) (((b - 128) * (b - 128)) >> 10);
+            const auto v = b >= 128 ? a : (juce::uint8)0;
+            reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x, y))->setARGB (a, v, v, v);
+        }
+    return image;
+}
+
+void GrainOverlay::paint (juce::Graphics& g)
+{
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int width = juce::jmax (1, (int)std::ceil ((float)getWidth() * scale));
+    const int height = juce::jmax (1, (int)std::ceil ((float)getHeight() * scale));
+    if (!grain.isValid() || grain.getWidth() != width || grain.getHeight() != height)
+        grain = makeGrain (width, height);
+    g.setOpacity (opacity);
+    g.drawImage (grain, getLocalBounds().toFloat());
+}
+
+void GrainOverlay::resized()
+{
+    grain = {};
+}
+
+} // namespace tsr::ui

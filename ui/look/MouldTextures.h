@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+namespace tsr::ui
+{
+
+/** One square relief tile of N x N pixels: a seamless two-octave noise height field,
+    differenced along the diagonal into white (raised) and black (sunken) premultiplied pixels. */
+juce::Image makeMouldTile (int size, float cell, float amount, std::uint32_t seed);
+
+/** The relief tiles of key caps and pads, shared by every editor and painter of the process,
+    and the knob-cap image cache of the look and feel. */
+class MouldTextures
+{
+public:
+    MouldTextures();
+
+    /** The shared set: the living one while any holder keeps it, else a new one. May be called
+        from any thread. */
+    static std::shared_ptr<MouldTextures> shared();
+
+    const juce::Image textureA1x, textureB1x, textureA2x, textureB2x;
+
+    /** Knob-cap images by key; emptied by its user when it grows too large. */
+    std::map<int, juce::Image> capCache;
+};
+
+/** Fills a path with texture A or B repeated from the origin, at an opacity; the 2x tile drawn
+    at half size where the context's physical pixel scale is 1.5 or more. */
+void drawMouldTexture (juce::Graphics& g, const juce::Path& path, bool textureB, float opacity,
+                       juce::Point<float> origin);
+
+} // namespace tsr::ui

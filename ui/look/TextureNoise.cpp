@@ -1,0 +1,169 @@
+#include "ui/look/TextureNoise.h"
+
+#include "ui/look/ParallelRows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace tsr::ui
+{
+
+float latticeNoise (std::int32_t i, std::int32_t j, std::uint32_t seed) noexcept
+{
+    const auto h = mixBits (((std::uint32_t)j * 0xd8163841u) ^ ((std::uint32_t)i * 0x8da6b343u) ^ seed);
+    return (float)((double)(h & 0xffffu) * 65537.0 / 2147483648.0 - 1.0);
+}
+
+namespace
+{
+
+float smooth (float f) noexcept
+{
+    return (3.0f - 2.0f * f) * f * f;
+}
+
+std::int32_t wrap (std::int32_t v, int period) noexcept
+{
+    if (period < 1)
+        return v;
+    const auto m = v % period;
+    return m < 0 ? m + period : m;
+}
+
+float lerp (float a, float b, float t) noexcept
+{
+    return a + (b - a) * t;
+}
+
+} // namespace
+
+ValueNoiseRow::ValueNoiseRow (int firstX, int count, float xScale, std::uint32_t seedToUse) : seed (seedToUse)
+{
+    count = juce::jmax (1, count);
+    cells.resize ((size_t)count);
+    weights.resize ((size_t)count);
+    for (int k = 0; k < count; ++k)
+    {
+        const float x = (float)(firstX + k) * xScale;
+        const float x0 = std::floor (x);
+        cells[(size_t)k] = (std::int32_t)x0;
+        weights[(size_t)k] = smooth (x - x0);
+    }
+    firstCell = cells.front();
+    latticeTop.resize ((size_t)(cells.back() + 1 - firstCell + 1));
+    latticeBottom.resize (latticeTop.size());
+    alongTop.resize (cells.size());
+    alongBottom.resize (cells.size());
+}
+
+void ValueNoiseRow::evaluate (float y, float* out)
+{
+    const float y0f = std::floor (y);
+    const auto y0 = (std::int32_t)y0f;
+    const float sy = smooth (y - y0f);
+    if (!haveRow || y0 != cachedRow)
+    {
+        // Rows are usually asked for in order: the old bottom lattice row becomes the top one.
+        const bool next = haveRow && y0 == cachedRow + 1;
+        if (next)
+        {
+            std::swap (latticeTop, latticeBottom);
+            std::swap (alongTop, alongBottom);
+        }
+        for (size_t c = 0; c < latticeTop.size(); ++c)
+        {
+            const auto i = firstCell + (std::int32_t)c;
+            if (!next)
+                latticeTop[c] = latticeNoise (i, y0, seed);
+            latticeBottom[c] = latticeNoise (i, y0 + 1, seed);
+        }
+        // Each lattice row interpolated along x once, at every sample point.
+        for (size_t k = 0; k < cells.size(); ++k)
+        {
+            const auto c = (size_t)(cells[k] - firstCell);
+            if (!next)
+                alongTop[k] = lerp (latticeTop[c], latticeTop[c + 1], weights[k]);
+            alongBottom[k] = lerp (latticeBottom[c], latticeBottom[c + 1], weights[k]);
+        }
+        cachedRow = y0;
+        haveRow = true;
+    }
+    for (size_t k = 0; k < cells.size(); ++k)
+        out[k] = lerp (alongTop[k], alongBottom[k], sy);
+}
+
+float valueNoise (float x, float y, std::uint32_t seed, int period) noexcept
+{
+    const float x0f = std::floor (x);
+    const float y0f = std::floor (y);
+    const float sx = smooth (x - x0f);
+    const float sy = smooth (y - y0f);
+    const auto x0 = (std::int32_t)x0f;
+    const auto y0 = (std::int32_t)y0f;
+    const auto i0 = wrap (x0, period), i1 = wrap (x0 + 1, period);
+    const auto j0 = wrap (y0, period), j1 = wrap (y0 + 1, period);
+    const float top = lerp (latticeNoise (i0, j0, seed), latticeNoise (i1, j0, seed), sx);
+    const float bottom = lerp (latticeNoise (i0, j1, seed), latticeNoise (i1, j1, seed), sx);
+    return lerp (top, bottom, sy);
+}
+
+namespace
+{
+
+// The emboss of the pixel rows firstRow..endRow-1 of an area; the heights around them are
+// worked out again for each band, so bands can run at the same time.
+void embossRows (const juce::Image::BitmapData& pixels, juce::Rectangle<int> area, int firstRow, int endRow,
+                 float featureSize, float strength, std::uint32_t seed)
+{
+    const int columns = area.getWidth() + 2;
+    const float fine = 2.2222223f / featureSize;
+    const float coarse = 1.0f / featureSize;
+    ValueNoiseRow fineRow (area.getX() - 1, columns, fine, seed ^ 0x5bd1e995u);
+    ValueNoiseRow coarseRow (area.getX() - 1, columns, coarse, seed);
+    std::vector<float> a ((size_t)columns), b ((size_t)columns);
+    auto heights = [&] (int py, std::vector<float>& row)
+    {
+        fineRow.evaluate ((float)py * fine, a.data());
+        coarseRow.evaluate ((float)py * coarse, b.data());
+        for (size_t k = 0; k < row.size(); ++k)
+            row[k] = 0.35f * a[k] + 0.65f * b[k];
+    };
+
+    std::vector<float> above ((size_t)columns), current ((size_t)columns), below ((size_t)columns);
+    heights (area.getY() + firstRow - 1, above);
+    heights (area.getY() + firstRow, current);
+
+    const float gain = strength * 255.0f;
+    for (int y = firstRow; y < endRow; ++y)
+    {
+        heights (area.getY() + y + 1, below);
+        auto* line = pixels.getPixelPointer (area.getX(), area.getY() + y);
+        for (int x = 0; x < area.getWidth(); ++x)
+        {
+            // No test for t == 0: adding nothing is cheaper than a branch that guesses wrong.
+            const int t = juce::roundToInt ((above[(size_t)x] - below[(size_t)x + 2]) * gain);
+            auto* p = line + x * pixels.pixelStride;
+            // The colour bytes of RGB and ARGB pixels; ARGB keeps alpha in the fourth byte.
+            for (int c = 0; c < 3; ++c)
+                p[c] = (juce::uint8)std::clamp (p[c] + t, 0, 255);
+        }
+        std::swap (above, current);
+        std::swap (current, below);
+    }
+}
+
+} // namespace
+
+void embossNoise (juce::Image& image, juce::Rectangle<int> area, float featureSize, float strength,
+                  std::uint32_t seed)
+{
+    area = area.getIntersection (image.getBounds());
+    if (area.isEmpty() || featureSize <= 0.0f)
+        return;
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+    forEachRowBand (area.getHeight(), [&] (int firstRow, int endRow)
+                    { embossRows (pixels, area, firstRow, endRow, featureSize, strength, seed); });
+}
+
+} // namespace tsr::ui

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
+#include <cstdint>
+
+namespace tsr::ui
+{
+
+/** The colours of the display screen: one set for the colour screen, one for the backlit LCD.
+    Painters that draw differently on the LCD test isLcd. */
+struct ScreenPalette
+{
+    static constexpr int size = 13;
+
+    std::array<std::uint32_t, size> argb{};
+    bool isLcd = false;
+
+    /** Screen colour n; n is clamped to 0..12. */
+    juce::Colour operator[] (int n) const noexcept;
+};
+
+/** The skin's 46 colours (chassis, keys, LEDs, knobs) and the two screen colour sets. One
+    constant record for the whole process; the screen theme chooses which set screen() gives. */
+class ThemePalette
+{
+public:
+    static constexpr int size = 46;
+
+    /** The process-wide palette, filled on the first call. */
+    static const ThemePalette& get();
+
+    /** The screen set of the current theme: LCD when screenThemeIsLcd is set, else COLOR.
+        Painters ask on every paint, so a theme switch shows on the next repaint. */
+    static const ScreenPalette& screen();
+
+    /** Palette colour n; n is clamped to 0..45. */
+    juce::Colour operator[] (int n) const noexcept;
+
+    const ScreenPalette& colourScreen() const noexcept { return colourSet; }
+    const ScreenPalette& lcdScreen() const noexcept { return lcdSet; }
+
+private:
+    ThemePalette();
+
+    std::array<std::uint32_t, size> argb{};
+    ScreenPalette colourSet;
+    ScreenPalette lcdSet;
+};
+
+} // namespace tsr::ui
