@@ -6,6 +6,7 @@
 #include "engine/model/SequencerModel.h"
 #include "engine/model/SliceStore.h"
 #include "engine/sample/AssetPool.h"
+#include "update/UpdateManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -85,6 +86,7 @@ private:
     juce::AudioProcessorValueTreeState paramState;
     juce::UndoManager undoManager{30000, 60};
     juce::ValueTree uiState{"UI"};
+    std::shared_ptr<UpdateManager> updateManager = UpdateManager::getInstance();
 
     std::array<std::atomic<float>*, numMacros> macroValues{};
     std::array<float, numMacros> lastMacroValues{};
