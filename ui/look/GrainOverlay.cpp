@@ -1,6 +1,6 @@
 #include "ui/look/GrainOverlay.h"
 
-#include "engine/dsp/Xorshift.h"
+#include "engine/model/Xorshift.h"
 
 #include <cmath>
 
