@@ -1,0 +1,111 @@
+#include "AssetKeeper.h"
+
+#include "engine/model/PadTable.h"
+
+#include <algorithm>
+
+namespace tsr
+{
+
+AssetKeeper::AssetKeeper()
+{
+    rowSamples.reserve ((size_t)PadTable::numPads);
+}
+
+AssetKeeper::~AssetKeeper() = default;
+
+AssetKeeper::Kept* AssetKeeper::find (const SampleAsset* asset) noexcept
+{
+    const auto it =
+        std::find_if (kept.begin(), kept.end(), [asset] (const Kept& k) { return k.asset.get() == asset; });
+    return it != kept.end() ? &*it : nullptr;
+}
+
+void AssetKeeper::keep (SampleAsset* asset, std::uint64_t commandSerial)
+{
+    if (asset == nullptr)
+        return;
+
+    if (auto* entry = find (asset))
+    {
+        entry->lastCommand = std::max (entry->lastCommand, commandSerial);
+        entry->quietSinceBlock = 0;
+        return;
+    }
+    kept.push_back ({SampleAsset::Ptr (asset), commandSerial, 0});
+}
+
+bool AssetKeeper::heldByAudio (const SampleAsset* asset) const noexcept
+{
+    if (countInAsset.load (std::memory_order_acquire) == asset)
+        return true;
+    return std::any_of (voiceAssets.begin(), voiceAssets.end(),
+                        [asset] (const auto& v) { return v.load (std::memory_order_acquire) == asset; });
+}
+
+void AssetKeeper::release (const PadTable& pads, bool audioStopped)
+{
+    // Rows change only on this thread, so what they name now stays named during the pass. A
+    // published sample is held by its pad's record, so taking a reference to it is safe.
+    rowSamples.clear();
+    for (int p = 0; p < PadTable::numPads; ++p)
+        if (auto* sample = pads.row (p).publishedSample())
+            rowSamples.push_back (sample);
+    std::sort (rowSamples.begin(), rowSamples.end());
+    rowSamples.erase (std::unique (rowSamples.begin(), rowSamples.end()), rowSamples.end());
+    for (auto* sample : rowSamples)
+        keep (const_cast<SampleAsset*> (sample));
+
+    // The block count is read before anything else: whatever a block that was running at
+    // this moment started is published by the time the count has moved past it.
+    const auto blocks = finishedBlocks.load (std::memory_order_acquire);
+    const auto applied = appliedCommands.load (std::memory_order_acquire);
+
+    std::vector<SampleAsset::Ptr> freeable;
+    for (auto it = kept.begin(); it != kept.end();)
+    {
+        const auto* sample = it->asset.get();
+        const bool reachable = it->lastCommand > applied ||
+                               std::binary_search (rowSamples.begin(), rowSamples.end(), sample) ||
+                               heldByAudio (sample);
+        if (reachable)
+            it->quietSinceBlock = 0;
+        else if (it->quietSinceBlock == 0 && !audioStopped)
+            it->quietSinceBlock = blocks;
+        else if (audioStopped || blocks > it->quietSinceBlock)
+        {
+            freeable.push_back (std::move (it->asset));
+            it = kept.erase (it);
+            continue;
+        }
+        ++it;
+    }
+    // The references end here, on this thread, after the list is consistent again.
+}
+
+void AssetKeeper::publishVoice (int voice, const SampleAsset* asset) noexcept
+{
+    if (voice >= 0 && voice < maxVoices)
+        voiceAssets[(size_t)voice].store (asset, std::memory_order_release);
+}
+
+void AssetKeeper::publishCountIn (const SampleAsset* asset) noexcept
+{
+    countInAsset.store (asset, std::memory_order_release);
+}
+
+void AssetKeeper::publishBlockEnd (std::uint64_t commandsApplied) noexcept
+{
+    appliedCommands.store (commandsApplied, std::memory_order_release);
+    finishedBlocks.fetch_add (1, std::memory_order_acq_rel);
+}
+
+void AssetKeeper::resetAudioSide() noexcept
+{
+    for (auto& v : voiceAssets)
+        v.store (nullptr, std::memory_order_release);
+    countInAsset.store (nullptr, std::memory_order_release);
+    finishedBlocks.fetch_add (1, std::memory_order_acq_rel);
+}
+
+} // namespace tsr
