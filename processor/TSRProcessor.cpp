@@ -7,14 +7,26 @@
 
 namespace tsr
 {
+namespace
+{
+// The engine's scratch buffers hold this many frames; longer host blocks go in chunks.
+constexpr int maxChunk = 4096;
+}
 
-/** Publishes on the message thread the host-parameter moves that the audio thread asked for:
-    the framework's notification of the host may lock, so it never runs inside a block. */
+/** On the message thread: publishes the host-parameter moves that the audio thread asked for
+    (the framework's notification of the host may lock, so it never runs inside a block), and
+    lets the engine free the samples its audio thread can no longer reach. */
 struct TSRProcessor::HostRequestPublisher : juce::Timer
 {
     explicit HostRequestPublisher (TSRProcessor& p) : processor (p) { startTimer (10); }
-    void timerCallback() override { processor.publishHostParamRequests(); }
+    void timerCallback() override
+    {
+        processor.publishHostParamRequests();
+        if (++ticks % 25 == 0)
+            processor.samplerEngine.releaseUnusedAssets();
+    }
     TSRProcessor& processor;
+    int ticks = 0;
 };
 
 TSRProcessor::TSRProcessor()
@@ -32,6 +44,8 @@ TSRProcessor::TSRProcessor()
     }
     for (auto& r : requestedHostValues)
         r.store (std::numeric_limits<float>::quiet_NaN());
+    samplerEngine.hostParamCallback = [this] (int index, float value, bool relative, float delta)
+    { hostParamCallback (index, value, relative, delta); };
     hostRequestPublisher = std::make_unique<HostRequestPublisher> (*this);
 
     uiState.setProperty ("theme", "color", nullptr);
@@ -68,21 +82,56 @@ juce::AudioProcessorEditor* TSRProcessor::createEditor()
 
 void TSRProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
-    juce::ignoreUnused (sampleRate > 0.0 ? sampleRate : 44100.0, maximumBlockSize);
+    const double rate = sampleRate > 0.0 ? sampleRate : 44100.0; // NaN fails the test too
+    samplerEngine.prepare (rate, maximumBlockSize);
 }
 
 void TSRProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
 
+    samplerEngine.masterGain.store (masterVolumeGain (globalParamValues[0]->load()));
+    samplerEngine.globalPoly.store (globalParamValues[1]->load() >= 0.5f);
+    samplerEngine.clipGuard.store (globalParamValues[2]->load() >= 0.5f);
     sequencerModel.swing.store (globalParamValues[3]->load());
     sequencerModel.humaniseTime.store (globalParamValues[4]->load());
     sequencerModel.humaniseVelocity.store (globalParamValues[5]->load());
 
     applyMacros();
 
+    HostTransport transport;
+    if (auto* head = getPlayHead())
+    {
+        if (const auto position = head->getPosition())
+        {
+            transport.hasInfo = true;
+            transport.isPlaying = position->getIsPlaying();
+            if (const auto bpm = position->getBpm())
+                transport.bpm = *bpm;
+            if (const auto ppq = position->getPpqPosition())
+                transport.ppqPosition = *ppq;
+            if (const auto signature = position->getTimeSignature())
+                if (signature->denominator >= 1)
+                    transport.quarterNotesPerBar = quarterNotesPerBar (signature->numerator, signature->denominator);
+        }
+    }
+
+    const int n = buffer.getNumSamples();
     buffer.clear();
-    midi.clear();
+
+    // The engine takes this block's events by swapping storage, never by copying them.
+    auto& engineMidi = samplerEngine.midiInput();
+    engineMidi.clear();
+    engineMidi.swapWith (midi);
+
+    if (n < 1)
+        return;
+
+    float* left = buffer.getWritePointer (0);
+    float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
+    samplerEngine.hostPlaying.store (transport.hasInfo && transport.isPlaying);
+    for (int offset = 0; offset < n; offset += maxChunk)
+        samplerEngine.process (left, right, offset, std::min (n - offset, maxChunk), midi, transport);
 }
 
 void TSRProcessor::applyMacros() noexcept

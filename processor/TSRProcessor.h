@@ -1,6 +1,8 @@
 #pragma once
 
 #include "HostParameters.h"
+#include "engine/SamplerEngine.h"
+#include "engine/midi/MidiMapping.h"
 #include "engine/model/PadTable.h"
 #include "engine/model/SampleBankTable.h"
 #include "engine/model/SequencerModel.h"
@@ -71,10 +73,12 @@ public:
     juce::UndoManager& getUndoManager() noexcept { return undoManager; }
     juce::ValueTree& getUiState() noexcept { return uiState; }
 
-    // The model, in construction order.
+    // The model and the engine, in construction order.
     PadTable padTable;
     SequencerModel sequencerModel;
+    MidiMapping midiMapping;
     SliceStore sliceStore;
+    SamplerEngine samplerEngine{padTable, sequencerModel, midiMapping};
     AssetPool assetPool;
     SampleBankTable sampleBanks;
 
@@ -93,7 +97,7 @@ private:
     std::array<std::atomic<uint32_t>, numMacros> macroTargets{};
     std::array<std::atomic<float>*, 6> globalParamValues{};
 
-    // Host-parameter moves asked for on the audio thread, one slot per parameter, published to
+    // Host-parameter moves asked for on the audio thread (MIDI bindings), one slot per parameter, published to
     // the host on the message thread so no host callback (which may lock) runs in the block.
     std::array<std::atomic<float>, numHostParams> requestedHostValues{};
     std::atomic<bool> hostRequestsPending{false};
