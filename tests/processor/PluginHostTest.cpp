@@ -75,7 +75,7 @@ TEST_F (PluginHost, IdentityAndBusesAreAsPublished)
     EXPECT_TRUE (description.isInstrument);
     EXPECT_EQ (description.category, "Instrument|Sampler");
     // The component class id: 0xABCDEF01 0x9182FAEB 'Tsri' 'TsTa'.
-    EXPECT_EQ (description.fileOrIdentifier, bundlePath());
+    EXPECT_EQ (juce::File (description.fileOrIdentifier), juce::File (bundlePath()));
 
     EXPECT_EQ (plugin->getTotalNumInputChannels(), 0);
     EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
