@@ -46,9 +46,15 @@ target_compile_definitions(tsr_juce
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_REPORT_APP_USAGE=0
         JUCE_MODAL_LOOPS_PERMITTED=1
+        JUCE_PLUGINHOST_VST3=1
         JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
     INTERFACE
         $<TARGET_PROPERTY:tsr_juce,COMPILE_DEFINITIONS>)
+
+# The standalone program opens ALSA or JACK devices on Linux (libjack is loaded at run time).
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    target_compile_definitions(tsr_juce PUBLIC JUCE_JACK=1)
+endif()
 
 target_include_directories(tsr_juce
     INTERFACE

@@ -10,6 +10,7 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev libopus-dev libopusfile-dev
     zlib1g-dev libpng-dev libjpeg-dev
     libsodium-dev libcurl4-openssl-dev libxml2-utils openssl
+    libjack-jackd2-dev jackd2 xvfb xauth x11-utils
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev
     libxinerama-dev libxcursor-dev libxext-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-19-dev

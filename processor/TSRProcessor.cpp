@@ -1,0 +1,290 @@
+#include "TSRProcessor.h"
+
+#include "engine/model/PadParamRules.h"
+#include "engine/model/PadParamTable.h"
+
+#include <cmath>
+
+namespace tsr
+{
+namespace
+{
+// The engine's scratch buffers hold this many frames; longer host blocks go in chunks.
+constexpr int maxChunk = 4096;
+}
+
+/** On the message thread: publishes the host-parameter moves that the audio thread asked for
+    (the framework's notification of the host may lock, so it never runs inside a block), and
+    lets the engine free the samples its audio thread can no longer reach. */
+struct TSRProcessor::HostRequestPublisher : juce::Timer
+{
+    explicit HostRequestPublisher (TSRProcessor& p) : processor (p) { startTimer (10); }
+    void timerCallback() override
+    {
+        processor.publishHostParamRequests();
+        if (++ticks % 25 == 0)
+            processor.samplerEngine.releaseUnusedAssets();
+    }
+    TSRProcessor& processor;
+    int ticks = 0;
+};
+
+TSRProcessor::TSRProcessor()
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      paramState (*this, nullptr, "Params", createLayout())
+{
+    const char* globals[] = {"master_volume", "global_poly", "clip_guard", "seq_swing", "seq_human_time", "seq_human_vel"};
+    for (size_t i = 0; i < globalParamValues.size(); ++i)
+        globalParamValues[i] = paramState.getRawParameterValue (globals[i]);
+    for (int m = 0; m < numMacros; ++m)
+    {
+        macroValues[(size_t)m] = paramState.getRawParameterValue (macroParamId (m));
+        lastMacroValues[(size_t)m] = -1.0f;
+        macroTargets[(size_t)m].store (0);
+    }
+    for (auto& r : requestedHostValues)
+        r.store (std::numeric_limits<float>::quiet_NaN());
+    samplerEngine.hostParamCallback = [this] (int index, float value, bool relative, float delta)
+    { hostParamCallback (index, value, relative, delta); };
+    hostRequestPublisher = std::make_unique<HostRequestPublisher> (*this);
+
+    uiState.setProperty ("theme", "color", nullptr);
+    uiState.setProperty ("keyboard", true, nullptr);
+    uiState.setProperty ("panel", 0, nullptr);
+    uiState.setProperty ("exportRate", 0, nullptr);
+    uiState.setProperty ("exportBits", 24, nullptr);
+}
+
+TSRProcessor::~TSRProcessor()
+{
+    *aliveToken = false;
+    jobPool.removeAllJobs (true, 8000);
+    hostRequestPublisher.reset();
+    sampleBanks.clearAll();
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout TSRProcessor::createLayout()
+{
+    return createHostParamLayout();
+}
+
+bool TSRProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto out = layouts.getMainOutputChannelSet();
+    return (out == juce::AudioChannelSet::stereo() || out == juce::AudioChannelSet::mono())
+           && layouts.getMainInputChannelSet().isDisabled();
+}
+
+juce::AudioProcessorEditor* TSRProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+void TSRProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    const double rate = sampleRate > 0.0 ? sampleRate : 44100.0; // NaN fails the test too
+    samplerEngine.prepare (rate, maximumBlockSize);
+}
+
+void TSRProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    samplerEngine.masterGain.store (masterVolumeGain (globalParamValues[0]->load()));
+    samplerEngine.globalPoly.store (globalParamValues[1]->load() >= 0.5f);
+    samplerEngine.clipGuard.store (globalParamValues[2]->load() >= 0.5f);
+    sequencerModel.swing.store (globalParamValues[3]->load());
+    sequencerModel.humaniseTime.store (globalParamValues[4]->load());
+    sequencerModel.humaniseVelocity.store (globalParamValues[5]->load());
+
+    applyMacros();
+
+    HostTransport transport;
+    if (auto* head = getPlayHead())
+    {
+        if (const auto position = head->getPosition())
+        {
+            transport.hasInfo = true;
+            transport.isPlaying = position->getIsPlaying();
+            if (const auto bpm = position->getBpm())
+                transport.bpm = *bpm;
+            if (const auto ppq = position->getPpqPosition())
+                transport.ppqPosition = *ppq;
+            if (const auto signature = position->getTimeSignature())
+                if (signature->denominator >= 1)
+                    transport.quarterNotesPerBar = quarterNotesPerBar (signature->numerator, signature->denominator);
+        }
+    }
+
+    const int n = buffer.getNumSamples();
+    buffer.clear();
+
+    // The engine takes this block's events by swapping storage, never by copying them.
+    auto& engineMidi = samplerEngine.midiInput();
+    engineMidi.clear();
+    engineMidi.swapWith (midi);
+
+    if (n < 1)
+        return;
+
+    float* left = buffer.getWritePointer (0);
+    float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
+    samplerEngine.hostPlaying.store (transport.hasInfo && transport.isPlaying);
+    for (int offset = 0; offset < n; offset += maxChunk)
+        samplerEngine.process (left, right, offset, std::min (n - offset, maxChunk), midi, transport);
+}
+
+void TSRProcessor::applyMacros() noexcept
+{
+    for (size_t i = 0; i < (size_t)numMacros; ++i)
+    {
+        const float t = macroValues[i]->load();
+        if (std::isnan (t) || std::isnan (lastMacroValues[i]) || t == lastMacroValues[i])
+            continue;
+        lastMacroValues[i] = t;
+        const auto word = macroTargets[i].load();
+        if (! MacroTarget::isValid (word) || MacroTarget::paramIndex (word) > numPadParams - 1)
+            continue;
+        const int index = MacroTarget::paramIndex (word);
+        padTable.setParam (MacroTarget::row (word), index, paramNormalisedToValue (index, t));
+    }
+}
+
+void TSRProcessor::setMacroTarget (int macro, int row, int paramIndex)
+{
+    if (macro < 0 || macro >= numMacros)
+        return;
+    const auto word = MacroTarget::pack (row, paramIndex);
+    macroTargets[(size_t)macro].exchange (word);
+    lastMacroValues[(size_t)macro] = -1.0f;
+    if (MacroTarget::isValid (word))
+    {
+        const int r = MacroTarget::row (word), index = MacroTarget::paramIndex (word);
+        if (auto* p = paramState.getParameter (macroParamId (macro)))
+            p->setValueNotifyingHost (paramValueToNormalised (index, padTable.param (r, index)));
+    }
+    sendChangeMessage();
+}
+
+juce::String TSRProcessor::macroTargetName (int macro) const
+{
+    if (macro < 0 || macro >= numMacros)
+        return "unassigned";
+    const auto word = macroTargets[(size_t)macro].load();
+    if (! MacroTarget::isValid (word))
+        return "unassigned";
+    const int index = juce::jlimit (0, numPadParams - 1, MacroTarget::paramIndex (word));
+    const int row = MacroTarget::row (word);
+    const auto code = row >= PadTable::numPads ? "Slot " + sampleSlotName (row - PadTable::numPads) : padCode (row);
+    return code + " " + padParamTable[(size_t)index].name;
+}
+
+void TSRProcessor::hostParamCallback (int index, float value, bool relative, float delta) noexcept
+{
+    if (index < 0 || index >= numHostParams)
+        return;
+    auto* param = getParameters()[index];
+    auto& slot = requestedHostValues[(size_t)index];
+    const float pending = slot.load();
+    const float current = std::isnan (pending) ? param->getValue() : pending;
+
+    float next = value;
+    if (! (value >= 0.0f))
+        next = current >= 0.5f ? 0.0f : 1.0f;
+    else if (relative)
+    {
+        next = current + delta;
+        next = next >= 0.0f ? std::min (next, 1.0f) : 0.0f;
+    }
+    slot.store (next);
+    hostRequestsPending.store (true);
+}
+
+void TSRProcessor::publishHostParamRequests()
+{
+    if (! hostRequestsPending.exchange (false))
+        return;
+    for (int i = 0; i < numHostParams; ++i)
+    {
+        const float v = requestedHostValues[(size_t)i].exchange (std::numeric_limits<float>::quiet_NaN());
+        if (! std::isnan (v))
+            getParameters()[i]->setValueNotifyingHost (v);
+    }
+}
+
+void TSRProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    juce::ValueTree root ("TSRTessara");
+    root.setProperty ("formatVersion", 3, nullptr);
+    root.setProperty ("app", "1.6.5", nullptr);
+
+    juce::ValueTree apvts ("APVTS");
+    apvts.appendChild (paramState.copyState(), nullptr);
+    root.appendChild (apvts, nullptr);
+
+    juce::ValueTree macros ("Macros");
+    for (int i = 0; i < numMacros; ++i)
+    {
+        const auto word = macroTargets[(size_t)i].load();
+        if (! MacroTarget::isValid (word))
+            continue;
+        juce::ValueTree m ("M");
+        m.setProperty ("i", i, nullptr);
+        m.setProperty ("pad", MacroTarget::row (word), nullptr);
+        m.setProperty ("param", padParamTable[(size_t)juce::jlimit (0, numPadParams - 1, MacroTarget::paramIndex (word))].id, nullptr);
+        macros.appendChild (m, nullptr);
+    }
+    root.appendChild (macros, nullptr);
+    root.appendChild (uiState.createCopy(), nullptr);
+
+    destData.reset();
+    if (auto xml = root.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void TSRProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr)
+        return;
+    auto tree = juce::ValueTree::fromXml (*xml);
+    if (! tree.hasType ("TSRTessara"))
+        return;
+
+    auto apply = [this, tree, weak = std::weak_ptr<bool> (aliveToken)]
+    {
+        if (weak.expired())
+            return;
+        const auto apvts = tree.getChildWithName ("APVTS");
+        if (apvts.getNumChildren() > 0 && apvts.getChild (0).hasType ("Params"))
+            paramState.replaceState (apvts.getChild (0).createCopy());
+
+        for (auto& t : macroTargets)
+            t.store (0);
+        for (const auto& m : tree.getChildWithName ("Macros"))
+        {
+            const int i = m.getProperty ("i", -1);
+            const int index = paramIndexForId (m.getProperty ("param").toString());
+            if (i >= 0 && i < numMacros && index >= 0)
+                setMacroTarget (i, std::max (0, (int)m.getProperty ("pad", 0)), index);
+        }
+
+        const auto ui = tree.getChildWithName ("UI");
+        if (ui.isValid())
+            uiState.copyPropertiesAndChildrenFrom (ui, nullptr);
+        undoManager.clearUndoHistory();
+        sendChangeMessage();
+    };
+
+    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+        apply();
+    else
+        juce::MessageManager::callAsync (apply);
+}
+
+} // namespace tsr
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new tsr::TSRProcessor();
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "HostParameters.h"
+#include "engine/SamplerEngine.h"
+#include "engine/midi/MidiMapping.h"
+#include "engine/model/PadTable.h"
+#include "engine/model/SampleBankTable.h"
+#include "engine/model/SequencerModel.h"
+#include "engine/model/SliceStore.h"
+#include "engine/sample/AssetPool.h"
+#include "update/UpdateManager.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+namespace tsr
+{
+
+/** The instrument's audio processor: the one object that owns the whole model, the loader,
+    the host parameters, the undo history and the editor settings, created once per plug-in
+    instance (or standalone window) through createPluginFilter.
+
+    Threads: construction, destruction, edits and state restore run on the message thread;
+    processBlock runs on the audio thread and takes no lock: it reads the host parameters'
+    atomic raw values, the atomic macro targets, and writes pad parameters through the
+    lock-free PadTable::setParam. */
+class TSRProcessor : public juce::AudioProcessor, public juce::ChangeBroadcaster
+{
+public:
+    TSRProcessor();
+    ~TSRProcessor() override;
+
+    const juce::String getName() const override { return "ovrix Tessara"; }
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return true; }
+    bool supportsMPE() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return "Default"; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    /** Points macro 0..7 at one parameter of one row; a negative row or index clears it. */
+    void setMacroTarget (int macro, int row, int paramIndex);
+
+    /** "A01 Pad Volume", or "unassigned". */
+    juce::String macroTargetName (int macro) const;
+
+    /** Moves host parameter index by a MIDI binding's request (audio thread): a negative or NaN
+        value toggles, relative adds delta to the normalised value. The change reaches the host
+        from the message thread: see publishHostParamRequests. */
+    void hostParamCallback (int index, float value, bool relative, float delta) noexcept;
+
+    juce::AudioProcessorValueTreeState& getParamState() noexcept { return paramState; }
+    juce::UndoManager& getUndoManager() noexcept { return undoManager; }
+    juce::ValueTree& getUiState() noexcept { return uiState; }
+
+    // The model and the engine, in construction order.
+    PadTable padTable;
+    SequencerModel sequencerModel;
+    MidiMapping midiMapping;
+    SliceStore sliceStore;
+    SamplerEngine samplerEngine{padTable, sequencerModel, midiMapping};
+    AssetPool assetPool;
+    SampleBankTable sampleBanks;
+
+private:
+    static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
+    void applyMacros() noexcept;
+    void publishHostParamRequests();
+
+    juce::AudioProcessorValueTreeState paramState;
+    juce::UndoManager undoManager{30000, 60};
+    juce::ValueTree uiState{"UI"};
+    std::shared_ptr<UpdateManager> updateManager = UpdateManager::getInstance();
+
+    std::array<std::atomic<float>*, numMacros> macroValues{};
+    std::array<float, numMacros> lastMacroValues{};
+    std::array<std::atomic<uint32_t>, numMacros> macroTargets{};
+    std::array<std::atomic<float>*, 6> globalParamValues{};
+
+    // Host-parameter moves asked for on the audio thread (MIDI bindings), one slot per parameter, published to
+    // the host on the message thread so no host callback (which may lock) runs in the block.
+    std::array<std::atomic<float>, numHostParams> requestedHostValues{};
+    std::atomic<bool> hostRequestsPending{false};
+    struct HostRequestPublisher;
+    std::unique_ptr<HostRequestPublisher> hostRequestPublisher;
+
+    juce::ThreadPool jobPool{1};
+    std::shared_ptr<bool> aliveToken = std::make_shared<bool> (true);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TSRProcessor)
+};
+
+} // namespace tsr
