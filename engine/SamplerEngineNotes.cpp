@@ -1,4 +1,5 @@
 #include "SamplerEngine.h"
+#include "engine/dsp/FxModule.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,17 +9,17 @@ namespace tsr
 
 namespace
 {
-// Pad parameters that note handling reads.
-constexpr int playModeParam = 10;
-constexpr int loopModeParam = 12;
-constexpr int voiceModeParam = 13;
-constexpr int chokeParam = 14;
-constexpr int velToFilterParam = 17;
-constexpr int chromaticParam = 26;
-constexpr int rootNoteParam = 27;
-constexpr int keyLowParam = 28;
-constexpr int keyHighParam = 29;
-constexpr int keyTrackParam = 30;
+// Pad parameters that note handling reads, found by id so the table's order stays its own.
+constexpr int playModeParam = dsp::padParamRow ("playmode");
+constexpr int loopModeParam = dsp::padParamRow ("loopmode");
+constexpr int voiceModeParam = dsp::padParamRow ("voicemode");
+constexpr int chokeParam = dsp::padParamRow ("choke");
+constexpr int velToFilterParam = dsp::padParamRow ("veltofilter");
+constexpr int chromaticParam = dsp::padParamRow ("chromatic");
+constexpr int rootNoteParam = dsp::padParamRow ("rootnote");
+constexpr int keyLowParam = dsp::padParamRow ("keylow");
+constexpr int keyHighParam = dsp::padParamRow ("keyhigh");
+constexpr int keyTrackParam = dsp::padParamRow ("keytrack");
 
 bool isLiveSource (int source) noexcept
 {

@@ -7,11 +7,6 @@ namespace tsr
 {
 namespace
 {
-constexpr std::array<const char*, numHostParams> ids{
-    "master_volume", "global_poly", "clip_guard", "seq_swing", "seq_human_time", "seq_human_vel",
-    "macro_1",       "macro_2",     "macro_3",    "macro_4",   "macro_5",        "macro_6",
-    "macro_7",       "macro_8"};
-
 // ln 0.5 / ln (48 / 66): -12 dB sits at the middle of the normalised range.
 constexpr float masterVolumeSkew = 2.1766026f;
 
@@ -29,11 +24,6 @@ std::unique_ptr<juce::AudioParameterFloat> percentFloat (const juce::String& id,
             [] (float v, int) { return wholePercentText (v); }));
 }
 } // namespace
-
-juce::String hostParamId (int index)
-{
-    return ids[(size_t)juce::jlimit (0, numHostParams - 1, index)];
-}
 
 juce::String macroParamId (int macro)
 {
@@ -59,7 +49,7 @@ juce::String wholePercentText (float fraction)
 
 float masterVolumeGain (float decibels) noexcept
 {
-    return decibels > -59.9f ? std::pow (10.0f, decibels / 20.0f) : 0.0f;
+    return juce::Decibels::decibelsToGain (decibels, -59.9f);
 }
 
 uint32_t MacroTarget::pack (int row, int paramIndex) noexcept
@@ -79,20 +69,20 @@ juce::AudioProcessorValueTreeState::ParameterLayout createHostParamLayout()
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
     layout.add (std::make_unique<juce::AudioParameterFloat> (
-        juce::ParameterID{ids[0], 1}, "Master Volume",
+        juce::ParameterID{hostParamIds[0], 1}, "Master Volume",
         juce::NormalisableRange<float> (-60.0f, 6.0f, 0.01f, masterVolumeSkew), 0.0f,
         juce::AudioParameterFloatAttributes().withLabel ("dB").withStringFromValueFunction (
             [] (float v, int) { return masterVolumeText (v); })));
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID{ids[1], 1}, "Global Poly", true));
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID{ids[2], 1}, "Clip Guard", true));
+    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID{hostParamIds[1], 1}, "Global Poly", true));
+    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID{hostParamIds[2], 1}, "Clip Guard", true));
     layout.add (std::make_unique<juce::AudioParameterFloat> (
-        juce::ParameterID{ids[3], 1}, "Swing", juce::NormalisableRange<float> (50.0f, 75.0f, 0.01f, 1.0f), 50.0f,
+        juce::ParameterID{hostParamIds[3], 1}, "Swing", juce::NormalisableRange<float> (50.0f, 75.0f, 0.01f, 1.0f), 50.0f,
         juce::AudioParameterFloatAttributes().withLabel ("%").withStringFromValueFunction (
             [] (float v, int) { return oneDecimalPercentText (v); })));
-    layout.add (percentFloat (ids[4], "Humanize Time"));
-    layout.add (percentFloat (ids[5], "Humanize Velocity"));
+    layout.add (percentFloat (hostParamIds[4], "Humanize Time"));
+    layout.add (percentFloat (hostParamIds[5], "Humanize Velocity"));
     for (int m = 0; m < numMacros; ++m)
-        layout.add (percentFloat (ids[(size_t)(firstMacroParam + m)], "Macro " + juce::String (m + 1)));
+        layout.add (percentFloat (hostParamIds[(size_t)(firstMacroParam + m)], "Macro " + juce::String (m + 1)));
     return layout;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/midi/HostParamIds.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstdint>
@@ -7,14 +9,11 @@
 namespace tsr
 {
 
-/** The 14 automatable host parameters, in host-parameter index order: six global settings,
+/** The 14 automatable host parameters, in host-parameter index order (hostParamIds): six global settings,
     then the eight macros. The index is also what MIDI bindings aimed at host parameters use. */
-constexpr int numHostParams = 14;
+constexpr int numHostParams = (int)hostParamIds.size();
 constexpr int numMacros = 8;
 constexpr int firstMacroParam = 6;
-
-/** Id of host parameter index (clamped to 0..13): "master_volume" ... "macro_8". */
-juce::String hostParamId (int index);
 
 /** "macro_1" to "macro_8" for macro 0..7 (clamped). */
 juce::String macroParamId (int macro);

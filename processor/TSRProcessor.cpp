@@ -33,13 +33,12 @@ TSRProcessor::TSRProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       paramState (*this, nullptr, "Params", createLayout())
 {
-    const char* globals[] = {"master_volume", "global_poly", "clip_guard", "seq_swing", "seq_human_time", "seq_human_vel"};
     for (size_t i = 0; i < globalParamValues.size(); ++i)
-        globalParamValues[i] = paramState.getRawParameterValue (globals[i]);
+        globalParamValues[i] = paramState.getRawParameterValue (hostParamId ((int)i));
     for (int m = 0; m < numMacros; ++m)
     {
         macroValues[(size_t)m] = paramState.getRawParameterValue (macroParamId (m));
-        lastMacroValues[(size_t)m] = -1.0f;
+        lastMacroValues[(size_t)m].store (-1.0f);
         macroTargets[(size_t)m].store (0);
     }
     for (auto& r : requestedHostValues)
@@ -82,7 +81,7 @@ juce::AudioProcessorEditor* TSRProcessor::createEditor()
 
 void TSRProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
-    const double rate = sampleRate > 0.0 ? sampleRate : 44100.0; // NaN fails the test too
+    const double rate = sampleRate > 0.0 ? sampleRate : 44100.0; // also for NaN
     samplerEngine.prepare (rate, maximumBlockSize);
 }
 
@@ -139,9 +138,10 @@ void TSRProcessor::applyMacros() noexcept
     for (size_t i = 0; i < (size_t)numMacros; ++i)
     {
         const float t = macroValues[i]->load();
-        if (std::isnan (t) || std::isnan (lastMacroValues[i]) || t == lastMacroValues[i])
+        const float last = lastMacroValues[i].load (std::memory_order_relaxed);
+        if (std::isnan (t) || std::isnan (last) || t == last)
             continue;
-        lastMacroValues[i] = t;
+        lastMacroValues[i].store (t, std::memory_order_relaxed);
         const auto word = macroTargets[i].load();
         if (! MacroTarget::isValid (word) || MacroTarget::paramIndex (word) > numPadParams - 1)
             continue;
@@ -156,7 +156,7 @@ void TSRProcessor::setMacroTarget (int macro, int row, int paramIndex)
         return;
     const auto word = MacroTarget::pack (row, paramIndex);
     macroTargets[(size_t)macro].exchange (word);
-    lastMacroValues[(size_t)macro] = -1.0f;
+    lastMacroValues[(size_t)macro].store (-1.0f);
     if (MacroTarget::isValid (word))
     {
         const int r = MacroTarget::row (word), index = MacroTarget::paramIndex (word);

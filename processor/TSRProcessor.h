@@ -93,7 +93,8 @@ private:
     std::shared_ptr<UpdateManager> updateManager = UpdateManager::getInstance();
 
     std::array<std::atomic<float>*, numMacros> macroValues{};
-    std::array<float, numMacros> lastMacroValues{};
+    // Written by the audio thread's mapping and by setMacroTarget on the message thread.
+    std::array<std::atomic<float>, numMacros> lastMacroValues{};
     std::array<std::atomic<uint32_t>, numMacros> macroTargets{};
     std::array<std::atomic<float>*, 6> globalParamValues{};
 

@@ -92,8 +92,7 @@ protected:
 #if JUCE_WINDOWS
         GTEST_SKIP() << "aubio is a Linux tool; the comparison runs on Linux only";
 #else
-        if (!aubioAvailable())
-            GTEST_SKIP() << "aubio (Debian package aubio-tools) is not installed";
+        ASSERT_TRUE (aubioAvailable()) << "install aubio (Debian package aubio-tools)";
         ASSERT_TRUE (test::analyseToolFile().existsAsFile()) << "build the tool first";
 #endif
     }

@@ -133,13 +133,13 @@ TEST (HostParameters, BindingRequestsReachTheHostFromTheMessageThread)
             << "param " << c.param << " got " << p->getValue();
     }
 
-    // Two toggles before the message thread publishes: both count.
+    // Three toggles before the message thread publishes: each counts (on, off, on, off).
     auto* poly = processor.getParameters()[1];
     poly->setValueNotifyingHost (1.0f);
-    processor.hostParamCallback (1, -1.0f, false, 0.0f);
-    processor.hostParamCallback (1, -1.0f, false, 0.0f);
+    for (int i = 0; i < 3; ++i)
+        processor.hostParamCallback (1, -1.0f, false, 0.0f);
     tsr::test::pumpMessages (100);
-    EXPECT_EQ (poly->getValue(), 1.0f);
+    EXPECT_EQ (poly->getValue(), 0.0f);
 }
 
 TEST (Macros, AssignNameMapAndClear)

@@ -24,8 +24,7 @@ class ManifestTool : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (! test::manifestTool().existsAsFile())
-            GTEST_SKIP() << "tsr_manifest has not been built";
+        ASSERT_TRUE (test::manifestTool().existsAsFile()) << "build tsr_manifest first";
     }
 
     ProgramResult tool (const juce::StringArray& arguments)
@@ -114,8 +113,10 @@ TEST_F (ManifestTool, WritesNothingForAnIncompleteRelease)
 
 TEST_F (ManifestTool, OpensslAgreesOnKeysAndSignatures)
 {
-    if (! haveOpenssl())
-        GTEST_SKIP() << "needs /usr/bin/openssl, which the Windows build cannot start";
+#if JUCE_WINDOWS
+    GTEST_SKIP() << "needs /usr/bin/openssl, which the Windows build cannot start";
+#endif
+    ASSERT_TRUE (haveOpenssl()) << "install openssl";
 
     // Our private key file is one OpenSSL reads, and it derives the same public key.
     ASSERT_EQ (tool ({ "keygen", path ("private.pem"), path ("public.pem") }).exitCode, 0);

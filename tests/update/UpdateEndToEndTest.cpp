@@ -28,8 +28,10 @@ class UpdateEndToEnd : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (! test::HttpsTestServer::canRun())
-            GTEST_SKIP() << "needs /usr/bin/python3 and /usr/bin/openssl, which the Windows build cannot start";
+#if JUCE_WINDOWS
+        GTEST_SKIP() << "needs /usr/bin/python3 and /usr/bin/openssl, which the Windows build cannot start";
+#endif
+        ASSERT_TRUE (test::HttpsTestServer::canRun()) << "install python3 and openssl";
 
         server = std::make_unique<test::HttpsTestServer>();
         ASSERT_TRUE (server->isRunning());
