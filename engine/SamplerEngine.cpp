@@ -28,11 +28,13 @@ SamplerEngine::SamplerEngine (PadTable& padTable, SequencerModel& sequencerModel
         defaultParams[i] = padParamTable[i].defaultValue;
     clock.bankTunes = bankTunes.data();
     midiIn.ensureSize (8192);
+    pads.setAudioReaderAttached (true);
 }
 
 SamplerEngine::~SamplerEngine()
 {
     midiIn.clear();
+    pads.setAudioReaderAttached (false);
 }
 
 //==============================================================================
@@ -410,9 +412,6 @@ void SamplerEngine::renderVoices (int from, int to, float* left, float* right) n
 void SamplerEngine::process (float* left, float* right, int startSample, int numSamples,
                              juce::MidiBuffer& midiOutput, const HostTransport& transport) noexcept
 {
-    // Samples that rows publish stay alive while this block may read them.
-    const PadTable::AudioReadScope readScope (pads);
-
     numSamples = std::clamp (numSamples, 0, maxBlockSize);
     ++blockCounter;
     left += startSample;

@@ -65,15 +65,14 @@ namespace tsr
     - Chains are created on the message thread, owned by chainOwners, never removed before the
       engine is destroyed (a silent chain is switched inactive, not freed).
     - Samples: a voice holds a counted reference to its sample and drops it on the audio thread
-      when its note ends, is stolen or reset. Commands and the count-in carry plain pointers.
-      The AssetKeeper holds, on the message thread, a reference to every sample in a queued
-      command and every sample published on a pad row, and lets go of one only after it has
-      been out of the audio thread's reach (no queued command, row, voice or count-in names
-      it) for a whole block. So a sample is never freed while the audio thread can reach it,
-      and the audio thread's reference is never the last one. Every sample put on a pad must
-      be followed by ensurePadChains for that pad on the same message-thread turn (the pad
-      content edits do this), which adopts it into the keeper; the pad table's own retire list
-      covers the rows' plain pointers inside a block (PadTable::AudioReadScope).
+      when its note ends, is stolen or reset. Commands, the count-in and the pad rows carry
+      plain pointers. The AssetKeeper holds, on the message thread, a reference to every
+      sample in a queued command, every sample published on a pad row and every sample the
+      pad table replaced or cleared (the table hands those over instead of dropping them), and
+      lets go of one only after it has been out of the audio thread's reach (no queued
+      command, row, voice or count-in names it) for a whole block. So a sample is never freed
+      while the audio thread can reach it, and the audio thread's reference is never the last
+      one. The keeper works in releaseUnusedAssets, which the processor calls on a timer.
     - The engine's own buffers are sized once, in the constructor and prepare. */
 class SamplerEngine : public MidiMapping::Sink
 {
