@@ -87,6 +87,8 @@ public:
     static constexpr int auditionChainId = PadTable::numRows;
     static constexpr int numNoteRepeatHolds = 32;
     static constexpr int numKeys = 16;
+    static constexpr int maxClicksPerBlock = 64;
+    static constexpr int numNoteRepeatDivisions = 12;
     static constexpr std::uint32_t firstRandomSeed = 48879;
 
     enum VariationTarget : std::int32_t
@@ -237,7 +239,28 @@ public:
     /** Makes chain creation fail as if memory ran out. */
     void failChainAllocationForTesting (bool fail) noexcept { failChainAllocation = fail; }
 
+    /** The length of a NOTE REPEAT division in beats, index clamped to 0 … 11. */
+    static double noteRepeatBeats (int division) noexcept;
+
+    /** The output stage's soft clipper: unchanged up to 0.891, then bending towards 1. */
+    static float clipGuardCurve (float x) noexcept;
+
 private:
+    struct MetronomeClick
+    {
+        std::int32_t frame = 0;
+        bool accent = false;
+    };
+
+    struct ClickVoice
+    {
+        float phase = 0.0f;
+        float phaseStep = 0.0f;
+        float amplitude = 0.0f;
+        float level = 0.0f;
+        float decay = 0.0f;
+    };
+
     struct NoteRepeatHold
     {
         bool active = false;
@@ -299,10 +322,18 @@ private:
     int countRowVoices (int row) const noexcept;
     std::uint32_t nextRandomSeed() noexcept;
 
-    // After the event walk: the active pads' chains, the audition mix, and what the block
-    // publishes about its voices.
+    // Timed services around the event walk: the sequencer, note repeat, the clicks.
+    void sequencerStep (int numSamples) noexcept;
+    void scheduleNoteRepeat (double position, double beatsPerSample, int numSamples) noexcept;
+    void scheduleClicks (bool isPlaying, double blockStart, double beatsPerSample, int numSamples) noexcept;
+    void addClick (int frame, bool accent, int numSamples) noexcept;
+    void renderClicks (float* left, float* right, int numSamples) noexcept;
+
+    // After the event walk: the active pads' chains, the audition bus, the output stage, and
+    // what the block publishes about its voices.
     void mixActiveChains (float* left, float* right, int numSamples) noexcept;
-    void mixAudition (float* left, float* right, int numSamples) noexcept;
+    void processAudition (float* left, float* right, int numSamples) noexcept;
+    void outputStage (float* left, float* right, int numSamples, bool monoOutput) noexcept;
     void publishVoices() noexcept;
 
     PadTable& pads;
@@ -360,6 +391,10 @@ private:
     double freeRunningBeats = 0.0;
     bool lastBlockPlaying = false;
     bool lastBlockHostPlaying = false;
+
+    std::array<MetronomeClick, maxClicksPerBlock> clicks{};
+    int numClicks = 0;
+    ClickVoice clickVoice;
 
     float outputGain = 1.0f;
     float peakHoldLeft = 0.0f, peakHoldRight = 0.0f;
