@@ -212,6 +212,12 @@ void TSRProcessor::publishHostParamRequests()
     }
 }
 
+void TSRProcessor::setStatus (const juce::String& text, std::uint8_t level)
+{
+    statusLine.set (text, level);
+    sendChangeMessage();
+}
+
 void TSRProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     juce::ValueTree root ("TSRTessara");
