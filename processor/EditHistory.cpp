@@ -2,6 +2,16 @@
 
 namespace tsr::EditHistory
 {
+namespace
+{
+// A step that changes nothing and holds nothing.
+struct EmptyStep : juce::UndoableAction
+{
+    bool perform() override { return true; }
+    bool undo() override { return true; }
+    int getSizeInUnits() override { return 1; }
+};
+} // namespace
 
 size_t bytesHeldBy (const SampleAsset* asset)
 {
@@ -26,6 +36,19 @@ int unitsFor (const SampleAsset* a, const SampleAsset* b)
         bytes += bytesHeldBy (b);
     const size_t units = 1 + bytes / bytesPerUnit;
     return (int)std::min (units, (size_t)maxUnits * 4);
+}
+
+void clear (juce::UndoManager& history)
+{
+    history.clearUndoHistory();
+    // The branch JUCE keeps aside is replaced whenever an edit discards another one: discard
+    // an empty step, so that the empty step is all that stays aside.
+    history.beginNewTransaction();
+    history.perform (new EmptyStep());
+    history.undo();
+    history.beginNewTransaction();
+    history.perform (new EmptyStep());
+    history.clearUndoHistory();
 }
 
 void begin (juce::UndoManager& history, const juce::String& name)

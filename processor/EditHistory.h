@@ -16,18 +16,26 @@ namespace tsr
     as well. The history keeps at least minTransactions steps while they fit the budget; an
     edit that pushes it past the budget drops the oldest steps, however few remain, so a run
     of long samples cannot pin gigabytes. Samples that only dropped steps held are then free
-    to go. */
+    to go.
+
+    JUCE's undo manager also keeps the last redo branch that a new edit discarded, until the
+    next discarded branch replaces it (clearUndoHistory leaves it there too); that branch was
+    within the budget, so the history never holds more than twice the budget, and clear()
+    lets go of it. */
 namespace EditHistory
 {
 constexpr int maxUnits = 30000;
 constexpr int minTransactions = 60;
-constexpr size_t bytesPerUnit = 32768; // 30000 units hold at most about 940 MiB of samples
+constexpr size_t bytesPerUnit = 16384; // 30000 units: about 470 MiB of samples
 
 /** Bytes of audio, overview and analysis the sample holds; 0 for null. */
 size_t bytesHeldBy (const SampleAsset* asset);
 
 /** 1 + the samples' bytes in units; a sample named twice counts once. */
 int unitsFor (const SampleAsset* a, const SampleAsset* b);
+
+/** Empties the history, the redo branch JUCE keeps aside included. */
+void clear (juce::UndoManager& history);
 
 /** Opens a transaction of this name first when open is set. */
 void begin (juce::UndoManager& history, const juce::String& name);

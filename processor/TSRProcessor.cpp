@@ -278,7 +278,7 @@ void TSRProcessor::setStateInformation (const void* data, int sizeInBytes)
         const auto ui = tree.getChildWithName ("UI");
         if (ui.isValid())
             uiState.copyPropertiesAndChildrenFrom (ui, nullptr);
-        undoManager.clearUndoHistory();
+        EditHistory::clear (undoManager);
         sendChangeMessage();
     };
 

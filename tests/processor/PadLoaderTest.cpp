@@ -308,6 +308,20 @@ TEST_F (PadLoaderTest, TheHistoryDropsOldStepsByTheirSamplesBytesAndTheirSamples
 
     runBlocks();
     EXPECT_EQ (replaced->getReferenceCount(), 1) << "only this test holds the replaced sample now";
+
+    // A redo branch that a new edit discards is kept aside by the undo manager until the
+    // history is cleared.
+    auto discarded = memoryAsset (frames, "discarded");
+    processor->padEdits.setPadSample (2, discarded, 0, 0, -1, "Load discarded", true);
+    ASSERT_TRUE (history().undo());
+    processor->padEdits.setPadSample (2, c, 0, 0, -1, "Load c again", true);
+    EXPECT_FALSE (history().canRedo());
+    runBlocks();
+    EXPECT_GT (discarded->getReferenceCount(), 1);
+    tsr::EditHistory::clear (history());
+    EXPECT_FALSE (history().canUndo());
+    runBlocks();
+    EXPECT_EQ (discarded->getReferenceCount(), 1);
 }
 
 } // namespace
