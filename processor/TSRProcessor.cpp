@@ -212,6 +212,12 @@ void TSRProcessor::publishHostParamRequests()
     }
 }
 
+void TSRProcessor::setStatus (const juce::String& text, std::uint8_t level)
+{
+    statusLine.set (text, level);
+    sendChangeMessage();
+}
+
 void TSRProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     juce::ValueTree root ("TSRTessara");
@@ -272,7 +278,7 @@ void TSRProcessor::setStateInformation (const void* data, int sizeInBytes)
         const auto ui = tree.getChildWithName ("UI");
         if (ui.isValid())
             uiState.copyPropertiesAndChildrenFrom (ui, nullptr);
-        undoManager.clearUndoHistory();
+        EditHistory::clear (undoManager);
         sendChangeMessage();
     };
 
