@@ -20,7 +20,7 @@ namespace tsr::dsp
     stops at the level's own Nyquist, so a read at a ratio of 1 or less leaves no image of even
     the highest source tone; table 32 serves a ratio of 4, for samples without mip levels.
     Forty-eight taps at β = 6.5 give the 65 dB stop band with the passband reaching within
-    1 dB to between 0.72 and 0.87 of the output band at every ratio; sixteen tables an octave
+    1 dB to between 0.70 and 0.86 of the output band at every ratio; sixteen tables an octave
     keep the step from one to the next below 5 % of the band.
 
     Every phase is normalised to unit gain at 0 Hz. A read blends the two neighbouring phases'
