@@ -114,6 +114,7 @@ void PadLoader::relinkPad (int pad, const juce::File& file)
         record.state = LoadState::loading;
     }
     const auto generation = beginPadLoad (p);
+    processor.sendChangeMessage();
     processor.assetPool.loadFile (
         file, [&owner = processor, p, generation, alive = processor.getAliveToken()] (SampleAsset::Ptr asset,
                                                                                      const juce::String& error)

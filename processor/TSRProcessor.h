@@ -109,7 +109,8 @@ public:
     AssetPool assetPool;
     SampleBankTable sampleBanks;
 
-    // The edit operations, each an undoable step on the undo manager (message thread).
+    // The edits of pads, the sample pool and patterns, and loading files onto pads; message
+    // thread only. What they change is recorded as named steps on the undo manager.
     PadEdits padEdits{*this};
     PoolEdits poolEdits{*this};
     SequenceEdits sequenceEdits{*this};

@@ -142,6 +142,31 @@ TEST_F (PadLoaderTest, ADroppedListMixesFilesAndFolders)
     EXPECT_EQ (statusTexts (StatusLine::warning).size(), 2);
 }
 
+TEST_F (PadLoaderTest, OddDroppedPathsAreSkippedOrReportedNeverFollowed)
+{
+    const auto missing = folder.file ("gone.dir/never.wav").getFullPathName();
+    const juce::StringArray odd{"",
+                                "relative.wav",
+                                "../up.wav",
+                                "/",
+                                folder.file ("no.such.folder").getFullPathName() + "/",
+                                missing,
+                                folder.file ("name.wav.txt").getFullPathName(),
+                                folder.file ("dots.only...").getFullPathName(),
+                                juce::String::repeatedString ("x", 5000) + ".wav",
+                                folder.file (juce::CharPointer_UTF8 ("\xc3\xa9t\xc3\xa9.wav")).getFullPathName()};
+    loader().loadFilesToPads (odd, 0);
+    ASSERT_TRUE (awaitNoPendingPads());
+    // Only the absolute paths named like audio files were tried, and each one said why it
+    // failed; nothing landed on a pad.
+    const auto warnings = statusTexts (StatusLine::warning);
+    EXPECT_EQ (warnings.size(), 2) << warnings.joinIntoString (" | ");
+    EXPECT_TRUE (warnings.contains ("File not found: " + missing));
+    for (int p = 0; p < 4; ++p)
+        EXPECT_FALSE (processor->padTable.hasSample (p)) << p;
+    EXPECT_FALSE (history().canUndo());
+}
+
 TEST_F (PadLoaderTest, TwentyFilesFromA15FillTheFreePadsAndCountTheRest)
 {
     juce::StringArray paths;

@@ -82,23 +82,39 @@ TEST_F (PoolEditsTest, ADroppedFolderFillsSlotsAndKeepsEachBadFilesError)
 
 TEST_F (PoolEditsTest, TheFirstLoadedFileIsOpenedAndOneFileIsNamed)
 {
+    // Slot C05 is 36.
     const auto kick = writeTone ("one/Kick.WAV");
-    EXPECT_EQ (pool().loadFilesToSampleBanks ({kick.getFullPathName()}, 20), 20);
-    EXPECT_EQ (processor->getStatus().text, "Kick.WAV -> sample bank B. Hold Ctrl to see the samples on the pads.");
-    EXPECT_EQ (processor->sampleBanks.getCurrentBank(), 1);
+    EXPECT_EQ (pool().loadFilesToSampleBanks ({kick.getFullPathName()}, 36), 36);
+    EXPECT_EQ (processor->getStatus().text, "Kick.WAV -> sample bank C. Hold Ctrl to see the samples on the pads.");
+    EXPECT_EQ (processor->sampleBanks.getCurrentBank(), 2);
     ASSERT_TRUE (awaitNoLoadingSlots());
     EXPECT_EQ (pool().openSlotRequest.serial, 1);
-    EXPECT_EQ (pool().openSlotRequest.slot, 20);
+    EXPECT_EQ (pool().openSlotRequest.slot, 36);
     EXPECT_EQ (pool().pendingOpenSlot, -1);
 
-    // Dropping it again finds it: made current, opened, nothing recorded.
+    // Dropping it again finds it in C05: made current, opened, nothing recorded.
     processor->sampleBanks.setCurrentSlot (-1);
+    processor->sampleBanks.setCurrentBank (0);
     const int statusBefore = processor->getStatus().serial;
-    EXPECT_EQ (pool().loadFilesToSampleBanks ({kick.getFullPathName()}, -1), 20);
-    EXPECT_EQ (processor->sampleBanks.getCurrentSlot(), 20);
+    EXPECT_EQ (pool().loadFilesToSampleBanks ({kick.getFullPathName()}, -1), 36);
+    EXPECT_EQ (processor->sampleBanks.getCurrentSlot(), 36);
+    EXPECT_EQ (processor->sampleBanks.getCurrentBank(), 2);
     EXPECT_EQ (pool().openSlotRequest.serial, 2);
+    EXPECT_EQ (pool().openSlotRequest.slot, 36);
     EXPECT_EQ (history().getUndoDescriptions().size(), 1);
     EXPECT_EQ (processor->getStatus().serial, statusBefore);
+}
+
+TEST_F (PoolEditsTest, WithBankBFullNewFilesGoPastB16)
+{
+    occupy (16, 32);
+    processor->sampleBanks.setCurrentBank (1);
+    const auto paths = tones ("past", 3);
+    EXPECT_EQ (pool().loadFilesToSampleBanks (paths, -1), 32);
+    EXPECT_EQ (slot (32).filePath, paths[0]);
+    EXPECT_EQ (slot (34).filePath, paths[2]);
+    EXPECT_EQ (processor->getStatus().text, "3 samples -> sample bank C. Hold Ctrl to see the samples on the pads.");
+    ASSERT_TRUE (awaitNoLoadingSlots());
 }
 
 TEST_F (PoolEditsTest, NewFilesGoAfterTheCurrentBankThenFromA01)
