@@ -109,7 +109,7 @@ void TSRProcessor::restoreStateTree (const juce::ValueTree& tree, bool clearUndo
     }
 
     if (clearUndo)
-        undoManager.clearUndoHistory();
+        EditHistory::clear (undoManager);
 
     // Loads of an earlier restore still in flight lose to this one.
     for (int p = 0; p < PadTable::numPads; ++p)
