@@ -4,6 +4,7 @@
 
 #include "engine/model/PadParamRules.h"
 #include "processor/ProjectResetAction.h"
+#include "support/CanonicalXml.h"
 
 #include <atomic>
 #include <thread>
@@ -28,16 +29,9 @@ protected:
         return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int)block.getSize() - 9);
     }
 
-    /** Canonical XML as xmllint writes it. */
     juce::String canonical (const juce::String& xml, const juce::String& name) const
     {
-        const auto file = folder.file (name);
-        file.replaceWithText (xml);
-        juce::ChildProcess xmllint;
-        EXPECT_TRUE (xmllint.start (juce::StringArray{"xmllint", "--c14n", file.getFullPathName()}));
-        const auto out = xmllint.readAllProcessOutput();
-        EXPECT_EQ (xmllint.getExitCode(), 0u);
-        return out;
+        return canonicalXml (xml, folder.file (name));
     }
 
     void restoreXml (TSRProcessor& p, const juce::String& xml)
