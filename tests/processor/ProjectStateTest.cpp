@@ -3,6 +3,7 @@
 #include "processor/ProjectState.h"
 
 #include "engine/model/PadParamRules.h"
+#include "support/CanonicalXml.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -239,16 +240,7 @@ TEST (ProjectState, SaveLoadSaveGivesTheSameCanonicalDocument)
     const auto second = back.save().toXmlString();
 
     test::TempFolder folder;
-    auto canonical = [&] (const juce::String& xml, const char* name)
-    {
-        const auto file = folder.file (name);
-        file.replaceWithText (xml);
-        juce::ChildProcess xmllint;
-        EXPECT_TRUE (xmllint.start (juce::StringArray{"xmllint", "--c14n", file.getFullPathName()}));
-        const auto out = xmllint.readAllProcessOutput();
-        EXPECT_EQ (xmllint.getExitCode(), 0u);
-        return out;
-    };
+    auto canonical = [&] (const juce::String& xml, const char* name) { return test::canonicalXml (xml, folder.file (name)); };
     const auto a = canonical (first, "first.xml");
     EXPECT_TRUE (a.contains ("Pattern")) << a;
     EXPECT_EQ (a, canonical (second, "second.xml"));
