@@ -12,6 +12,7 @@
 #include "render/MidiScore.h"
 #include "render/OfflineRenderer.h"
 #include "render/RenderOptions.h"
+#include "ToolArguments.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
@@ -103,10 +104,8 @@ int main (int argc, char* argv[])
     // The processor renders every block with flush-to-zero and denormals-are-zero on.
     juce::FloatVectorOperations::disableDenormalisedNumberSupport (true);
 
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add (juce::String::fromUTF8 (argv[i]));
-    if (args.isEmpty() || args.contains ("--help"))
+    const auto args = tsr::tools::toolArguments (argc, argv);
+    if (tsr::tools::wantsUsage (args))
     {
         tsr::render::RenderOptions::printUsage();
         return args.isEmpty() ? badOptions : 0;

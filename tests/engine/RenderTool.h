@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/AnalyseTool.h"
 #include "support/TempFolder.h"
 #include "support/ToolFile.h"
 
@@ -84,21 +85,8 @@ protected:
             audio.setSample (0, i, (float)(0.5 * fade * fade * std::cos (2.0 * std::numbers::pi * hz * t)));
         }
         const auto file = folder.file (name);
-        writeWav (file, audio, bits);
+        test::writeWav (file, audio, rate, bits);
         return file;
-    }
-
-    static void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, int bits)
-    {
-        file.deleteFile();
-        auto stream = std::make_unique<juce::FileOutputStream> (file);
-        ASSERT_TRUE (stream->openedOk());
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (stream.get(), rate, (unsigned int)audio.getNumChannels(), bits, {}, 0));
-        ASSERT_NE (writer, nullptr);
-        stream.release();
-        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
     }
 
     /** A type 1 file at 960 ticks per quarter note and 120 BPM (25 frames per tick at 48 kHz)

@@ -1,7 +1,5 @@
 #include "RenderTool.h"
 
-#include "analysis/AnalyseTool.h"
-
 #include <array>
 #include <vector>
 
