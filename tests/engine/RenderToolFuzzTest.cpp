@@ -89,11 +89,21 @@ protected:
     juce::File out = folder.file ("out.wav");
 };
 
+// Starting a program under wine takes about a second, so the Windows build spoils each byte
+// with one of the two values (taking turns) and cuts at every other length; Linux runs all.
+#if JUCE_WINDOWS
+constexpr bool everyCase = false;
+#else
+constexpr bool everyCase = true;
+#endif
+
 TEST_F (RenderToolFuzz, EverySpoiledByteRendersOrIsRefused)
 {
     for (size_t at = 0; at < midiBytes.getSize(); ++at)
         for (const juce::uint8 value : {juce::uint8{0x00}, juce::uint8{0xff}})
         {
+            if (!everyCase && (at % 2 == 0) != (value == 0x00))
+                continue;
             auto bytes = midiBytes;
             static_cast<juce::uint8*> (bytes.getData())[at] = value;
             expectRenderOrRefusal ("byte " + juce::String ((int)at) + " = " + juce::String ((int)value), bytes);
@@ -102,7 +112,7 @@ TEST_F (RenderToolFuzz, EverySpoiledByteRendersOrIsRefused)
 
 TEST_F (RenderToolFuzz, EveryCutRendersOrIsRefused)
 {
-    for (size_t length = 0; length < midiBytes.getSize(); ++length)
+    for (size_t length = 0; length < midiBytes.getSize(); length += everyCase ? 1 : 2)
         expectRenderOrRefusal ("cut to " + juce::String ((int)length), juce::MemoryBlock (midiBytes.getData(), length));
 }
 
