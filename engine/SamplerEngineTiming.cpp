@@ -15,11 +15,16 @@ namespace
 constexpr std::array<double, SamplerEngine::numNoteRepeatDivisions> divisionBeats{
     0.125, 1.0 / 6.0, 0.25, 1.0 / 3.0, 0.375, 0.5, 2.0 / 3.0, 0.75, 1.0, 1.5, 2.0, 4.0};
 
+// Frames are truncated, after a nudge of a millionth of a frame: a grid line that lies on a
+// frame in exact arithmetic may come out a hair below it in floating point, and must not
+// land one frame early.
+constexpr double frameNudge = 1e-6;
+
 int frameInBlock (double frames, int numSamples) noexcept
 {
     if (!(frames > 0.0))
         return 0;
-    return (int)std::min (frames, (double)std::max (numSamples - 1, 0));
+    return (int)std::min (frames + frameNudge, (double)std::max (numSamples - 1, 0));
 }
 } // namespace
 
@@ -198,7 +203,8 @@ void SamplerEngine::scheduleClicks (bool isPlaying, double blockStart, double be
     for (double m = std::ceil (start - 1e-9); m < end && numClicks < maxClicksPerBlock; m += 1.0)
     {
         const double bar = std::round (m / beatsPerBar) * beatsPerBar;
-        addClick ((int)std::floor ((m - start) / beatsPerSample), std::abs (m - bar) < 1e-6, numSamples);
+        addClick ((int)std::floor ((m - start) / beatsPerSample + frameNudge), std::abs (m - bar) < 1e-6,
+                  numSamples);
     }
 }
 
