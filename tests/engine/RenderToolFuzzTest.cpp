@@ -35,8 +35,8 @@ protected:
         ASSERT_TRUE (file.loadFileAsData (midiBytes));
         ASSERT_GT (midiBytes.getSize(), 40u);
 
-#if JUCE_WINDOWS
-        std::cout << "[   NOTE   ] no memory limit under wine: the tool runs unlimited\n";
+#if JUCE_WINDOWS || defined(__SANITIZE_THREAD__)
+        std::cout << "[   NOTE   ] no memory limit here: the tool runs unlimited\n";
 #else
         ASSERT_TRUE (juce::File ("/usr/bin/prlimit").existsAsFile()) << "prlimit (util-linux) is missing";
 #endif
@@ -60,10 +60,11 @@ protected:
         EXPECT_TRUE (rendered || refused) << what << ": exit " << result.exitCode << ", " << result.printed;
     }
 
-    // Under a limit of 1 GB of address space on Linux, so a size claim cannot take the machine.
+    // Under a limit of 1 GB of address space on Linux, so a size claim cannot take the machine;
+    // ThreadSanitizer's own reservations do not fit under it, so its build runs unlimited.
     ToolRun runLimited (const juce::StringArray& arguments) const
     {
-#if JUCE_WINDOWS
+#if JUCE_WINDOWS || defined(__SANITIZE_THREAD__)
         return run (arguments);
 #else
         juce::StringArray command{"--as=1073741824", tool.getFullPathName()};
