@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <numbers>
 #include <span>
+#include <utility>
 #include <vector>
 
 // The engine's headline figure: what share of one core a whole scene takes, block by block.
@@ -24,9 +26,14 @@
 //          chains only
 //
 // The samples loop and every note of the pattern lasts a bar, so each pad always holds four
-// voices: 64 sounding, the cap, with the released and stolen ones fading beside them. The counters: "core", the median block's time over the block's duration,
-// and "core_p99", the same for the 99th percentile block. TSR_SCENE_BLOCKS=N runs exactly N
-// blocks per size (for callgrind: only timedBlock is worth counting).
+// voices: 64 sounding, the cap, with the released and stolen ones fading beside them.
+//
+// Counters: "core" is the median block's time over the block's duration, "core_p99" the same
+// for the 99th-percentile block, both on the wall clock as the audio thread's deadline sees
+// them; "cpu_core" and "cpu_core_p99" take the process's processor time instead, which a
+// machine busy with other work does not inflate. "voices" is the fewest sounding voices seen
+// after a block. TSR_SCENE_BLOCKS=N runs exactly N blocks per size; for callgrind, only
+// timedBlock is worth counting (scripts/callgrind-scenes.sh).
 namespace
 {
 constexpr double rate = 48000.0;
@@ -152,35 +159,52 @@ private:
     const tsr::HostTransport transport; // no host: the sequencer runs on the engine's own transport
 };
 
+/** The median and the 99th percentile of the block times over the block's duration. */
+std::pair<double, double> shareOfCore (std::vector<double>& seconds, double blockSeconds)
+{
+    std::sort (seconds.begin(), seconds.end());
+    const auto at = [&] (double q)
+    { return seconds[(size_t)std::min ((double)seconds.size() - 1.0, q * (double)seconds.size())]; };
+    return {at (0.5) / blockSeconds, at (0.99) / blockSeconds};
+}
+
 void runScene (benchmark::State& state, Scene scene)
 {
     const int frames = (int)state.range (0);
     SceneRig rig (scene, frames);
-    std::vector<double> seconds;
-    seconds.reserve (1 << 20);
+    std::vector<double> wall, cpu;
+    wall.reserve (1 << 20);
+    cpu.reserve (1 << 20);
     int fewestSounding = 1 << 30;
 
     for (auto _ : state)
     {
         rig.clear();
+        const auto cpuStart = std::clock();
         const auto start = std::chrono::steady_clock::now();
         rig.timedBlock();
         const auto end = std::chrono::steady_clock::now();
+        const auto cpuEnd = std::clock();
         const double taken = std::chrono::duration<double> (end - start).count();
         state.SetIterationTime (taken);
-        if (seconds.size() < seconds.capacity())
-            seconds.push_back (taken);
+        if (wall.size() < wall.capacity())
+        {
+            wall.push_back (taken);
+            cpu.push_back ((double)(cpuEnd - cpuStart) / CLOCKS_PER_SEC);
+        }
         fewestSounding = std::min (fewestSounding, rig.sounding());
         benchmark::DoNotOptimize (rig.left.data());
     }
 
-    if (seconds.empty())
+    if (wall.empty())
         return;
-    std::sort (seconds.begin(), seconds.end());
     const double blockSeconds = frames / rate;
-    const auto at = [&] (double q) { return seconds[(size_t)std::min ((double)seconds.size() - 1.0, q * (double)seconds.size())]; };
-    state.counters["core"] = at (0.5) / blockSeconds;
-    state.counters["core_p99"] = at (0.99) / blockSeconds;
+    const auto [core, coreP99] = shareOfCore (wall, blockSeconds);
+    const auto [cpuCore, cpuCoreP99] = shareOfCore (cpu, blockSeconds);
+    state.counters["core"] = core;
+    state.counters["core_p99"] = coreP99;
+    state.counters["cpu_core"] = cpuCore;
+    state.counters["cpu_core_p99"] = cpuCoreP99;
     state.counters["voices"] = fewestSounding;
 }
 
