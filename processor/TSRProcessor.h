@@ -1,6 +1,14 @@
 #pragma once
 
+#include "EditHistory.h"
 #include "HostParameters.h"
+#include "PadEdits.h"
+#include "PadLoader.h"
+#include "PoolEdits.h"
+#include "ProjectState.h"
+#include "SequenceEdits.h"
+#include "StatusLine.h"
+#include "UiStateCopy.h"
 #include "engine/SamplerEngine.h"
 #include "engine/midi/MidiMapping.h"
 #include "engine/model/PadTable.h"
@@ -73,6 +81,25 @@ public:
     juce::UndoManager& getUndoManager() noexcept { return undoManager; }
     juce::ValueTree& getUiState() noexcept { return uiState; }
 
+    /** Sets the status line's message and announces it; the serial counts every call. */
+    void setStatus (const juce::String& text, std::uint8_t level = StatusLine::normal);
+    StatusLine::Message getStatus() const { return statusLine.get(); }
+    StatusLine& getStatusLine() noexcept { return statusLine; }
+
+    /** The whole project as one tree: the model, then "APVTS", "Macros", "SampleBanks" and
+        "UI". Any thread: a host may save on its own; every part is read under the lock or
+        through the atomics its owner provides, and the editor settings from a copy the
+        message thread keeps current. */
+    juce::ValueTree buildStateTree();
+
+    /** Applies a project tree (message thread): silences the engine, reads the model, the
+        host parameters, macros, editor settings and, unless kept, the sample banks, then
+        loads the sample files. */
+    void restoreStateTree (const juce::ValueTree& tree, bool clearUndo, bool keepSampleBanks);
+
+    /** A weak copy for answers that may arrive after the processor is gone. */
+    std::weak_ptr<bool> getAliveToken() const { return aliveToken; }
+
     // The model and the engine, in construction order.
     PadTable padTable;
     SequencerModel sequencerModel;
@@ -82,13 +109,25 @@ public:
     AssetPool assetPool;
     SampleBankTable sampleBanks;
 
+    // The edits of pads, the sample pool and patterns, and loading files onto pads; message
+    // thread only. What they change is recorded as named steps on the undo manager.
+    PadEdits padEdits{*this};
+    PoolEdits poolEdits{*this};
+    SequenceEdits sequenceEdits{*this};
+    PadLoader padLoader{*this};
+
 private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
     void applyMacros() noexcept;
     void publishHostParamRequests();
+    void loadRestoredPads (const std::vector<ProjectState::PendingLoad>& loads);
+    ProjectState::Context modelContext() noexcept
+    {
+        return {padTable, sequencerModel, midiMapping, sliceStore, samplerEngine};
+    }
 
     juce::AudioProcessorValueTreeState paramState;
-    juce::UndoManager undoManager{30000, 60};
+    juce::UndoManager undoManager{EditHistory::maxUnits, EditHistory::minTransactions};
     juce::ValueTree uiState{"UI"};
     std::shared_ptr<UpdateManager> updateManager = UpdateManager::getInstance();
 
@@ -105,6 +144,8 @@ private:
     struct HostRequestPublisher;
     std::unique_ptr<HostRequestPublisher> hostRequestPublisher;
 
+    StatusLine statusLine;
+    std::unique_ptr<UiStateCopy> uiStateCopy;
     juce::ThreadPool jobPool{1};
     std::shared_ptr<bool> aliveToken = std::make_shared<bool> (true);
 
