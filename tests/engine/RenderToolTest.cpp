@@ -110,10 +110,16 @@ TEST_F (RenderBlockSizes, EveryModuleWhenTheChainsStartTogether)
     auto arguments = threePads();
     arguments.addArray ({"--midi", writeMidi ("together.mid", hitsWithChainsTogether).getFullPathName(), "--tail", "1"});
     arguments.addArray ({"--set", "A02:tune=5"});
+    // The lo-fi quantiser at 24 bits: at its default 12 it turns a rounding difference of the
+    // filter or the drive (some 1e-8 from one block size to another) into a whole step of
+    // 2 / 4096 now and then, whenever a sample lies on a step's edge.
     for (const auto* pad : {"A01", "A02"})
-        for (const auto* module : moduleSwitches)
-            for (const auto* option : {"--set", "--slot-set"})
+        for (const auto* option : {"--set", "--slot-set"})
+        {
+            for (const auto* module : moduleSwitches)
                 arguments.addArray ({option, juce::String (pad) + ":" + module + "=1"});
+            arguments.addArray ({option, juce::String (pad) + ":lof_bits=24"});
+        }
     expectSameRenderForEveryBlockSize (arguments);
 }
 
