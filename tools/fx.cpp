@@ -22,6 +22,7 @@
 #include "engine/dsp/FxChain.h"
 #include "engine/dsp/LofiModule.h"
 #include "engine/sample/SampleFileDecoder.h"
+#include "ToolArguments.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -253,10 +254,8 @@ int main (int argc, char* argv[])
     // runs the modules the same way, so what it writes is what a pad would play.
     juce::FloatVectorOperations::disableDenormalisedNumberSupport (true);
 
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add (juce::String::fromUTF8 (argv[i]));
-    if (args.isEmpty() || args.contains ("--help"))
+    const auto args = tsr::tools::toolArguments (argc, argv);
+    if (tsr::tools::wantsUsage (args))
     {
         printUsage();
         return args.isEmpty() ? 2 : 0;

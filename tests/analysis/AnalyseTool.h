@@ -43,15 +43,16 @@ inline juce::String runProgram (const juce::StringArray& command,
     return process.getExitCode() == 0 ? output : juce::String();
 }
 
-/** A 16-bit WAV file, as the outside tools read most easily. */
-inline void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
+/** A WAV file, 16-bit by default, as the outside tools read most easily; 32 bits are float. */
+inline void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate,
+                      int bits = 16)
 {
     file.deleteFile();
     auto stream = std::make_unique<juce::FileOutputStream> (file);
     ASSERT_TRUE (stream->openedOk());
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), sampleRate, (unsigned int)audio.getNumChannels(), 16, {}, 0));
+        wav.createWriterFor (stream.get(), sampleRate, (unsigned int)audio.getNumChannels(), bits, {}, 0));
     ASSERT_NE (writer, nullptr);
     stream.release();
     ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
