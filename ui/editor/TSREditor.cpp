@@ -771,6 +771,9 @@ void TSREditor::showPadMenu (int, juce::Component&) {}
 void TSREditor::timerCallback()
 {
     refreshables.refreshShowing();
+    // Controls pulse while a learn waits for the player's controller.
+    if (tsrProcessor.midiMapping.isLearning())
+        refreshables.repaintShowing();
 }
 
 void TSREditor::mouseDown (const juce::MouseEvent&)

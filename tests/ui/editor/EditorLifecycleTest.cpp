@@ -144,6 +144,33 @@ TEST_F (EditorLifecycleTest, TimerRefreshesShowingPanelsOnly)
     editor.removeFromDesktop();
 }
 
+/** Counts how often it is painted. */
+struct PaintCounter : CountingPanel
+{
+    using CountingPanel::CountingPanel;
+    void paint (juce::Graphics&) override { ++paints; }
+    int paints = 0;
+};
+
+TEST_F (EditorLifecycleTest, TimerRepaintsShowingPanelsWhileALearnWaits)
+{
+    auto& e = open();
+    PaintCounter panel (e);
+    e.getChassis().addAndMakeVisible (panel);
+    panel.setBounds (10, 10, 50, 50);
+    e.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    e.setVisible (true);
+    tsr::test::pumpMessages (300); // the first paints settle
+    const int settled = panel.paints;
+    tsr::test::pumpMessages (200);
+    EXPECT_EQ (panel.paints, settled) << "repainted with no learn waiting";
+
+    processor->midiMapping.startPadNoteLearn (2);
+    EXPECT_TRUE (tsr::test::pumpMessagesUntil ([&] { return panel.paints >= settled + 3; }, 3000));
+    processor->midiMapping.cancelLearn();
+    e.removeFromDesktop();
+}
+
 TEST_F (EditorLifecycleTest, OpensAndClosesTwentyTimesOnOneProcessor)
 {
     for (int i = 0; i < 20; ++i)
