@@ -1,6 +1,7 @@
 // The editor on a live processor: what it builds and registers, the settings it reads when it
 // opens, the timer that refreshes what shows, and a close that leaves nothing behind.
 #include "EditorTestSupport.h"
+#include "OnScreen.h"
 #include "support/MessagePump.h"
 #include "ui/look/LookSettings.h"
 
@@ -133,6 +134,7 @@ struct CountingPanel : juce::Component, tsr::ui::Refreshable
 
 TEST_F (EditorLifecycleTest, TimerRefreshesShowingPanelsOnly)
 {
+    TSR_SKIP_WITHOUT_WINDOWS();
     auto& editor = open();
     CountingPanel shown (editor), hidden (editor);
     editor.getChassis().addAndMakeVisible (shown);
@@ -154,6 +156,7 @@ struct PaintCounter : CountingPanel
 
 TEST_F (EditorLifecycleTest, TimerRepaintsShowingPanelsWhileALearnWaits)
 {
+    TSR_SKIP_WITHOUT_WINDOWS();
     auto& e = open();
     PaintCounter panel (e);
     e.getChassis().addAndMakeVisible (panel);
@@ -176,8 +179,11 @@ TEST_F (EditorLifecycleTest, OpensAndClosesTwentyTimesOnOneProcessor)
     for (int i = 0; i < 20; ++i)
     {
         auto& e = open();
-        e.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-        e.setVisible (true);
+        if (tsr::test::windowsCanBeShown())
+        {
+            e.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+            e.setVisible (true);
+        }
         tsr::test::pumpMessages (5);
         editor.reset();
     }

@@ -1,6 +1,7 @@
 // The refreshable list: registration order, one entry per object, and a walk that calls only
 // components that are showing and never an entry that went while it ran.
 #include "ui/editor/RefreshList.h"
+#include "OnScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,7 @@ class RefreshListTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        TSR_SKIP_WITHOUT_WINDOWS();
         window.setBounds (0, 0, 200, 200);
         for (auto* p : {&a, &b, &c, &hidden})
             window.addAndMakeVisible (*p);
@@ -45,15 +47,21 @@ protected:
         window.setVisible (true);
         ASSERT_TRUE (a.isShowing());
     }
-    void TearDown() override { window.removeFromDesktop(); }
+    void TearDown() override
+    {
+        if (window.isOnDesktop())
+            window.removeFromDesktop();
+    }
 
     juce::Component window;
     Probe a, b, c, hidden;
     RefreshList list;
 };
 
-TEST_F (RefreshListTest, KeepsRegistrationOrderAndEachObjectOnce)
+TEST (RefreshListOrderTest, KeepsRegistrationOrderAndEachObjectOnce)
 {
+    Probe a, b, c;
+    RefreshList list;
     list.add (&b);
     list.add (&a);
     list.add (&b);
