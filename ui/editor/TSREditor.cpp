@@ -38,6 +38,7 @@ TSREditor::TSREditor (TSRProcessor& p)
                                   .withAlpha ((juce::uint8)0xff);
 
     tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 650);
+    setWantsKeyboardFocus (true); // a click on the body lets the computer keyboard play pads
 
     addAndMakeVisible (chassis);
     chassis.setBounds (0, 0, chassisWidth, chassisHeight);
