@@ -2,6 +2,7 @@
 
 #include "engine/model/PadParamRules.h"
 #include "engine/model/PadParamTable.h"
+#include "ui/editor/TSREditor.h"
 
 #include <cmath>
 
@@ -78,7 +79,7 @@ bool TSRProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 juce::AudioProcessorEditor* TSRProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new TSREditor (*this);
 }
 
 void TSRProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)

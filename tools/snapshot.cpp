@@ -8,6 +8,7 @@
 // default: every subject, scales 1 and 2, both themes. --list prints the subjects' names and
 // sizes. Exit code 0 when every file was written.
 
+#include "snapshot/EditorSubject.h"
 #include "snapshot/LookGallery.h"
 #include "snapshot/SnapshotSubject.h"
 #include "ui/look/LookSettings.h"
@@ -43,6 +44,7 @@ int main (int argc, char* argv[])
     juce::ScopedJuceInitialiser_GUI juce;
 
     std::vector<tsr::snapshot::SnapshotSubject> subjects = tsr::snapshot::lookGallery();
+    subjects.push_back (tsr::snapshot::editorSubject());
 
     juce::String out;
     juce::StringArray chosen;

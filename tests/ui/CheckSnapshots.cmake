@@ -1,6 +1,7 @@
-# Checks that the render tool left every picture of the look gallery in DIR: each subject in
-# both screen themes at scales 1 and 2, each a PNG file (by its signature) of some size.
-foreach(subject specimen painters relief faces)
+# Checks that the render tool left every picture of the look gallery and of the editor in DIR:
+# each subject in both screen themes at scales 1 and 2, each a PNG file (by its signature) of
+# some size.
+foreach(subject specimen painters relief faces editor)
     foreach(theme color lcd)
         foreach(scale 1 2)
             set(file "${DIR}/${subject}-${theme}-${scale}x.png")
@@ -15,4 +16,4 @@ foreach(subject specimen painters relief faces)
         endforeach()
     endforeach()
 endforeach()
-message(STATUS "16 pictures in ${DIR}")
+message(STATUS "20 pictures in ${DIR}")

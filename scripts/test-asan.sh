@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the user-interface tests with AddressSanitizer and LeakSanitizer and runs them: the
+# editor opens and closes again and again on a live processor, and nothing it built may be used
+# after it went or be left behind.
+set -euo pipefail
+source "$(dirname "$0")/env.sh"
+
+bash "$root/scripts/install-deps.sh"
+asan_dir=${TSR_ASAN_BUILD_DIR:-$root/build-asan}
+cmake -S "$root" -B "$asan_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTSR_ASAN=ON -DTSR_BUILD_BENCHMARKS=OFF
+cmake --build "$asan_dir" -j "$jobs" --target tsr_ui_look_tests tsr_ui_editor_tests
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" \
+    ctest --test-dir "$asan_dir" -j "$jobs" --output-on-failure -L '^ui$' -E '^ui_snapshot' "$@"

@@ -1,0 +1,40 @@
+#include "EditorSubject.h"
+
+#include "processor/TSRProcessor.h"
+#include "ui/editor/TSREditor.h"
+#include "ui/look/LookSettings.h"
+
+#include <memory>
+
+namespace tsr::snapshot
+{
+namespace
+{
+/** A processor and the editor on it, kept together for one picture. */
+struct EditorOnProcessor : juce::Component
+{
+    EditorOnProcessor()
+    {
+        // The editor takes its theme from the project's settings: give it the one being drawn.
+        processor.getUiState().setProperty ("theme", ui::screenThemeIsLcd ? "lcd" : "color", nullptr);
+        processor.getUiState().setProperty ("scale", 1.0f, nullptr);
+        editor = std::make_unique<TSREditor> (processor);
+        addAndMakeVisible (*editor);
+    }
+
+    ~EditorOnProcessor() override { editor.reset(); }
+
+    void resized() override { editor->setBounds (getLocalBounds()); }
+
+    TSRProcessor processor;
+    std::unique_ptr<TSREditor> editor;
+};
+} // namespace
+
+SnapshotSubject editorSubject()
+{
+    return {"editor", TSREditor::chassisWidth, TSREditor::chassisHeight,
+            [] { return std::make_unique<EditorOnProcessor>(); }};
+}
+
+} // namespace tsr::snapshot

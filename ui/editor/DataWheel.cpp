@@ -1,0 +1,8 @@
+#include "DataWheel.h"
+
+namespace tsr
+{
+
+DataWheel::DataWheel() = default;
+
+} // namespace tsr

@@ -1,0 +1,54 @@
+#include "RefreshList.h"
+
+namespace tsr::ui
+{
+
+void RefreshList::add (Refreshable* r)
+{
+    if (r != nullptr)
+        entries.addIfNotAlreadyThere (r);
+}
+
+void RefreshList::remove (Refreshable* r)
+{
+    const int index = entries.indexOf (r);
+    if (index < 0)
+        return;
+    entries.remove (index);
+    if (walking)
+    {
+        // Keep the walk on the entry after the one that went.
+        if (index <= walkPosition)
+            --walkPosition;
+        if (index < walkEnd)
+            --walkEnd;
+    }
+}
+
+template <typename Visit>
+void RefreshList::walk (Visit&& visit)
+{
+    if (walking)
+        return; // a refresh that asked for another walk: the running one covers it
+    walking = true;
+    walkEnd = entries.size();
+    for (walkPosition = 0; walkPosition < walkEnd; ++walkPosition)
+    {
+        auto* component = dynamic_cast<juce::Component*> (entries.getUnchecked (walkPosition));
+        if (component != nullptr && component->isShowing())
+            visit (*entries.getUnchecked (walkPosition), *component);
+    }
+    walking = false;
+}
+
+void RefreshList::refreshShowing()
+{
+    walk ([] (Refreshable& r, juce::Component&) { r.refresh(); });
+}
+
+void RefreshList::repaintShowing()
+{
+    walk ([] (Refreshable&, juce::Component& c) { c.repaint(); });
+}
+
+} // namespace tsr::ui

@@ -1,0 +1,803 @@
+#include "TSREditor.h"
+
+#include "ui/editor/EditorEnvironment.h"
+#include "ui/editor/RegionText.h"
+#include "ui/look/LookSettings.h"
+#include "ui/look/ThemePalette.h"
+
+#include <cmath>
+
+namespace tsr
+{
+namespace
+{
+constexpr int shortestRegion = 32; // frames between region start and end
+
+const juce::Colour ledGreen{0xff3ddc5a};
+const juce::Colour ledAmber{0xffffb020};
+const juce::Colour ledRed{0xffff3b30};
+} // namespace
+
+void TSREditor::ActivityListener::noteUse()
+{
+    editor.activityTime = ui::EditorEnvironment::current().highResolutionMillis();
+    editor.noteActivity();
+}
+
+TSREditor::TSREditor (TSRProcessor& p)
+    : juce::AudioProcessorEditor (p), tsrProcessor (p), textures (ui::MouldTextures::shared())
+{
+    auto& settings = tsrProcessor.getUiState();
+
+    setLookAndFeel (&lookAndFeel);
+
+    applyTheme (settings.getProperty ("theme", "color").toString() == "lcd");
+    ui::setPadLightMode (settings.getProperty ("padLight", 0));
+    if (settings.hasProperty ("padColour"))
+        ui::customPadColour = juce::Colour ((juce::uint32)settings["padColour"].toString().getHexValue64())
+                                  .withAlpha ((juce::uint8)0xff);
+
+    tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 650);
+    setWantsKeyboardFocus (true); // a click on the body lets the computer keyboard play pads
+
+    addAndMakeVisible (chassis);
+    chassis.setBounds (0, 0, chassisWidth, chassisHeight);
+    chassis.onPaint = [this] (juce::Graphics& g) { paintChassis (g); };
+    chassis.setInterceptsMouseClicks (false, true);
+
+    // The global keys.
+    for (auto* key : {&polyKey, &clipGuardKey, &midiOutKey, &keysKey, &lcdKey})
+    {
+        key->setClickingTogglesState (true);
+        key->setLed (ledGreen, [key] { return key->getToggleState(); });
+        chassis.addAndMakeVisible (*key);
+    }
+    auto& params = tsrProcessor.getParamState();
+    if (auto* poly = params.getParameter ("global_poly"))
+        polyAttachment = std::make_unique<juce::ButtonParameterAttachment> (*poly, polyKey);
+    if (auto* guard = params.getParameter ("clip_guard"))
+        clipGuardAttachment = std::make_unique<juce::ButtonParameterAttachment> (*guard, clipGuardKey);
+    polyKey.setTooltip (
+        "Global MONO / POLY for pads set to GLOBAL. MONO: one voice shared by all GLOBAL pads; "
+        "POLY: they overlap.");
+    clipGuardKey.setTooltip ("Soft ceiling on the output: transparent below -1 dBFS, never above 0 dBFS.");
+    midiOutKey.setTooltip (
+        "Send pad and sequencer notes to the plug-in's MIDI output (host routing required).");
+    keysKey.setTooltip ("Play pads from the computer keyboard while this window has focus.");
+    lcdKey.setTooltip ("Switch the display between COLOR and backlit LCD.");
+    keysKey.setToggleState ((bool)settings.getProperty ("keyboard", true), juce::dontSendNotification);
+    lcdKey.setToggleState (screenTheme, juce::dontSendNotification);
+
+    // The display, its soft keys, the job strip and the page keys.
+    chassis.addAndMakeVisible (display);
+    display.onWaveClick = [this]
+    {
+        sampleEditor.openPad (selectedPad(), 0);
+        if (isShowing())
+            grabKeyboardFocus();
+    };
+    chassis.addChildComponent (jobStrip);
+
+    static const char* const softNames[] = {"TRIM", "PLAY", "CHOP", "LOAD", "RESAMPLE", "EXPORT"};
+    static const char* const softTips[] = {
+        "TRIM (F1): start, end, loop and fades of the selected pad (Sample Editor, TRIM mode).",
+        "PLAY (F2): audition the selected pad.",
+        "CHOP (F3): cut the file into slices and drag them onto pads, or tap pads while it plays (Sample "
+        "Editor, "
+        "CHOP mode).",
+        "LOAD (F4): load audio files into the sample banks (hold Ctrl to see them on the pads). The first "
+        "one "
+        "opens in CHOP.",
+        "RESAMPLE (F5): render the selected pad with its effects onto the next free pad.",
+        "EXPORT (F6): render the selected pad to a WAV file."};
+    for (int i = 0; i < 6; ++i)
+    {
+        auto* key = softKeys.add (new ui::HardwareButton (softNames[i], i == 1 ? 0 : 4, 0));
+        key->setTooltip (softTips[i]);
+        chassis.addAndMakeVisible (*key);
+    }
+
+    static const char* const pageNames[] = {"PAD", "FX", "SEQ", "MIDI", "PROJECT", "HELP"};
+    static const char* const pageTips[] = {
+        "Voice settings of the selected pad.",
+        "Effect chain of the selected pad.",
+        "Sequencer: notes as blocks anywhere on the grid (EDITOR opens it large).",
+        "MIDI mapping, learn and controller profiles.",
+        "Banks, files, rendering, display.",
+        "Quick help."};
+    for (int i = 0; i < 6; ++i)
+    {
+        auto* key = pageKeys.add (new ui::HardwareButton (pageNames[i], 4, 1));
+        key->setCapText (juce::String (i + 1));
+        key->setLegendHeight (12.0f);
+        key->setLed (ledAmber, [this, i] { return currentPage == i; });
+        key->setTooltip (pageTips[i]);
+        key->onClick = [this, i] { showPage (i); };
+        chassis.addAndMakeVisible (*key);
+    }
+
+    // The region controls, the DATA wheel and the CURSOR pad.
+    for (auto* jog : {&regionStartJog, &regionEndJog})
+    {
+        jog->setTooltip (
+            "Jog: turn (drag around it or scroll) to move the point precisely - one turn = 100 ms, "
+            "SHIFT = 10 ms.");
+        const bool end = jog == &regionEndJog;
+        jog->onTurn = [this, end] (int direction, bool fine) { regionJog (end, direction, fine); };
+        chassis.addAndMakeVisible (*jog);
+    }
+    for (auto* fader : {&regionStartFader, &regionEndFader})
+    {
+        fader->setRange (0.0, 1.0, 0.0);
+        fader->widthsPerRange = 4.0f;
+        chassis.addAndMakeVisible (*fader);
+    }
+    regionStartFader.setTooltip (
+        "START of the pad's region. Drag: a full sweep moves it a quarter of the sample "
+        "(SHIFT = 10x finer). Jog / field for exact values.");
+    regionEndFader.setTooltip ("END of the pad's region. Drag: a full sweep moves it a quarter of the sample "
+                               "(SHIFT = 10x finer). Jog / field for exact values.");
+    for (auto* field : {&regionStartField, &regionEndField})
+    {
+        const bool end = field == &regionEndField;
+        field->display = [this, end] { return regionText (end); };
+        field->onTextEntered = [this, end] (const juce::String& text) { return regionParse (end, text); };
+        field->onNudge = [this, end] (int direction, bool fine) { regionJog (end, direction, fine); };
+        chassis.addAndMakeVisible (*field);
+    }
+    dataWheel.setTooltip (
+        "DATA wheel: adjusts the last touched control (SHIFT = fine). Mouse wheel works too.");
+    chassis.addAndMakeVisible (dataWheel);
+    cursorPad.setTooltip ("CURSOR: left / right = decrease / increase the last touched control, up / down = "
+                          "previous / next pad. Hold to repeat.");
+    chassis.addAndMakeVisible (cursorPad);
+
+    // The six pages, all hidden until showPage picks one.
+    padPanel = std::make_unique<ui::PadPanel> (*this);
+    fxPanel = std::make_unique<ui::FxPanel> (*this);
+    seqPanel = std::make_unique<ui::SeqPanel> (*this);
+    midiPanel = std::make_unique<ui::MidiPanel> (*this);
+    projectPanel = std::make_unique<ui::ProjectPanel> (*this);
+    helpPanel = std::make_unique<ui::HelpPanel> (*this);
+    helpPanel->onOpenPage = [this] (int page) { openAbout (page); };
+    for (int i = 0; i < 6; ++i)
+        chassis.addChildComponent (getPage (i));
+    projectPanel->onThemeChange = [this] (bool lcd)
+    {
+        applyTheme (lcd);
+        lcdKey.setToggleState (lcd, juce::dontSendNotification);
+    };
+    projectPanel->onScaleChange = [this] (float s) { setEditorScale (s); };
+    projectPanel->onPadLightChange = [this] (int) { padGrid.repaint(); };
+
+    // Transport and tempo.
+    for (auto* key : {&recKey, &overdubKey, &stopKey, &playKey, &fromStartKey, &tapTempoKey, &clickKey})
+    {
+        key->setLegendHeight (11.5f);
+        chassis.addAndMakeVisible (*key);
+    }
+    recKey.setGlyph (4);
+    overdubKey.setGlyph (4);
+    stopKey.setGlyph (3);
+    playKey.setGlyph (2);
+    fromStartKey.setGlyph (2);
+    clickKey.setGlyph (9);
+    fromStartKey.setCapText ("START");
+    tapTempoKey.setCapText ("TAP");
+    recKey.setLed (ledRed, [this] { return recordLampLit (tsrProcessor.sequencerModel.recordMode); });
+    overdubKey.setLed (ledRed, [this] { return recordLampLit (tsrProcessor.sequencerModel.overdubMode); });
+    playKey.setLed (ledGreen, [this] { return tsrProcessor.samplerEngine.playing.load(); });
+    clickKey.setLed (ledGreen, [this] { return tsrProcessor.samplerEngine.metronome.load(); });
+    clickKey.setTooltip (
+        "Metronome: clicks on every beat of the TEMPO (first beat of the bar higher). With TAP "
+        "CHOP it clicks on the beats of the sample after the count-in.");
+    recKey.setTooltip (
+        "REC: lights up, and the first pad you hit starts the recording (with the sequencer "
+        "stopped) - or PLAY / the host starts it. The take does not loop: at the end of the "
+        "pattern the pattern grows bar by bar. STOP (or REC again) ends the take; the pattern ends "
+        "at the bar where you stopped. The pads you play replace their part.");
+    overdubKey.setTooltip ("OVERDUB: hits you play are added to the pattern, which keeps looping (with the "
+                           "sequencer stopped the first hit starts it).");
+    stopKey.setTooltip (
+        "Stop the internal sequencer (a REC / OVERDUB take ends). Press again while stopped: all "
+        "notes off.");
+    playKey.setTooltip (
+        "Play the internal sequencer (when the host transport is stopped; with the host playing "
+        "it follows the host).");
+    fromStartKey.setTooltip ("Play from the start of the pattern.");
+    tapTempoKey.setTooltip ("Tap the internal tempo (used when the host does not provide one / is stopped).");
+
+    chassis.addAndMakeVisible (tempoField);
+    noteVariation.setRange (-1.0, 1.0);
+    noteVariation.setValue (tsrProcessor.samplerEngine.variationAmount.load(), juce::dontSendNotification);
+    noteVariation.setDoubleClickReturnValue (true, 0.0);
+    noteVariation.setTooltip (
+        "NOTE VARIATION: offsets the next hits (tune +-12 st, decay / attack x4, filter +-4 "
+        "oct). Double-click = centre.");
+    chassis.addAndMakeVisible (noteVariation);
+    targetStepper.setTooltip ("What NOTE VARIATION changes.");
+    targetStepper.setIndex (tsrProcessor.samplerEngine.variationTarget.load(), juce::dontSendNotification);
+    chassis.addAndMakeVisible (targetStepper);
+
+    // Performance keys, RATE, MAIN VOLUME and the meters.
+    for (auto* key : {&maxVelocityKey, &sixteenStepsKey, &noteRepeatKey})
+    {
+        key->setLegendHeight (11.5f);
+        chassis.addAndMakeVisible (*key);
+    }
+    maxVelocityKey.setLed (ledGreen, [this] { return tsrProcessor.samplerEngine.fullLevel.load(); });
+    sixteenStepsKey.setLed (ledGreen, [this] { return tsrProcessor.samplerEngine.sixteenLevels.load(); });
+    noteRepeatKey.setLed (ledAmber, [this] { return tsrProcessor.samplerEngine.noteRepeat.load(); });
+    maxVelocityKey.setTooltip ("MAX VELOCITY: every live hit plays at maximum velocity.");
+    sixteenStepsKey.setTooltip ("16 STEPS: the 16 pads play the selected pad in 16 velocity steps (pad 1 "
+                                "softest, pad 16 loudest).");
+    noteRepeatKey.setTooltip ("NOTE REPEAT: held pads retrigger in time at the RATE next to it.");
+
+    rateStepper.setChoices (
+        {"1/32", "1/16T", "1/16", "1/8T", "1/16D", "1/8", "1/4T", "1/8D", "1/4", "1/4D", "1/2", "1 BAR"});
+    rateStepper.setTooltip ("NOTE REPEAT rate. Click / wheel to change, right-click for the list.");
+    rateStepper.setIndex (tsrProcessor.samplerEngine.noteRepeatDiv.load(), juce::dontSendNotification);
+    chassis.addAndMakeVisible (rateStepper);
+
+    chassis.addAndMakeVisible (mainVolume);
+    mainVolume.getSlider().getProperties().set ("whiteCap", true);
+    meterLeft.level = [this] { return tsrProcessor.samplerEngine.meterLeft.load(); };
+    meterRight.level = [this] { return tsrProcessor.samplerEngine.meterRight.load(); };
+    meterLeft.clip = meterRight.clip = [this] { return tsrProcessor.samplerEngine.clipped.load(); };
+    chassis.addAndMakeVisible (meterLeft);
+    chassis.addAndMakeVisible (meterRight);
+
+    // Bank keys.
+    for (int i = 0; i < 4; ++i)
+    {
+        auto* key = bankKeys.add (new BankKey ("A", 0, 0));
+        key->setLed (ledGreen, [] { return false; });
+        key->setTooltip (
+            "Pad bank. While dragging a slice, hover here to reach this bank's pads. Ctrl+click: "
+            "sample bank.");
+        chassis.addAndMakeVisible (*key);
+    }
+    bankPreviousKey.setGlyph (5);
+    bankNextKey.setGlyph (6);
+    bankPreviousKey.setTooltip ("Show the previous four banks.");
+    bankNextKey.setTooltip ("Show the next four banks.");
+    bankAddKey.setTooltip ("Create the next bank.");
+    for (auto* key : {&bankPreviousKey, &bankNextKey, &bankAddKey})
+        chassis.addAndMakeVisible (*key);
+
+    chassis.addAndMakeVisible (padGrid);
+
+    // Instrument keys.
+    chassis.addChildComponent (keepLengthKey);
+    for (auto* key : {&instrumentKey, &octaveDownKey, &octaveUpKey})
+        chassis.addAndMakeVisible (*key);
+    keepLengthKey.setLed (ledGreen, [this] { return keepLengthKey.getToggleState(); });
+    instrumentKey.setLed (ledAmber, [this] { return tsrProcessor.samplerEngine.instrument.load(); });
+    keepLengthKey.setTooltip (
+        "KEEP LENGTH (INSTRUMENT): every key plays the sound at its own length - higher keys "
+        "sound higher, not faster (TIME = STRETCH on the instrument pad). Off: like a tape, "
+        "every octave up plays twice as fast (RESAMPLE).");
+    instrumentKey.setTooltip (
+        "INSTRUMENT: the 16 pads play the selected pad's sound chromatically, like keys (pad 1 "
+        "= the root, one semitone up per pad). OCT - / OCT + shift by octaves over the whole "
+        "keyboard (down to C0). Right-click a pad to tune that key alone; TUNE / FINE of the "
+        "pad tune the whole instrument.");
+    octaveDownKey.setTooltip ("INSTRUMENT: one octave down - all the way to C0 on pad 1.");
+    octaveUpKey.setTooltip ("INSTRUMENT: one octave up - to the top of the MIDI range on pad 16.");
+
+    // Sample keys, the sample editor and the sequencer layer.
+    for (auto* key : {&loadKey, &newKey, &trimKey, &copyKey, &pasteKey, &clearKey})
+        chassis.addAndMakeVisible (*key);
+    newKey.setTooltip (
+        "NEW+: a new, empty project - every pad emptied and every setting back to its default "
+        "(sounds, effects, the sequencer, banks, tempo, performance keys). The MIDI controller "
+        "set-up and the window stay. It asks whether the sample banks (the samples you see with "
+        "Ctrl) stay or go too. Ctrl+Z brings the old project back.");
+    loadKey.setTooltip (
+        "Load audio files into the sample banks (hold Ctrl to see them on the pads). The first one "
+        "opens in CHOP, ready to cut onto pads. Right-click a pad > Load sample onto this pad: "
+        "straight onto a pad.");
+    trimKey.setTooltip ("Trim the selected pad (Sample Editor). The CHOP key slices the file.");
+    clearKey.setTooltip (
+        "CLEAR (or the Delete key): take the sample off the selected pad. Ctrl+Z brings it back.");
+
+    chassis.addChildComponent (sampleEditor);
+    sampleEditor.onClose = [this]
+    {
+        EngineCommand stop;
+        stop.kind = EngineCommand::auditionStop;
+        tsrProcessor.samplerEngine.pushCommand (stop);
+        sampleEditor.setVisible (false);
+        chassis.repaint();
+        padGrid.repaint();
+        if (isShowing())
+            grabKeyboardFocus();
+    };
+    sampleEditor.onLoad = [this] { chooseFilesToPool (-1); };
+    chassis.addChildComponent (seqLayer);
+    seqLayer.onClose = [this] { showSeqEditor (false); };
+
+    // FX page keys, shown by the FX page.
+    for (auto* key : {&padChainKey, &playWithFxKey, &fxStopKey})
+    {
+        key->setLegendHeight (11.0f);
+        chassis.addChildComponent (*key);
+    }
+    playWithFxKey.setGlyph (2);
+    fxStopKey.setGlyph (3);
+    playWithFxKey.setTooltip (
+        "PLAY WITH FX: plays what this page edits with its effects - the pad (its sample's "
+        "chain, then its own), or the whole sample through its chain. Every press starts "
+        "it again from the beginning; STOP ends it.");
+    fxStopKey.setTooltip ("Stops PLAY WITH FX.");
+    padChainKey.setTooltip (
+        "Which effect chain FX edits: the selected pad's own, or the chain of its sample "
+        "(every pad that plays the sample goes through it first, then through its own "
+        "chain). Ctrl+click a sample also switches to its chain, a click on a pad back to the "
+        "pad.");
+
+    // The logo, the About and update overlays and the question overlay.
+    logoHotspot.setTooltip ("About ovrix Tessara");
+    logoHotspot.onClick = [this] { openAbout (0); };
+    chassis.addAndMakeVisible (logoHotspot);
+    chassis.addChildComponent (aboutOverlay);
+    chassis.addChildComponent (updateOverlay);
+    aboutOverlay.onUpdateAvailable = [this]
+    {
+        aboutOverlay.close();
+        openUpdateOverlay();
+    };
+    chassis.addChildComponent (askOverlay);
+
+    addAndMakeVisible (grainOverlay);
+    grainOverlay.setOpacity (0.5f);
+
+    addMouseListener (&activityListener, true);
+    lastActivityTime = ui::EditorEnvironment::current().highResolutionMillis();
+
+    layoutChassis();
+    updateBankKeys();
+    showPage (settings.getProperty ("panel", 0));
+
+    scale = initialScale();
+    setResizable (true, true);
+    setResizeLimits (840, 540, 2240, 1440);
+    if (auto* constrainer = getConstrainer())
+        constrainer->setFixedAspectRatio ((double)chassisWidth / chassisHeight);
+    setSize (juce::roundToInt (chassisWidth * scale), juce::roundToInt (chassisHeight * scale));
+    constructed = true;
+
+    const auto status = updateManager->getStatus();
+    if (status == UpdateStatus::downloading || status == UpdateStatus::downloaded)
+        openUpdateOverlay();
+
+    startTimer (timerPeriodMs);
+}
+
+TSREditor::~TSREditor()
+{
+    stopTimer();
+    removeMouseListener (&activityListener);
+    tsrProcessor.midiMapping.cancelLearn();
+    polyAttachment.reset();
+    clipGuardAttachment.reset();
+    helpPanel.reset();
+    setLookAndFeel (nullptr);
+}
+
+//==============================================================================
+float TSREditor::initialScale() const
+{
+    const auto& settings = tsrProcessor.getUiState();
+    float s = 0.9f;
+    if (settings.hasProperty ("scale"))
+        s = (float)settings["scale"];
+    else if (const auto area = ui::EditorEnvironment::current().mainDisplayArea())
+        s = std::min ({1.0f, 0.92f * (float)area->getWidth() / chassisWidth,
+                       0.88f * (float)area->getHeight() / chassisHeight});
+    if (!std::isfinite (s))
+        s = 1.0f;
+    return juce::jlimit (minScale, maxScale, s);
+}
+
+void TSREditor::setEditorScale (float newScale)
+{
+    scale = juce::jlimit (minScale, maxScale, std::isfinite (newScale) ? newScale : 1.0f);
+    setSize (juce::roundToInt (chassisWidth * scale), juce::roundToInt (chassisHeight * scale));
+}
+
+void TSREditor::resized()
+{
+    const float s = (float)getWidth() / chassisWidth;
+    chassis.setTransform (juce::AffineTransform::scale (s));
+    grainOverlay.setBounds (getLocalBounds());
+    lastResizeTime = ui::EditorEnvironment::current().highResolutionMillis();
+
+    if (constructed && std::abs (s - scale) > 0.001f)
+    {
+        scale = s;
+        auto& settings = tsrProcessor.getUiState();
+        if (!settings.hasProperty ("scale") || (float)settings["scale"] != s)
+            settings.setProperty ("scale", s, nullptr);
+    }
+}
+
+void TSREditor::paint (juce::Graphics& g)
+{
+    g.fillAll (ui::ThemePalette::get()[1]);
+}
+
+void TSREditor::paintChassis (juce::Graphics& g)
+{
+    const auto& palette = ui::ThemePalette::get();
+    g.setGradientFill (juce::ColourGradient::vertical (palette[0], 0.0f, palette[1], (float)chassisHeight));
+    g.fillRect (0, 0, chassisWidth, chassisHeight);
+    g.setColour (palette[5]);
+    g.setFont (juce::Font (30.0f, juce::Font::bold));
+    g.drawText ("ovrix Tessara", logoHotspot.getBounds(), juce::Justification::centredLeft);
+}
+
+void TSREditor::layoutChassis()
+{
+    // Rough places on the 1400 by 900 body; the chassis drawing will bring the exact ones.
+    layoutAreas[0] = {20, 70, 856, 300};   // display
+    layoutAreas[1] = {20, 548, 856, 330};  // page block
+    layoutAreas[2] = {900, 250, 480, 480}; // pads
+
+    logoHotspot.setBounds (18, 6, 260, 46);
+    int x = 600;
+    for (auto* key : {&polyKey, &clipGuardKey, &midiOutKey, &keysKey, &lcdKey})
+    {
+        key->setBounds (x, 14, 90, 30);
+        x += 100;
+    }
+    display.setBounds (layoutAreas[0]);
+    jobStrip.setBounds (layoutAreas[0].getX(), layoutAreas[0].getBottom() - 30, layoutAreas[0].getWidth(),
+                        30);
+    for (int i = 0; i < softKeys.size(); ++i)
+        softKeys[i]->setBounds (20 + i * 143, 380, 130, 34);
+    for (int i = 0; i < pageKeys.size(); ++i)
+        pageKeys[i]->setBounds (20 + i * 143, 494, 130, 30);
+    regionStartJog.setBounds (20, 424, 60, 60);
+    regionEndJog.setBounds (440, 424, 60, 60);
+    regionStartFader.setBounds (90, 424, 200, 26);
+    regionEndFader.setBounds (510, 424, 200, 26);
+    regionStartField.setBounds (90, 456, 200, 26);
+    regionEndField.setBounds (510, 456, 200, 26);
+    dataWheel.setBounds (730, 416, 70, 70);
+    cursorPad.setBounds (810, 416, 66, 66);
+    for (int i = 0; i < 6; ++i)
+        getPage (i)->setBounds (layoutAreas[1]);
+
+    x = 900;
+    for (auto* key : {&recKey, &overdubKey, &stopKey, &playKey, &fromStartKey, &tapTempoKey, &clickKey})
+    {
+        key->setBounds (x, 70, 62, 34);
+        x += 69;
+    }
+    tempoField.setBounds (900, 120, 120, 28);
+    noteVariation.setBounds (1030, 120, 200, 28);
+    targetStepper.setBounds (1240, 120, 140, 28);
+    x = 900;
+    for (auto* key : {&maxVelocityKey, &sixteenStepsKey, &noteRepeatKey})
+    {
+        key->setBounds (x, 164, 90, 30);
+        x += 100;
+    }
+    rateStepper.setBounds (1200, 164, 100, 30);
+    mainVolume.setBounds (1310, 154, 70, 70);
+    meterLeft.setBounds (1300, 20, 10, 40);
+    meterRight.setBounds (1314, 20, 10, 40);
+    bankPreviousKey.setBounds (900, 210, 40, 30);
+    for (int i = 0; i < bankKeys.size(); ++i)
+        bankKeys[i]->setBounds (950 + i * 80, 210, 70, 30);
+    bankNextKey.setBounds (1270, 210, 40, 30);
+    bankAddKey.setBounds (1320, 210, 40, 30);
+    padGrid.setBounds (layoutAreas[2]);
+    x = 900;
+    for (auto* key : {&keepLengthKey, &instrumentKey, &octaveDownKey, &octaveUpKey})
+    {
+        key->setBounds (x, 744, 110, 30);
+        x += 120;
+    }
+    x = 900;
+    for (auto* key : {&newKey, &loadKey, &trimKey, &copyKey, &pasteKey, &clearKey})
+    {
+        key->setBounds (x, 790, 74, 30);
+        x += 80;
+    }
+    sampleEditor.setBounds (20, 70, 856, 808);
+    seqLayer.setBounds (0, 0, chassisWidth, chassisHeight);
+    padChainKey.setBounds (20, 840, 160, 30);
+    playWithFxKey.setBounds (190, 840, 160, 30);
+    fxStopKey.setBounds (360, 840, 100, 30);
+    aboutOverlay.setBounds (0, 0, chassisWidth, chassisHeight);
+    updateOverlay.setBounds (0, 0, chassisWidth, chassisHeight);
+    askOverlay.setBounds (0, 0, chassisWidth, chassisHeight);
+}
+
+juce::Component* TSREditor::getPage (int page) const
+{
+    switch (page)
+    {
+        case 0:
+            return padPanel.get();
+        case 1:
+            return fxPanel.get();
+        case 2:
+            return seqPanel.get();
+        case 3:
+            return midiPanel.get();
+        case 4:
+            return projectPanel.get();
+        case 5:
+            return helpPanel.get();
+        default:
+            return nullptr;
+    }
+}
+
+void TSREditor::showPage (int page)
+{
+    currentPage = juce::jlimit (0, 5, page);
+    auto& settings = tsrProcessor.getUiState();
+    if (!settings.hasProperty ("panel") || (int)settings["panel"] != currentPage)
+        settings.setProperty ("panel", currentPage, nullptr);
+    for (int i = 0; i < 6; ++i)
+        if (auto* p = getPage (i))
+            p->setVisible (i == currentPage);
+    repaint();
+}
+
+//==============================================================================
+void TSREditor::applyTheme (bool lcd)
+{
+    ui::screenThemeIsLcd = lcd;
+    screenTheme = lcd;
+    repaint();
+    repaintForTheme (chassis);
+}
+
+void TSREditor::repaintForTheme (juce::Component& c)
+{
+    c.repaint();
+    for (auto* child : c.getChildren())
+        repaintForTheme (*child);
+}
+
+void TSREditor::openAbout (int page)
+{
+    aboutOverlay.setPage (page);
+    aboutOverlay.setVisible (true);
+    aboutOverlay.toFront (false);
+    if (aboutOverlay.isShowing())
+        aboutOverlay.grabKeyboardFocus();
+}
+
+void TSREditor::openUpdateOverlay()
+{
+    updateOverlay.open();
+}
+
+void TSREditor::chooseFilesToPool (int) {}
+
+//==============================================================================
+void TSREditor::updateBankKeys()
+{
+    auto relabel = [] (ui::HardwareButton& key, const juce::String& letter)
+    {
+        if (key.getButtonText() != letter)
+        {
+            key.setButtonText (letter);
+            key.repaint();
+        }
+    };
+
+    if (bankView.sampleBankView)
+    {
+        bankView.sampleBankPage = juce::jlimit (0, 1, bankView.sampleBankPage);
+        for (int i = 0; i < bankKeys.size(); ++i)
+        {
+            relabel (*bankKeys[i],
+                     juce::String::charToString ((juce::juce_wchar) ('A' + 4 * bankView.sampleBankPage + i)));
+            bankKeys[i]->setEnabled (true);
+        }
+        bankPreviousKey.setEnabled (bankView.sampleBankPage > 0);
+        bankNextKey.setEnabled (bankView.sampleBankPage == 0);
+        bankAddKey.setEnabled (false);
+        return;
+    }
+
+    const auto& pads = tsrProcessor.padTable;
+    const int banks = juce::jlimit (1, PadTable::maxBanks, pads.getNumBanks());
+    const int lastPage = (banks - 1) / 4;
+    bankView.padBankPage = juce::jlimit (0, lastPage, bankView.padBankPage);
+
+    const int active = pads.getActiveBank();
+    const auto now = ui::EditorEnvironment::current().systemMillis();
+    const bool pageKeyRecentlyUsed = now - bankView.lastPageKeyTime <= 3000u;
+    if (active / 4 != bankView.padBankPage && !bankPreviousKey.isDown() && !bankNextKey.isDown() &&
+        !pageKeyRecentlyUsed)
+        bankView.padBankPage = juce::jlimit (0, lastPage, active / 4);
+
+    for (int i = 0; i < bankKeys.size(); ++i)
+    {
+        const int bank = 4 * bankView.padBankPage + i;
+        relabel (*bankKeys[i], juce::String::charToString ((juce::juce_wchar) ('A' + bank % 26)));
+        bankKeys[i]->setEnabled (bank < banks);
+    }
+    bankPreviousKey.setEnabled (bankView.padBankPage > 0);
+    bankNextKey.setEnabled (4 * bankView.padBankPage + 4 < banks);
+    bankAddKey.setEnabled (banks < PadTable::maxBanks);
+}
+
+//==============================================================================
+const SampleAsset* TSREditor::selectedSample()
+{
+    return tsrProcessor.padTable.row (selectedPad()).sample.load();
+}
+
+int TSREditor::regionValue (bool end)
+{
+    const auto& row = tsrProcessor.padTable.row (PadTable::clampRow (selectedPad()));
+    return end ? row.regionEnd.load() : row.regionStart.load();
+}
+
+void TSREditor::quickSet (bool end, int value)
+{
+    const auto* sample = selectedSample();
+    if (sample == nullptr)
+        return;
+    const int row = selectedPad();
+    const int length = sample->length;
+    const double rate = sample->sampleRate > 0.0 ? sample->sampleRate : 44100.0;
+    int start = regionValue (false);
+    int stop = regionValue (true);
+    if (end)
+        stop = value < start + shortestRegion ? start + shortestRegion : std::min (value, length);
+    else
+        start = juce::jlimit (0, std::max (0, stop - shortestRegion), value);
+    tsrProcessor.padTable.setRegion (row, start, stop);
+
+    ui::FocusTarget target;
+    target.label = end ? "Region end" : "Region start";
+    const double frames = std::max (1, length);
+    target.get = [this, end, frames] { return (float)(regionValue (end) / frames); };
+    target.set = [this, end, frames] (float v) { quickSet (end, (int)(v * frames)); };
+    target.text = [this, end, rate]
+    {
+        const int point = regionValue (end);
+        return juce::String (point) + " smp  " + juce::String (point / rate, 4) + " s";
+    };
+    target.step = (float)(shortestRegion / frames);
+    setFocus (target);
+}
+
+void TSREditor::regionJog (bool end, int steps, bool fine)
+{
+    const auto* sample = selectedSample();
+    if (sample == nullptr)
+        return;
+    const double rate = sample->sampleRate > 0.0 ? sample->sampleRate : 44100.0;
+    const double step = std::max (1.0, rate / (fine ? 4800.0 : 480.0));
+    quickSet (end, juce::roundToInt (regionValue (end) + steps * step));
+}
+
+juce::String TSREditor::regionText (bool end)
+{
+    const auto* sample = selectedSample();
+    if (sample == nullptr)
+        return "-";
+    return ui::regionPositionText (regionValue (end), sample->sampleRate);
+}
+
+bool TSREditor::regionParse (bool end, const juce::String& text)
+{
+    const auto* sample = selectedSample();
+    if (sample == nullptr)
+        return false;
+    const auto frames =
+        ui::parseRegionPosition (text, sample->sampleRate > 0.0 ? sample->sampleRate : 44100.0);
+    if (!frames)
+        return false;
+    quickSet (end, *frames);
+    return true;
+}
+
+bool TSREditor::recordLampLit (const std::atomic<bool>& armed) const
+{
+    if (!armed.load())
+        return false;
+    if (tsrProcessor.samplerEngine.playing.load())
+        return true;
+    return (ui::EditorEnvironment::current().systemMillis() / 300u) % 2u == 0u;
+}
+
+//==============================================================================
+int TSREditor::selectedPad()
+{
+    return tsrProcessor.padTable.getSelectedPad();
+}
+
+void TSREditor::selectPad (int pad)
+{
+    auto& pads = tsrProcessor.padTable;
+    bankView.selectedSampleSlot = -1;
+    const int p = PadTable::clampPad (pad);
+    pads.setSelectedPad (p);
+    if (p / PadTable::padsPerBank < pads.getNumBanks())
+        pads.setActiveBank (p / PadTable::padsPerBank);
+    padGrid.repaint();
+    display.repaint();
+}
+
+void TSREditor::setFocus (const ui::FocusTarget& target)
+{
+    dataFocus.label = target.label;
+    dataFocus.get = target.get;
+    dataFocus.set = target.set;
+    dataFocus.text = target.text;
+    dataFocus.step = target.step;
+    display.repaint();
+}
+
+void TSREditor::showPadParamMenu (int, juce::Component&) {}
+
+void TSREditor::showHostParamMenu (const juce::String&, juce::Component&) {}
+
+bool TSREditor::isMidiLearnTarget (int)
+{
+    return false;
+}
+
+void TSREditor::ask (const juce::String&, const juce::String&, const juce::StringArray& choices,
+                     std::function<void (int)> onChoice)
+{
+    // Until the question overlay can ask, every question is answered with its cancelling
+    // (last) choice, so no caller acts on a question nobody saw.
+    if (onChoice == nullptr)
+        return;
+    const int cancel = std::max (0, choices.size() - 1);
+    juce::MessageManager::callAsync (
+        [safe = juce::Component::SafePointer<TSREditor> (this), onChoice, cancel]
+        {
+            if (safe != nullptr)
+                onChoice (cancel);
+        });
+}
+
+void TSREditor::showPadMenu (int, juce::Component&) {}
+
+//==============================================================================
+void TSREditor::timerCallback()
+{
+    refreshables.refreshShowing();
+    // Controls pulse while a learn waits for the player's controller.
+    if (tsrProcessor.midiMapping.isLearning())
+        refreshables.repaintShowing();
+}
+
+void TSREditor::mouseDown (const juce::MouseEvent&)
+{
+    if (isShowing())
+        grabKeyboardFocus();
+}
+
+bool TSREditor::keyPressed (const juce::KeyPress&)
+{
+    return false;
+}
+
+bool TSREditor::keyStateChanged (bool)
+{
+    return false;
+}
+
+bool TSREditor::isInterestedInFileDrag (const juce::StringArray&)
+{
+    return false;
+}
+
+void TSREditor::filesDropped (const juce::StringArray&, int, int) {}
+
+} // namespace tsr

@@ -1,0 +1,307 @@
+#pragma once
+
+#include "processor/TSRProcessor.h"
+#include "ui/editor/BankKey.h"
+#include "ui/editor/Chassis.h"
+#include "ui/editor/DataWheel.h"
+#include "ui/editor/EditorServices.h"
+#include "ui/editor/HelpPanel.h"
+#include "ui/editor/LogoHotspot.h"
+#include "ui/editor/RefreshList.h"
+#include "ui/editors/SampleEditor.h"
+#include "ui/editors/SeqEditorLayer.h"
+#include "ui/editors/SeqPanel.h"
+#include "ui/look/AskOverlay.h"
+#include "ui/look/ChoiceStepper.h"
+#include "ui/look/CursorPad.h"
+#include "ui/look/FineFader.h"
+#include "ui/look/GrainOverlay.h"
+#include "ui/look/HardwareButton.h"
+#include "ui/look/HostParamKnob.h"
+#include "ui/look/JobStrip.h"
+#include "ui/look/LedMeter.h"
+#include "ui/look/MouldTextures.h"
+#include "ui/look/PanelCache.h"
+#include "ui/look/TSRLookAndFeel.h"
+#include "ui/look/ValueField.h"
+#include "ui/panels/DisplayPanel.h"
+#include "ui/panels/FxPanel.h"
+#include "ui/panels/MidiPanel.h"
+#include "ui/panels/PadGrid.h"
+#include "ui/panels/PadPanel.h"
+#include "ui/panels/ProjectPanel.h"
+#include "update/UpdateManager.h"
+#include "update/overlays/AboutOverlay.h"
+#include "update/overlays/UpdateOverlay.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <map>
+#include <memory>
+
+namespace tsr
+{
+
+/** The instrument's own editor: the whole face drawn as one 1400 by 900 piece of hardware,
+    scaled as a whole by a transform on the chassis. It owns every key, wheel, panel and
+    overlay of the face and is the EditorServices of all of them.
+
+    Construction builds the members in declaration order, so the refreshable list exists
+    before the first panel registers; destruction stops the timer first, so no refresh
+    reaches a half-destroyed panel, and the members go in reverse, each panel unregistering
+    itself. Message thread only. */
+class TSREditor : public juce::AudioProcessorEditor,
+                  public ui::EditorServices,
+                  public juce::FileDragAndDropTarget,
+                  public juce::DragAndDropContainer,
+                  private juce::Timer
+{
+public:
+    static constexpr int chassisWidth = 1400;
+    static constexpr int chassisHeight = 900;
+    static constexpr float minScale = 0.6f;
+    static constexpr float maxScale = 1.6f;
+    static constexpr int timerPeriodMs = 33;
+
+    explicit TSREditor (TSRProcessor& processor);
+    ~TSREditor() override;
+
+    //==============================================================================
+    // juce::Component
+    void mouseDown (const juce::MouseEvent& e) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    bool keyStateChanged (bool isKeyDown) override;
+
+    // juce::FileDragAndDropTarget
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    //==============================================================================
+    // EditorServices, in their fixed order
+    TSRProcessor& processor() override { return tsrProcessor; }
+    int selectedPad() override;
+    void selectPad (int pad) override;
+    void setFocus (const ui::FocusTarget& target) override;
+    void showPadParamMenu (int paramIndex, juce::Component& anchor) override;
+    void showHostParamMenu (const juce::String& paramId, juce::Component& anchor) override;
+    void addRefreshable (ui::Refreshable* r) override { refreshables.add (r); }
+    void removeRefreshable (ui::Refreshable* r) override { refreshables.remove (r); }
+    bool isMidiLearnTarget (int paramIndex) override;
+    void ask (const juce::String& title, const juce::String& message, const juce::StringArray& choices,
+              std::function<void (int)> onChoice) override;
+    void showPadMenu (int pad, juce::Component& anchor) override;
+    bool sampleBankMode() override { return bankView.sampleBankView; }
+    void markCtrlUsed() override { bankView.ctrlUsed = true; }
+    bool isSeqEditorShown() override { return seqLayer.isVisible(); }
+
+    //==============================================================================
+    /** Relabels and enables the bank keys and the bank page keys. */
+    void updateBankKeys();
+
+    /** Moves a region point of the selected pad by steps jog detents (1/480 s each, 1/4800 s
+        when fine, at least one frame). */
+    void regionJog (bool end, int steps, bool fine);
+    /** The region point as its field shows it; "-" without a sample. */
+    juce::String regionText (bool end);
+    /** Sets the region point from typed text; false (and nothing changed) without a sample
+        or when the text holds no number or an unknown unit. */
+    bool regionParse (bool end, const juce::String& text);
+    /** The region start or end of the selected pad, in frames. */
+    int regionValue (bool end);
+    /** Sets one region point of the selected pad and hands it to the DATA wheel. */
+    void quickSet (bool end, int value);
+
+    /** The REC and OVERDUB lamp: dark unless armed; steady while the sequencer runs; else
+        300 ms on, 300 ms off by the system clock. */
+    bool recordLampLit (const std::atomic<bool>& armed) const;
+
+    /** Shows page 0..5 (PAD, FX, SEQ, MIDI, PROJECT, HELP) and keeps it as "panel". */
+    void showPage (int page);
+    int getCurrentPage() const noexcept { return currentPage; }
+
+    float getScale() const noexcept { return scale; }
+    bool isScreenThemeLcd() const noexcept { return screenTheme; }
+    const ui::FocusTarget& getFocus() const noexcept { return dataFocus; }
+    const ui::RefreshList& getRefreshables() const noexcept { return refreshables; }
+    Chassis& getChassis() noexcept { return chassis; }
+
+    /** Where the bank keys stand and what the pads show. */
+    struct BankView
+    {
+        int padBankPage = 0;              // the first shown bank is 4 x page
+        int sampleBankPage = 0;           // 0 or 1
+        juce::uint32 lastPageKeyTime = 0; // system milliseconds of the last page key use
+        bool sampleBankView = false;
+        bool ctrlUsed = false;
+        double ctrlDownTime = 0.0;
+        int selectedSampleSlot = -1; // -1: a pad is the FX and edit target
+        int lastOpenRequest = 0;
+    };
+    BankView& getBankView() noexcept { return bankView; }
+
+    ui::HardwareButton& getBankKey (int index) { return *bankKeys[index]; }
+    ui::HardwareButton& getBankPreviousKey() noexcept { return bankPreviousKey; }
+    ui::HardwareButton& getBankNextKey() noexcept { return bankNextKey; }
+    ui::HardwareButton& getBankAddKey() noexcept { return bankAddKey; }
+    ui::HardwareButton& getLcdKey() noexcept { return lcdKey; }
+    ui::HardwareButton& getKeysKey() noexcept { return keysKey; }
+    ui::ProjectPanel& getProjectPanel() noexcept { return *projectPanel; }
+    ui::SampleEditor& getSampleEditor() noexcept { return sampleEditor; }
+    ui::AboutOverlay& getAboutOverlay() noexcept { return aboutOverlay; }
+    ui::UpdateOverlay& getUpdateOverlay() noexcept { return updateOverlay; }
+    ui::GrainOverlay& getGrainOverlay() noexcept { return grainOverlay; }
+    LogoHotspot& getLogoHotspot() noexcept { return logoHotspot; }
+    juce::Component* getPage (int page) const;
+
+private:
+    /** Notes the time of every mouse press, drag or wheel anywhere on the face. */
+    struct ActivityListener : juce::MouseListener
+    {
+        explicit ActivityListener (TSREditor& e) : editor (e) {}
+        void mouseDown (const juce::MouseEvent&) override { noteUse(); }
+        void mouseDrag (const juce::MouseEvent&) override { noteUse(); }
+        void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override { noteUse(); }
+        void noteUse();
+        TSREditor& editor;
+    };
+
+    /** A REC or OVERDUB take in progress. */
+    struct RecordTake
+    {
+        bool running = false;
+    };
+
+    void timerCallback() override;
+    void applyTheme (bool lcd);
+    void repaintForTheme (juce::Component& c);
+    void paintChassis (juce::Graphics& g);
+    void layoutChassis();
+    void openAbout (int page);
+    void openUpdateOverlay();
+    void setEditorScale (float newScale);
+    float initialScale() const;
+    void chooseFilesToPool (int slot);
+    const SampleAsset* selectedSample();
+
+    //==============================================================================
+    TSRProcessor& tsrProcessor;
+    std::shared_ptr<ui::MouldTextures> textures;
+    ui::TSRLookAndFeel lookAndFeel;
+    Chassis chassis;
+    ui::PanelCache panelCache;
+    ui::GrainOverlay grainOverlay;
+    ui::RefreshList refreshables;
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+
+    ui::HardwareButton polyKey{"POLY", 4, 0};
+    ui::HardwareButton clipGuardKey{"CLIP GUARD", 4, 0};
+    ui::HardwareButton midiOutKey{"MIDI OUT", 4, 0};
+    ui::HardwareButton keysKey{"KEYS", 4, 0};
+    ui::HardwareButton lcdKey{"LCD", 4, 0};
+    std::unique_ptr<juce::ButtonParameterAttachment> polyAttachment;
+    std::unique_ptr<juce::ButtonParameterAttachment> clipGuardAttachment;
+
+    ui::DisplayPanel display{*this};
+    juce::OwnedArray<ui::HardwareButton> softKeys;
+    ui::JobStrip jobStrip{*this};
+    juce::OwnedArray<ui::HardwareButton> pageKeys;
+    int currentPage = 0;
+
+    DataWheel regionStartJog;
+    DataWheel regionEndJog;
+    ui::FineFader regionStartFader;
+    ui::FineFader regionEndFader;
+    ui::ValueField regionStartField;
+    ui::ValueField regionEndField;
+    DataWheel dataWheel;
+    ui::CursorPad cursorPad;
+    ui::FocusTarget dataFocus;
+
+    std::unique_ptr<ui::PadPanel> padPanel;
+    std::unique_ptr<ui::FxPanel> fxPanel;
+    std::unique_ptr<ui::SeqPanel> seqPanel;
+    std::unique_ptr<ui::MidiPanel> midiPanel;
+    std::unique_ptr<ui::ProjectPanel> projectPanel;
+    std::unique_ptr<ui::HelpPanel> helpPanel;
+
+    ui::HardwareButton recKey{"REC", 3, 2};
+    ui::HardwareButton overdubKey{"OVERDUB", 3, 2};
+    ui::HardwareButton stopKey{"STOP", 0, 2};
+    ui::HardwareButton playKey{"PLAY", 0, 2};
+    ui::HardwareButton fromStartKey{"FROM START", 0, 2};
+    ui::HardwareButton tapTempoKey{"TAP TEMPO", 0, 2};
+    ui::HardwareButton clickKey{"CLICK", 0, 2};
+    ui::ValueField tempoField;
+    juce::Slider noteVariation{juce::Slider::LinearHorizontal, juce::Slider::NoTextBox};
+    ui::ChoiceStepper targetStepper{"TARGET", {"OFF", "TUNE", "DECAY", "ATTACK", "FILTER"}};
+    juce::Array<double> tapTimes;
+
+    ui::HardwareButton maxVelocityKey{"MAX VELOCITY", 0, 2};
+    ui::HardwareButton sixteenStepsKey{"16 STEPS", 0, 2};
+    ui::HardwareButton noteRepeatKey{"NOTE REPEAT", 0, 2};
+    ui::ChoiceStepper rateStepper{"RATE", {}};
+    ui::HostParamKnob mainVolume{*this, "master_volume", "MAIN VOLUME"};
+    ui::LedMeter meterLeft;
+    ui::LedMeter meterRight;
+    juce::OwnedArray<BankKey> bankKeys;
+    ui::HardwareButton bankPreviousKey{"", 0, 0};
+    ui::HardwareButton bankNextKey{"", 0, 0};
+    ui::HardwareButton bankAddKey{"+", 0, 0};
+    BankView bankView;
+
+    ui::HardwareButton padChainKey{"PAD CHAIN", 5, 0};
+    ui::HardwareButton playWithFxKey{"PLAY WITH FX", 5, 0};
+    ui::HardwareButton fxStopKey{"STOP", 5, 0};
+    int auditionCounter = 0;
+    int auditionPad = -1;
+
+    ui::PadGrid padGrid{*this};
+
+    ui::HardwareButton keepLengthKey{"KEEP LENGTH", 4, 0};
+    ui::HardwareButton instrumentKey{"INSTRUMENT", 4, 0};
+    ui::HardwareButton octaveDownKey{"OCT -", 4, 0};
+    ui::HardwareButton octaveUpKey{"OCT +", 4, 0};
+    int bulkAnnounced = -1;
+    std::array<int, PadTable::maxBanks> lastBankHits{};
+    std::array<double, PadTable::maxBanks> bankHitTimes{};
+    double activityTime = 0.0;
+    ActivityListener activityListener{*this};
+    double lastActivityTime = 0.0;
+
+    ui::HardwareButton newKey{"NEW+", 4, 0};
+    ui::HardwareButton loadKey{"LOAD", 4, 0};
+    ui::HardwareButton trimKey{"TRIM", 4, 0};
+    ui::HardwareButton copyKey{"COPY", 4, 0};
+    ui::HardwareButton pasteKey{"PASTE", 4, 0};
+    ui::HardwareButton clearKey{"CLEAR", 4, 0};
+    ui::SampleEditor sampleEditor{*this};
+    ui::SeqEditorLayer seqLayer{*this};
+    RecordTake recordTake;
+
+    ui::AboutOverlay aboutOverlay;
+    LogoHotspot logoHotspot;
+    std::shared_ptr<UpdateManager> updateManager = UpdateManager::getInstance();
+    ui::UpdateOverlay updateOverlay{*updateManager};
+    ui::AskOverlay askOverlay;
+
+    std::array<juce::Rectangle<int>, 15> layoutAreas{};
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    std::map<int, int> heldKeys;
+
+    int lastMidiActivity = 0;
+    int lastInstrumentState = -1;
+    int lastTriggerCount = -1;
+    double lastMidiActivityTime = 0.0;
+    double lastResizeTime = -1.0e9;
+    float scale = 1.0f;
+    bool screenTheme = false;
+    bool constructed = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TSREditor)
+};
+
+} // namespace tsr

@@ -1,0 +1,8 @@
+#include "AskOverlay.h"
+
+namespace tsr::ui
+{
+
+AskOverlay::AskOverlay() = default;
+
+} // namespace tsr::ui

@@ -1,0 +1,8 @@
+#include "CursorPad.h"
+
+namespace tsr::ui
+{
+
+CursorPad::CursorPad() = default;
+
+} // namespace tsr::ui

@@ -1,0 +1,8 @@
+#include "LedMeter.h"
+
+namespace tsr::ui
+{
+
+LedMeter::LedMeter() = default;
+
+} // namespace tsr::ui

@@ -1,0 +1,8 @@
+#include "TSRLookAndFeel.h"
+
+namespace tsr::ui
+{
+
+TSRLookAndFeel::TSRLookAndFeel() = default;
+
+} // namespace tsr::ui
