@@ -57,9 +57,26 @@ TSRProcessor::TSRProcessor()
 TSRProcessor::~TSRProcessor()
 {
     *aliveToken = false;
-    jobPool.removeAllJobs (true, 8000);
+    jobs.shutdown();
     hostRequestPublisher.reset();
     sampleBanks.clearAll();
+}
+
+void TSRProcessor::setStatus (const juce::String& text, int level)
+{
+    {
+        const juce::ScopedLock sl (statusLock);
+        statusLine.text = text;
+        ++statusLine.serial;
+        statusLine.level = (juce::uint8)juce::jlimit (0, 1, level);
+    }
+    sendChangeMessage();
+}
+
+StatusLine TSRProcessor::getStatus() const
+{
+    const juce::ScopedLock sl (statusLock);
+    return statusLine;
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout TSRProcessor::createLayout()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "HostParameters.h"
+#include "JobRunner.h"
+#include "ProjectJobs.h"
 #include "engine/SamplerEngine.h"
 #include "engine/midi/MidiMapping.h"
 #include "engine/model/PadTable.h"
@@ -18,6 +20,15 @@
 
 namespace tsr
 {
+
+/** The processor's one-line report to the user. serial grows with every message, so a
+    display sees a repeated text as new. */
+struct StatusLine
+{
+    juce::String text;
+    juce::uint8 level = 0; // 0 normal, 1 warning (a refusal or a failure)
+    int serial = 0;
+};
 
 /** The instrument's audio processor: the one object that owns the whole model, the loader,
     the host parameters, the undo history and the editor settings, created once per plug-in
@@ -69,6 +80,25 @@ public:
         from the message thread: see publishHostParamRequests. */
     void hostParamCallback (int index, float value, bool relative, float delta) noexcept;
 
+    /** Sets the status line and tells the listeners. Any thread. */
+    void setStatus (const juce::String& text, int level);
+    StatusLine getStatus() const;
+
+    /** RESAMPLE, EXPORT and COLLECT, each one background job (see ProjectJobs). */
+    void resamplePad (int sourcePad, int targetPad) { projectJobs.resamplePad (sourcePad, targetPad); }
+    void exportPad (int pad, const juce::File& target, double sampleRate, int bits, bool dry)
+    {
+        projectJobs.exportPad (pad, target, sampleRate, bits, dry);
+    }
+    void collectSamples (const juce::File& folder) { projectJobs.collectSamples (folder); }
+
+    /** The running job's busy flag, progress and cancel request, for the job strip. */
+    JobState& getJobState() noexcept { return jobs.state; }
+    juce::String getJobName() const { return jobs.jobName(); }
+
+    /** A weak copy of the token that says the processor is alive, for asynchronous work. */
+    std::weak_ptr<bool> aliveWeak() const { return aliveToken; }
+
     juce::AudioProcessorValueTreeState& getParamState() noexcept { return paramState; }
     juce::UndoManager& getUndoManager() noexcept { return undoManager; }
     juce::ValueTree& getUiState() noexcept { return uiState; }
@@ -105,9 +135,21 @@ private:
     struct HostRequestPublisher;
     std::unique_ptr<HostRequestPublisher> hostRequestPublisher;
 
-    juce::ThreadPool jobPool{1};
+    juce::CriticalSection statusLock;
+    StatusLine statusLine;
     std::shared_ptr<bool> aliveToken = std::make_shared<bool> (true);
 
+    // The one background job; the job name shares the status line's lock.
+    friend class ProjectJobs;
+    JobRunner jobs{statusLock, [this] (const juce::String& text, int level) { setStatus (text, level); },
+                   [this] { sendChangeMessage(); }, aliveToken};
+
+public:
+    /** Resample, export and collect; its putResampleOnPad is where a finished resample
+        reaches the pad content edits. */
+    ProjectJobs projectJobs{*this};
+
+private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TSRProcessor)
 };
 
