@@ -15,13 +15,11 @@ bool replaceFile (const juce::File& target, const juce::File& replacement)
     const auto from = replacement.getFullPathName();
 
 #if JUCE_WINDOWS
-    // ReplaceFileW needs a target; without REPLACE_EXISTING the move refuses a folder.
-    if (target.existsAsFile())
-        return ReplaceFileW (to.toWideCharPointer(), from.toWideCharPointer(), nullptr,
-                             REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)
-               != 0;
-
-    return MoveFileExW (from.toWideCharPointer(), to.toWideCharPointer(), MOVEFILE_WRITE_THROUGH) != 0;
+    // A rename within the folder: it refuses a folder as the target and a target that
+    // another program holds open without sharing deletion.
+    return MoveFileExW (from.toWideCharPointer(), to.toWideCharPointer(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+           != 0;
 #else
     // rename() refuses a folder as the target of a file.
     return std::rename (from.toRawUTF8(), to.toRawUTF8()) == 0;

@@ -1,7 +1,5 @@
 #include "FileCalls.h"
 
-#include "platform/FileReplace.h"
-
 #if JUCE_WINDOWS
  #include <windows.h>
 #else
@@ -33,6 +31,14 @@ bool isFileLocked (const juce::File& file)
 
 namespace files
 {
+bool replaceFile (const juce::File& target, const juce::File& replacement)
+{
+    return ReplaceFileW (target.getFullPathName().toWideCharPointer(),
+                         replacement.getFullPathName().toWideCharPointer(), nullptr,
+                         REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)
+           != 0;
+}
+
 bool copyFile (const juce::File& source, const juce::File& destination)
 {
     return CopyFileW (source.getFullPathName().toWideCharPointer(),
@@ -66,6 +72,11 @@ bool isFileLocked (const juce::File& file)
 
 namespace files
 {
+bool replaceFile (const juce::File& target, const juce::File& replacement)
+{
+    return ::rename (replacement.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+}
+
 bool copyFile (const juce::File& source, const juce::File& destination)
 {
     return source.copyFileTo (destination);
@@ -94,13 +105,5 @@ bool setModificationTime (const juce::File& file, juce::int64 milliseconds)
 } // namespace files
 
 #endif
-
-namespace files
-{
-bool replaceFile (const juce::File& target, const juce::File& replacement)
-{
-    return tsr::platform::replaceFile (target, replacement);
-}
-} // namespace files
 
 } // namespace ovrix::setup

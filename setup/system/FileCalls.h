@@ -16,7 +16,7 @@ bool isFileLocked (const juce::File& file);
 namespace files
 {
 /** Puts the replacement in the target's place; the replacement's name is gone afterwards
-    on success (tsr::platform::replaceFile). */
+    on success. Windows: ReplaceFileW ignoring merge and ACL errors; elsewhere rename(). */
 bool replaceFile (const juce::File& target, const juce::File& replacement);
 
 /** Copies a file over an absent destination. Windows: CopyFileW. */
