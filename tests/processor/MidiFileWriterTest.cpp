@@ -174,11 +174,12 @@ TEST_F (MidiFileWriterTest, EmptyPatternEndsAtItsLength)
 }
 
 // Pad 33 is bank C, position 2; with channelSelectsBank it plays on channel 3 with the note of
-// pad 1. A pad without a note is left out and counted; a muted note is not written at all.
+// pad 1, and pad 321 (bank U, position 2) on channel 16, the last. A pad without a note is left
+// out and counted; a muted note is not written at all.
 TEST_F (MidiFileWriterTest, PatternNotesTakeThePadsNotesAndChannels)
 {
     PadTable pads;
-    pads.setNumBanks (3);
+    pads.setNumBanks (21);
     MidiMapping mapping;
     SequencerModel sequencer;
     auto& pattern = sequencer.getPattern (0);
@@ -189,6 +190,7 @@ TEST_F (MidiFileWriterTest, PatternNotesTakeThePadsNotesAndChannels)
     pattern.addEvent (1, {0, 240, 100, false});
     pattern.addEvent (1, {1920, 240, 80, true});
     pattern.addEvent (5, {480, 120, 100, false});
+    pattern.addEvent (321, {2880, 100, 70, false});
 
     juce::MidiFile midi;
     int leftOut = 0;
@@ -199,14 +201,17 @@ TEST_F (MidiFileWriterTest, PatternNotesTakeThePadsNotesAndChannels)
 
     mapping.channelSelectsBank.store (false);
     juce::MidiFile plain;
+    mapping.setPadNote (321, -1);
     patternToMidiFile (plain, sequencer, mapping, pads, 120.0, &leftOut);
-    EXPECT_EQ (leftOut, 1);
+    EXPECT_EQ (leftOut, 2); // pad 321 now plays its own note, and has none
 
     TSR_NEEDS_LINUX_JUDGES();
     EXPECT_EQ (mido().fromFirstOccurrenceOf ("0 0 end\n", false, false), juce::String (R"(1 0 note_on 1 50 100
 1 240 note_off 1 50 0
 1 960 note_on 3 50 90
 1 1440 note_off 3 50 0
+1 2880 note_on 16 50 70
+1 2980 note_off 16 50 0
 1 3840 end)"));
     write (plain, "plain.mid");
     EXPECT_TRUE (mido().contains ("1 960 note_on 1 70 90"));
