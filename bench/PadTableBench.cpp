@@ -2,7 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
-// Per block the engine opens one read scope and, for each active pad, copies the row's values
+// Per block the engine, for each active pad, copies the row's values
 // and reads its published sample, region and loop.
 static void BM_ActivePadRows (benchmark::State& state)
 {
@@ -17,7 +17,6 @@ static void BM_ActivePadRows (benchmark::State& state)
     std::array<float, tsr::numPadParams> snapshot{};
     for (auto _ : state)
     {
-        const tsr::PadTable::AudioReadScope scope (table);
         for (int p = 0; p < activePads; ++p)
         {
             const auto& row = table.row (p);

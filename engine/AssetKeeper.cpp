@@ -43,8 +43,16 @@ bool AssetKeeper::heldByAudio (const SampleAsset* asset) const noexcept
                         [asset] (const auto& v) { return v.load (std::memory_order_acquire) == asset; });
 }
 
-void AssetKeeper::release (const PadTable& pads, bool audioStopped)
+void AssetKeeper::release (PadTable& pads, bool audioStopped)
 {
+    // A replaced sample may still be in a voice that took it from its row before the change;
+    // the keeper's reference must outlast that voice's, so it is adopted before anything is
+    // let go.
+    pads.takeReplacedSamples (replaced);
+    for (auto& sample : replaced)
+        keep (sample.get());
+    replaced.clear();
+
     // Rows change only on this thread, so what they name now stays named during the pass. A
     // published sample is held by its pad's record, so taking a reference to it is safe.
     rowSamples.clear();
@@ -58,7 +66,10 @@ void AssetKeeper::release (const PadTable& pads, bool audioStopped)
 
     // The block count is read before anything else: whatever a block that was running at
     // this moment started is published by the time the count has moved past it.
-    const auto blocks = finishedBlocks.load (std::memory_order_acquire);
+    // Sequentially consistent with the rows' sample pointers: a block that ends after this
+    // load began after every row change made before it, so it can no longer read a
+    // replaced pointer.
+    const auto blocks = finishedBlocks.load (std::memory_order_seq_cst);
     const auto applied = appliedCommands.load (std::memory_order_acquire);
 
     std::vector<SampleAsset::Ptr> freeable;
@@ -97,7 +108,7 @@ void AssetKeeper::publishCountIn (const SampleAsset* asset) noexcept
 void AssetKeeper::publishBlockEnd (std::uint64_t commandsApplied) noexcept
 {
     appliedCommands.store (commandsApplied, std::memory_order_release);
-    finishedBlocks.fetch_add (1, std::memory_order_acq_rel);
+    finishedBlocks.fetch_add (1, std::memory_order_seq_cst);
 }
 
 void AssetKeeper::resetAudioSide() noexcept

@@ -16,8 +16,8 @@ class PadTable;
     frees one itself (see the threading notes in SamplerEngine.h).
 
     The message thread keeps one counted reference for every sample the audio thread may
-    reach: samples carried by queued commands (keep) and samples published on pad rows
-    (adopted by every release pass). The audio thread publishes what it still holds: the
+    reach: samples carried by queued commands (keep), samples published on pad rows and
+    samples the pad table replaced (both adopted by every release pass). The audio thread publishes what it still holds: the
     samples of its voices and of an armed count-in, the number of commands it has applied
     and the number of blocks it has finished. A kept sample is let go only when it has been
     out of the audio thread's reach for a whole block: no queued command, no pad row, no
@@ -38,9 +38,10 @@ public:
         (the count of accepted commands including it), or, for 0, until it is out of reach. */
     void keep (SampleAsset* asset, std::uint64_t commandSerial = 0);
 
-    /** Keeps every sample the pad rows publish, then lets go of the samples that have been
-        out of reach for a finished block, or at once when the audio thread is stopped. */
-    void release (const PadTable& pads, bool audioStopped = false);
+    /** Keeps every sample the pad rows publish and every sample the table replaced, then lets
+        go of the samples that have been out of reach for a finished block, or at once when the
+        audio thread is stopped. */
+    void release (PadTable& pads, bool audioStopped = false);
 
     int numKept() const noexcept { return (int)kept.size(); }
 
@@ -66,6 +67,7 @@ private:
 
     std::vector<Kept> kept;
     std::vector<const SampleAsset*> rowSamples; // scratch of release
+    std::vector<SampleAsset::Ptr> replaced;     // scratch of release
 
     std::array<std::atomic<const SampleAsset*>, maxVoices> voiceAssets{};
     std::atomic<const SampleAsset*> countInAsset{nullptr};

@@ -28,11 +28,13 @@ SamplerEngine::SamplerEngine (PadTable& padTable, SequencerModel& sequencerModel
         defaultParams[i] = padParamTable[i].defaultValue;
     clock.bankTunes = bankTunes.data();
     midiIn.ensureSize (8192);
+    pads.setAudioReaderAttached (true);
 }
 
 SamplerEngine::~SamplerEngine()
 {
     midiIn.clear();
+    pads.setAudioReaderAttached (false);
 }
 
 //==============================================================================
@@ -70,6 +72,10 @@ void SamplerEngine::prepare (double sampleRate, int /*maximumBlockSize*/)
     countIn.active = false;
     countIn.auditionAsset = nullptr;
     countInBeats.store (0);
+    numClicks = 0;
+    clickVoice = {};
+    clickVoice.decay = (float)std::exp (-83.3333 / rate);
+    peakHoldLeft = peakHoldRight = 0.0f;
 
     // The voices dropped their samples just now, here on the message thread.
     keeper.resetAudioSide();
@@ -338,6 +344,8 @@ void SamplerEngine::panicAll() noexcept
     openNotes.clear();
     for (auto& k : keyHeld)
         k.store (0);
+    // An armed count-in would otherwise start its audition after the panic.
+    cancelCountIn();
 }
 
 void SamplerEngine::dispatchEvent (EngineEvent& event, int numSamples, juce::MidiBuffer& midiOutput,
@@ -410,9 +418,6 @@ void SamplerEngine::renderVoices (int from, int to, float* left, float* right) n
 void SamplerEngine::process (float* left, float* right, int startSample, int numSamples,
                              juce::MidiBuffer& midiOutput, const HostTransport& transport) noexcept
 {
-    // Samples that rows publish stay alive while this block may read them.
-    const PadTable::AudioReadScope readScope (pads);
-
     numSamples = std::clamp (numSamples, 0, maxBlockSize);
     ++blockCounter;
     left += startSample;
@@ -459,6 +464,10 @@ void SamplerEngine::process (float* left, float* right, int startSample, int num
                          midiOutput, startSample);
     }
 
+    sequencerStep (numSamples);
+    scheduleNoteRepeat (timing.playing ? timing.blockStart : freeRunningBeats, timing.beatsPerSample, numSamples);
+    scheduleClicks (timing.playing, timing.blockStart, timing.beatsPerSample, numSamples);
+
     events.sortByFrame();
 
     for (const int pad : activePads)
@@ -488,11 +497,9 @@ void SamplerEngine::process (float* left, float* right, int startSample, int num
     renderVoices (from, numSamples, left, right);
 
     mixActiveChains (left, right, numSamples);
-    mixAudition (left, right, numSamples);
-
-    if (right == monoScratch.data())
-        for (int i = 0; i < numSamples; ++i)
-            left[i] = (left[i] + right[i]) * 0.5f;
+    processAudition (left, right, numSamples);
+    renderClicks (left, right, numSamples);
+    outputStage (left, right, numSamples, right == monoScratch.data());
 
     publishVoices();
 
@@ -509,68 +516,6 @@ void SamplerEngine::process (float* left, float* right, int startSample, int num
     playing.store (timing.playing);
 
     keeper.publishBlockEnd (commandsApplied);
-}
-
-void SamplerEngine::mixActiveChains (float* left, float* right, int numSamples) noexcept
-{
-    for (size_t i = 0; i < activePads.size();)
-    {
-        const int pad = activePads[i];
-        auto* chain = padChain (pad);
-        if (chain == nullptr)
-        {
-            activePads[i] = activePads.back();
-            activePads.pop_back();
-            continue;
-        }
-
-        auto& row = pads.row (pad);
-        const float* params = snapshotParams (pad);
-        fxTransport.filterOffset = chain->filterOffset;
-        chain->process (chain->leftBuffer(), chain->rightBuffer(), numSamples, params,
-                        row.chainOrder.load (std::memory_order_relaxed), &fxTransport);
-
-        float peak = 0.0f;
-        const float* cl = chain->leftBuffer();
-        const float* cr = chain->rightBuffer();
-        for (int f = 0; f < numSamples; ++f)
-        {
-            left[f] += cl[f];
-            right[f] += cr[f];
-            peak = std::max ({peak, std::abs (cl[f]), std::abs (cr[f])});
-        }
-
-        if (renderStamp[(size_t)pad] == blockCounter)
-        {
-            chain->silentFrames = 0;
-            ++i;
-            continue;
-        }
-        chain->silentFrames = peak >= 0.00001f ? 0 : chain->silentFrames + numSamples;
-        const auto limit = (std::int64_t) ((dsp::FxChain::longestDelay (params, clock.bpm) + 0.35) * rate);
-        if (chain->silentFrames > limit)
-        {
-            chain->active = false;
-            chain->reset();
-            if (auto* slotChain = slotChainOfPad (pad))
-                slotChain->reset();
-            row.peak.store (0.0f);
-            row.voiceCount.store (0);
-            activePads[i] = activePads.back();
-            activePads.pop_back();
-            continue;
-        }
-        ++i;
-    }
-}
-
-void SamplerEngine::mixAudition (float* left, float* right, int numSamples) noexcept
-{
-    for (int f = 0; f < numSamples; ++f)
-    {
-        left[f] += auditionLeft[(size_t)f];
-        right[f] += auditionRight[(size_t)f];
-    }
 }
 
 void SamplerEngine::publishVoices() noexcept

@@ -65,15 +65,14 @@ namespace tsr
     - Chains are created on the message thread, owned by chainOwners, never removed before the
       engine is destroyed (a silent chain is switched inactive, not freed).
     - Samples: a voice holds a counted reference to its sample and drops it on the audio thread
-      when its note ends, is stolen or reset. Commands and the count-in carry plain pointers.
-      The AssetKeeper holds, on the message thread, a reference to every sample in a queued
-      command and every sample published on a pad row, and lets go of one only after it has
-      been out of the audio thread's reach (no queued command, row, voice or count-in names
-      it) for a whole block. So a sample is never freed while the audio thread can reach it,
-      and the audio thread's reference is never the last one. Every sample put on a pad must
-      be followed by ensurePadChains for that pad on the same message-thread turn (the pad
-      content edits do this), which adopts it into the keeper; the pad table's own retire list
-      covers the rows' plain pointers inside a block (PadTable::AudioReadScope).
+      when its note ends, is stolen or reset. Commands, the count-in and the pad rows carry
+      plain pointers. The AssetKeeper holds, on the message thread, a reference to every
+      sample in a queued command, every sample published on a pad row and every sample the
+      pad table replaced or cleared (the table hands those over instead of dropping them), and
+      lets go of one only after it has been out of the audio thread's reach (no queued
+      command, row, voice or count-in names it) for a whole block. So a sample is never freed
+      while the audio thread can reach it, and the audio thread's reference is never the last
+      one. The keeper works in releaseUnusedAssets, which the processor calls on a timer.
     - The engine's own buffers are sized once, in the constructor and prepare. */
 class SamplerEngine : public MidiMapping::Sink
 {
@@ -88,6 +87,8 @@ public:
     static constexpr int auditionChainId = PadTable::numRows;
     static constexpr int numNoteRepeatHolds = 32;
     static constexpr int numKeys = 16;
+    static constexpr int maxClicksPerBlock = 64;
+    static constexpr int numNoteRepeatDivisions = 12;
     static constexpr std::uint32_t firstRandomSeed = 48879;
 
     enum VariationTarget : std::int32_t
@@ -238,7 +239,28 @@ public:
     /** Makes chain creation fail as if memory ran out. */
     void failChainAllocationForTesting (bool fail) noexcept { failChainAllocation = fail; }
 
+    /** The length of a NOTE REPEAT division in beats, index clamped to 0 … 11. */
+    static double noteRepeatBeats (int division) noexcept;
+
+    /** The output stage's soft clipper: unchanged up to 0.891, then bending towards 1. */
+    static float clipGuardCurve (float x) noexcept;
+
 private:
+    struct MetronomeClick
+    {
+        std::int32_t frame = 0;
+        bool accent = false;
+    };
+
+    struct ClickVoice
+    {
+        float phase = 0.0f;
+        float phaseStep = 0.0f;
+        float amplitude = 0.0f;
+        float level = 0.0f;
+        float decay = 0.0f;
+    };
+
     struct NoteRepeatHold
     {
         bool active = false;
@@ -300,10 +322,18 @@ private:
     int countRowVoices (int row) const noexcept;
     std::uint32_t nextRandomSeed() noexcept;
 
-    // After the event walk: the active pads' chains, the audition mix, and what the block
-    // publishes about its voices.
+    // Timed services around the event walk: the sequencer, note repeat, the clicks.
+    void sequencerStep (int numSamples) noexcept;
+    void scheduleNoteRepeat (double position, double beatsPerSample, int numSamples) noexcept;
+    void scheduleClicks (bool isPlaying, double blockStart, double beatsPerSample, int numSamples) noexcept;
+    void addClick (int frame, bool accent, int numSamples) noexcept;
+    void renderClicks (float* left, float* right, int numSamples) noexcept;
+
+    // After the event walk: the active pads' chains, the audition bus, the output stage, and
+    // what the block publishes about its voices.
     void mixActiveChains (float* left, float* right, int numSamples) noexcept;
-    void mixAudition (float* left, float* right, int numSamples) noexcept;
+    void processAudition (float* left, float* right, int numSamples) noexcept;
+    void outputStage (float* left, float* right, int numSamples, bool monoOutput) noexcept;
     void publishVoices() noexcept;
 
     PadTable& pads;
@@ -361,6 +391,10 @@ private:
     double freeRunningBeats = 0.0;
     bool lastBlockPlaying = false;
     bool lastBlockHostPlaying = false;
+
+    std::array<MetronomeClick, maxClicksPerBlock> clicks{};
+    int numClicks = 0;
+    ClickVoice clickVoice;
 
     float outputGain = 1.0f;
     float peakHoldLeft = 0.0f, peakHoldRight = 0.0f;

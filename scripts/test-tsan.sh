@@ -2,7 +2,8 @@
 # Builds the sample, model, midi, engine and update layers with ThreadSanitizer and runs their
 # tests: the asset pool's loader threads; the lock-free pattern store, sequencer, pad table and
 # MIDI mapping that the message and audio threads share; and the update jobs that outlive the
-# manager that started them.
+# manager that started them; and the project state that a host saves on its own thread while
+# the message thread edits.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
@@ -10,6 +11,7 @@ bash "$root/scripts/install-deps.sh"
 tsan_dir=${TSR_TSAN_BUILD_DIR:-$root/build-tsan}
 cmake -S "$root" -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTSR_TSAN=ON -DTSR_BUILD_BENCHMARKS=OFF
 cmake --build "$tsan_dir" -j "$jobs" --target tsr_sample_tests tsr_model_tests tsr_midi_tests tsr_engine_tests \
-    tsr_update_tests tsr_manifest
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-    ctest --test-dir "$tsan_dir" -j "$jobs" --output-on-failure -L '^(sample|model|midi|engine|update)$' "$@"
+    tsr_update_tests tsr_manifest tsr_processor_tests
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+ctest --test-dir "$tsan_dir" -j "$jobs" --output-on-failure -L '^(sample|model|midi|engine|update)$' "$@"
+ctest --test-dir "$tsan_dir" -j "$jobs" --output-on-failure -R 'Threading\.' -L '^processor$' "$@"

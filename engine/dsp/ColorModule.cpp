@@ -68,6 +68,13 @@ ColorModule::ColorModule (int chainId)
             t = xorshiftBipolar (xorshiftNext (state));
     }
     seedForDrift = xorshiftNext (state);
+    // Each channel of each chain hisses with its own sequence; a shared seed would make the
+    // noise floor identical in both channels (mono hiss) and in every pad. Consecutive
+    // xorshift values would only shift one sequence by a step, so each draw is scrambled by
+    // an odd multiplier, which lands it far away on the generator's single cycle.
+    // (An odd multiplier maps a non-zero seed to a non-zero one.)
+    for (auto& c : channels)
+        c.noise.seed = xorshiftNext (state) * 0x2c1b3c6du;
 }
 
 ColorModule::Settings& ColorModule::resolveMacros (Settings& out, const float* p) noexcept

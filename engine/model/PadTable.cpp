@@ -107,7 +107,7 @@ void PadTable::clearPad (int rowIndex)
         previous = std::move (record.asset);
         record.clearContent();
     }
-    retired.retire (std::move (previous));
+    handOver (std::move (previous));
 }
 
 void PadTable::setPadSample (int rowIndex, SampleAsset::Ptr asset, int start, int end)
@@ -133,7 +133,7 @@ void PadTable::setPadSample (int rowIndex, SampleAsset::Ptr asset, int start, in
         if (asset != nullptr)
             record.state = LoadState::loaded;
     }
-    retired.retire (std::move (previous));
+    handOver (std::move (previous));
 }
 
 void PadTable::setRegion (int rowIndex, int start, int end) noexcept
@@ -273,19 +273,37 @@ void PadTable::moveChainSlot (int rowIndex, int from, int to) noexcept
     setChainOrder (rowIndex, order);
 }
 
-void PadTable::retireSample (SampleAsset::Ptr asset)
+void PadTable::handOver (SampleAsset::Ptr previous)
 {
-    retired.retire (std::move (asset));
+    if (previous == nullptr)
+        return;
+    const juce::ScopedLock sl (lock);
+    if (audioReaderAttached)
+        replaced.push_back (std::move (previous));
+    // Otherwise it goes here, on the calling (message) thread.
 }
 
-void PadTable::releaseRetiredSamples()
+void PadTable::setAudioReaderAttached (bool attached)
 {
-    retired.release();
+    std::vector<SampleAsset::Ptr> dropped;
+    const juce::ScopedLock sl (lock);
+    audioReaderAttached = attached;
+    if (!attached)
+        dropped.swap (replaced);
 }
 
-int PadTable::numRetiredSamples() const
+void PadTable::takeReplacedSamples (std::vector<SampleAsset::Ptr>& into)
 {
-    return retired.size();
+    const juce::ScopedLock sl (lock);
+    for (auto& sample : replaced)
+        into.push_back (std::move (sample));
+    replaced.clear();
+}
+
+int PadTable::numReplacedSamples() const
+{
+    const juce::ScopedLock sl (lock);
+    return (int)replaced.size();
 }
 
 juce::String bankPositionCode (int bank, int position)

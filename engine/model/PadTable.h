@@ -3,7 +3,6 @@
 #include "ChainOrder.h"
 #include "PadRecord.h"
 #include "ParamRow.h"
-#include "RetiredSamples.h"
 #include "engine/sample/SampleAsset.h"
 
 #include <juce_core/juce_core.h>
@@ -25,16 +24,13 @@ namespace tsr
       are atomics. The message thread and the audio thread (MIDI bindings, macros) both write
       values; the engine writes the meters.
     - The row's sample pointer is published after its region and loop. The pad record's
-      counted reference keeps that sample alive; when the message thread replaces or clears
-      a pad's sample, the old reference is retired, not dropped (RetiredSamples): the table
-      keeps it until the audio thread has left every AudioReadScope that began before the
-      change, and its timer drops it on the message thread as soon as that has happened, so
-      the asset pool sees the sample idle from then on. The audio thread therefore never
-      frees a sample, never reads a freed one and never waits.
-    - retireSample offers the same to any holder of a reference that the audio thread may
-      still use through a plain pointer read inside its scope (a sample handed over with an
-      engine command, say): the message thread keeps the reference until the audio thread
-      has left the scope it is in.
+      counted reference keeps that sample alive. When the message thread replaces or clears a
+      pad's sample while an audio reader is attached, the old reference is not dropped but
+      handed over (takeReplacedSamples) to whoever serves the audio thread, which keeps it
+      until the audio thread can no longer reach it; that is the sampler engine's keeper, and
+      the threading notes in engine/SamplerEngine.h say how. The table itself never decides
+      when a sample the audio thread may hold goes. With no reader attached (a table on its
+      own), nothing reads the rows in real time and replaced samples go at once.
     - The lock guards the pad records and is never taken on the audio thread. Everything that
       takes it runs on the message thread.
 
@@ -52,18 +48,6 @@ public:
 
     PadTable();
     ~PadTable();
-
-    /** Brackets the audio thread's reading of published samples (one block, say). While a
-        scope is open, no sample that a row has named since it began is freed. Only one
-        thread, the audio thread, opens scopes; they do not nest. */
-    class AudioReadScope
-    {
-    public:
-        explicit AudioReadScope (const PadTable& t) noexcept : scope (t.retired) {}
-
-    private:
-        RetiredSamples::ReadScope scope;
-    };
 
     const juce::CriticalSection& getLock() const noexcept { return lock; }
 
@@ -129,17 +113,16 @@ public:
     /** Takes the module at one position out and puts it in at another; those between shift. */
     void moveChainSlot (int rowIndex, int from, int to) noexcept;
 
-    /** Keeps a reference that the audio thread may still be reading through a plain pointer
-        until it has left the AudioReadScope it is in now; call it once the pointer it reads
-        has changed. Message thread. */
-    void retireSample (SampleAsset::Ptr asset);
+    /** Whether an audio thread reads the rows' samples (the engine attaches itself). While
+        attached, replaced samples wait for takeReplacedSamples; detaching drops any that
+        wait. Message thread. */
+    void setAudioReaderAttached (bool attached);
 
-    /** Drops the retired samples the audio thread can no longer reach. The table does this
-        whenever it retires a sample and on a timer while any wait. Message thread. */
-    void releaseRetiredSamples();
+    /** Moves the references of replaced or cleared pad samples into `into`. Message thread. */
+    void takeReplacedSamples (std::vector<SampleAsset::Ptr>& into);
 
-    /** Retired samples not yet dropped. */
-    int numRetiredSamples() const;
+    /** Replaced samples waiting to be taken. */
+    int numReplacedSamples() const;
 
     static int clampRow (int rowIndex) noexcept;
     static int clampPad (int padIndex) noexcept;
@@ -157,7 +140,10 @@ private:
     std::array<std::atomic<float>, maxBanks> semitonesOfBank{};
     std::array<std::atomic<float>, maxBanks> centsOfBank{};
     std::array<std::atomic<float>, maxBanks> tuneOfBank{};
-    RetiredSamples retired;
+    void handOver (SampleAsset::Ptr previous);
+
+    std::vector<SampleAsset::Ptr> replaced; // guarded by lock
+    bool audioReaderAttached = false;        // guarded by lock
 
     JUCE_DECLARE_NON_COPYABLE (PadTable)
 };

@@ -49,9 +49,9 @@ struct ParamRow
             values[i].store (padParamTable[i].defaultValue, std::memory_order_relaxed);
     }
 
-    /** The sample to play, or null. The audio thread reads it only inside a
-        PadTable::AudioReadScope, which keeps a replaced sample alive until the scope ends;
-        region and loop were stored before it, so they belong to this sample or a later one. */
+    /** The sample to play, or null. A replaced sample stays alive until the audio thread can
+        no longer reach it (see PadTable); region and loop were stored before it, so they
+        belong to this sample or a later one. */
     SampleAsset* publishedSample() const noexcept { return sample.load (std::memory_order_seq_cst); }
 
     std::array<std::atomic<float>, numPadParams> values;

@@ -94,6 +94,7 @@ std::pair<float, float> SliceStore::tuneFor (const juce::String& key) const
 
 void SliceStore::setTune (const juce::String& key, float semitones, float cents)
 {
+    const juce::ScopedLock sl (lock);
     if (std::abs (semitones) >= negligible || std::abs (cents) >= negligible)
         tunes[key] = {semitones, cents};
     else
@@ -102,6 +103,7 @@ void SliceStore::setTune (const juce::String& key, float semitones, float cents)
 
 void SliceStore::setBpmFactor (const juce::String& key, float factor)
 {
+    const juce::ScopedLock sl (lock);
     if (std::abs (factor - 1.0f) >= negligible && factor > 0.0f)
         bpmFactors[key] = factor;
     else
@@ -111,6 +113,7 @@ void SliceStore::setBpmFactor (const juce::String& key, float factor)
 juce::ValueTree SliceStore::saveSlices() const
 {
     juce::ValueTree slices (slicesTag);
+    const juce::ScopedLock sl (lock);
 
     for (const auto& [key, set] : sets)
         slices.appendChild (juce::ValueTree (setTag, {{keyAttr, key},
@@ -139,6 +142,7 @@ juce::ValueTree SliceStore::saveSlices() const
 
 void SliceStore::loadSlices (const juce::ValueTree& slices)
 {
+    const juce::ScopedLock sl (lock);
     sets.clear();
     tunes.clear();
     bpmFactors.clear();

@@ -18,7 +18,13 @@ juce::String sampleKey (const SampleAsset& asset);
 
 /** Per project, each sample's slice set, whole-sample tune and tempo factor, keyed by
     sampleKey. The maps are ordered by the keys' UTF-8 bytes (which code-point order of
-    juce::String matches), so saving is stable. Message thread only; no lock. */
+    juce::String matches), so saving is stable.
+
+    Threads: the message thread changes the store and reads it without locking; saveSlices may
+    also run on a host's thread (the plug-in state is saved there). So every change takes the
+    lock: setTune, setBpmFactor and loadSlices take it themselves, and a caller that changes
+    a set through operator[] or findSet, or the maps directly, holds getLock() meanwhile.
+    saveSlices takes it too. */
 class SliceStore
 {
 public:
@@ -42,6 +48,8 @@ public:
         Proposals are not saved. */
     juce::ValueTree saveSlices() const;
 
+    const juce::CriticalSection& getLock() const noexcept { return lock; }
+
     /** Replaces everything with what a "Slices" element holds. Absent or unreadable
         properties take their defaults and values are clamped, so nothing fails; elements of
         other types are ignored and a later entry replaces an earlier one of the same key. */
@@ -50,6 +58,9 @@ public:
     std::map<juce::String, SliceSet> sets;
     std::map<juce::String, std::pair<float, float>> tunes;
     std::map<juce::String, float> bpmFactors;
+
+private:
+    juce::CriticalSection lock;
 };
 
 } // namespace tsr

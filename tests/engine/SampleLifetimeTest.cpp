@@ -111,6 +111,38 @@ TEST_F (SampleLifetime, ReplacingAndClearingPadsWhileTheirVoicesSound)
     EXPECT_EQ (destroyed.load(), 3);
 }
 
+// The message thread puts a sample on a pad and a note starts it before the engine has ever
+// been asked to keep anything; the pad is then cleared. The voice now holds the only
+// reference outside the pad table's hand-over, and it must not be the last: with or without
+// keeper passes while the voice plays, the sample goes on the message thread.
+TEST_F (SampleLifetime, PadClearedBeforeTheEngineKeptItsSample)
+{
+    for (const bool passesWhilePlaying : {false, true})
+    {
+        SCOPED_TRACE (passesWhilePlaying ? "keeper passes while the voice plays" : "no keeper pass");
+        destroyed = 0;
+        pads.setPadSample (0, sineAsset (9600, 440.0, &destroyed), 0, 0);
+        push (EngineCommand::noteOn, 0);
+        guardedBlock();
+        ASSERT_EQ (engine.activeVoices.load(), 1);
+
+        pads.clearPad (0);
+        for (int b = 0; b < 30; ++b) // the voice plays to its end and lets go on the audio thread
+        {
+            guardedBlock();
+            if (passesWhilePlaying)
+                engine.releaseUnusedAssets();
+        }
+        EXPECT_EQ (engine.activeVoices.load(), 0);
+        if (!passesWhilePlaying)
+            EXPECT_EQ (destroyed.load(), 0) << "only the table's hand-over holds it now";
+
+        releaseBetweenBlocks (2);
+        EXPECT_EQ (destroyed.load(), 1);
+        EXPECT_EQ (engine.numKeptAssets(), 0);
+    }
+}
+
 // Stolen, panicked and reset voices drop their samples on the audio thread too; none of
 // those drops may be the last reference.
 TEST_F (SampleLifetime, StolenAndPanickedVoicesNeverFreeTheirSample)

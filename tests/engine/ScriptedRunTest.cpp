@@ -7,8 +7,9 @@ namespace
 
 // Ten seconds of a session, block by block: UI and keyboard notes, MIDI notes and
 // controllers, binding actions, play-mode switches, auditions and playhead queries, a host
-// that starts and stops, pads gaining chains with effects on, pads replaced and cleared
-// while they sound, and a panic. Between blocks the test is the message thread; every block
+// that starts and stops, pads gaining chains with effects on (some through their sample's
+// pool slot), pads replaced and cleared while they sound, note repeat, the metronome, a
+// count-in, the pattern playing on the internal transport, master gain moves and a panic. Between blocks the test is the message thread; every block
 // runs under the audio-thread guard, which ends the run at the first allocation, free or
 // lock inside one.
 class ScriptedRun : public EngineFixture
@@ -34,7 +35,15 @@ protected:
         bind (74, M::Mode::relative, {M::TargetKind::padParam, paramIndexForId ("pan"), -1});
         bind (75, M::Mode::absolute, {M::TargetKind::hostParam, 0, -1});
         bind (76, M::Mode::absolute, {M::TargetKind::action, (int)M::Action::selectNextPad, 0});
-        sequencer.getPattern (0);
+        auto& pattern = sequencer.getPattern (0);
+        for (int step = 0; step < 16; ++step)
+            pattern.addEvent (step % 5, {step * 240, 200, 60 + 4 * step, false});
+
+        // Pads 2 and 7 play through pool slot 1, with a delay and a compressor there.
+        slotSample = sineAsset (30000, 260.0, &destroyed);
+        slotSample->bankSlot.store (1);
+        pads.setParam (PadTable::firstSlotRow + 1, paramIndexForId ("dly_on"), 1.0f);
+        pads.setParam (PadTable::firstSlotRow + 1, paramIndexForId ("cmp_on"), 1.0f);
     }
 
     void messageThreadStep (int b)
@@ -79,6 +88,31 @@ protected:
         }
         if (b % 20 == 5)
             push (EngineCommand::playheadQuery, b);
+
+        if (b == 20)
+            for (int p : {2, 7})
+            {
+                pads.setPadSample (p, slotSample, 0, 0);
+                engine.ensurePadChains (p);
+            }
+        engine.noteRepeat.store (b >= 100 && b < 300);
+        engine.noteRepeatDiv.store ((b / 20) % SamplerEngine::numNoteRepeatDivisions);
+        engine.metronome.store (b >= 150 && b < 650);
+        engine.masterGain.store (b % 64 < 32 ? 1.0f : 0.7f);
+        if (b == 160)
+        {
+            EngineCommand c;
+            c.kind = EngineCommand::countInAudition;
+            c.asset = slotSample.get();
+            c.end = 20000;
+            c.bpm = 240.0;
+            c.count = 2;
+            engine.pushCommand (c);
+        }
+        if (b == 810)
+            push (EngineCommand::sequencerPlay);
+        if (b == 900)
+            push (EngineCommand::sequencerStop);
         PlayheadReply reply;
         while (engine.popReply (reply))
             ++replies;
@@ -113,6 +147,7 @@ protected:
     }
 
     std::atomic<int> destroyed{0};
+    SampleAsset::Ptr slotSample;
     int hostParamCalls = 0;
     int replaced = 0;
     int replies = 0;
@@ -174,6 +209,7 @@ TEST_F (ScriptedRun, TenSecondsWithoutAllocationFreeOrLockOnTheAudioThread)
     // Once everything has stopped and the pads are cleared, every sample goes.
     for (int p = 0; p < 16; ++p)
         pads.clearPad (p);
+    slotSample = nullptr;
     push (EngineCommand::panic);
     for (int b = 0; b < 8; ++b)
     {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <complex>
+#include <numbers>
 #include <random>
 
 namespace tsr::dsp
@@ -228,6 +230,69 @@ TEST (ColorPath, NoiseFollowsTheSignal)
     const double hissDb = decibels (rmsOf (hiss, 4800, 43200));
     EXPECT_GT (hissDb, -80.0);
     EXPECT_LT (hissDb, decibels (0.0035));
+}
+
+// Each channel and each chain hisses with its own sequence: with one seed for all, the hiss
+// would be the same in both channels (a mono noise floor) and in every pad.
+TEST (ColorPath, NoiseDiffersBetweenChannelsAndChains)
+{
+    ParamRow quiet;
+    ParamRow noisy = quiet;
+    noisy.set ("col_noise", 1.0f);
+    const Signal tone = sine (1000.0, rate, 48000, 0.25f);
+
+    auto hissOf = [&] (int chainId)
+    {
+        Signal cleanL = tone, cleanR = tone, noisyL = tone, noisyR = tone;
+        processStereo (*preparedColor (chainId), cleanL, cleanR, quiet);
+        processStereo (*preparedColor (chainId), noisyL, noisyR, noisy);
+        std::pair<Signal, Signal> hiss{Signal (tone.size()), Signal (tone.size())};
+        for (size_t i = 0; i < tone.size(); ++i)
+        {
+            hiss.first[i] = noisyL[i] - cleanL[i];
+            hiss.second[i] = noisyR[i] - cleanR[i];
+        }
+        return hiss;
+    };
+    // Coherence of two hiss signals between the tone's harmonics, where only noise lives (the
+    // level match also moves the tone a little, the same way in both channels).
+    auto correlation = [] (const Signal& a, const Signal& b)
+    {
+        constexpr int order = 15;
+        constexpr int size = 1 << order;
+        juce::dsp::FFT fft (order);
+        std::vector<float> fa ((size_t)size * 2, 0.0f), fb ((size_t)size * 2, 0.0f);
+        for (int i = 0; i < size; ++i) // Hann window: the tone must not leak between its harmonics
+        {
+            const float w = 0.5f - 0.5f * std::cos (2.0f * std::numbers::pi_v<float> * (float)i / size);
+            fa[(size_t)i] = w * a[(size_t)(8000 + i)];
+            fb[(size_t)i] = w * b[(size_t)(8000 + i)];
+        }
+        fft.performRealOnlyForwardTransform (fa.data());
+        fft.performRealOnlyForwardTransform (fb.data());
+        std::complex<double> cross = 0.0;
+        double aa = 0.0, bb = 0.0;
+        for (int k = 1; k < size / 2; ++k)
+        {
+            const double hz = k * rate / size;
+            if (std::abs (hz - 1000.0 * std::round (hz / 1000.0)) < 100.0)
+                continue;
+            const std::complex<double> x (fa[(size_t)(2 * k)], fa[(size_t)(2 * k + 1)]);
+            const std::complex<double> y (fb[(size_t)(2 * k)], fb[(size_t)(2 * k + 1)]);
+            cross += x * std::conj (y);
+            aa += std::norm (x);
+            bb += std::norm (y);
+        }
+        return std::abs (cross) / std::sqrt (aa * bb + 1e-30);
+    };
+
+    const auto first = hissOf (11);
+    const auto second = hissOf (12);
+    ASSERT_GT (rmsOf (first.first, 4800, 43200), 1e-5);
+    EXPECT_LT (correlation (first.first, first.second), 0.3) << "left against right";
+    EXPECT_LT (correlation (first.first, second.first), 0.3) << "chain 11 against chain 12";
+    const auto again = hissOf (11);
+    EXPECT_EQ (again.first, first.first) << "a chain's hiss repeats exactly";
 }
 
 } // namespace

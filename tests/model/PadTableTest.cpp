@@ -458,32 +458,39 @@ TEST (PadTable, ClearPadEmptiesRowAndRecord)
     EXPECT_EQ (record.colour, 0u);
 }
 
-// A sample replaced while the audio thread is inside a read scope stays alive until the scope
-// ends; with no scope open it goes at once.
-TEST (PadTable, ReplacedSampleLivesUntilTheAudioThreadLetsGo)
+// With an audio reader attached, a replaced or cleared sample is handed over, never dropped
+// by the table; on its own the table drops it at once, and detaching drops what waits.
+TEST (PadTable, ReplacedSamplesAreHandedOverWhileAnAudioReaderIsAttached)
 {
     PadTable table;
     const auto first = test::makeAsset (100);
     const auto second = test::makeAsset (100);
+
     table.setPadSample (0, first, 0, 0);
-    ASSERT_EQ (first->getReferenceCount(), 2);
+    table.setPadSample (0, second, 0, 0);
+    EXPECT_EQ (table.numReplacedSamples(), 0);
+    EXPECT_EQ (first->getReferenceCount(), 1) << "no reader: gone at once";
 
-    {
-        PadTable::AudioReadScope scope (table);
-        EXPECT_EQ (table.row (0).publishedSample(), first.get());
-
-        table.setPadSample (0, second, 0, 0);
-        table.releaseRetiredSamples();
-        EXPECT_EQ (table.numRetiredSamples(), 1);
-        EXPECT_EQ (first->getReferenceCount(), 2);
-    }
-
-    table.releaseRetiredSamples();
-    EXPECT_EQ (table.numRetiredSamples(), 0);
-    EXPECT_EQ (first->getReferenceCount(), 1);
-
+    table.setAudioReaderAttached (true);
+    table.setPadSample (0, first, 0, 0);
+    table.setPadSample (0, first, 0, 0); // the same sample again replaces nothing
     table.clearPad (0);
-    EXPECT_EQ (table.numRetiredSamples(), 0);
+    EXPECT_EQ (table.numReplacedSamples(), 2);
+    EXPECT_EQ (second->getReferenceCount(), 2);
+    EXPECT_EQ (first->getReferenceCount(), 2);
+
+    std::vector<SampleAsset::Ptr> taken;
+    table.takeReplacedSamples (taken);
+    ASSERT_EQ (taken.size(), 2u);
+    EXPECT_EQ (taken[0].get(), second.get());
+    EXPECT_EQ (taken[1].get(), first.get());
+    EXPECT_EQ (table.numReplacedSamples(), 0);
+
+    table.setPadSample (1, second, 0, 0);
+    table.clearPad (1);
+    table.setAudioReaderAttached (false);
+    EXPECT_EQ (table.numReplacedSamples(), 0);
+    taken.clear();
     EXPECT_EQ (second->getReferenceCount(), 1);
 }
 
@@ -496,7 +503,6 @@ TEST (PadTable, AudioThreadReadsRowsWithoutAllocatingOrLocking)
     const int length = test::runOnAudioThread (
         [&]
         {
-            PadTable::AudioReadScope scope (table);
             auto& row = table.row (5);
             row.copyValues (snapshot);
             row.hitCount.fetch_add (1);

@@ -18,18 +18,20 @@ juce::String saved (const SliceStore& store)
     return store.saveSlices().toXmlString();
 }
 
-SliceStore loaded (const juce::String& xml)
+// The store holds a lock, so it stays where it was made; helpers hand out owners.
+std::unique_ptr<SliceStore> loaded (const juce::String& xml)
 {
-    SliceStore store;
-    store.loadSlices (juce::ValueTree::fromXml (xml));
+    auto store = std::make_unique<SliceStore>();
+    store->loadSlices (juce::ValueTree::fromXml (xml));
     return store;
 }
 
 // Three samples with slices (one saved as a Windows path, one as a Linux path, one made in
 // memory), two tunes and two tempo factors.
-SliceStore filledStore()
+std::unique_ptr<SliceStore> filledStore()
 {
-    SliceStore store;
+    auto owner = std::make_unique<SliceStore>();
+    auto& store = *owner;
     auto& loop = store["C:\\Samples\\Break.wav"];
     loop.start = 100;
     loop.end = 90000;
@@ -49,12 +51,12 @@ SliceStore filledStore()
     store.setTune ("unsaved:Take 3", 0.0f, -0.1f);
     store.setBpmFactor ("/home/me/vox & <keys>.flac", 0.5f);
     store.setBpmFactor ("unsaved:Take 3", 1.0625f);
-    return store;
+    return owner;
 }
 
 TEST (SlicesState, WritesSetsTunesAndFactorsInKeyOrder)
 {
-    const auto xml = juce::parseXML (saved (filledStore()));
+    const auto xml = juce::parseXML (saved (*filledStore()));
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "Slices");
 
@@ -88,22 +90,22 @@ TEST (SlicesState, WritesSetsTunesAndFactorsInKeyOrder)
 TEST (SlicesState, WriteReadWriteGivesTheSameXml)
 {
     const auto original = filledStore();
-    const auto first = saved (original);
+    const auto first = saved (*original);
     auto restored = loaded (first);
-    EXPECT_EQ (saved (restored), first);
+    EXPECT_EQ (saved (*restored), first);
 
-    const auto* loop = restored.findSet ("C:\\Samples\\Break.wav");
+    const auto* loop = restored->findSet ("C:\\Samples\\Break.wav");
     ASSERT_NE (loop, nullptr);
     EXPECT_EQ (loop->markers, (std::vector<int>{1000, 22050, 44100}));
     EXPECT_TRUE (loop->proposedMarkers.empty()); // proposals are not kept
     EXPECT_EQ (loop->sens, 0.37f);
     EXPECT_EQ (loop->grid, 4);
-    EXPECT_EQ (restored.tuneFor ("unsaved:Take 3"), std::make_pair (0.0f, -0.1f));
-    EXPECT_EQ (restored.bpmFactors.at ("unsaved:Take 3"), 1.0625f);
-    EXPECT_EQ (restored.sets.size(), 3u);
+    EXPECT_EQ (restored->tuneFor ("unsaved:Take 3"), std::make_pair (0.0f, -0.1f));
+    EXPECT_EQ (restored->bpmFactors.at ("unsaved:Take 3"), 1.0625f);
+    EXPECT_EQ (restored->sets.size(), 3u);
 
-    restored.loadSlices ({}); // an absent element empties the store
-    EXPECT_TRUE (restored.sets.empty() && restored.tunes.empty() && restored.bpmFactors.empty());
+    restored->loadSlices ({}); // an absent element empties the store
+    EXPECT_TRUE (restored->sets.empty() && restored->tunes.empty() && restored->bpmFactors.empty());
 }
 
 // One "Set" element at a time: what its attributes give.
@@ -163,8 +165,8 @@ TEST (SlicesState, ReadsSetsLeniently)
     for (const auto& c : cases)
     {
         const auto store = loaded (juce::String (R"(<Slices><Set key="k" )") + c.attributes + "/></Slices>");
-        ASSERT_EQ (store.sets.size(), 1u) << c.attributes;
-        const auto& set = store.sets.at ("k");
+        ASSERT_EQ (store->sets.size(), 1u) << c.attributes;
+        const auto& set = store->sets.at ("k");
         EXPECT_EQ (set.start, c.start) << c.attributes;
         EXPECT_EQ (set.end, c.end) << c.attributes;
         EXPECT_EQ (set.markers, c.markers) << c.attributes;
@@ -191,13 +193,13 @@ TEST (SlicesState, ReadsTunesAndFactorsClamped)
                                R"(<Mystery key="i" f="2"/>)"
                                R"(</Slices>)");
 
-    EXPECT_EQ (store.tuneFor ("a"), std::make_pair (24.0f, -100.0f));
-    EXPECT_EQ (store.tuneFor ("b"), std::make_pair (0.0f, 5.0f));
-    EXPECT_EQ (store.tunes.count ("c"), 0u);
-    EXPECT_EQ (store.bpmFactors.at ("d"), 8.0f);
-    EXPECT_EQ (store.bpmFactors.at ("e"), 0.125f);
-    EXPECT_EQ (store.bpmFactors.size(), 2u);
-    EXPECT_TRUE (store.sets.empty());
+    EXPECT_EQ (store->tuneFor ("a"), std::make_pair (24.0f, -100.0f));
+    EXPECT_EQ (store->tuneFor ("b"), std::make_pair (0.0f, 5.0f));
+    EXPECT_EQ (store->tunes.count ("c"), 0u);
+    EXPECT_EQ (store->bpmFactors.at ("d"), 8.0f);
+    EXPECT_EQ (store->bpmFactors.at ("e"), 0.125f);
+    EXPECT_EQ (store->bpmFactors.size(), 2u);
+    EXPECT_TRUE (store->sets.empty());
 }
 
 TEST (SlicesState, LaterEntriesReplaceEarlierOnes)
@@ -208,17 +210,17 @@ TEST (SlicesState, LaterEntriesReplaceEarlierOnes)
                                R"(<BpmFactor key="f" f="2"/><BpmFactor key="f" f="0.5"/>)"
                                R"(<Set markers="5"/>)"
                                R"(</Slices>)");
-    EXPECT_EQ (store.sets.at ("k").markers, std::vector<int>{2000});
-    EXPECT_EQ (store.tunes.count ("t"), 0u);
-    EXPECT_EQ (store.bpmFactors.at ("f"), 0.5f);
-    EXPECT_EQ (store.sets.at ("").markers, std::vector<int>{5}); // an absent key is the empty text
+    EXPECT_EQ (store->sets.at ("k").markers, std::vector<int>{2000});
+    EXPECT_EQ (store->tunes.count ("t"), 0u);
+    EXPECT_EQ (store->bpmFactors.at ("f"), 0.5f);
+    EXPECT_EQ (store->sets.at ("").markers, std::vector<int>{5}); // an absent key is the empty text
 }
 
 // Whatever the damage, the store holds nothing under a key that no element of that type in
 // the parsed input carries, and every marker list is ascending.
 TEST (SlicesState, BrokenXmlNeverLandsUnderAnotherKey)
 {
-    const auto base = saved (filledStore()).toStdString();
+    const auto base = saved (*filledStore()).toStdString();
 
     const auto check = [] (const std::string& text)
     {

@@ -1,0 +1,224 @@
+#include "SamplerEngine.h"
+
+#include "engine/dsp/DspMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+// After a block's event walk: the active pads' effect chains (sample-slot chain, then pad
+// chain) with their meters and tails, the audition bus through its slot's effects, and the
+// output stage. Audio thread only.
+
+namespace tsr
+{
+
+namespace
+{
+constexpr float silenceLevel = 0.00001f;
+constexpr double tailMarginSeconds = 0.35;
+
+float blockPeak (const float* l, const float* r, int n) noexcept
+{
+    float peak = 0.0f;
+    for (int i = 0; i < n; ++i)
+        peak = std::max ({peak, std::abs (l[i]), std::abs (r[i])});
+    return peak;
+}
+
+float compressorReduction (dsp::FxChain& chain) noexcept
+{
+    return chain.hasRun (dsp::FxSlot::comp) ? chain.module (dsp::FxSlot::comp).getGainReduction() : 0.0f;
+}
+} // namespace
+
+float SamplerEngine::clipGuardCurve (float x) noexcept
+{
+    constexpr float knee = 0.891f;
+    const float a = std::abs (x);
+    if (a <= knee)
+        return x;
+    return std::copysign (knee + 0.109f * dsp::fastTanh ((a - knee) * 9.174313f), x);
+}
+
+//==============================================================================
+void SamplerEngine::mixActiveChains (float* left, float* right, int numSamples) noexcept
+{
+    // A removed entry is replaced by the last one and the same index is looked at again.
+    for (size_t i = 0; i < activePads.size();)
+    {
+        const int pad = activePads[i];
+        auto* chain = padChain (pad);
+        auto removeEntry = [&]
+        {
+            activePads[i] = activePads.back();
+            activePads.pop_back();
+        };
+        if (chain == nullptr)
+        {
+            removeEntry();
+            continue;
+        }
+
+        auto& row = pads.row (pad);
+        float* cl = chain->leftBuffer();
+        float* cr = chain->rightBuffer();
+
+        // The sample's pool slot, when it has one, runs its own effects first.
+        const float* slotParams = nullptr;
+        if (const auto* sample = row.publishedSample())
+        {
+            const int slot = sample->bankSlot.load (std::memory_order_relaxed);
+            auto* slotChain = slotChainOfPad (pad);
+            if (slot >= 0 && slot < PadTable::numSlotRows && slotChain != nullptr)
+            {
+                const int slotRow = PadTable::firstSlotRow + slot;
+                const float* params = snapshotParams (slotRow);
+                if (slotChain->isActive (params))
+                {
+                    fxTransport.filterOffset = 0.0f;
+                    slotChain->process (cl, cr, numSamples, params,
+                                        pads.row (slotRow).chainOrder.load (std::memory_order_relaxed),
+                                        &fxTransport);
+                    pads.row (slotRow).gainReduction.store (compressorReduction (*slotChain));
+                    slotParams = params;
+                }
+            }
+        }
+
+        const float* params = snapshotParams (pad);
+        fxTransport.filterOffset = chain->filterOffset;
+        chain->process (cl, cr, numSamples, params, row.chainOrder.load (std::memory_order_relaxed),
+                        &fxTransport);
+
+        for (int f = 0; f < numSamples; ++f)
+        {
+            left[f] += cl[f];
+            right[f] += cr[f];
+        }
+        const float peak = blockPeak (cl, cr, numSamples);
+        row.peak.store (std::max (peak, 0.88f * row.peak.load (std::memory_order_relaxed)));
+        row.gainReduction.store (compressorReduction (*chain));
+
+        if (renderStamp[(size_t)pad] == blockCounter)
+        {
+            chain->silentFrames = 0;
+            ++i;
+            continue;
+        }
+
+        row.playhead.store (-1.0f);
+        chain->silentFrames = peak >= silenceLevel ? 0 : chain->silentFrames + numSamples;
+        // A slot delay feeds the pad delay, so its echoes sound for the sum of both.
+        double tail = dsp::FxChain::longestDelay (params, clock.bpm);
+        if (slotParams != nullptr)
+            tail += dsp::FxChain::longestDelay (slotParams, clock.bpm);
+        const auto limit = (std::int64_t) ((tail + tailMarginSeconds) * rate);
+        if (chain->silentFrames > limit)
+        {
+            chain->active = false;
+            chain->reset();
+            if (auto* slotChain = slotChainOfPad (pad))
+                slotChain->reset();
+            row.peak.store (0.0f);
+            row.voiceCount.store (0);
+            removeEntry();
+            continue;
+        }
+        ++i;
+    }
+}
+
+//==============================================================================
+void SamplerEngine::processAudition (float* left, float* right, int numSamples) noexcept
+{
+    const bool sounding = std::any_of (auditionVoices.begin(), auditionVoices.end(),
+                                       [] (const Voice& v) { return !VoiceAllocator::isIdle (v); });
+    float* al = auditionLeft.data();
+    float* ar = auditionRight.data();
+
+    if (auditionedSlot < 0 || auditionedSlot >= PadTable::numSlotRows)
+        auditionChainActive = false;
+    else
+    {
+        const int slotRow = PadTable::firstSlotRow + auditionedSlot;
+        const float* params = snapshotParams (slotRow);
+        auto& row = pads.row (slotRow);
+        if (sounding && !auditionChainActive && auditionChain->isActive (params))
+        {
+            auditionChain->reset();
+            auditionChain->snapRamps (params);
+            auditionChainActive = true;
+            auditionSilentFrames = 0;
+        }
+
+        if (auditionChainActive)
+        {
+            auto transport = fxTransport;
+            transport.filterOffset = 0.0f;
+            auditionChain->process (al, ar, numSamples, params, row.chainOrder.load (std::memory_order_relaxed),
+                                    &transport);
+            const float peak = blockPeak (al, ar, numSamples);
+            row.gainReduction.store (compressorReduction (*auditionChain));
+            row.peak.store (std::max (0.88f * row.peak.load (std::memory_order_relaxed), peak));
+            auditionSilentFrames = sounding || peak >= silenceLevel ? 0 : auditionSilentFrames + numSamples;
+            const auto limit =
+                (std::int64_t) ((dsp::FxChain::longestDelay (params, clock.bpm) + tailMarginSeconds) * rate);
+            if (auditionSilentFrames > limit)
+            {
+                auditionChainActive = false;
+                row.gainReduction.store (0.0f);
+                row.peak.store (0.0f);
+            }
+        }
+    }
+
+    for (int f = 0; f < numSamples; ++f)
+    {
+        left[f] += al[f];
+        right[f] += ar[f];
+    }
+}
+
+//==============================================================================
+void SamplerEngine::outputStage (float* left, float* right, int numSamples, bool monoOutput) noexcept
+{
+    const float target = masterGain.load();
+    const bool guard = clipGuard.load();
+    const float step = numSamples > 0 ? (target - outputGain) / (float)numSamples : 0.0f;
+    auto sanitise = [] (float x) { return std::isfinite (x) && std::abs (x) < 1000000.0f ? x : 0.0f; };
+
+    float peakLeft = 0.0f, peakRight = 0.0f;
+    bool clippedNow = false;
+    for (int f = 0; f < numSamples; ++f)
+    {
+        outputGain += step;
+        float l = sanitise (outputGain * left[f]);
+        float r = sanitise (outputGain * right[f]);
+        clippedNow = clippedNow || std::abs (l) > 1.0f || std::abs (r) > 1.0f;
+        if (guard)
+        {
+            l = clipGuardCurve (l);
+            r = clipGuardCurve (r);
+        }
+        left[f] = l;
+        right[f] = r;
+        peakLeft = std::max (peakLeft, std::abs (l));
+        peakRight = std::max (peakRight, std::abs (r));
+    }
+    outputGain = target;
+
+    if (monoOutput)
+        for (int f = 0; f < numSamples; ++f)
+            left[f] = (left[f] + right[f]) * 0.5f;
+
+    // Held peaks fall by 20 dB a second; the meters show the stereo values.
+    const float decay = (float)std::pow (10.0, -numSamples / rate);
+    peakHoldLeft = std::max (peakLeft, decay * peakHoldLeft);
+    peakHoldRight = std::max (peakRight, decay * peakHoldRight);
+    meterLeft.store (peakHoldLeft);
+    meterRight.store (peakHoldRight);
+    if (clippedNow)
+        clipped.store (true);
+}
+
+} // namespace tsr
