@@ -248,6 +248,7 @@ void ProjectJobs::relinkCollected (const CollectResult& result)
 
         // Every per-sample setting follows the sample to its new path; the old entries stay,
         // so nothing is lost should a pad be pointed back there.
+        const juce::ScopedLock sl (slices.getLock());
         if (const auto* set = slices.findSet (from))
             slices[to] = *set;
         if (const auto tune = slices.tunes.find (from); tune != slices.tunes.end())

@@ -46,7 +46,10 @@ TEST_F (CollectSamplesTest, DifferentSamplesOfOneNameAndSizeStayApart)
     auto assetB = putOnPad (1, b);
     putInSlot (0, b, assetB);
     auto& slices = processor->sliceStore;
-    slices[a.getFullPathName()].markers = {100, 2000};
+    {
+        const juce::ScopedLock sl (slices.getLock());
+        slices[a.getFullPathName()].markers = {100, 2000};
+    }
     slices.setTune (b.getFullPathName(), 2.0f, 10.0f);
     slices.setBpmFactor (a.getFullPathName(), 2.0f);
     const int changesBefore = processor->sampleBanks.getChangeCount();
