@@ -22,10 +22,7 @@ bool isExistingFile (const juce::String& path)
 }
 } // namespace
 
-ProjectJobs::ProjectJobs (TSRProcessor& owner) : processor (owner)
-{
-    putResampleOnPad = [this] (int pad, SampleAsset::Ptr sample, bool) { putOnPadDirectly (pad, std::move (sample)); };
-}
+ProjectJobs::ProjectJobs (TSRProcessor& owner) : processor (owner) {}
 
 juce::File ProjectJobs::rendersFolder()
 {
@@ -45,7 +42,7 @@ void ProjectJobs::resamplePad (int sourcePad, int targetPad)
 {
     if (! processor.padTable.hasSample (sourcePad))
     {
-        processor.setStatus ("Nothing to resample on " + padCode (sourcePad), 1);
+        processor.setStatus ("Nothing to resample on " + padCode (sourcePad), StatusLine::warning);
         return;
     }
 
@@ -60,7 +57,7 @@ void ProjectJobs::resamplePad (int sourcePad, int targetPad)
     auto& state = processor.jobs.state;
     processor.jobs.startJob (
         "Resampling " + padCode (sourcePad),
-        [this, &state, request, sourcePad, targetPad, name, rate, token = processor.aliveWeak()]
+        [this, &state, request, sourcePad, targetPad, name, rate, token = processor.getAliveToken()]
         {
             auto render = renderPad (request, &state.progress, &state.cancel);
             if (render.error.isNotEmpty() || render.buffer.getNumSamples() == 0)
@@ -69,7 +66,7 @@ void ProjectJobs::resamplePad (int sourcePad, int targetPad)
                     [this, token, error = render.error]
                     {
                         if (JobRunner::isAlive (token))
-                            processor.setStatus ("Resample failed: " + error, 1);
+                            processor.setStatus ("Resample failed: " + error, StatusLine::warning);
                     });
                 return;
             }
@@ -108,27 +105,14 @@ void ProjectJobs::finishResample (SampleAsset::Ptr sample, int sourcePad, int ta
 {
     processor.assetPool.addAsset (sample);
     processor.padTable.resetRowParams (targetPad);
-    putResampleOnPad (targetPad, sample, saved);
+    processor.padEdits.setPadSample (targetPad, sample, 0, sample->length, -1, "Resample", true);
+    if (saved)
+        processor.poolEdits.addToSampleBanks (sample); // joins "Resample"
 
     auto text = "Resampled " + padCode (sourcePad) + " -> " + padCode (targetPad) + clippingNote (gainDb);
     if (! saved)
         text << " - not saved to disk: " << writeError;
-    processor.setStatus (text, saved ? 0 : 1);
-}
-
-void ProjectJobs::putOnPadDirectly (int pad, SampleAsset::Ptr sample)
-{
-    auto& pads = processor.padTable;
-    pads.setPadSample (pad, sample, 0, sample->length);
-    {
-        const juce::ScopedLock sl (pads.getLock());
-        auto& record = pads.pad (pad);
-        record.filePath = record.samplePath = sample->file.getFullPathName();
-        record.slice = -1;
-        record.error = {};
-    }
-    processor.samplerEngine.ensurePadChains (pad);
-    processor.sendChangeMessage();
+    processor.setStatus (text, saved ? StatusLine::normal : StatusLine::warning);
 }
 
 void ProjectJobs::exportPad (int pad, const juce::File& target, double sampleRate, int bits, bool dry)
@@ -137,7 +121,7 @@ void ProjectJobs::exportPad (int pad, const juce::File& target, double sampleRat
     const double rate = sampleRate > 0.0 ? sampleRate : renderRate();
     if (! processor.padTable.hasSample (pad))
     {
-        processor.setStatus ("Nothing to export on " + padCode (pad), 1);
+        processor.setStatus ("Nothing to export on " + padCode (pad), StatusLine::warning);
         return;
     }
 
@@ -147,7 +131,7 @@ void ProjectJobs::exportPad (int pad, const juce::File& target, double sampleRat
     auto& state = processor.jobs.state;
     processor.jobs.startJob (
         "Exporting " + padCode (pad),
-        [this, &state, request, file, rate, bits, token = processor.aliveWeak()]
+        [this, &state, request, file, rate, bits, token = processor.getAliveToken()]
         {
             auto render = renderPad (request, &state.progress, &state.cancel);
             auto error = render.error;
@@ -161,9 +145,9 @@ void ProjectJobs::exportPad (int pad, const juce::File& target, double sampleRat
                     if (! JobRunner::isAlive (token))
                         return;
                     if (written)
-                        processor.setStatus ("Exported " + platform::fileNameOf (path) + clippingNote (gainDb), 0);
+                        processor.setStatus ("Exported " + platform::fileNameOf (path) + clippingNote (gainDb), StatusLine::normal);
                     else
-                        processor.setStatus ("Export failed: " + error, 1);
+                        processor.setStatus ("Export failed: " + error, StatusLine::warning);
                 });
         });
 }
@@ -188,13 +172,13 @@ void ProjectJobs::collectSamples (const juce::File& folder)
 
     if (sources.isEmpty())
     {
-        processor.setStatus ("No sample files to collect.", 1);
+        processor.setStatus ("No sample files to collect.", StatusLine::warning);
         return;
     }
 
     auto& state = processor.jobs.state;
     processor.jobs.startJob ("Collecting samples",
-                             [this, &state, sources, folder, token = processor.aliveWeak()]
+                             [this, &state, sources, folder, token = processor.getAliveToken()]
                              {
                                  auto result = collectFiles (sources, folder, &state.progress, &state.cancel);
                                  juce::MessageManager::callAsync (
@@ -258,11 +242,11 @@ void ProjectJobs::relinkCollected (const CollectResult& result)
     }
 
     if (result.error.isNotEmpty())
-        processor.setStatus ("Collect stopped: " + result.error, 1);
+        processor.setStatus ("Collect stopped: " + result.error, StatusLine::warning);
     else
         processor.setStatus ("Collected " + juce::String ((int)result.pairs.size())
                                  + " file(s). Save the project to keep the new paths.",
-                             0);
+                             StatusLine::normal);
     processor.sendChangeMessage();
 }
 

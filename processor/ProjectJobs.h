@@ -5,8 +5,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <functional>
-
 namespace tsr
 {
 
@@ -35,12 +33,6 @@ public:
 
     void collectSamples (const juce::File& folder);
 
-    /** Puts a finished resample on its target pad as the edit named "Resample", and, when
-        addToPool is set (the render was saved to disk), into the sample pool within the same
-        edit. The processor connects it to its pad content edits; until it does, the sample
-        goes onto the pad directly and without an undo step. */
-    std::function<void (int pad, SampleAsset::Ptr sample, bool addToPool)> putResampleOnPad;
-
     /** The folder RESAMPLE writes into. */
     static juce::File rendersFolder();
 
@@ -49,7 +41,6 @@ public:
     void relinkCollected (const CollectResult& result);
 
 private:
-    void putOnPadDirectly (int pad, SampleAsset::Ptr sample);
     void finishResample (SampleAsset::Ptr sample, int sourcePad, int targetPad, bool saved,
                          const juce::String& writeError, float gainDb);
     double renderRate() const;

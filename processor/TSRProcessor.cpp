@@ -62,23 +62,6 @@ TSRProcessor::~TSRProcessor()
     sampleBanks.clearAll();
 }
 
-void TSRProcessor::setStatus (const juce::String& text, int level)
-{
-    {
-        const juce::ScopedLock sl (statusLock);
-        statusLine.text = text;
-        ++statusLine.serial;
-        statusLine.level = (juce::uint8)juce::jlimit (0, 1, level);
-    }
-    sendChangeMessage();
-}
-
-StatusLine TSRProcessor::getStatus() const
-{
-    const juce::ScopedLock sl (statusLock);
-    return statusLine;
-}
-
 juce::AudioProcessorValueTreeState::ParameterLayout TSRProcessor::createLayout()
 {
     return createHostParamLayout();
@@ -229,6 +212,12 @@ void TSRProcessor::publishHostParamRequests()
     }
 }
 
+void TSRProcessor::setStatus (const juce::String& text, std::uint8_t level)
+{
+    statusLine.set (text, level);
+    sendChangeMessage();
+}
+
 void TSRProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     juce::ValueTree root ("TSRTessara");
@@ -289,7 +278,7 @@ void TSRProcessor::setStateInformation (const void* data, int sizeInBytes)
         const auto ui = tree.getChildWithName ("UI");
         if (ui.isValid())
             uiState.copyPropertiesAndChildrenFrom (ui, nullptr);
-        undoManager.clearUndoHistory();
+        EditHistory::clear (undoManager);
         sendChangeMessage();
     };
 

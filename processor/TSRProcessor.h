@@ -1,8 +1,14 @@
 #pragma once
 
+#include "EditHistory.h"
 #include "HostParameters.h"
 #include "JobRunner.h"
+#include "PadEdits.h"
+#include "PadLoader.h"
+#include "PoolEdits.h"
 #include "ProjectJobs.h"
+#include "SequenceEdits.h"
+#include "StatusLine.h"
 #include "engine/SamplerEngine.h"
 #include "engine/midi/MidiMapping.h"
 #include "engine/model/PadTable.h"
@@ -20,15 +26,6 @@
 
 namespace tsr
 {
-
-/** The processor's one-line report to the user. serial grows with every message, so a
-    display sees a repeated text as new. */
-struct StatusLine
-{
-    juce::String text;
-    juce::uint8 level = 0; // 0 normal, 1 warning (a refusal or a failure)
-    int serial = 0;
-};
 
 /** The instrument's audio processor: the one object that owns the whole model, the loader,
     the host parameters, the undo history and the editor settings, created once per plug-in
@@ -80,10 +77,6 @@ public:
         from the message thread: see publishHostParamRequests. */
     void hostParamCallback (int index, float value, bool relative, float delta) noexcept;
 
-    /** Sets the status line and tells the listeners. Any thread. */
-    void setStatus (const juce::String& text, int level);
-    StatusLine getStatus() const;
-
     /** RESAMPLE, EXPORT and COLLECT, each one background job (see ProjectJobs). */
     void resamplePad (int sourcePad, int targetPad) { projectJobs.resamplePad (sourcePad, targetPad); }
     void exportPad (int pad, const juce::File& target, double sampleRate, int bits, bool dry)
@@ -96,12 +89,17 @@ public:
     JobState& getJobState() noexcept { return jobs.state; }
     juce::String getJobName() const { return jobs.jobName(); }
 
-    /** A weak copy of the token that says the processor is alive, for asynchronous work. */
-    std::weak_ptr<bool> aliveWeak() const { return aliveToken; }
-
     juce::AudioProcessorValueTreeState& getParamState() noexcept { return paramState; }
     juce::UndoManager& getUndoManager() noexcept { return undoManager; }
     juce::ValueTree& getUiState() noexcept { return uiState; }
+
+    /** Sets the status line's message and announces it; the serial counts every call. */
+    void setStatus (const juce::String& text, std::uint8_t level = StatusLine::normal);
+    StatusLine::Message getStatus() const { return statusLine.get(); }
+    StatusLine& getStatusLine() noexcept { return statusLine; }
+
+    /** A weak copy for answers that may arrive after the processor is gone. */
+    std::weak_ptr<bool> getAliveToken() const { return aliveToken; }
 
     // The model and the engine, in construction order.
     PadTable padTable;
@@ -112,13 +110,20 @@ public:
     AssetPool assetPool;
     SampleBankTable sampleBanks;
 
+    // The edits of pads, the sample pool and patterns, and loading files onto pads; message
+    // thread only. What they change is recorded as named steps on the undo manager.
+    PadEdits padEdits{*this};
+    PoolEdits poolEdits{*this};
+    SequenceEdits sequenceEdits{*this};
+    PadLoader padLoader{*this};
+
 private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
     void applyMacros() noexcept;
     void publishHostParamRequests();
 
     juce::AudioProcessorValueTreeState paramState;
-    juce::UndoManager undoManager{30000, 60};
+    juce::UndoManager undoManager{EditHistory::maxUnits, EditHistory::minTransactions};
     juce::ValueTree uiState{"UI"};
     std::shared_ptr<UpdateManager> updateManager = UpdateManager::getInstance();
 
@@ -135,18 +140,17 @@ private:
     struct HostRequestPublisher;
     std::unique_ptr<HostRequestPublisher> hostRequestPublisher;
 
-    juce::CriticalSection statusLock;
     StatusLine statusLine;
     std::shared_ptr<bool> aliveToken = std::make_shared<bool> (true);
 
     // The one background job; the job name shares the status line's lock.
     friend class ProjectJobs;
-    JobRunner jobs{statusLock, [this] (const juce::String& text, int level) { setStatus (text, level); },
+    JobRunner jobs{statusLine.getLock(),
+                   [this] (const juce::String& text, int level) { setStatus (text, (std::uint8_t)level); },
                    [this] { sendChangeMessage(); }, aliveToken};
 
 public:
-    /** Resample, export and collect; its putResampleOnPad is where a finished resample
-        reaches the pad content edits. */
+    /** Resample, export and collect; message thread only. */
     ProjectJobs projectJobs{*this};
 
 private:

@@ -24,7 +24,7 @@ juce::MemoryBlock contentOf (const juce::File& file)
 class CollectSamplesTest : public test::ProcessorJobFixture
 {
 protected:
-    StatusLine collect()
+    StatusLine::Message collect()
     {
         processor->collectSamples (target);
         EXPECT_EQ (processor->getJobName(), "Collecting samples");

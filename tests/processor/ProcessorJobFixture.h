@@ -77,7 +77,7 @@ protected:
     }
 
     /** Waits for the running job and the status it ends with. */
-    StatusLine waitForJob (int timeoutMs = 30000)
+    StatusLine::Message waitForJob (int timeoutMs = 30000)
     {
         const int before = processor->getStatus().serial;
         EXPECT_TRUE (pumpMessagesUntil (

@@ -73,7 +73,7 @@ TEST_F (ProjectJobsTest, FailedExportKeepsTheOldFileAndReportsIt)
     juce::MemoryBlock before;
     target.loadFileAsData (before);
 
-    StatusLine status;
+    StatusLine::Message status;
     {
         test::WriteFailure failure (target, 32 * 1024);
         processor->exportPad (0, target, 44100.0, 24, false);
@@ -129,6 +129,14 @@ TEST_F (ProjectJobsTest, ResampleSavesUnderDocumentsAndFillsTheTargetPad)
     EXPECT_EQ (processor->padTable.param (1, row ("tune")), 0.0f);
     EXPECT_TRUE (processor->padTable.hasSample (1));
 
+    // One undo step puts the pad and the pool slot the saved render took back as they were.
+    EXPECT_EQ (processor->getUndoManager().getUndoDescription(), "Resample");
+    const int slot = processor->sampleBanks.findSlotByPath (files[0].getFullPathName());
+    EXPECT_GE (slot, 0);
+    processor->getUndoManager().undo();
+    EXPECT_FALSE (processor->padTable.hasSample (1));
+    EXPECT_EQ (processor->sampleBanks.findSlotByPath (files[0].getFullPathName()), -1);
+
     processor->resamplePad (5, 6);
     EXPECT_EQ (processor->getStatus().text, "Nothing to resample on A06");
     EXPECT_EQ (processor->getStatus().level, 1);
@@ -145,6 +153,12 @@ TEST_F (ProjectJobsTest, ResampleThatCannotBeSavedStillFillsThePad)
     EXPECT_EQ (status.text, "Resampled A01 -> A03 - not saved to disk: Cannot create folder "
                                 + root.file ("Documents/ovrix Tessara/Renders").getFullPathName());
     EXPECT_EQ (status.level, 1);
+    EXPECT_EQ (processor->getUndoManager().getUndoDescription(), "Resample");
+    {
+        const juce::ScopedLock sl (processor->sampleBanks.getLock());
+        for (int slot = 0; slot < SampleBankTable::numSlots; ++slot)
+            EXPECT_EQ (processor->sampleBanks.slot (slot).state, LoadState::empty) << "slot " << slot;
+    }
     const juce::ScopedLock sl (processor->padTable.getLock());
     ASSERT_NE (processor->padTable.pad (2).asset, nullptr);
     EXPECT_EQ (processor->padTable.pad (2).asset->file, juce::File());

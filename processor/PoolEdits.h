@@ -1,0 +1,72 @@
+#pragma once
+
+#include "PoolSlotState.h"
+
+#include "engine/sample/SampleAsset.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+
+namespace tsr
+{
+
+class TSRProcessor;
+
+/** The processor's edits of the sample pool: slot records and their undo, selecting a slot,
+    putting a loaded sample into the pool, loading a file into a slot and filling slots from
+    dropped files and folders. Pool changes are undo steps (PoolSlotAction, PoolSwapAction).
+
+    Message thread only; the sample-bank lock is held only while a slot is copied or written.
+    Slots are clamped into 0 … 127. */
+class PoolEdits
+{
+public:
+    explicit PoolEdits (TSRProcessor& processor) : processor (processor) {}
+
+    PoolSlotState capturePoolSlot (int slot) const;
+
+    /** Writes the record into the slot and its row; a record that is loading a file without
+        its sample yet starts that load again (so redoing a load loads). */
+    void applyPoolSlot (int slot, const PoolSlotState& state);
+
+    void swapPoolSlots (int a, int b);
+
+    /** -1, or an empty slot, selects none. Not undoable. */
+    void selectSampleSlot (int slot);
+
+    /** Puts a loaded sample that has a file into the pool, joining the transaction in
+        progress; returns its slot, or -1 (no sample, no file, or the pool is full). */
+    int addToSampleBanks (SampleAsset::Ptr asset);
+
+    /** Starts loading the file into the slot; its answer is ignored once the slot no longer
+        loads that file. */
+    void loadPoolSlot (int slot, const juce::File& file, bool select);
+
+    /** Places dropped files (folders expanded) in free slots from the current bank on, the
+        first one in the preferred slot when one is given (0 or more), as one "Load samples"
+        step; returns the first slot used or -1. */
+    int loadFilesToSampleBanks (const juce::StringArray& paths, int preferredSlot);
+
+    /** The slot the editor opens once its load has finished, -1 for none. */
+    int pendingOpenSlot = -1;
+
+    /** Asks the editor to select a loaded slot and open it in the sample editor: the slot is
+        written first, then the serial counts up. */
+    struct OpenSlotRequest
+    {
+        std::int32_t serial = 0;
+        std::int32_t slot = -1;
+    };
+    OpenSlotRequest openSlotRequest;
+
+private:
+    void requestOpen (int slot);
+    void completeSlotLoad (int slot, const juce::String& path, bool select, SampleAsset::Ptr asset,
+                           const juce::String& error);
+    int firstEmptySlot (int from) const;
+
+    TSRProcessor& processor;
+};
+
+} // namespace tsr

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "engine/model/PatternStore.h"
+
+#include <vector>
+
+namespace tsr
+{
+
+/** One lane of a pattern as PatternStore::laneWords gives it (free slots as 0). */
+struct SeqLane
+{
+    int pad = 0;
+    std::vector<PatternWord> words;
+};
+
+/** The lanes of one pattern, taken before and after a sequence edit. With wholePattern set
+    it stands for every lane: lanes not listed are empty. */
+struct SeqSnapshot
+{
+    std::vector<SeqLane> lanes; // in capture order
+    bool wholePattern = false;
+    int bars = 1;
+    int pattern = 0;
+
+    /** The lanes' pads in lane order, so the same lanes can be taken again. */
+    std::vector<int> lanePads() const;
+
+    /** Words in all lanes. */
+    size_t numWords() const;
+
+    /** Equal as edits see it: lanes without words dropped, the rest compared in pad order
+        (equal pads by their words), and the same flag, bars and pattern. */
+    bool sameContent (const SeqSnapshot& other) const;
+};
+
+} // namespace tsr

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "SeqSnapshot.h"
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+namespace tsr
+{
+
+class TSRProcessor;
+
+/** Sequence edits as undo steps by snapshot: the editor takes a snapshot of the lanes it is
+    about to change, changes the pattern directly, then commits; the commit records one
+    SeqEditAction when anything changed.
+
+    Message thread only. Pattern words are read and written lock-free, so a pattern may play
+    (and record) while it is captured or applied. */
+class SequenceEdits
+{
+public:
+    explicit SequenceEdits (TSRProcessor& processor) : processor (processor) {}
+
+    /** The listed lanes (all lanes that hold slots when the list is empty) of a pattern;
+        a negative pattern is the current one. */
+    SeqSnapshot captureSequence (const std::vector<int>& pads, int pattern) const;
+
+    /** Writes the snapshot into its pattern; a pattern other than the current one is
+        selected at once while stopped, else at the next bar line. */
+    void applySequence (const SeqSnapshot& snapshot);
+
+    /** Records the change since the before snapshot as one step under the name (opening a
+        transaction of that name when open is set); false when nothing changed. */
+    bool commitSequenceEdit (const SeqSnapshot& before, const juce::String& name, bool open);
+
+private:
+    TSRProcessor& processor;
+};
+
+} // namespace tsr

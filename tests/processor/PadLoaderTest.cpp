@@ -1,0 +1,352 @@
+// Loading files onto pads: single files, dropped folders and lists (with bad files among good
+// ones), free-pad search, answers that arrive out of order, relinking, and the undo
+// history's memory bound.
+
+#include "EditFixture.h"
+
+#include <array>
+
+namespace
+{
+namespace LoadState = tsr::LoadState;
+using tsr::StatusLine;
+
+class PadLoaderTest : public tsr::test::EditFixture
+{
+protected:
+    tsr::PadLoader& loader() { return processor->padLoader; }
+
+    bool awaitCached (const juce::File& file)
+    {
+        return tsr::test::pumpMessagesUntil ([&] { return processor->assetPool.findCached (file) != nullptr; }, 30000);
+    }
+
+    juce::File cachedTone (const juce::String& path, int frames = 4410)
+    {
+        auto file = writeTone (path, frames);
+        tsr::test::AudioFileFixtures::load (processor->assetPool, file);
+        return file;
+    }
+
+    // Garbage that no reader accepts, and a file with nothing in it: both "audio" by name.
+    void writeBadFiles (const juce::String& folderName)
+    {
+        writeBytes (folderName + "/broken.wav", {'R', 'I', 'F', 'F', 9, 9, 9, 9, 'n', 'o', 'p', 'e'});
+        writeBytes (folderName + "/empty.wav", {});
+        writeBytes (folderName + "/readme.txt", {'h', 'i'});
+        writeBytes (folderName + "/kickwav", {'x'});
+    }
+};
+
+TEST_F (PadLoaderTest, ALoadedFileIsOneStepTogetherWithItsPoolSlot)
+{
+    const auto file = writeTone ("my.samples/Kick.WAV");
+    loader().loadFileToPad (file, 0);
+    EXPECT_TRUE (loader().isLoadPending (0));
+    EXPECT_EQ (record (0).state, LoadState::empty) << "the record waits for the sample";
+
+    ASSERT_TRUE (awaitNoPendingPads());
+    EXPECT_EQ (processor->getStatus().text, "Loaded Kick.WAV -> A01");
+    EXPECT_EQ (processor->getStatus().level, 0);
+    EXPECT_EQ (history().getUndoDescription(), "Load Kick.WAV");
+    const auto pad = record (0);
+    ASSERT_NE (pad.asset, nullptr);
+    EXPECT_EQ (pad.filePath, file.getFullPathName());
+    EXPECT_EQ (pad.samplePath, file.getFullPathName());
+    EXPECT_EQ (processor->padTable.row (0).regionEnd.load(), 4410);
+    const auto pooled = slot (0);
+    EXPECT_EQ (pooled.asset, pad.asset);
+    EXPECT_EQ (pooled.name, "Kick");
+    EXPECT_EQ (pooled.state, LoadState::loaded);
+    EXPECT_EQ (pad.asset->bankSlot.load(), 0);
+
+    ASSERT_TRUE (history().undo());
+    EXPECT_FALSE (processor->padTable.hasSample (0));
+    EXPECT_EQ (slot (0).state, LoadState::empty) << "the slot change is part of the same step";
+    EXPECT_FALSE (history().canUndo());
+
+    ASSERT_TRUE (history().redo());
+    EXPECT_TRUE (processor->padTable.hasSample (0));
+    EXPECT_EQ (slot (0).state, LoadState::loaded);
+
+    // Loading the same file onto another pad refreshes nothing in the pool.
+    loader().loadFileToPad (file, 1);
+    EXPECT_FALSE (loader().isLoadPending (1)) << "a cached file is answered at once";
+    EXPECT_EQ (slot (1).state, LoadState::empty);
+    EXPECT_EQ (history().getUndoDescription(), "Load Kick.WAV");
+}
+
+TEST_F (PadLoaderTest, UnsupportedTypesAreRefusedBeforeAnyLoad)
+{
+    const auto notes = writeBytes ("notes.txt", {'a'});
+    loader().loadFileToPad (notes, 3);
+    EXPECT_FALSE (loader().isLoadPending (3));
+    EXPECT_EQ (processor->getStatus().text, "Unsupported file type: notes.txt");
+    EXPECT_EQ (processor->getStatus().level, 1);
+
+    loader().loadFilesToPads ({notes.getFullPathName(), folder.file ("nothing.here").getFullPathName()}, 0);
+    EXPECT_EQ (processor->getStatus().text, "No supported audio files (WAV, AIFF, FLAC, MP3, OGG).");
+    EXPECT_EQ (processor->getStatus().level, 1);
+}
+
+TEST_F (PadLoaderTest, ADroppedFolderLoadsItsGoodFilesAndReportsEachBadOne)
+{
+    writeTone ("drum.kit.v2/a.WAV");
+    writeTone ("drum.kit.v2/b.AIFF");
+    writeTone ("drum.kit.v2/c.flac");
+    writeTone ("drum.kit.v2/nested.dir/d.wav");
+    writeBadFiles ("drum.kit.v2");
+
+    // Natural name order: a, b, broken, c, empty onto A01 … A05.
+    loader().loadFilesToPads ({folder.file ("drum.kit.v2").getFullPathName()}, 0);
+    for (int p = 0; p < 5; ++p)
+        EXPECT_TRUE (loader().isLoadPending (p)) << p;
+    EXPECT_FALSE (loader().isLoadPending (5)) << "subfolders and other files are left out";
+    ASSERT_TRUE (awaitNoPendingPads());
+
+    constexpr std::array<int, 3> good{0, 1, 3};
+    for (const int p : good)
+        EXPECT_TRUE (processor->padTable.hasSample (p)) << p;
+    EXPECT_FALSE (processor->padTable.hasSample (2));
+    EXPECT_FALSE (processor->padTable.hasSample (4));
+
+    const auto loaded = statusTexts (StatusLine::normal);
+    for (const auto* text : {"Loaded a.WAV -> A01", "Loaded b.AIFF -> A02", "Loaded c.flac -> A04"})
+        EXPECT_TRUE (loaded.contains (text)) << text;
+    const auto warnings = statusTexts (StatusLine::warning);
+    ASSERT_EQ (warnings.size(), 2) << warnings.joinIntoString (" | ");
+    EXPECT_TRUE (warnings.joinIntoString ("|").contains ("broken.wav"));
+    EXPECT_TRUE (warnings.joinIntoString ("|").contains ("empty.wav"));
+
+    // Every good file is its own step.
+    const auto steps = history().getUndoDescriptions();
+    EXPECT_EQ (steps.size(), 3);
+    for (const auto* name : {"Load a.WAV", "Load b.AIFF", "Load c.flac"})
+        EXPECT_TRUE (steps.contains (name)) << name;
+}
+
+TEST_F (PadLoaderTest, ADroppedListMixesFilesAndFolders)
+{
+    const auto one = writeTone ("list/One.Wav");
+    writeTone ("more.samples/two.wav");
+    writeBadFiles ("more.samples");
+    loader().loadFilesToPads ({one.getFullPathName(), folder.file ("list/readme.txt").getFullPathName(),
+                               folder.file ("more.samples").getFullPathName()},
+                              16);
+    ASSERT_TRUE (awaitNoPendingPads());
+    // One.Wav, then broken, empty and two from the folder onto B01 … B04.
+    EXPECT_TRUE (processor->padTable.hasSample (16));
+    EXPECT_TRUE (processor->padTable.hasSample (19));
+    EXPECT_FALSE (processor->padTable.hasSample (17));
+    EXPECT_TRUE (statusTexts (StatusLine::normal).contains ("Loaded two.wav -> B04"));
+    EXPECT_EQ (statusTexts (StatusLine::warning).size(), 2);
+}
+
+TEST_F (PadLoaderTest, OddDroppedPathsAreSkippedOrReportedNeverFollowed)
+{
+    const auto missing = folder.file ("gone.dir/never.wav").getFullPathName();
+    const juce::StringArray odd{"",
+                                "relative.wav",
+                                "../up.wav",
+                                "/",
+                                folder.file ("no.such.folder").getFullPathName() + "/",
+                                missing,
+                                folder.file ("name.wav.txt").getFullPathName(),
+                                folder.file ("dots.only...").getFullPathName(),
+                                juce::String::repeatedString ("x", 5000) + ".wav",
+                                folder.file (juce::CharPointer_UTF8 ("\xc3\xa9t\xc3\xa9.wav")).getFullPathName()};
+    loader().loadFilesToPads (odd, 0);
+    ASSERT_TRUE (awaitNoPendingPads());
+    // Only the absolute paths named like audio files were tried, and each one said why it
+    // failed; nothing landed on a pad.
+    const auto warnings = statusTexts (StatusLine::warning);
+    EXPECT_EQ (warnings.size(), 2) << warnings.joinIntoString (" | ");
+    EXPECT_TRUE (warnings.contains ("File not found: " + missing));
+    for (int p = 0; p < 4; ++p)
+        EXPECT_FALSE (processor->padTable.hasSample (p)) << p;
+    EXPECT_FALSE (history().canUndo());
+}
+
+TEST_F (PadLoaderTest, TwentyFilesFromA15FillTheFreePadsAndCountTheRest)
+{
+    juce::StringArray paths;
+    for (int i = 0; i < 20; ++i)
+        paths.add (writeTone ("twenty/f" + juce::String (i).paddedLeft ('0', 2) + ".wav", 441).getFullPathName());
+    processor->padEdits.setPadSample (20, memoryAsset (10), 0, 0, -1, "Load taken", true);
+
+    loader().loadFilesToPads (paths, 14);
+    EXPECT_EQ (processor->getStatus().text, "3 file(s) not loaded: no free pads left. Add a bank and drop them again.");
+    EXPECT_EQ (processor->getStatus().level, 1);
+    for (int p = 14; p < 32; ++p)
+        EXPECT_EQ (loader().isLoadPending (p), p != 20) << p;
+    ASSERT_TRUE (awaitNoPendingPads());
+    EXPECT_EQ (record (14).filePath, paths[0]);
+    EXPECT_EQ (record (15).filePath, paths[1]);
+    EXPECT_EQ (record (31).filePath, paths[16]);
+    EXPECT_FALSE (processor->padTable.hasSample (32)) << "only two banks are in use";
+}
+
+TEST_F (PadLoaderTest, ASecondDropSkipsPadsStillLoadingAndWinsOnItsStartPad)
+{
+    juce::StringArray first, second;
+    for (const auto* name : {"x1", "x2", "x3"})
+        first.add (writeTone (juce::String ("drops/") + name + ".wav").getFullPathName());
+    for (const auto* name : {"y1", "y2"})
+        second.add (writeTone (juce::String ("drops/") + name + ".wav").getFullPathName());
+
+    loader().loadFilesToPads (first, 0);  // A01 … A03 pending
+    loader().loadFilesToPads (second, 1); // y1 onto A02 whatever it waits for, y2 past A03
+    ASSERT_TRUE (awaitNoPendingPads());
+
+    EXPECT_EQ (record (0).filePath, first[0]);
+    EXPECT_EQ (record (1).filePath, second[0]) << "the newer choice for A02 wins";
+    EXPECT_EQ (record (2).filePath, first[2]);
+    EXPECT_EQ (record (3).filePath, second[1]);
+    EXPECT_FALSE (history().getUndoDescriptions().contains ("Load x2.wav")) << "the stale load left no step";
+}
+
+TEST_F (PadLoaderTest, AnOlderLoadThatFinishesLastChangesNothing)
+{
+    const auto slow = writeTone ("order/slow.wav", 44100 * 20);
+    const auto quick = cachedTone ("order/quick.wav");
+    const int statusesBefore = (int)statuses.size();
+
+    loader().loadFileToPad (slow, 0);  // decoding on a loader thread
+    loader().loadFileToPad (quick, 0); // answered at once, from the cache
+    EXPECT_EQ (record (0).filePath, quick.getFullPathName());
+    EXPECT_FALSE (loader().isLoadPending (0));
+
+    ASSERT_TRUE (awaitCached (slow));
+    tsr::test::pumpMessages();
+    EXPECT_EQ (record (0).filePath, quick.getFullPathName());
+    EXPECT_EQ (history().getUndoDescription(), "Load quick.wav");
+    EXPECT_EQ ((int)statuses.size(), statusesBefore + 1) << "the stale answer says nothing";
+
+    // A clear after a drop is a newer choice too.
+    const auto late = writeTone ("order/late.wav");
+    loader().loadFileToPad (late, 5);
+    processor->padEdits.clearPad (5);
+    EXPECT_FALSE (loader().isLoadPending (5));
+    ASSERT_TRUE (awaitCached (late));
+    tsr::test::pumpMessages();
+    EXPECT_FALSE (processor->padTable.hasSample (5));
+    EXPECT_EQ (history().getUndoDescription(), "Clear pad");
+
+    // And a drop after a relink.
+    const auto relinked = writeTone ("order/relinked.wav", 44100 * 20);
+    loader().relinkPad (6, relinked);
+    loader().loadFileToPad (quick, 6);
+    ASSERT_TRUE (awaitCached (relinked));
+    tsr::test::pumpMessages();
+    EXPECT_EQ (record (6).filePath, quick.getFullPathName());
+    EXPECT_EQ (record (6).state, LoadState::loaded);
+}
+
+TEST_F (PadLoaderTest, RelinkingFindsAMissingSampleInAnotherFolder)
+{
+    struct RelinkCase
+    {
+        int savedStart, savedEnd, savedLoopStart, savedLoopEnd;
+        int regionStart, regionEnd, loopStart, loopEnd;
+    };
+    constexpr std::array<RelinkCase, 3> cases{{
+        {100, 999999, 0, 0, 100, 4410, 100, 4410}, // end past the new file: its length; loop end 0: the region
+        {5000, 300, -1, -1, 0, 300, 0, 300},       // start past the file: 0
+        {200, 1000, 300, 600, 200, 1000, 300, 600},
+    }};
+    const auto found = writeTone ("elsewhere.d/Loop One.wav");
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const auto& c = cases[i];
+        const int pad = 40 + (int)i;
+        {
+            const juce::ScopedLock sl (processor->padTable.getLock());
+            auto& r = processor->padTable.pad (pad);
+            r.filePath = "/gone/Loop One.wav";
+            r.state = LoadState::fileMissing;
+            r.savedRegionStart = c.savedStart;
+            r.savedRegionEnd = c.savedEnd;
+            r.savedLoopStart = c.savedLoopStart;
+            r.savedLoopEnd = c.savedLoopEnd;
+        }
+        loader().relinkPad (pad, found);
+        ASSERT_TRUE (awaitNoPendingPads());
+        const auto& row = processor->padTable.row (pad);
+        EXPECT_EQ (row.regionStart.load(), c.regionStart) << i;
+        EXPECT_EQ (row.regionEnd.load(), c.regionEnd) << i;
+        EXPECT_EQ (row.loopStart.load(), c.loopStart) << i;
+        EXPECT_EQ (row.loopEnd.load(), c.loopEnd) << i;
+        const auto r = record (pad);
+        EXPECT_EQ (r.state, LoadState::loaded);
+        EXPECT_EQ (r.filePath, found.getFullPathName());
+        EXPECT_EQ (r.samplePath, found.getFullPathName());
+        EXPECT_EQ (processor->getStatus().text, "Relinked " + tsr::padCode (pad));
+    }
+    EXPECT_FALSE (history().canUndo()) << "relinking is not undoable";
+
+    const auto broken = writeBytes ("elsewhere.d/broken.wav", {'R', 'I', 'F', 'F', 1, 2, 3});
+    loader().relinkPad (50, broken);
+    ASSERT_TRUE (awaitNoPendingPads());
+    EXPECT_EQ (record (50).state, LoadState::loadFailed);
+    EXPECT_EQ (processor->getStatus().level, 1);
+    EXPECT_EQ (processor->getStatus().text, record (50).error);
+    EXPECT_TRUE (record (50).error.startsWith ("Could not decode broken.wav"));
+
+    const auto nowhere = folder.file ("elsewhere.d/nowhere.wav");
+    loader().relinkPad (51, nowhere);
+    ASSERT_TRUE (awaitNoPendingPads());
+    EXPECT_EQ (record (51).state, LoadState::fileMissing);
+    EXPECT_EQ (record (51).error, "File not found: " + nowhere.getFullPathName());
+}
+
+TEST_F (PadLoaderTest, TheHistoryDropsOldStepsByTheirSamplesBytesAndTheirSamplesGo)
+{
+    // 4.41 M frames of float: about 17 MB, some 540 units each.
+    constexpr int frames = 4410000;
+    auto replaced = memoryAsset (frames, "replaced");
+    processor->padEdits.setPadSample (0, replaced, 0, 0, -1, "Load replaced", true);
+    processor->padEdits.setPadSample (0, memoryAsset (frames, "kept"), 0, 0, -1, "Load kept", true);
+    EXPECT_GT (replaced->getReferenceCount(), 1) << "its steps still hold it";
+
+    processor->prepareToPlay (44100.0, 512);
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    auto runBlocks = [&]
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            processor->processBlock (block, midi);
+            processor->samplerEngine.releaseUnusedAssets();
+        }
+    };
+
+    auto c = memoryAsset (frames, "c");
+    auto d = memoryAsset (frames, "d");
+    for (int i = 0; i < 40; ++i)
+    {
+        processor->padEdits.setPadSample (1, i % 2 == 0 ? c : d, 0, 0, -1, "Load " + juce::String (i), true);
+        EXPECT_LE (history().getNumberOfUnitsTakenUpByStoredCommands(), tsr::EditHistory::maxUnits);
+    }
+    EXPECT_LT (history().getUndoDescriptions().size(), tsr::EditHistory::minTransactions)
+        << "samples past the budget outweigh the floor of steps";
+    EXPECT_FALSE (history().getUndoDescriptions().contains ("Load replaced"));
+
+    runBlocks();
+    EXPECT_EQ (replaced->getReferenceCount(), 1) << "only this test holds the replaced sample now";
+
+    // A redo branch that a new edit discards is kept aside by the undo manager until the
+    // history is cleared.
+    auto discarded = memoryAsset (frames, "discarded");
+    processor->padEdits.setPadSample (2, discarded, 0, 0, -1, "Load discarded", true);
+    ASSERT_TRUE (history().undo());
+    processor->padEdits.setPadSample (2, c, 0, 0, -1, "Load c again", true);
+    EXPECT_FALSE (history().canRedo());
+    runBlocks();
+    EXPECT_GT (discarded->getReferenceCount(), 1);
+    tsr::EditHistory::clear (history());
+    EXPECT_FALSE (history().canUndo());
+    runBlocks();
+    EXPECT_EQ (discarded->getReferenceCount(), 1);
+}
+
+} // namespace
