@@ -52,11 +52,13 @@ TSRProcessor::TSRProcessor()
     uiState.setProperty ("panel", 0, nullptr);
     uiState.setProperty ("exportRate", 0, nullptr);
     uiState.setProperty ("exportBits", 24, nullptr);
+    uiStateCopy = std::make_unique<UiStateCopy> (uiState);
 }
 
 TSRProcessor::~TSRProcessor()
 {
     *aliveToken = false;
+    uiStateCopy.reset();
     jobs.shutdown();
     hostRequestPublisher.reset();
     sampleBanks.clearAll();
@@ -216,76 +218,6 @@ void TSRProcessor::setStatus (const juce::String& text, std::uint8_t level)
 {
     statusLine.set (text, level);
     sendChangeMessage();
-}
-
-void TSRProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    juce::ValueTree root ("TSRTessara");
-    root.setProperty ("formatVersion", 3, nullptr);
-    root.setProperty ("app", "1.6.5", nullptr);
-
-    juce::ValueTree apvts ("APVTS");
-    apvts.appendChild (paramState.copyState(), nullptr);
-    root.appendChild (apvts, nullptr);
-
-    juce::ValueTree macros ("Macros");
-    for (int i = 0; i < numMacros; ++i)
-    {
-        const auto word = macroTargets[(size_t)i].load();
-        if (! MacroTarget::isValid (word))
-            continue;
-        juce::ValueTree m ("M");
-        m.setProperty ("i", i, nullptr);
-        m.setProperty ("pad", MacroTarget::row (word), nullptr);
-        m.setProperty ("param", padParamTable[(size_t)juce::jlimit (0, numPadParams - 1, MacroTarget::paramIndex (word))].id, nullptr);
-        macros.appendChild (m, nullptr);
-    }
-    root.appendChild (macros, nullptr);
-    root.appendChild (uiState.createCopy(), nullptr);
-
-    destData.reset();
-    if (auto xml = root.createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void TSRProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr)
-        return;
-    auto tree = juce::ValueTree::fromXml (*xml);
-    if (! tree.hasType ("TSRTessara"))
-        return;
-
-    auto apply = [this, tree, weak = std::weak_ptr<bool> (aliveToken)]
-    {
-        if (weak.expired())
-            return;
-        const auto apvts = tree.getChildWithName ("APVTS");
-        if (apvts.getNumChildren() > 0 && apvts.getChild (0).hasType ("Params"))
-            paramState.replaceState (apvts.getChild (0).createCopy());
-
-        for (auto& t : macroTargets)
-            t.store (0);
-        for (const auto& m : tree.getChildWithName ("Macros"))
-        {
-            const int i = m.getProperty ("i", -1);
-            const int index = paramIndexForId (m.getProperty ("param").toString());
-            if (i >= 0 && i < numMacros && index >= 0)
-                setMacroTarget (i, std::max (0, (int)m.getProperty ("pad", 0)), index);
-        }
-
-        const auto ui = tree.getChildWithName ("UI");
-        if (ui.isValid())
-            uiState.copyPropertiesAndChildrenFrom (ui, nullptr);
-        EditHistory::clear (undoManager);
-        sendChangeMessage();
-    };
-
-    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
-        apply();
-    else
-        juce::MessageManager::callAsync (apply);
 }
 
 } // namespace tsr

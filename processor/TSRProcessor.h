@@ -7,8 +7,10 @@
 #include "PadLoader.h"
 #include "PoolEdits.h"
 #include "ProjectJobs.h"
+#include "ProjectState.h"
 #include "SequenceEdits.h"
 #include "StatusLine.h"
+#include "UiStateCopy.h"
 #include "engine/SamplerEngine.h"
 #include "engine/midi/MidiMapping.h"
 #include "engine/model/PadTable.h"
@@ -98,6 +100,17 @@ public:
     StatusLine::Message getStatus() const { return statusLine.get(); }
     StatusLine& getStatusLine() noexcept { return statusLine; }
 
+    /** The whole project as one tree: the model, then "APVTS", "Macros", "SampleBanks" and
+        "UI". Any thread: a host may save on its own; every part is read under the lock or
+        through the atomics its owner provides, and the editor settings from a copy the
+        message thread keeps current. */
+    juce::ValueTree buildStateTree();
+
+    /** Applies a project tree (message thread): silences the engine, reads the model, the
+        host parameters, macros, editor settings and, unless kept, the sample banks, then
+        loads the sample files. */
+    void restoreStateTree (const juce::ValueTree& tree, bool clearUndo, bool keepSampleBanks);
+
     /** A weak copy for answers that may arrive after the processor is gone. */
     std::weak_ptr<bool> getAliveToken() const { return aliveToken; }
 
@@ -121,6 +134,11 @@ private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
     void applyMacros() noexcept;
     void publishHostParamRequests();
+    void loadRestoredPads (const std::vector<ProjectState::PendingLoad>& loads);
+    ProjectState::Context modelContext() noexcept
+    {
+        return {padTable, sequencerModel, midiMapping, sliceStore, samplerEngine};
+    }
 
     juce::AudioProcessorValueTreeState paramState;
     juce::UndoManager undoManager{EditHistory::maxUnits, EditHistory::minTransactions};
@@ -141,6 +159,7 @@ private:
     std::unique_ptr<HostRequestPublisher> hostRequestPublisher;
 
     StatusLine statusLine;
+    std::unique_ptr<UiStateCopy> uiStateCopy;
     std::shared_ptr<bool> aliveToken = std::make_shared<bool> (true);
 
     // The one background job; the job name shares the status line's lock.

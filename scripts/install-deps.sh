@@ -15,15 +15,16 @@ packages=(
     libxinerama-dev libxcursor-dev libxext-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-19-dev
     sox aubio-tools libsndfile1-dev sndfile-programs midicsv python3 python3-numpy python3-mido
-    lame opus-tools
+    lame opus-tools valgrind
 )
 
 # MinGW-w64, its zlib, wine to run the tests, dpkg-dev to unpack Debian's source packages,
-# autotools for the sources that ship without a configure script.
+# autotools for the sources that ship without a configure script, and python3-xlib for the
+# standalone program's test, which closes its window under wine.
 if [ "${1:-}" = windows ]; then
     packages+=(
         g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
-        wine64 dpkg-dev autoconf automake libtool
+        wine64 dpkg-dev autoconf automake libtool python3-xlib
     )
 fi
 

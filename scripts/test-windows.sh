@@ -10,9 +10,10 @@ bash "$root/scripts/build-mingw-deps.sh"
 configure_and_build -DCMAKE_TOOLCHAIN_FILE="$root/cmake/MinGW-w64.cmake" \
     -DTSR_MINGW_PREFIX="$TSR_MINGW_PREFIX"
 
-# Every run starts from a new wine prefix, so no test sees what an earlier run left.
+# Every run starts from a new wine prefix, so no test sees what an earlier run left; the
+# standalone program's test keeps a prefix of its own beside it, made anew too.
 wine_prefix="$build_dir/wine-prefix"
-rm -rf "$wine_prefix"
+rm -rf "$wine_prefix" "$wine_prefix-standalone"
 bash "$root/cmake/wine-run.sh" "$wine_prefix"
 
 # Each test program runs all its tests in one wine process; a test that failed there runs

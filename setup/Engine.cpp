@@ -215,28 +215,42 @@ bool Engine::writeManifest (const InstallOptions& options, const juce::StringArr
     return root.writeTo (juce::File (options.appDir).getChildFile (product::manifestFile));
 }
 
-void Engine::writeRegistry (const InstallOptions& options, juce::int64 sizeInBytes)
+bool Engine::writeRegistry (const InstallOptions& options, juce::int64 sizeInBytes)
 {
     const auto setupPath = joinPath (options.appDir, { product::setupFile });
     const auto productPath = productKey();
     const auto uninstall = uninstallKey();
 
-    reg.setString (productPath + "InstallDir", options.appDir);
-    reg.setString (productPath + "Vst3Dir", options.vst3Dir);
-    reg.setString (productPath + "Version", product::version);
+    const std::pair<juce::String, juce::String> texts[] {
+        { productPath + "InstallDir", options.appDir },
+        { productPath + "Vst3Dir", options.vst3Dir },
+        { productPath + "Version", product::version },
+        { uninstall + "DisplayName", product::name },
+        { uninstall + "DisplayVersion", product::version },
+        { uninstall + "Publisher", product::publisher },
+        { uninstall + "InstallLocation", options.appDir },
+        { uninstall + "DisplayIcon", setupPath },
+        { uninstall + "UninstallString", quoted (setupPath) + " --uninstall" },
+        { uninstall + "ModifyPath", quoted (setupPath) },
+        { uninstall + "URLInfoAbout", product::webSite },
+        { uninstall + "HelpLink", product::supportMail },
+    };
+    const std::pair<juce::String, juce::uint32> numbers[] {
+        { uninstall + "NoModify", 0 },
+        { uninstall + "NoRepair", 1 },
+        { uninstall + "EstimatedSize", static_cast<juce::uint32> (sizeInBytes / 1024) },
+    };
 
-    reg.setString (uninstall + "DisplayName", product::name);
-    reg.setString (uninstall + "DisplayVersion", product::version);
-    reg.setString (uninstall + "Publisher", product::publisher);
-    reg.setString (uninstall + "InstallLocation", options.appDir);
-    reg.setString (uninstall + "DisplayIcon", setupPath);
-    reg.setString (uninstall + "UninstallString", quoted (setupPath) + " --uninstall");
-    reg.setString (uninstall + "ModifyPath", quoted (setupPath));
-    reg.setString (uninstall + "URLInfoAbout", product::webSite);
-    reg.setString (uninstall + "HelpLink", product::supportMail);
-    reg.setDword (uninstall + "NoModify", 0);
-    reg.setDword (uninstall + "NoRepair", 1);
-    reg.setDword (uninstall + "EstimatedSize", static_cast<juce::uint32> (sizeInBytes / 1024));
+    // Every value is tried, so one that fails does not keep the others from the records.
+    auto written = true;
+
+    for (const auto& [path, data] : texts)
+        written = reg.setString (path, data) && written;
+
+    for (const auto& [path, data] : numbers)
+        written = reg.setDword (path, data) && written;
+
+    return written;
 }
 
 void Engine::deleteRegistry()

@@ -64,7 +64,8 @@ public:
     InstallState readInstalled() const;
     static bool writeManifest (const InstallOptions& options, const juce::StringArray& appFiles,
                                const juce::StringArray& vst3Files);
-    void writeRegistry (const InstallOptions& options, juce::int64 sizeInBytes);
+    /** Writes the product and uninstall values; true when every value was written. */
+    bool writeRegistry (const InstallOptions& options, juce::int64 sizeInBytes);
     void deleteRegistry();
     void createShortcuts (const InstallOptions& options);
     void removeShortcuts();

@@ -45,11 +45,13 @@ juce::String InstallMove::run()
     moved.desktop = state.desktop;
 
     // The records name the new folders before the old files go: a failure here leaves the
-    // old installation whole, and a later uninstall still finds every file.
+    // old installation whole, and a later uninstall still finds every file. A registry that
+    // still named the old folders after they were emptied would hide the moved files from it.
     if (! Engine::writeManifest (moved, appFiles, vst3Files))
         return "Could not write the manifest in " + options.appDir + ".";
 
-    engine.writeRegistry (moved, installedSize (moved));
+    if (! engine.writeRegistry (moved, installedSize (moved)))
+        return "Could not write the registry records of ovrix Tessara. Nothing was removed.";
 
     for (const auto& move : moves)
         if (! samePath (move.source, move.destination))

@@ -1,15 +1,16 @@
 #include "SincTables.h"
 
+#include <numbers>
+
 namespace tsr::dsp
 {
 
 namespace
 {
-/** The modified Bessel function I0 of the Kaiser window for β = 8, as a function of the
-    tap's squared distance from the centre over the squared half-width (8²). */
-double kaiserBessel (double m2over64)
+/** The modified Bessel function I0 of the Kaiser window, as a function of (β / 2)² × (1 − u²),
+    u being the tap's distance from the centre over the half-width. */
+double kaiserBessel (double y)
 {
-    const double y = 16.0 * (1.0 - m2over64); // (β / 2)² × (1 − m² / 64)
     double term = 1.0, sum = 1.0;
     for (int k = 1; k <= 39; ++k)
     {
@@ -28,32 +29,39 @@ const SincTables& SincTables::get()
 
 SincTables::SincTables()
 {
-    const double i0OfBeta = kaiserBessel (0.0);
+    constexpr double halfWidth = numTaps / 2;
+    constexpr double quarterBetaSquared = 0.25 * kaiserBeta * kaiserBeta;
+    const double i0OfBeta = kaiserBessel (quarterBetaSquared);
 
-    for (int t = 0; t < numTables; ++t)
+    for (int g = 0; g < numPhases; ++g)
     {
-        const double cutoff = 0.97 - 0.05875 * t;
-        const double piCutoff = 3.0473448739820994 - t * 0.18456856839840033; // π × cutoff
-
-        for (int g = 0; g < numPhases; ++g)
+        // The window depends only on the phase, so every table shares one evaluation of it.
+        const double frac = g / 256.0;
+        double distance[numTaps], window[numTaps];
+        for (int i = 0; i < numTaps; ++i)
         {
-            float* row = taps.data() + ((size_t)t * numPhases + (size_t)g) * numTaps;
-            const double frac = g / 256.0;
-            double sum = 0.0;
+            distance[i] = i - tapsBefore - frac; // the tap's distance from the read position
+            const double u = distance[i] / halfWidth;
+            window[i] =
+                std::abs (u) >= 1.0 ? 0.0 : kaiserBessel (quarterBetaSquared * (1.0 - u * u)) / i0OfBeta;
+        }
 
+        for (int t = 0; t < numTables; ++t)
+        {
+            const double cutoff = stopEdge (t) - halfTransition; // cycles per frame
+            double taken[numTaps];
+            double sum = 0.0;
             for (int i = 0; i < numTaps; ++i)
             {
-                const double m = i - 7 - frac; // the tap's distance from the read position
-                const double a = piCutoff * m;
-                const double sinc = std::abs (m) < 1.0e-9 ? 1.0 : std::sin (a) / a;
-                const double window =
-                    std::abs (m) / 8.0 >= 1.0 ? 0.0 : kaiserBessel (m * m / 64.0) / i0OfBeta;
-                row[i] = (float)(cutoff * sinc * window);
-                sum += row[i];
+                const double a = 2.0 * std::numbers::pi * cutoff * distance[i];
+                const double sinc = std::abs (distance[i]) < 1.0e-9 ? 1.0 : std::sin (a) / a;
+                taken[i] = 2.0 * cutoff * sinc * window[i];
+                sum += taken[i];
             }
 
+            float* row = taps.data() + ((size_t)t * numPhases + (size_t)g) * numTaps;
             for (int i = 0; i < numTaps; ++i)
-                row[i] = (float)(row[i] / sum);
+                row[i] = (float)(taken[i] / sum);
         }
     }
 }

@@ -60,28 +60,37 @@ float channelPeak (const SampleAsset& asset, int frame) noexcept
     return std::max (std::abs (asset.channelData (0)[frame]), std::abs (asset.channelData (1)[frame]));
 }
 
-/** Mip level and sinc table for a ratio g: the sinc paths decimate as soon as the ratio
-    passes 1 and pick the table whose cutoff matches the ratio left over; the vintage and
-    lo-fi converters decimate only from 4 upwards, so they alias on pitch-up as their
-    hardware did. */
-void chooseLevel (double g, bool sincPath, int numLevels, VoiceRates& rates) noexcept
+/** Mip level for a ratio g on the paths that do not read through the sinc tables: the grain
+    stretcher decimates as soon as the ratio passes 1; the vintage and lo-fi converters only
+    from 4 upwards, so they alias on pitch-up as their hardware did. */
+void chooseLevel (double g, bool stretch, int numLevels, VoiceRates& rates) noexcept
 {
     int level = 0;
-    double h = 1.0;
-    if (sincPath && g > 1.0)
-    {
+    if (stretch && g > 1.0)
         level = std::min ((int)std::floor (std::log2 (g)), numLevels - 1);
-        h = std::exp2 (std::max (level, 0)) / g;
-    }
-    else if (!sincPath && g >= 4.0)
-    {
+    else if (!stretch && g >= 4.0)
         level = std::min ((int)std::floor (std::log2 (g)) - 1, numLevels - 1);
-    }
     level = std::max (level, 0);
-    h = std::clamp (h, 0.5, 0.97);
     rates.level = level;
     rates.levelScale = 1.0 / std::exp2 (level);
-    rates.table = std::clamp ((int)std::round ((0.97 - h) * 17.02127659574468), 0, 8);
+    rates.table = 0;
+}
+
+/** Mip level and sinc table for a CLEAN read at ratio g, chosen so that nothing at or above
+    the output's Nyquist frequency survives: the level floor (log2 g), read at the remaining
+    ratio h in [1, 2), through the table whose stop band begins at or below 0.5 / h cycles of
+    the level. A decimated level carries its decimation's folded residue above 0.445 cycles,
+    so it is read through a table that stops by 0.47 cycles at least. Samples without enough
+    levels read the highest they have, through the table their ratio needs, as far as the
+    tables reach (a remaining ratio of 4). */
+void chooseCleanLevel (double g, int numLevels, VoiceRates& rates) noexcept
+{
+    constexpr double residueStop = 0.47; // cycles per frame of a decimated level
+    const int level = g > 1.0 ? std::clamp ((int)std::floor (std::log2 (g)), 0, numLevels - 1) : 0;
+    const double remaining = g / std::exp2 (level);
+    rates.level = level;
+    rates.levelScale = 1.0 / std::exp2 (level);
+    rates.table = dsp::SincTables::tableFor (level > 0 ? std::max (remaining, 0.5 / residueStop) : remaining);
 }
 
 bool differs (double current, double wanted, double tolerance) noexcept
@@ -325,7 +334,10 @@ VoiceRates Voice::computeRates (const float* params, const VoiceClock& clock, do
         if (engine == lofi)
             g *= clock.sampleRate / lofiClock;
     }
-    chooseLevel (g, stretch || engine == clean, (int)sample.mipLevels.size(), rates);
+    if (!stretch && engine == clean)
+        chooseCleanLevel (g, (int)sample.mipLevels.size(), rates);
+    else
+        chooseLevel (g, stretch, (int)sample.mipLevels.size(), rates);
 
     if (raw)
     {
@@ -503,8 +515,10 @@ void Voice::readResampled (double at, float& left, float& right) const noexcept
     const double x = at * target.levelScale;
     if constexpr (Engine == clean)
     {
-        left = sincTables->read (levelLeft, x, target.table);
-        right = stereo ? sincTables->read (levelRight, x, target.table) : left;
+        if (stereo)
+            sincTables->read (levelLeft, levelRight, x, target.table, left, right);
+        else
+            right = left = sincTables->read (levelLeft, x, target.table);
     }
     else
     {

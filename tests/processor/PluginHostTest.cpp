@@ -1,13 +1,17 @@
 // Loads the built VST3 bundle from disk through JUCE's own VST3 hosting, as a host would, and
 // checks what a host sees: identity, buses, the 14 parameters, block processing and state.
 
+#include "sample/AudioFileFixtures.h"
 #include "support/MessagePump.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <cmath>
+#include <numbers>
 #include <memory>
 
 namespace
@@ -166,6 +170,73 @@ TEST_F (PluginHost, HostParametersSurviveTheStateRoundTrip)
     EXPECT_TRUE (tsr::test::pumpMessagesUntil (restored, 5000));
     for (size_t i = 0; i < values.size(); ++i)
         EXPECT_NEAR (fresh->getParameters()[(int)i]->getValue(), values[i], 2e-4) << expectedParams[i].name;
+}
+
+// A host sets a state whose pad A01 holds a sample file; once the plug-in has loaded it,
+// a note plays the sample: a 440 Hz tone in both channels.
+TEST_F (PluginHost, AStateWithASampleFilePlaysIt)
+{
+    tsr::test::TempFolder folder;
+    const auto tone = folder.file ("tone.wav");
+    tsr::test::AudioFileFixtures::write (tone, tsr::test::AudioFileFixtures::tones (1, 96000, 48000.0), 48000.0);
+
+    juce::XmlElement root ("TSRTessara");
+    root.setAttribute ("formatVersion", 3);
+    auto* pad = root.createNewChildElement ("Pads")->createNewChildElement ("Pad");
+    pad->setAttribute ("g", 0);
+    pad->setAttribute ("file", tone.getFullPathName());
+    juce::MemoryBlock pluginState;
+    juce::AudioProcessor::copyXmlToBinary (root, pluginState);
+    // JUCE's VST3 host keeps a plug-in's state as the component's bytes in base64 inside its
+    // own element; that is what a host hands back to setStateInformation.
+    juce::XmlElement hostState ("VST3PluginState");
+    hostState.createNewChildElement ("IComponent")->addTextElement (pluginState.toBase64Encoding());
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary (hostState, state);
+
+    auto plugin = load();
+    ASSERT_TRUE (plugin != nullptr);
+    plugin->setStateInformation (state.getData(), (int)state.getSize());
+    plugin->prepareToPlay (48000.0, 512);
+
+    // Until the file is in, a note plays nothing; try one every 20 ms for up to 20 s.
+    juce::AudioBuffer<float> buffer (2, 512);
+    bool sounding = false;
+    for (int attempt = 0; attempt < 1000 && ! sounding; ++attempt)
+    {
+        tsr::test::pumpMessages (20);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8)127), 0);
+        buffer.clear();
+        plugin->processBlock (buffer, midi);
+        sounding = buffer.getMagnitude (0, 512) > 0.01f;
+    }
+    ASSERT_TRUE (sounding) << "the sample never played";
+
+    // Half a second of the voice, then its pitch from the zero crossings of each channel.
+    std::array<std::vector<float>, 2> out;
+    for (int block = 0; block < 47; ++block)
+    {
+        juce::MidiBuffer midi;
+        buffer.clear();
+        plugin->processBlock (buffer, midi);
+        for (int c = 0; c < 2; ++c)
+            out[(size_t)c].insert (out[(size_t)c].end(), buffer.getReadPointer (c), buffer.getReadPointer (c) + 512);
+    }
+    for (const auto& channel : out)
+    {
+        float peak = 0.0f;
+        int crossings = 0;
+        for (size_t i = 1; i < channel.size(); ++i)
+        {
+            peak = std::max (peak, std::abs (channel[i]));
+            crossings += (channel[i - 1] < 0.0f) != (channel[i] < 0.0f) ? 1 : 0;
+        }
+        EXPECT_GT (peak, 0.05f);
+        const double hz = crossings / 2.0 / (channel.size() / 48000.0);
+        EXPECT_NEAR (hz, 440.0, 5.0);
+    }
+    plugin->releaseResources();
 }
 
 } // namespace

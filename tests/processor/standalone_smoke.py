@@ -12,6 +12,8 @@ import sys
 import tempfile
 import time
 
+from smoke_support import files_written_into, start_virtual_display, stop_all, wait_until
+
 SETTINGS = """<?xml version="1.0" encoding="UTF-8"?>
 <PROPERTIES>
   <VALUE name="audioSetup">
@@ -20,15 +22,6 @@ SETTINGS = """<?xml version="1.0" encoding="UTF-8"?>
   </VALUE>
 </PROPERTIES>
 """
-
-
-def wait_until(condition, seconds):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        if condition():
-            return True
-        time.sleep(0.2)
-    return False
 
 
 def jack_ports(env):
@@ -59,22 +52,7 @@ def main():
                 print("the JACK dummy server did not start")
                 return 1
 
-            # A display number of our own, away from the low numbers other servers reuse.
-            xvfb = None
-            for number in range(300 + os.getpid() % 200, 700):
-                if os.path.exists(f"/tmp/.X{number}-lock") or os.path.exists(f"/tmp/.X11-unix/X{number}"):
-                    continue
-                env["DISPLAY"] = f":{number}"
-                xvfb = subprocess.Popen(["Xvfb", env["DISPLAY"], "-nolisten", "tcp", "-screen", "0", "1920x1080x24"],
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-                processes.append(xvfb)
-
-                def display_answers():
-                    return subprocess.run(["xdpyinfo"], env=env, capture_output=True, timeout=10).returncode == 0
-                if wait_until(lambda: xvfb.poll() is not None or display_answers(), 20) and xvfb.poll() is None:
-                    break
-                xvfb = None
-            if xvfb is None:
+            if not start_virtual_display(env, processes):
                 print("no virtual display could be started")
                 return 1
 
@@ -108,19 +86,13 @@ def main():
             if status != 0:
                 print("exit status", status, output)
                 return 1
-            if os.listdir(workdir):
-                print("the program wrote into its working folder:", os.listdir(workdir))
+            if files_written_into(workdir):
+                print("the program wrote into its working folder:", files_written_into(workdir))
                 return 1
             print("quit cleanly with status 0")
             return 0
         finally:
-            for p in reversed(processes):
-                if p.poll() is None:
-                    p.terminate()
-                    try:
-                        p.wait(timeout=10)
-                    except subprocess.TimeoutExpired:
-                        p.kill()
+            stop_all(processes)
 
 
 if __name__ == "__main__":

@@ -12,12 +12,6 @@ using namespace test;
 // user added are left (and, outside Windows, the substitute registry's empty parent keys).
 TEST (FullCycle, LeavesOnlyWhatTheUserAdded)
 {
-#if JUCE_WINDOWS
-    // Under wine, run with the other setup tests in one process, the move after the repair
-    // finds no installation and a file is left over; until that is understood the cycle is
-    // checked on Linux only.
-    GTEST_SKIP() << "the full cycle under wine leaves a file: under investigation";
-#endif
     SetupRoot setup;
     auto& engine = setup.engine();
     auto options = engine.defaultOptions();

@@ -174,5 +174,30 @@ TEST (Move, AFailedManifestKeepsTheOldInstallationRecorded)
         EXPECT_TRUE (setup.vst3 (path).existsAsFile()) << path;
 }
 
+#if ! JUCE_WINDOWS
+// Registry values that cannot be written (the substitute's key folder made unchangeable; the
+// current user's real keys cannot be locked from a test): the old files stay, and the records
+// still name them, instead of naming folders the move emptied.
+TEST (Move, AFailedRegistryWriteKeepsTheOldInstallation)
+{
+    SetupRoot setup;
+    auto& engine = setup.engine();
+    const auto state = setup.installDefault();
+    auto options = engine.defaultOptions();
+    options.appDir = setup.root().getChildFile ("Elsewhere/Tessara").getFullPathName();
+
+    const UnwritablePath locked (setup.root().getChildFile ("Registry/HKEY_CURRENT_USER/Software/ovrix/SetupTest/Product"));
+    ASSERT_TRUE (locked.isUnwritable());
+    EXPECT_EQ (engine.move (state, options, {}),
+               juce::String ("Could not write the registry records of ovrix Tessara. Nothing was removed."));
+
+    const auto after = engine.readInstalled();
+    EXPECT_EQ (after.appDir, state.appDir);
+    EXPECT_EQ (after.appFiles, state.appFiles);
+    for (const auto& path : state.appFiles)
+        EXPECT_TRUE (setup.app (path).existsAsFile()) << path;
+}
+#endif
+
 } // namespace
 } // namespace ovrix::setup

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #if JUCE_WINDOWS
  #include <windows.h>
 #else
@@ -93,11 +95,70 @@ void writeVariable (const juce::String& name, const std::optional<juce::String>&
 #endif
 }
 
+#if JUCE_WINDOWS
+// A word for the POSIX shell: single quotes, with each single quote written as '\''.
+juce::String shellWord (const juce::String& word) { return "'" + word.replace ("'", "'\\''") + "'"; }
+
+// Wine starts a Linux program without a process handle to wait on, and leaves the thread
+// handle it hands back undefined. juce::ChildProcess would wait out its whole timeout and
+// then close that undefined value, which may be a live handle of this process: once it was
+// the cached key of HKEY_CURRENT_USER, and every later registry call of the test program
+// failed. So the command goes into a shell script that ends by writing its exit status to
+// a file, and that file tells when it is done. Only the script's own path crosses the
+// Windows command line; wine hands the script its Windows PATH, so it names programs by
+// their full paths.
+bool runAndWait (const juce::StringArray& command)
+{
+    const auto script = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("tsr-linux-run", ".sh", false);
+    const auto status = script.withFileExtension (".status");
+    const auto scriptPath = unixPathOf (script);
+    const auto statusPath = unixPathOf (status);
+
+    if (scriptPath.isEmpty() || statusPath.isEmpty() || scriptPath.containsAnyOf (" \t\"'"))
+        return false;
+
+    juce::StringArray words;
+
+    for (const auto& word : command)
+        words.add (shellWord (word));
+
+    if (! script.replaceWithText (words.joinIntoString (" ") + " </dev/null >/dev/null 2>&1\nprintf '%s\\n' $? >"
+                                      + shellWord (statusPath) + "\n",
+                                  false, false, "\n"))
+        return false;
+
+    auto line = "/bin/sh " + scriptPath;
+    std::vector<wchar_t> buffer (line.toWideCharPointer(), line.toWideCharPointer() + line.length() + 1);
+    STARTUPINFOW startup {};
+    startup.cb = sizeof (startup);
+    PROCESS_INFORMATION info {};
+    const auto started = CreateProcessW (nullptr, buffer.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                                         nullptr, &startup, &info)
+                         != FALSE;
+
+    // Only a Windows program comes with handles; for a Linux one the thread handle is not ours.
+    if (started && info.hProcess != nullptr)
+    {
+        CloseHandle (info.hThread);
+        CloseHandle (info.hProcess);
+    }
+
+    if (started)
+        waitUntil ([&status] { return status.loadFileAsString().endsWithChar ('\n'); });
+
+    const auto exitCode = status.loadFileAsString().trim();
+    script.deleteFile();
+    status.deleteFile();
+    return started && exitCode == "0";
+}
+#else
 bool runAndWait (const juce::StringArray& command)
 {
     juce::ChildProcess process;
     return process.start (command) && process.waitForProcessToFinish (10000) && process.getExitCode() == 0;
 }
+#endif
 } // namespace
 
 // Whole minutes: JUCE's ZIP writer stores the seconds without halving them, as the DOS

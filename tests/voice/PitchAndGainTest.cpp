@@ -214,8 +214,9 @@ TEST (Glide, PitchChangesGlideOverAboutTwoMilliseconds)
     params.set ("tune", 0.0f);
     render (voice, params, 256);
     EXPECT_NEAR (voice.rate, 1.0 + std::exp (-500.0 * 256.0 / 48000.0), 1e-6);
-    // While gliding down, the sinc table still suits the faster current rate (h = 1 / 1.0695).
-    EXPECT_EQ (voice.computeRates (params.data(), defaultClock, voice.rate).table, 1);
+    // While gliding down, the sinc table still suits the faster current rate: at 1.0695 it
+    // must stop from 0.5 / 1.0695 cycles, table ceil (16 log2 1.0695) = 2.
+    EXPECT_EQ (voice.computeRates (params.data(), defaultClock, voice.rate).table, 2);
     EXPECT_EQ (voice.computeRates (params.data(), defaultClock, 0.0).table, 0);
     render (voice, params, 256 * 8);
     EXPECT_EQ (voice.rate, 1.0);
