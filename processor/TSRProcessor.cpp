@@ -60,7 +60,7 @@ TSRProcessor::~TSRProcessor()
 {
     *aliveToken = false;
     uiStateCopy.reset();
-    jobPool.removeAllJobs (true, 8000);
+    jobs.shutdown();
     hostRequestPublisher.reset();
     sampleBanks.clearAll();
 }

@@ -2,9 +2,11 @@
 
 #include "EditHistory.h"
 #include "HostParameters.h"
+#include "JobRunner.h"
 #include "PadEdits.h"
 #include "PadLoader.h"
 #include "PoolEdits.h"
+#include "ProjectJobs.h"
 #include "ProjectState.h"
 #include "SequenceEdits.h"
 #include "StatusLine.h"
@@ -77,6 +79,18 @@ public:
         from the message thread: see publishHostParamRequests. */
     void hostParamCallback (int index, float value, bool relative, float delta) noexcept;
 
+    /** RESAMPLE, EXPORT and COLLECT, each one background job (see ProjectJobs). */
+    void resamplePad (int sourcePad, int targetPad) { projectJobs.resamplePad (sourcePad, targetPad); }
+    void exportPad (int pad, const juce::File& target, double sampleRate, int bits, bool dry)
+    {
+        projectJobs.exportPad (pad, target, sampleRate, bits, dry);
+    }
+    void collectSamples (const juce::File& folder) { projectJobs.collectSamples (folder); }
+
+    /** The running job's busy flag, progress and cancel request, for the job strip. */
+    JobState& getJobState() noexcept { return jobs.state; }
+    juce::String getJobName() const { return jobs.jobName(); }
+
     juce::AudioProcessorValueTreeState& getParamState() noexcept { return paramState; }
     juce::UndoManager& getUndoManager() noexcept { return undoManager; }
     juce::ValueTree& getUiState() noexcept { return uiState; }
@@ -146,9 +160,19 @@ private:
 
     StatusLine statusLine;
     std::unique_ptr<UiStateCopy> uiStateCopy;
-    juce::ThreadPool jobPool{1};
     std::shared_ptr<bool> aliveToken = std::make_shared<bool> (true);
 
+    // The one background job; the job name shares the status line's lock.
+    friend class ProjectJobs;
+    JobRunner jobs{statusLine.getLock(),
+                   [this] (const juce::String& text, int level) { setStatus (text, (std::uint8_t)level); },
+                   [this] { sendChangeMessage(); }, aliveToken};
+
+public:
+    /** Resample, export and collect; message thread only. */
+    ProjectJobs projectJobs{*this};
+
+private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TSRProcessor)
 };
 

@@ -1,0 +1,253 @@
+#include "ProjectJobs.h"
+
+#include "OfflineRender.h"
+#include "TSRProcessor.h"
+#include "WavFileWriter.h"
+#include "platform/PlatformPaths.h"
+
+#include <juce_events/juce_events.h>
+
+namespace tsr
+{
+namespace
+{
+juce::String clippingNote (float gainDb)
+{
+    return gainDb < -0.05f ? " (" + juce::String (gainDb, 1) + " dB to avoid clipping)" : juce::String();
+}
+
+bool isExistingFile (const juce::String& path)
+{
+    return juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile();
+}
+} // namespace
+
+ProjectJobs::ProjectJobs (TSRProcessor& owner) : processor (owner) {}
+
+juce::File ProjectJobs::rendersFolder()
+{
+    const auto documents = platform::userDocumentsFolder();
+    if (documents == juce::File())
+        return {};
+    return documents.getChildFile ("ovrix Tessara").getChildFile ("Renders");
+}
+
+double ProjectJobs::renderRate() const
+{
+    const double rate = processor.samplerEngine.sampleRate();
+    return rate > 0.0 ? rate : 44100.0;
+}
+
+void ProjectJobs::resamplePad (int sourcePad, int targetPad)
+{
+    if (! processor.padTable.hasSample (sourcePad))
+    {
+        processor.setStatus ("Nothing to resample on " + padCode (sourcePad), StatusLine::warning);
+        return;
+    }
+
+    const double rate = renderRate();
+    RenderRequest request (processor.padTable, sourcePad, rate, processor.samplerEngine.currentBpm.load());
+    juce::String name;
+    {
+        const juce::ScopedLock sl (processor.padTable.getLock());
+        name = processor.padTable.pad (sourcePad).displayName();
+    }
+
+    auto& state = processor.jobs.state;
+    processor.jobs.startJob (
+        "Resampling " + padCode (sourcePad),
+        [this, &state, request, sourcePad, targetPad, name, rate, token = processor.getAliveToken()]
+        {
+            auto render = renderPad (request, &state.progress, &state.cancel);
+            if (render.error.isNotEmpty() || render.buffer.getNumSamples() == 0)
+            {
+                juce::MessageManager::callAsync (
+                    [this, token, error = render.error]
+                    {
+                        if (JobRunner::isAlive (token))
+                            processor.setStatus ("Resample failed: " + error, StatusLine::warning);
+                    });
+                return;
+            }
+
+            const auto folder = rendersFolder();
+            const auto fileName = juce::File::createLegalFileName (
+                name + " resampled " + juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S"));
+            juce::String writeError;
+            bool saved = false;
+            juce::File file;
+            if (folder == juce::File())
+            {
+                writeError = "Cannot create folder ovrix Tessara" + juce::File::getSeparatorString() + "Renders";
+            }
+            else
+            {
+                file = folder.getChildFile (fileName + ".wav");
+                saved = writeWavFile (file, render.buffer, rate, 32, writeError);
+            }
+
+            SampleAsset::Ptr sample = new SampleAsset (render.buffer, rate, name + " RS", saved ? file : juce::File());
+            sample->rendered = true;
+            sample->analyse();
+
+            juce::MessageManager::callAsync (
+                [this, token, sample, sourcePad, targetPad, saved, writeError, gainDb = render.gainDb]
+                {
+                    if (JobRunner::isAlive (token))
+                        finishResample (sample, sourcePad, targetPad, saved, writeError, gainDb);
+                });
+        });
+}
+
+void ProjectJobs::finishResample (SampleAsset::Ptr sample, int sourcePad, int targetPad, bool saved,
+                                  const juce::String& writeError, float gainDb)
+{
+    processor.assetPool.addAsset (sample);
+    processor.padTable.resetRowParams (targetPad);
+    processor.padEdits.setPadSample (targetPad, sample, 0, sample->length, -1, "Resample", true);
+    if (saved)
+        processor.poolEdits.addToSampleBanks (sample); // joins "Resample"
+
+    auto text = "Resampled " + padCode (sourcePad) + " -> " + padCode (targetPad) + clippingNote (gainDb);
+    if (! saved)
+        text << " - not saved to disk: " << writeError;
+    processor.setStatus (text, saved ? StatusLine::normal : StatusLine::warning);
+}
+
+void ProjectJobs::exportPad (int pad, const juce::File& target, double sampleRate, int bits, bool dry)
+{
+    const auto file = target.withFileExtension ("wav");
+    const double rate = sampleRate > 0.0 ? sampleRate : renderRate();
+    if (! processor.padTable.hasSample (pad))
+    {
+        processor.setStatus ("Nothing to export on " + padCode (pad), StatusLine::warning);
+        return;
+    }
+
+    RenderRequest request (processor.padTable, pad, rate, processor.samplerEngine.currentBpm.load());
+    request.withEffects = ! dry;
+
+    auto& state = processor.jobs.state;
+    processor.jobs.startJob (
+        "Exporting " + padCode (pad),
+        [this, &state, request, file, rate, bits, token = processor.getAliveToken()]
+        {
+            auto render = renderPad (request, &state.progress, &state.cancel);
+            auto error = render.error;
+            bool written = false;
+            if (error.isEmpty() && render.buffer.getNumSamples() > 0)
+                written = writeWavFile (file, render.buffer, rate, bits, error);
+
+            juce::MessageManager::callAsync (
+                [this, token, written, error, path = file.getFullPathName(), gainDb = render.gainDb]
+                {
+                    if (! JobRunner::isAlive (token))
+                        return;
+                    if (written)
+                        processor.setStatus ("Exported " + platform::fileNameOf (path) + clippingNote (gainDb), StatusLine::normal);
+                    else
+                        processor.setStatus ("Export failed: " + error, StatusLine::warning);
+                });
+        });
+}
+
+void ProjectJobs::collectSamples (const juce::File& folder)
+{
+    juce::StringArray sources;
+    auto& pads = processor.padTable;
+    {
+        const juce::ScopedLock sl (pads.getLock());
+        for (int p = 0; p < pads.getNumBanks() * PadTable::padsPerBank; ++p)
+            if (const auto& path = pads.pad (p).filePath; isExistingFile (path))
+                sources.addIfNotAlreadyThere (path);
+    }
+    {
+        auto& banks = processor.sampleBanks;
+        const juce::ScopedLock sl (banks.getLock());
+        for (int s = 0; s < SampleBankTable::numSlots; ++s)
+            if (const auto& slot = banks.slot (s); slot.state != LoadState::empty && isExistingFile (slot.filePath))
+                sources.addIfNotAlreadyThere (slot.filePath);
+    }
+
+    if (sources.isEmpty())
+    {
+        processor.setStatus ("No sample files to collect.", StatusLine::warning);
+        return;
+    }
+
+    auto& state = processor.jobs.state;
+    processor.jobs.startJob ("Collecting samples",
+                             [this, &state, sources, folder, token = processor.getAliveToken()]
+                             {
+                                 auto result = collectFiles (sources, folder, &state.progress, &state.cancel);
+                                 juce::MessageManager::callAsync (
+                                     [this, token, result = std::move (result)]
+                                     {
+                                         if (JobRunner::isAlive (token))
+                                             relinkCollected (result);
+                                     });
+                             });
+}
+
+void ProjectJobs::relinkCollected (const CollectResult& result)
+{
+    auto& pads = processor.padTable;
+    auto& banks = processor.sampleBanks;
+    auto& slices = processor.sliceStore;
+
+    for (const auto& [from, to] : result.pairs)
+    {
+        {
+            const juce::ScopedLock sl (pads.getLock());
+            for (int p = 0; p < PadTable::numPads; ++p)
+            {
+                auto& record = pads.pad (p);
+                if (record.filePath != from)
+                    continue;
+                record.filePath = record.samplePath = to;
+                if (record.asset != nullptr && record.asset->file.getFullPathName() == from)
+                    record.asset->file = juce::File (to);
+            }
+        }
+
+        for (int s = 0; s < SampleBankTable::numSlots; ++s)
+        {
+            const juce::ScopedLock sl (banks.getLock());
+            auto slot = banks.slot (s);
+            if (slot.state == LoadState::empty || slot.filePath != from)
+                continue;
+            slot.filePath = to;
+            banks.setSlot (s, slot);
+        }
+
+        if (auto cached = processor.assetPool.findCached (juce::File (from)))
+        {
+            processor.assetPool.pathMapEntry (from) = nullptr;
+            cached->file = juce::File (to);
+            // Two identical files collected into one copy: the first sample keeps the entry.
+            if (auto& entry = processor.assetPool.pathMapEntry (to); entry == nullptr)
+                entry = cached.get();
+        }
+
+        // Every per-sample setting follows the sample to its new path; the old entries stay,
+        // so nothing is lost should a pad be pointed back there.
+        const juce::ScopedLock sl (slices.getLock());
+        if (const auto* set = slices.findSet (from))
+            slices[to] = *set;
+        if (const auto tune = slices.tunes.find (from); tune != slices.tunes.end())
+            slices.tunes[to] = tune->second;
+        if (const auto factor = slices.bpmFactors.find (from); factor != slices.bpmFactors.end())
+            slices.bpmFactors[to] = factor->second;
+    }
+
+    if (result.error.isNotEmpty())
+        processor.setStatus ("Collect stopped: " + result.error, StatusLine::warning);
+    else
+        processor.setStatus ("Collected " + juce::String ((int)result.pairs.size())
+                                 + " file(s). Save the project to keep the new paths.",
+                             StatusLine::normal);
+    processor.sendChangeMessage();
+}
+
+} // namespace tsr

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "SampleCollector.h"
+#include "engine/sample/SampleAsset.h"
+
+#include <juce_core/juce_core.h>
+
+namespace tsr
+{
+
+class TSRProcessor;
+
+/** The processor's three background operations: RESAMPLE renders a pad with its effects into
+    a new sample, saved under Documents/"ovrix Tessara"/Renders and put on another pad; EXPORT
+    renders a pad into a WAV file the user chose; COLLECT copies every sample file the project
+    uses into one folder and points the project at the copies.
+
+    Each prepares its job on the message thread from copies of the model (a RenderRequest, a
+    list of paths), the job works on those copies on the "TSR jobs" thread, and its result
+    comes back to the message thread, where it changes the model and sets the status line.
+    Every posted result holds a weak copy of the processor's alive token and does nothing once
+    the processor is closing or gone. */
+class ProjectJobs
+{
+public:
+    explicit ProjectJobs (TSRProcessor& owner);
+
+    void resamplePad (int sourcePad, int targetPad);
+
+    /** A rate of 0 or less is the engine's; bits 16, 24 or 32; dry leaves out both effect
+        chains. The file's extension becomes ".wav". */
+    void exportPad (int pad, const juce::File& target, double sampleRate, int bits, bool dry);
+
+    void collectSamples (const juce::File& folder);
+
+    /** The folder RESAMPLE writes into. */
+    static juce::File rendersFolder();
+
+    /** Applies a finished collect: every pad, pool slot, cached sample and per-sample setting
+        (slices, tune, tempo factor) under a source path moves to its copy's path. */
+    void relinkCollected (const CollectResult& result);
+
+private:
+    void finishResample (SampleAsset::Ptr sample, int sourcePad, int targetPad, bool saved,
+                         const juce::String& writeError, float gainDb);
+    double renderRate() const;
+
+    TSRProcessor& processor;
+};
+
+} // namespace tsr

@@ -1,0 +1,179 @@
+// COLLECT: every sample file the project uses copied into one folder, compared by content so
+// two different samples of one name never become one, and the pads, pool slots, cached
+// samples and per-sample settings moved to the copies. The sources are never written.
+
+#include "ProcessorJobFixture.h"
+#include "engine/model/SliceStore.h"
+#include "processor/SampleCollector.h"
+
+#include <gtest/gtest.h>
+
+namespace tsr
+{
+namespace
+{
+using test::writeSine;
+
+juce::MemoryBlock contentOf (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return block;
+}
+
+class CollectSamplesTest : public test::ProcessorJobFixture
+{
+protected:
+    StatusLine::Message collect()
+    {
+        processor->collectSamples (target);
+        EXPECT_EQ (processor->getJobName(), "Collecting samples");
+        return waitForJob();
+    }
+
+    juce::File target = root.file ("Collected");
+};
+
+// kick.wav from two folders, the same length (so the same size) but different tones.
+TEST_F (CollectSamplesTest, DifferentSamplesOfOneNameAndSizeStayApart)
+{
+    const auto a = writeSine (root.file ("A/kick.wav"), 440.0, 0.2);
+    const auto b = writeSine (root.file ("B/kick.wav"), 660.0, 0.2);
+    ASSERT_EQ (a.getSize(), b.getSize());
+    const auto contentA = contentOf (a), contentB = contentOf (b);
+
+    auto assetA = putOnPad (0, a);
+    auto assetB = putOnPad (1, b);
+    putInSlot (0, b, assetB);
+    auto& slices = processor->sliceStore;
+    {
+        const juce::ScopedLock sl (slices.getLock());
+        slices[a.getFullPathName()].markers = {100, 2000};
+    }
+    slices.setTune (b.getFullPathName(), 2.0f, 10.0f);
+    slices.setBpmFactor (a.getFullPathName(), 2.0f);
+    const int changesBefore = processor->sampleBanks.getChangeCount();
+
+    const auto status = collect();
+    EXPECT_EQ (status.text, "Collected 2 file(s). Save the project to keep the new paths.");
+    EXPECT_EQ (status.level, 0);
+
+    const auto copyA = target.getChildFile ("kick.wav");
+    const auto copyB = target.getChildFile ("kick (2).wav");
+    EXPECT_TRUE (contentOf (copyA) == contentA);
+    EXPECT_TRUE (contentOf (copyB) == contentB);
+    EXPECT_TRUE (contentOf (a) == contentA); // the sources are as they were
+    EXPECT_TRUE (contentOf (b) == contentB);
+
+    EXPECT_EQ (padFile (0), copyA.getFullPathName());
+    EXPECT_EQ (padFile (1), copyB.getFullPathName());
+    {
+        const juce::ScopedLock sl (processor->padTable.getLock());
+        EXPECT_EQ (processor->padTable.pad (1).samplePath, copyB.getFullPathName());
+    }
+    {
+        const juce::ScopedLock sl (processor->sampleBanks.getLock());
+        EXPECT_EQ (processor->sampleBanks.slot (0).filePath, copyB.getFullPathName());
+    }
+    EXPECT_GT (processor->sampleBanks.getChangeCount(), changesBefore);
+
+    EXPECT_EQ (assetA->file, copyA);
+    EXPECT_EQ (processor->assetPool.findCached (copyA), assetA);
+    EXPECT_EQ (processor->assetPool.findCached (copyB), assetB);
+    EXPECT_EQ (processor->assetPool.findCached (a), nullptr);
+
+    // Slices, tune and tempo factor are found under the sample's new key.
+    ASSERT_NE (slices.findSet (sampleKey (*assetA)), nullptr);
+    EXPECT_EQ (slices.findSet (sampleKey (*assetA))->markers, (std::vector<int>{100, 2000}));
+    EXPECT_EQ (slices.tuneFor (sampleKey (*assetB)), (std::pair<float, float>{2.0f, 10.0f}));
+    EXPECT_EQ (slices.bpmFactors.at (sampleKey (*assetA)), 2.0f);
+}
+
+// The same bytes under one name in two folders make one copy, which both pads then use.
+TEST_F (CollectSamplesTest, IdenticalSamplesShareOneCopy)
+{
+    const auto a = writeSine (root.file ("A/snare.wav"), 440.0, 0.1);
+    const auto b = root.file ("B/snare.wav");
+    ASSERT_TRUE (root.file ("B").createDirectory() && a.copyFileTo (b));
+    putOnPad (0, a);
+    putOnPad (1, b);
+
+    EXPECT_EQ (collect().text, "Collected 2 file(s). Save the project to keep the new paths.");
+    EXPECT_EQ (target.findChildFiles (juce::File::findFiles, false).size(), 1);
+    EXPECT_EQ (padFile (0), target.getChildFile ("snare.wav").getFullPathName());
+    EXPECT_EQ (padFile (1), target.getChildFile ("snare.wav").getFullPathName());
+}
+
+// A different file already in the folder under the name is left alone; the copy takes the
+// next free name.
+TEST_F (CollectSamplesTest, ExistingDifferentFileInTheFolderIsKept)
+{
+    const auto mine = writeSine (root.file ("A/hat.wav"), 440.0, 0.1);
+    const auto theirs = writeSine (target.getChildFile ("hat.wav"), 880.0, 0.1);
+    const auto theirContent = contentOf (theirs);
+    putOnPad (0, mine);
+
+    EXPECT_EQ (collect().text, "Collected 1 file(s). Save the project to keep the new paths.");
+    EXPECT_TRUE (contentOf (theirs) == theirContent);
+    EXPECT_EQ (padFile (0), target.getChildFile ("hat (2).wav").getFullPathName());
+    EXPECT_TRUE (contentOf (target.getChildFile ("hat (2).wav")) == contentOf (mine));
+}
+
+TEST_F (CollectSamplesTest, CollectingIntoTheirOwnFolderCopiesNothing)
+{
+    const auto a = writeSine (target.getChildFile ("kick.wav"), 440.0, 0.1);
+    const auto b = writeSine (target.getChildFile ("snare.wav"), 660.0, 0.1);
+    putOnPad (0, a);
+    putOnPad (1, b);
+    EXPECT_EQ (collect().text, "Collected 0 file(s). Save the project to keep the new paths.");
+    EXPECT_EQ (target.findChildFiles (juce::File::findFiles, false).size(), 2);
+    EXPECT_EQ (padFile (0), a.getFullPathName());
+}
+
+TEST_F (CollectSamplesTest, RefusalsAndFailuresAreReported)
+{
+    processor->collectSamples (target);
+    EXPECT_EQ (processor->getStatus().text, "No sample files to collect.");
+    EXPECT_EQ (processor->getStatus().level, 1);
+
+    // A pad naming a file that is gone is not collected.
+    {
+        const juce::ScopedLock sl (processor->padTable.getLock());
+        processor->padTable.pad (3).filePath = root.file ("gone.wav").getFullPathName();
+    }
+    processor->collectSamples (target);
+    EXPECT_EQ (processor->getStatus().text, "No sample files to collect.");
+
+    putOnPad (0, writeSine (root.file ("A/kick.wav"), 440.0, 0.1));
+    root.file ("blocker").replaceWithText ("a file where a folder should go");
+    target = root.file ("blocker/Collected");
+    const auto status = collect();
+    EXPECT_EQ (status.text, "Collect stopped: Cannot create " + target.getFullPathName());
+    EXPECT_EQ (status.level, 1);
+    EXPECT_EQ (padFile (0), root.file ("A/kick.wav").getFullPathName());
+}
+
+// A collect cancelled part-way relinks what it copied and says it stopped.
+TEST_F (CollectSamplesTest, CancelledCollectRelinksWhatItCopied)
+{
+    const auto a = writeSine (root.file ("A/one.wav"), 440.0, 0.1);
+    const auto b = writeSine (root.file ("A/two.wav"), 660.0, 0.1);
+    putOnPad (0, a);
+    putOnPad (1, b);
+
+    std::atomic<bool> cancel{true};
+    auto none = collectFiles ({a.getFullPathName(), b.getFullPathName()}, target, nullptr, &cancel);
+    EXPECT_EQ (none.error, "Cancelled");
+    EXPECT_TRUE (none.pairs.empty());
+
+    CollectResult partial = collectFiles ({a.getFullPathName()}, target, nullptr, nullptr);
+    partial.error = "Cancelled";
+    processor->projectJobs.relinkCollected (partial);
+    EXPECT_EQ (processor->getStatus().text, "Collect stopped: Cancelled");
+    EXPECT_EQ (processor->getStatus().level, 1);
+    EXPECT_EQ (padFile (0), target.getChildFile ("one.wav").getFullPathName());
+    EXPECT_EQ (padFile (1), b.getFullPathName());
+}
+
+} // namespace
+} // namespace tsr
