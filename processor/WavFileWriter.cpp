@@ -26,6 +26,9 @@ private:
 };
 
 // Triangular noise of one step at the written depth: the difference of two uniform draws.
+// JUCE's integer writer floors to the step below, so half a step is added as well: each
+// written sample is then the nearest step to the dithered value, and silence stays centred
+// on zero instead of sitting half a step below it.
 void addDither (juce::AudioBuffer<float>& audio, int bits)
 {
     std::uint32_t x = 53630;
@@ -45,7 +48,7 @@ void addDither (juce::AudioBuffer<float>& audio, int bits)
         {
             const float u1 = next();
             const float u2 = next();
-            data[i] = juce::jlimit (-1.0f, 1.0f, data[i] + (u1 - u2) * step);
+            data[i] = juce::jlimit (-1.0f, 1.0f, data[i] + (u1 - u2 + 0.5f) * step);
         }
     }
 }

@@ -143,10 +143,9 @@ TEST (WavFileWriter, FloatSamplesAreWrittenBitForBit)
 #endif
 }
 
-// JUCE's integer writer rounds to its 32-bit scale and then drops the low bits, so each written
-// sample is floor (x + d) in steps, d the dither. Silence (x = 0) with triangular d on (-1, 1)
-// gives -1 and 0 half of the time each and nothing else; half a step (x = 0.5) shows the
-// triangle's shape: -1 and +1 an eighth of the time each, 0 three quarters of it.
+// Each written sample is the nearest step to x + d, d the triangular dither on (-1, 1) steps.
+// Silence (x = 0) shows the triangle's shape centred on zero: -1 and +1 an eighth of the time
+// each, 0 three quarters of it; half a step (x = 0.5) gives 0 and +1 half of the time each.
 struct DitherCase
 {
     double offsetSteps;
@@ -154,8 +153,8 @@ struct DitherCase
 };
 
 constexpr std::array<DitherCase, 2> ditherCases{{
-    {0.0, {0.5, 0.5, 0.0}},
-    {0.5, {0.125, 0.75, 0.125}},
+    {0.0, {0.125, 0.75, 0.125}},
+    {0.5, {0.0, 0.5, 0.5}},
 }};
 
 TEST (WavFileWriter, DitherIsTriangularOfOneStep)
