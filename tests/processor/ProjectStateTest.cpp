@@ -34,6 +34,12 @@ struct Model
     }
 };
 
+/** A full path on this platform (a drive letter on Windows) for a file that need not exist. */
+juce::String fullPath (const juce::String& name)
+{
+    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tessara-state").getChildFile (name).getFullPathName();
+}
+
 juce::String attributesOf (const juce::ValueTree& tree)
 {
     juce::StringArray names;
@@ -75,7 +81,7 @@ TEST (ProjectState, PadsAreWrittenWhenTheyDifferFromEmpty)
         const juce::ScopedLock sl (m.pads.getLock());
         m.pads.pad (3).colour = 0xff3366cc;
         m.pads.pad (5).label = "Kick";
-        m.pads.pad (300).filePath = "/samples/far.wav"; // bank S, beyond the two banks in use
+        m.pads.pad (300).filePath = fullPath ("far.wav"); // bank S, beyond the two banks in use
         m.pads.pad (300).savedRegionStart = 10;
         m.pads.pad (300).savedRegionEnd = 500;
     }
@@ -93,7 +99,7 @@ TEST (ProjectState, PadsAreWrittenWhenTheyDifferFromEmpty)
     EXPECT_EQ (pads.getChild (2).getChild (0).getProperty ("id").toString(), "pan");
     EXPECT_EQ (pads.getChild (3).getProperty ("fx").toString(), "9,1,2,3,4,5,6,7,8,0");
     EXPECT_EQ (attributesOf (pads.getChild (4)),
-               "g=300 file=/samples/far.wav slice=-1 rs=10 re=500 ls=-1 le=-1 fx=0,1,2,3,4,5,6,7,8,9");
+               "g=300 file=" + fullPath ("far.wav") + " slice=-1 rs=10 re=500 ls=-1 le=-1 fx=0,1,2,3,4,5,6,7,8,9");
 
     Model back;
     juce::StringArray warnings;
@@ -101,7 +107,7 @@ TEST (ProjectState, PadsAreWrittenWhenTheyDifferFromEmpty)
     EXPECT_TRUE (warnings.isEmpty());
     ASSERT_EQ (loads.size(), 1u);
     EXPECT_EQ (loads[0].pad, 300);
-    EXPECT_EQ (loads[0].path, "/samples/far.wav");
+    EXPECT_EQ (loads[0].path, fullPath ("far.wav"));
     EXPECT_EQ (back.pads.pad (300).state, LoadState::loading);
     EXPECT_EQ (back.pads.pad (300).savedRegionEnd, 500);
     EXPECT_EQ (back.pads.pad (3).colour, 0xff3366ccu);
@@ -219,7 +225,7 @@ TEST (ProjectState, SaveLoadSaveGivesTheSameCanonicalDocument)
         m.pads.setParam (p, paramIndexForId ("rev_on"), 1.0f);
         const juce::ScopedLock sl (m.pads.getLock());
         m.pads.pad (p).label = "Pad " + juce::String (p) + " & <co>";
-        m.pads.pad (p).filePath = "/tmp/tessara/pad" + juce::String (p) + ".wav";
+        m.pads.pad (p).filePath = fullPath ("pad" + juce::String (p) + ".wav");
         m.pads.pad (p).colour = 0x80ff00u + (juce::uint32)p;
         m.pads.pad (p).savedRegionStart = p;
         m.pads.pad (p).savedRegionEnd = p + 100;
@@ -229,8 +235,8 @@ TEST (ProjectState, SaveLoadSaveGivesTheSameCanonicalDocument)
     m.sequencer.getPattern (3).addEvent (17, {960, 120, 64, true});
     m.sequencer.division.store (4);
     m.mapping.padNotes[3].store (20); // a note no other pad uses
-    m.slices.setTune ("/tmp/tessara/pad0.wav", 2.0f, 5.0f);
-    m.slices["/tmp/tessara/pad17.wav"].markers = {100, 2000};
+    m.slices.setTune (fullPath ("pad0.wav"), 2.0f, 5.0f);
+    m.slices[fullPath ("pad17.wav")].markers = {100, 2000};
 
     const auto first = m.save().toXmlString();
     Model back;
