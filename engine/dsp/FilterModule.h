@@ -3,6 +3,7 @@
 #include "AntiAliasedCurve.h"
 #include "DcBlocker.h"
 #include "FxModule.h"
+#include "FxOversampler.h"
 #include "ParamSmoother.h"
 #include "Svf.h"
 
@@ -90,7 +91,7 @@ private:
     void processOversampledAs (juce::dsp::AudioBlock<float>& block) noexcept;
 
     std::array<Channel, 2> channels{};
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    std::unique_ptr<FxOversampler> oversampler;
     int preparedFrames = 0;
     double sampleRate = 44100.0;
     double oversampledRate = 176400.0;
