@@ -84,6 +84,7 @@ private:
     static double driveStageIntegral (double u) noexcept;
     template <int mode>
     float driveStageOut (Channel& channel, double u, double integral) noexcept;
+    void ladderBothChannels (float* const* samples, int count, const Stretch& stretch) noexcept;
     template <int type>
     float filterSample (Channel& channel, float x, const Stretch& stretch) noexcept;
     void processOversampled (juce::dsp::AudioBlock<float>& block, int type, int mode) noexcept;
