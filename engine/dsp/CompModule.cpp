@@ -217,6 +217,9 @@ void CompModule::runGlue (float* left, float* right, int n, const Block& b) noex
     const float sensitivity = b.amount >= 0.001f ? std::pow (10.0f, 4.0f * b.amount - 1.0f) : 0.0f;
     const float knee = b.amount >= 0.001f ? std::pow (10.0f, 2.0f * b.amount - 0.5f) : 0.0f;
 
+    // The reduction only feeds the meter here, so its decibels are worked out once per block:
+    // the largest divisor gives the block's deepest reduction, the last one the current value.
+    float den = 1.0f, largestDen = 0.0f;
     for (int i = 0; i < n; ++i)
     {
         const float makeup = advanceSmoothers (b);
@@ -229,11 +232,15 @@ void CompModule::runGlue (float* left, float* right, int n, const Block& b) noex
         follow (glueMemory, glueSlow, share5s, glueMemoryRelease);
         glueMemory = std::min (glueMemory, 1.5f);
 
-        const float den = 1.5f * glueMedium + glueSlow + 1.0f;
+        den = 1.5f * glueMedium + glueSlow + 1.0f;
         feedbackStage (left[i], right[i], 1.0f / den, 0.05f,
                        [&] (int ch, float z) { return dcBlockers[(size_t)ch].process (z) * makeup; });
+        largestDen = std::max (largestDen, den);
+    }
+    if (n > 0)
+    {
         reduction = -toDecibels (1.0f / den, 1.0e-9f);
-        meter = std::max (meter, reduction);
+        meter = std::max (meter, -toDecibels (1.0f / largestDen, 1.0e-9f));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "AntiAliasedCurve.h"
 #include "DcBlocker.h"
 #include "FxModule.h"
+#include "FxOversampler.h"
 #include "ParamSmoother.h"
 #include "Svf.h"
 
@@ -111,7 +112,7 @@ private:
     float stageOut (Channel& channel, float x, const Staged& s, const BlockSettings& block) noexcept;
 
     std::array<Channel, 2> channels{};
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    std::unique_ptr<FxOversampler> oversampler;
     // Per base-rate frame: the share of the oversampled input and of the saturated signal
     // (output trim × compensation × mix) in the result.
     std::vector<float> dryGain, wetGain;

@@ -1,7 +1,57 @@
 #include "DspMath.h"
 
+#include <numbers>
+
 namespace tsr::dsp
 {
+namespace
+{
+/** Per piece, the interpolant of log (1 + exp (-2a)) through the Chebyshev nodes, turned into
+    powers of the piece coordinate. */
+std::array<std::array<double, detail::logCoshTerms>, detail::logCoshPieces> fitLogCoshPolynomials()
+{
+    constexpr int n = detail::logCoshTerms;
+    constexpr double halfWidth = 9.0 / (2.0 * detail::logCoshPieces);
+    std::array<std::array<double, n>, detail::logCoshPieces> table{};
+    for (int piece = 0; piece < detail::logCoshPieces; ++piece)
+    {
+        const double centre = (2 * piece + 1) * halfWidth;
+        std::array<double, n> values{};
+        for (int j = 0; j < n; ++j)
+        {
+            const double t = std::cos (std::numbers::pi * (j + 0.5) / n);
+            values[(size_t)j] = std::log1p (std::exp (-2.0 * (centre + halfWidth * t)));
+        }
+
+        // Chebyshev coefficients, then each T_k's powers of t added in (T_k+1 = 2t T_k − T_k−1).
+        std::array<double, n> powers{}, previous{}, current{};
+        current[0] = 1.0;
+        for (int k = 0; k < n; ++k)
+        {
+            double c = 0.0;
+            for (int j = 0; j < n; ++j)
+                c += values[(size_t)j] * std::cos (std::numbers::pi * k * (j + 0.5) / n);
+            c *= (k == 0 ? 1.0 : 2.0) / n;
+            for (int p = 0; p < n; ++p)
+                powers[(size_t)p] += c * current[(size_t)p];
+
+            std::array<double, n> next{};
+            for (int p = 0; p < n; ++p)
+                next[(size_t)p] = (k == 0 ? 1.0 : 2.0) * (p > 0 ? current[(size_t)p - 1] : 0.0) -
+                                  (k == 0 ? 0.0 : previous[(size_t)p]);
+            previous = current;
+            current = next;
+        }
+        table[(size_t)piece] = powers;
+    }
+    return table;
+}
+} // namespace
+
+namespace detail
+{
+const std::array<std::array<double, logCoshTerms>, logCoshPieces> logCoshPolynomials = fitLogCoshPolynomials();
+} // namespace detail
 
 float onePoleCoefficient (float seconds, double sampleRate) noexcept
 {

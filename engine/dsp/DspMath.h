@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace tsr::dsp
@@ -24,18 +25,37 @@ inline float fastTanh (float x) noexcept
            (((28.0f * a + 3150.0f) * a + 62370.0f) * a + 135135.0f);
 }
 
+namespace detail
+{
+/** log (1 + exp (-2a)) on [0, 9] in 64 equal pieces, each a polynomial of degree 8 in the
+    piece's own coordinate t in [-1, 1], lowest power first. */
+constexpr int logCoshPieces = 64;
+constexpr int logCoshTerms = 9;
+extern const std::array<std::array<double, logCoshTerms>, logCoshPieces> logCoshPolynomials;
+} // namespace detail
+
 /** log (cosh x) = |x| + log (1 + exp (-2|x|)) - ln 2, the antiderivative of tanh, without
-    overflow for large |x|. With exp (-2|x|) in (1.5e-8, 1], log (1 + e) stays within 2e-15
-    of log1p (e) in the result, far below what a float sample can show even after the
-    anti-aliasing quotient, and is several times faster: the saturators call this once or
-    twice per oversampled sample. */
+    overflow for large |x|. The saturators call it once or twice per oversampled sample, so
+    the middle term comes from a table of Chebyshev interpolants, fitted when the program
+    starts, instead of a logarithm and an exponential: within 2e-15 of the exact value (the
+    tests hold it to that), where the anti-aliasing quotient needs about 1e-12, and several
+    times faster. Beyond |x| = 9 the term, below 1.6e-8, is left out. */
 inline double logCosh (double x) noexcept
 {
     constexpr double ln2 = 0.69314718055994530942;
     const double a = std::abs (x);
-    if (a > 9.0)
+    if (!(a <= 9.0))
         return a - ln2;
-    return a + std::log (1.0 + std::exp (-2.0 * a)) - ln2;
+
+    constexpr double halfPiecesPerUnit = 2.0 * detail::logCoshPieces / 9.0;
+    const double scaled = a * halfPiecesPerUnit; // two units per piece
+    const int piece = std::min ((int)(scaled * 0.5), detail::logCoshPieces - 1);
+    const double t = scaled - (double)(2 * piece + 1);
+    const auto& c = detail::logCoshPolynomials[(size_t)piece];
+    double p = c[detail::logCoshTerms - 1];
+    for (int k = detail::logCoshTerms - 2; k >= 0; --k)
+        p = p * t + c[(size_t)k];
+    return a + p - ln2;
 }
 
 /** The corner of a gain stage's band limit at the oversampled rate from its unbounded

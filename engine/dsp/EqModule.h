@@ -43,6 +43,7 @@ private:
     };
 
     void updateCoefficients() noexcept;
+    void tickBothChannels (float* left, float* right, int count) noexcept;
 
     std::array<std::array<Svf, numBands>, 2> filters{};
     std::array<ParamSmoother, numControls> smoothers{};

@@ -20,6 +20,20 @@ constexpr int modeRow = padParamRow ("flt_dmode");
 constexpr int coefficientInterval = 16;
 constexpr float pi = 3.14159265358979f;
 
+// Four floats in one vector register (GCC's vector extension): the ladder of both channels
+// runs on the first two lanes, the same operations in the same order as one channel's.
+using Lanes = float __attribute__ ((vector_size (16)));
+
+/** fastTanh on every lane: the same rational function and the same limits, NaN to -1. */
+inline Lanes fastTanhLanes (Lanes x) noexcept
+{
+    const Lanes a = x * x;
+    Lanes y = (((a + 378.0f) * a + 17325.0f) * a + 135135.0f) * x /
+              (((28.0f * a + 3150.0f) * a + 62370.0f) * a + 135135.0f);
+    y = x >= -4.97f ? y : Lanes{} - 1.0f;
+    return x > 4.97f ? Lanes{} + 1.0f : y;
+}
+
 /** Gain of a trapezoidal one-pole at `hz`: G = g / (1 + g), g = tan (π hz / rate). */
 float onePoleGain (double hz, double rate) noexcept
 {
@@ -267,6 +281,40 @@ inline float FilterModule::filterSample (Channel& channel, float x, const Stretc
     }
 }
 
+void FilterModule::ladderBothChannels (float* const* samples, int count, const Stretch& s) noexcept
+{
+    // filterSample<lp24> on both channels at once: a driven-input ladder has no drive stage in
+    // front, so nothing but the ladder runs per sample.
+    std::array<Lanes, 4> state;
+    for (size_t k = 0; k < 4; ++k)
+        state[k] = Lanes{channels[0].ladder[k], channels[1].ladder[k], 0.0f, 0.0f};
+    const auto& w = s.stateWeights;
+    const float G = s.G, oneMinusG = s.stateWeights[3];
+
+    for (int i = 0; i < count; ++i)
+    {
+        const Lanes x{samples[0][i], samples[1][i], 0.0f, 0.0f};
+        const Lanes S = w[0] * state[0] + w[1] * state[1] + w[2] * state[2] + w[3] * state[3];
+        const Lanes u = (s.inputGain * x * s.compensation - s.feedback * S) * s.inverseFeedbackDivisor;
+        Lanes y = 1.25f * fastTanhLanes (0.8f * u);
+        for (auto& st : state)
+        {
+            const Lanes in = y;
+            y = G * in + oneMinusG * st;
+            st += 2.0f * G * (in - st);
+        }
+        y = y * s.outputGain;
+        samples[0][i] = y[0];
+        samples[1][i] = y[1];
+    }
+
+    for (size_t k = 0; k < 4; ++k)
+    {
+        channels[0].ladder[k] = state[k][0];
+        channels[1].ladder[k] = state[k][1];
+    }
+}
+
 template <int type, int mode>
 void FilterModule::processOversampledAs (juce::dsp::AudioBlock<float>& block) noexcept
 {
@@ -280,6 +328,11 @@ void FilterModule::processOversampledAs (juce::dsp::AudioBlock<float>& block) no
         const Stretch& stretch = currentStretch (type, mode);
 
         float* samples[]{block.getChannelPointer (0) + start, block.getChannelPointer (1) + start};
+        if constexpr (type == lp24 && mode == warm)
+        {
+            ladderBothChannels (samples, count, stretch);
+            continue;
+        }
         std::array<std::array<double, coefficientInterval>, 2> curveIn, integral;
         if constexpr (mode != warm)
         {

@@ -3,6 +3,7 @@
 #include "AntiAliasedCurve.h"
 #include "DcBlocker.h"
 #include "FxModule.h"
+#include "FxOversampler.h"
 #include "ParamSmoother.h"
 #include "Svf.h"
 
@@ -83,6 +84,7 @@ private:
     static double driveStageIntegral (double u) noexcept;
     template <int mode>
     float driveStageOut (Channel& channel, double u, double integral) noexcept;
+    void ladderBothChannels (float* const* samples, int count, const Stretch& stretch) noexcept;
     template <int type>
     float filterSample (Channel& channel, float x, const Stretch& stretch) noexcept;
     void processOversampled (juce::dsp::AudioBlock<float>& block, int type, int mode) noexcept;
@@ -90,7 +92,7 @@ private:
     void processOversampledAs (juce::dsp::AudioBlock<float>& block) noexcept;
 
     std::array<Channel, 2> channels{};
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    std::unique_ptr<FxOversampler> oversampler;
     int preparedFrames = 0;
     double sampleRate = 44100.0;
     double oversampledRate = 176400.0;

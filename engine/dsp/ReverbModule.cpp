@@ -330,9 +330,11 @@ void ReverbModule::process (float* left, float* right, int n, const float* padPa
         const float level = std::abs (x);
         follow (fastLevel, level, fastAttack, fastRelease);
         follow (slowLevel, level, slowAttack, slowRelease);
-        const float d = std::clamp (
-            2.2222223f * std::log10 (std::max ((fastLevel + 1.0e-6f) / (slowLevel + 1.0e-6f), 1.0e-9f)), 0.0f,
-            1.0f);
+        // A ratio up to 1 has a logarithm of at most 0, which the clamp makes 0: outside
+        // attacks, most of the time, no logarithm is needed.
+        const float ratio = (fastLevel + 1.0e-6f) / (slowLevel + 1.0e-6f);
+        const float d =
+            ratio <= 1.0f ? 0.0f : std::clamp (2.2222223f * std::log10 (std::max (ratio, 1.0e-9f)), 0.0f, 1.0f);
         if (d > duck)
             duck = d;
         else

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace tsr::dsp
 {
 namespace
@@ -26,6 +29,43 @@ double timeConstant (double distance1, double distance2, double seconds1, double
 
     DENSITY's gain state moves with its own time constants once the 20 ms mean square has
     settled: attack + 8 ms down, the release time up. Amount 0 keeps the lift out of the way. */
+// GLUE works out its meter's decibels once per block, from the block's largest gain divisor:
+// the logarithm rises with the divisor, so that is the largest of the per-sample reductions.
+// Checked against the same compressor fed one frame per block, where the meter is the
+// reduction of that frame alone: over each long block the meter is exactly the largest of
+// those, and the audio is the same sample for sample.
+TEST (CompTiming, GlueMeterIsTheLargestReductionOfTheBlock)
+{
+    constexpr int block = 256, blocks = 24;
+    Signal left ((size_t)(block * blocks)), right (left.size());
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        const float level = (i / 2000) % 2 == 0 ? 0.9f : 0.05f; // loud and quiet stretches
+        left[i] = level * std::sin (0.031f * (float)i);
+        right[i] = level * std::sin (0.047f * (float)i);
+    }
+    const auto row = compRow ({CompModule::glue, 2, 0.8f});
+    const FxTransport transport{compRate, 120.0, 0.0f};
+
+    auto whole = preparedComp(), single = preparedComp();
+    auto leftSingle = left, rightSingle = right;
+    for (int b = 0; b < blocks; ++b)
+    {
+        const auto start = (size_t)(b * block);
+        whole->process (left.data() + start, right.data() + start, block, row.data(), &transport);
+        float largest = 0.0f;
+        for (size_t i = start; i < start + block; ++i)
+        {
+            single->process (leftSingle.data() + i, rightSingle.data() + i, 1, row.data(), &transport);
+            largest = std::max (largest, single->getGainReduction());
+        }
+        EXPECT_EQ (whole->getGainReduction(), largest) << "block " << b;
+    }
+    EXPECT_EQ (left, leftSingle);
+    EXPECT_EQ (right, rightSingle);
+    EXPECT_GT (whole->getGainReduction(), 0.0f);
+}
+
 TEST (CompTiming, DensityAttackAndReleaseTimeConstants)
 {
     struct Case

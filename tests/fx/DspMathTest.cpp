@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace tsr::dsp
 {
@@ -55,6 +57,31 @@ TEST (DspMath, LogCoshIsEvenAndExactAtItsEnds)
         EXPECT_NEAR (logCosh (x), std::log (std::cosh (x)), 1.0e-12) << x;
         EXPECT_EQ (logCosh (x), logCosh (-x)) << x;
     }
+}
+
+// The table-driven log cosh against the exact value, worked out in long double from the
+// library's own cosh and logarithm: within 2e-15 everywhere up to |x| = 9, on a grid that
+// crosses every piece of the table many times and lands on the pieces' ends (multiples of
+// 9/64), and an odd step so values between the grid's land too. Above 9 the formula's
+// dropped term is below 1.6e-8, as before.
+TEST (DspMath, LogCoshStaysWithinItsStatedBound)
+{
+    double worst = 0.0;
+    auto check = [&worst] (double x)
+    {
+        const long double exact = std::log (std::cosh ((long double)x));
+        const double error = std::abs ((double)((long double)logCosh (x) - exact));
+        worst = std::max (worst, error);
+        EXPECT_LE (error, 2.0e-15) << x;
+    };
+    for (int i = 0; i <= 64 * 16; ++i)
+        check (9.0 * i / (64.0 * 16.0));
+    for (double x = 0.0; x <= 9.0; x += 0.000731)
+        check (x);
+    for (double x = 9.0; x < 12.0; x += 0.01)
+        EXPECT_NEAR (logCosh (x), (double)std::log (std::cosh ((long double)x)), 1.6e-8) << x;
+    EXPECT_TRUE (std::isnan (logCosh (std::numeric_limits<double>::quiet_NaN())));
+    RecordProperty ("worst_error", std::to_string (worst));
 }
 
 TEST (DspMath, Hermite4InterpolatesLikeCatmullRom)
