@@ -135,7 +135,9 @@ TEST_F (SampleLifetime, PadClearedBeforeTheEngineKeptItsSample)
         }
         EXPECT_EQ (engine.activeVoices.load(), 0);
         if (!passesWhilePlaying)
+        {
             EXPECT_EQ (destroyed.load(), 0) << "only the table's hand-over holds it now";
+        }
 
         releaseBetweenBlocks (2);
         EXPECT_EQ (destroyed.load(), 1);

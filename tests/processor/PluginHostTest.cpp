@@ -102,7 +102,9 @@ TEST_F (PluginHost, TheFourteenParametersComeFirstWithTheirDefaults)
         EXPECT_TRUE (p->isAutomatable());
         EXPECT_EQ (p->getText (p->getValue(), 64), expectedParams[i].defaultText);
         if (i != 0)
+        {
             EXPECT_NEAR (p->getValue(), expectedParams[i].defaultNormalised, 1e-6);
+        }
     }
     // 0 dB lies where the skewed range puts it: ((0 + 60) / 66) ^ skew.
     EXPECT_NEAR (params[0]->getValue(), std::pow (60.0 / 66.0, 2.1766026), 1e-4);

@@ -89,7 +89,9 @@ TEST (SincTables, RatioPicksTheFirstTableThatStopsInTime)
     {
         EXPECT_EQ (Tables::tableFor (c.ratio), c.table) << "ratio " << c.ratio;
         if (c.ratio <= 4.0)
+        {
             EXPECT_LE (0.5 / std::exp2 (c.table / 16.0), 0.5 / c.ratio + 1.0e-12) << "ratio " << c.ratio;
+        }
     }
 }
 
