@@ -2,6 +2,7 @@
 
 #include "engine/model/PadParamRules.h"
 #include "engine/model/PadParamTable.h"
+#include "engine/model/StateProperties.h"
 #include "update/UpdateCheck.h"
 
 #include <algorithm>
@@ -14,44 +15,22 @@ namespace
 {
 constexpr float paramTolerance = 0.000001f;
 constexpr float tuneTolerance = 0.0001f;
-constexpr int maxStartTick = 4194303;
-constexpr int maxLengthTicks = 1048575;
 
-/** "true"/"false" or a number read as a flag, as JUCE's var would. */
+// A missing attribute takes its default; one that is there but is no number reads as 0 (or
+// false) and is then clamped by its caller.
 bool flag (const juce::ValueTree& tree, const char* name, bool fallback)
 {
-    return tree.hasProperty (name) ? (bool)tree.getProperty (name) : fallback;
+    return tree.hasProperty (name) ? boolProperty (tree, name).value_or (false) : fallback;
 }
 
 int integer (const juce::ValueTree& tree, const char* name, int fallback)
 {
-    return tree.hasProperty (name) ? tree.getProperty (name).toString().getIntValue() : fallback;
+    return tree.hasProperty (name) ? intProperty (tree, name).value_or (0) : fallback;
 }
 
 double real (const juce::ValueTree& tree, const char* name, double fallback)
 {
-    return tree.hasProperty (name) ? tree.getProperty (name).toString().getDoubleValue() : fallback;
-}
-
-juce::String chainOrderText (const ChainOrder& order)
-{
-    juce::StringArray tokens;
-    for (int module : order.slots)
-        tokens.add (juce::String (module));
-    return tokens.joinIntoString (",");
-}
-
-/** The order a text names, only when it is exactly ten tokens forming a permutation. */
-std::optional<ChainOrder> parseChainOrder (const juce::String& text)
-{
-    juce::StringArray tokens;
-    tokens.addTokens (text, ",", "");
-    if (tokens.size() != ChainOrder::numSlots)
-        return std::nullopt;
-    ChainOrder order;
-    for (int i = 0; i < ChainOrder::numSlots; ++i)
-        order.slots[(size_t)i] = tokens[i].trim().getIntValue();
-    return order.isPermutation() ? std::optional<ChainOrder> (order) : std::nullopt;
+    return tree.hasProperty (name) ? numberProperty (tree, name).value_or (0.0) : fallback;
 }
 
 juce::String keyTuneText (const SamplerEngine& engine)
@@ -119,7 +98,7 @@ void readGlobal (const juce::ValueTree& g, ProjectState::Context& c)
     tokens.addTokens (g.getProperty ("keyTune").toString(), ",", "");
     for (int k = 0; k < SamplerEngine::numKeys; ++k)
         e.keyTune[(size_t)k].exchange (
-            k < tokens.size() ? std::clamp (tokens[k].trim().getFloatValue(), -12.0f, 12.0f) : 0.0f);
+            k < tokens.size() ? std::clamp ((float)parseNumber (tokens[k]).value_or (0.0), -12.0f, 12.0f) : 0.0f);
 
     e.noteRepeatDiv.exchange (std::clamp (integer (g, "noteRepeatDiv", 5), 0, 11));
     e.midiOut.exchange (flag (g, "midiOut", false));
@@ -211,7 +190,7 @@ void readPad (const juce::ValueTree& element, ProjectState::Context& c, std::vec
         const double fallback = padParamTable[(size_t)index].defaultValue;
         c.pads.setParam (g, index, clampParamValue (index, (float)real (param, "v", fallback)));
     }
-    if (const auto order = parseChainOrder (element.getProperty ("fx").toString()))
+    if (const auto order = chainOrderFromText (element.getProperty ("fx").toString()))
         c.pads.setChainOrder (g, *order);
 
     const auto file = element.getProperty ("file").toString();
@@ -319,9 +298,9 @@ void readLaneNotes (PatternStore& pattern, int lane, const juce::String& text)
         if (parts.size() < 3)
             continue;
         NoteEvent note;
-        note.start = std::clamp (parts[0].getIntValue(), 0, maxStartTick);
+        note.start = std::clamp (parts[0].getIntValue(), 0, maxPatternStartTick);
         const int length = parts[1].getIntValue();
-        note.length = length <= 0 ? 1 : std::min (length, maxLengthTicks);
+        note.length = length <= 0 ? 1 : std::min (length, maxPatternLengthTicks);
         const int velocity = parts[2].getIntValue();
         note.velocity = velocity <= 0 ? 1 : std::min (velocity, 127);
         note.muted = token.trimEnd().endsWithChar ('m');
@@ -370,7 +349,7 @@ void readLegacySteps (SequencerModel& model, int lane, const juce::String& steps
         if (step < 0)
             continue;
         const juce::int64 start = (juce::int64)step * ticksPerStep;
-        if (start > maxStartTick)
+        if (start > maxPatternStartTick)
             continue;
 
         const auto laneSlots = pattern.laneSlots (lane);

@@ -55,17 +55,8 @@ void readSlotRow (const juce::ValueTree& child, PadTable& pads, int rowIndex)
                       clampParamValue (index, value ? (float)*value : padParamInfo (index).defaultValue));
     }
 
-    if (!child.hasProperty (fxAttr))
-        return;
-
-    const auto pieces = juce::StringArray::fromTokens (child[fxAttr].toString(), ",", {});
-    if (pieces.size() != ChainOrder::numSlots)
-        return;
-
-    ChainOrder order;
-    for (int i = 0; i < ChainOrder::numSlots; ++i)
-        order.slots[(size_t)i] = parseInt (pieces[i]).value_or (-1);
-    pads.setChainOrder (rowIndex, order);
+    if (const auto order = chainOrderFromText (child[fxAttr].toString()))
+        pads.setChainOrder (rowIndex, *order);
 }
 } // namespace
 
@@ -260,12 +251,7 @@ void SampleBankTable::writeSlotRows (juce::ValueTree& sampleBanks, const PadTabl
 
         const auto order = pads.chainOrder (rowIndex);
         if (order != ChainOrder{})
-        {
-            juce::StringArray numbers;
-            for (const int module : order.slots)
-                numbers.add (juce::String (module));
-            child.setProperty (fxAttr, numbers.joinIntoString (","), nullptr);
-        }
+            child.setProperty (fxAttr, chainOrderText (order), nullptr);
     }
 }
 

@@ -118,4 +118,24 @@ std::optional<bool> boolProperty (const juce::ValueTree& tree, const juce::Ident
     return std::nullopt;
 }
 
+juce::String chainOrderText (const ChainOrder& order)
+{
+    juce::StringArray numbers;
+    for (const int module : order.slots)
+        numbers.add (juce::String (module));
+    return numbers.joinIntoString (",");
+}
+
+std::optional<ChainOrder> chainOrderFromText (const juce::String& text)
+{
+    const auto pieces = juce::StringArray::fromTokens (text, ",", {});
+    if (pieces.size() != ChainOrder::numSlots)
+        return std::nullopt;
+
+    ChainOrder order;
+    for (int i = 0; i < ChainOrder::numSlots; ++i)
+        order.slots[(size_t)i] = parseInt (pieces[i]).value_or (-1);
+    return order.isPermutation() ? std::optional<ChainOrder> (order) : std::nullopt;
+}
+
 } // namespace tsr

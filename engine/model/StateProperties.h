@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ChainOrder.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <optional>
@@ -24,5 +26,12 @@ std::optional<bool> boolProperty (const juce::ValueTree& tree, const juce::Ident
 /** The same rules applied to a piece of text. */
 std::optional<int> parseInt (const juce::String& text);
 std::optional<double> parseNumber (const juce::String& text);
+
+/** A chain order as saved: the ten module numbers, position 0 first, joined with ",". */
+juce::String chainOrderText (const ChainOrder& order);
+
+/** The order a saved text names: exactly ten whole numbers forming a permutation of 0 … 9,
+    else nothing. */
+std::optional<ChainOrder> chainOrderFromText (const juce::String& text);
 
 } // namespace tsr

@@ -146,6 +146,14 @@ TEST (ProjectState, LoadClampsAndSkipsWhatItCannotUse)
     EXPECT_EQ (m.pads.chainOrder (1), ChainOrder{});
     EXPECT_FLOAT_EQ (m.pads.param (1, paramIndexForId ("pan")), clampParamValue (paramIndexForId ("pan"), 9.0f));
 
+    // An attribute that is there but is no number reads as 0 and is clamped.
+    warnings.clear();
+    m.load (R"(<TSRTessara formatVersion="3"><Global internalBpm="fast" numBanks="x" metronome="maybe"/></TSRTessara>)",
+            warnings);
+    EXPECT_EQ (m.engine.internalBpm.load(), 30.0);
+    EXPECT_EQ (m.pads.getNumBanks(), 1);
+    EXPECT_FALSE (m.engine.metronome.load());
+
     // A newer format still loads what it knows; another root type changes nothing.
     warnings.clear();
     m.load (R"(<TSRTessara formatVersion="4"><Global numBanks="3"/></TSRTessara>)", warnings);
