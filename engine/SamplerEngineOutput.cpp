@@ -90,12 +90,13 @@ void SamplerEngine::mixActiveChains (float* left, float* right, int numSamples) 
         chain->process (cl, cr, numSamples, params, row.chainOrder.load (std::memory_order_relaxed),
                         &fxTransport);
 
+        float peak = 0.0f;
         for (int f = 0; f < numSamples; ++f)
         {
             left[f] += cl[f];
             right[f] += cr[f];
+            peak = std::max ({peak, std::abs (cl[f]), std::abs (cr[f])});
         }
-        const float peak = blockPeak (cl, cr, numSamples);
         row.peak.store (std::max (peak, 0.88f * row.peak.load (std::memory_order_relaxed)));
         row.gainReduction.store (compressorReduction (*chain));
 

@@ -1,5 +1,7 @@
 #include "SamplerEngine.h"
 
+#include "engine/dsp/DelayModule.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -12,8 +14,9 @@ namespace tsr
 
 namespace
 {
-constexpr std::array<double, SamplerEngine::numNoteRepeatDivisions> divisionBeats{
-    0.125, 1.0 / 6.0, 0.25, 1.0 / 3.0, 0.375, 0.5, 2.0 / 3.0, 0.75, 1.0, 1.5, 2.0, 4.0};
+// NOTE REPEAT's rates are the delay's synced divisions, "1/32" to "1 BAR".
+constexpr const auto& divisionBeats = dsp::DelayModule::divisionBeats;
+static_assert (divisionBeats.size() == SamplerEngine::numNoteRepeatDivisions);
 
 // Frames are truncated, after a nudge of a millionth of a frame: a grid line that lies on a
 // frame in exact arithmetic may come out a hair below it in floating point, and must not

@@ -59,10 +59,15 @@ FxOversampler::FxOversampler (int maxBlock) : maxFrames ((size_t)std::max (maxBl
     }
     oversampledChannels = {stages[1].buffer[0].data(), stages[1].buffer[1].data()};
 
-    // The latency is JUCE's figure for the same filters, asked of JUCE's own oversampler.
-    juce::dsp::Oversampling<float> reference (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
-                                              true, false);
-    latency = reference.getLatencyInSamples();
+    // The latency is JUCE's figure for the same filters, asked of JUCE's own oversampler once
+    // for the whole program rather than for every chain's filter and drive.
+    static const float referenceLatency = []
+    {
+        juce::dsp::Oversampling<float> reference (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
+                                                  true, false);
+        return reference.getLatencyInSamples();
+    }();
+    latency = referenceLatency;
 }
 
 void FxOversampler::setUp (Stage::Direction& d, float transitionWidth, float stopbandDb)

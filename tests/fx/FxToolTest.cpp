@@ -1,6 +1,7 @@
 #include "FxTestSupport.h"
 
 #include "support/TempFolder.h"
+#include "support/ToolFile.h"
 
 #include <gtest/gtest.h>
 
@@ -72,11 +73,7 @@ protected:
     }
 
     TempFolder folder;
-#if JUCE_WINDOWS
-    juce::File tool{juce::File (TSR_TOOLS_DIR).getChildFile ("tsr_fx.exe")};
-#else
-    juce::File tool{juce::File (TSR_TOOLS_DIR).getChildFile ("tsr_fx")};
-#endif
+    juce::File tool{test::toolFile ("tsr_fx")};
     juce::File input{folder.file ("in.wav")};
     juce::File output{folder.file ("out.wav")};
     juce::String printed;
