@@ -187,4 +187,28 @@ bool isAbsolutePath (const juce::String& path)
     return isSeparator (path[0]) || (path.length() >= 2 && path[1] == ':');
 }
 
+bool isWindowsDeviceName (const juce::String& name)
+{
+    const auto stem = name.upToFirstOccurrenceOf (".", false, false).trimEnd().toUpperCase();
+
+    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL" || stem == "CONIN$" || stem == "CONOUT$")
+        return true;
+
+    return stem.length() == 4 && (stem.startsWith ("COM") || stem.startsWith ("LPT"))
+           && juce::CharacterFunctions::isDigit (stem[3]);
+}
+
+bool isPortableFileName (const juce::String& name)
+{
+    if (name.isEmpty() || name == "." || name == ".." || name.containsAnyOf ("\\/:*?\"<>|"))
+        return false;
+
+    for (auto p = name.getCharPointer(); !p.isEmpty(); ++p)
+        if (*p < 0x20 || *p == 0x7f)
+            return false;
+
+    const auto last = name.getLastCharacter();
+    return last != '.' && last != ' ' && !isWindowsDeviceName (name);
+}
+
 } // namespace tsr::platform

@@ -48,4 +48,13 @@ juce::String parentPathOf (const juce::String& path);
 /** True when the path begins with a separator or its second character is ':' (a drive). */
 bool isAbsolutePath (const juce::String& path);
 
+/** Whether Windows reads the name as a device (CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0-9,
+    LPT0-9), whatever follows a dot: "nul.txt" is NUL. */
+bool isWindowsDeviceName (const juce::String& name);
+
+/** A name that is one ordinary file on every platform: not empty, "." or "..", no separator,
+    drive colon, wildcard, quote or control character, no trailing dot or space, and no
+    device name. */
+bool isPortableFileName (const juce::String& name);
+
 } // namespace tsr::platform

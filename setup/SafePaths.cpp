@@ -1,22 +1,11 @@
 #include "SafePaths.h"
 
+#include "platform/PlatformPaths.h"
+
 namespace ovrix::setup
 {
 namespace
 {
-bool isDeviceName (const juce::String& segment)
-{
-    // Windows opens the device whatever the extension: "nul.txt" is NUL.
-    const auto stem = segment.upToFirstOccurrenceOf (".", false, false).trimEnd().toUpperCase();
-
-    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL" || stem == "CONIN$"
-        || stem == "CONOUT$")
-        return true;
-
-    return stem.length() == 4 && (stem.startsWith ("COM") || stem.startsWith ("LPT"))
-           && juce::CharacterFunctions::isDigit (stem[3]);
-}
-
 bool isSafeSegment (const juce::String& segment)
 {
     if (segment.isEmpty() || segment == "." || segment == ".." || segment.endsWithChar ('.')
@@ -27,7 +16,7 @@ bool isSafeSegment (const juce::String& segment)
         if (*p < 0x20 || *p == 0x7f)
             return false;
 
-    return ! isDeviceName (segment);
+    return ! tsr::platform::isWindowsDeviceName (segment);
 }
 
 juce::String normalisedForComparison (const juce::String& path)

@@ -2,6 +2,7 @@
 
 #include "Base64.h"
 #include "UpdateAddress.h"
+#include "platform/PlatformPaths.h"
 
 #include <cmath>
 #include <limits>
@@ -70,25 +71,6 @@ juce::var parseJson (const juce::String& text)
     return result;
 }
 
-bool isDeviceName (const juce::String& name)
-{
-    static const juce::StringArray devices { "CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$" };
-
-    // Windows reads the part before the first dot, trailing spaces dropped, as the device.
-    const auto stem = name.upToFirstOccurrenceOf (".", false, false).trimEnd().toUpperCase();
-
-    if (devices.contains (stem))
-        return true;
-
-    if (stem.length() == 4 && (stem.startsWith ("COM") || stem.startsWith ("LPT")))
-    {
-        const auto digit = stem.getLastCharacter();
-        return digit >= '0' && digit <= '9';
-    }
-
-    return false;
-}
-
 UpdateInfo readRelease (const juce::var& release)
 {
     UpdateInfo info;
@@ -105,15 +87,7 @@ UpdateInfo readRelease (const juce::var& release)
 
 bool isSafeInstallerFileName (const juce::String& name)
 {
-    if (name.isEmpty() || name == "." || name == ".." || name.containsAnyOf ("\\/:*?\"<>|"))
-        return false;
-
-    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
-        if (*p < 0x20 || *p == 0x7f)
-            return false;
-
-    const auto last = name.getLastCharacter();
-    return last != '.' && last != ' ' && ! isDeviceName (name);
+    return platform::isPortableFileName (name);
 }
 
 bool isCompleteRelease (const UpdateInfo& release)

@@ -27,15 +27,11 @@ constexpr std::pair<int, const char*> starterBindings[]{
     {19, "rev_mix"}, {16, "dly_mix"}, {82, "volume"}, {83, "col_warm"}, {85, "col_crunch"}, {17, "col_air"},
 };
 
-// A name that can only mean a file directly inside the folder it is joined to.
-bool isPlainFileName (const juce::String& name)
-{
-    return name.isNotEmpty() && name != "." && name != ".." && !name.containsAnyOf ("/\\:");
-}
-
 juce::File childProfile (const juce::File& folder, const juce::String& name)
 {
-    if (folder == juce::File() || !isPlainFileName (name))
+    // Only a name that is one ordinary file directly inside the folder: no path, and no
+    // Windows device such as NUL, which would swallow the profile.
+    if (folder == juce::File() || !platform::isPortableFileName (name))
         return {};
 
     const auto file = folder.getChildFile (name + profileExtension);

@@ -280,6 +280,9 @@ constexpr NameCase nameCases[]{
     {".", nullptr},
     {"???", nullptr},
     {"", nullptr},
+    {"NUL", nullptr}, // Windows devices, whatever follows a dot
+    {"com1.backup", nullptr},
+    {"Kit ", "Kit.ovrixmap"},
 };
 
 // A name is only ever a file name inside the profiles folder: separators and drive colons

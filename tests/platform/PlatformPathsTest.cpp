@@ -132,5 +132,19 @@ TEST (PlatformPaths, LinuxFoldersFollowXdg)
 }
 #endif
 
+// One ordinary file on every platform: no path, wildcard, trailing dot or space, and no
+// Windows device whatever follows its dot.
+TEST (PlatformPaths, PortableFileNames)
+{
+    constexpr std::pair<const char*, bool> cases[]{
+        {"Kick.wav", true},    {"my.kit.v2", true}, {"COM10", true},   {"console", true}, {"", false},
+        {".", false},          {"..", false},       {"a/b", false},    {"a\\b", false},   {"c:x", false},
+        {"what?", false},      {"a|b", false},      {"\"q\"", false}, {"name.", false},  {"name ", false},
+        {"NUL", false},        {"nul.txt", false},  {"Com1", false},   {"LPT9.x", false}, {"CON .a", false},
+        {"conout$", false},    {"tab\tname", false}};
+    for (const auto& [name, portable] : cases)
+        EXPECT_EQ (isPortableFileName (name), portable) << name;
+}
+
 } // namespace
 } // namespace tsr::platform
