@@ -60,11 +60,13 @@ public:
     };
     OpenSlotRequest openSlotRequest;
 
+    /** The first empty slot from `from` on, else from slot 0; -1 when the pool is full. */
+    int firstEmptySlot (int from) const;
+
 private:
     void requestOpen (int slot);
     void completeSlotLoad (int slot, const juce::String& path, bool select, SampleAsset::Ptr asset,
                            const juce::String& error);
-    int firstEmptySlot (int from) const;
 
     TSRProcessor& processor;
 };

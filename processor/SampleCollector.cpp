@@ -32,32 +32,11 @@ juce::File destinationFor (const juce::File& source, const juce::File& folder)
     auto dest = folder.getChildFile (name);
     const auto stem = platform::fileStemOf (name);
     const auto extension = platform::fileExtensionOf (name);
-    for (int n = 2; dest.exists() && ! (dest.existsAsFile() && sameFileContent (source, dest)); ++n)
+    for (int n = 2; dest.exists() && ! (dest.existsAsFile() && dest.hasIdenticalContentTo (source)); ++n)
         dest = folder.getChildFile (stem + " (" + juce::String (n) + ")" + extension);
     return dest;
 }
 } // namespace
-
-bool sameFileContent (const juce::File& a, const juce::File& b)
-{
-    if (a.getSize() != b.getSize())
-        return false;
-
-    juce::FileInputStream inA (a), inB (b);
-    if (! inA.openedOk() || ! inB.openedOk())
-        return false;
-
-    std::array<char, 65536> bufferA{}, bufferB{};
-    for (;;)
-    {
-        const int readA = inA.read (bufferA.data(), (int)bufferA.size());
-        const int readB = inB.read (bufferB.data(), (int)bufferB.size());
-        if (readA != readB || std::memcmp (bufferA.data(), bufferB.data(), (size_t)std::max (readA, 0)) != 0)
-            return false;
-        if (readA <= 0)
-            return true;
-    }
-}
 
 CollectResult collectFiles (const juce::StringArray& sources, const juce::File& folder, std::atomic<float>* progress,
                             std::atomic<bool>* cancel)

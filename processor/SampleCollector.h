@@ -28,7 +28,4 @@ struct CollectResult
 CollectResult collectFiles (const juce::StringArray& sources, const juce::File& folder, std::atomic<float>* progress,
                             std::atomic<bool>* cancel);
 
-/** Whether two files hold the same bytes. */
-bool sameFileContent (const juce::File& a, const juce::File& b);
-
 } // namespace tsr

@@ -131,14 +131,7 @@ void TSRProcessor::restoreStateTree (const juce::ValueTree& tree, bool clearUndo
         {
             if (sampleBanks.findSlotByPath (load.path) >= 0)
                 continue;
-            int free = -1;
-            {
-                const juce::ScopedLock sl (sampleBanks.getLock());
-                for (int s = 0; s < SampleBankTable::numSlots && free < 0; ++s)
-                    if (sampleBanks.slot (s).state == LoadState::empty)
-                        free = s;
-            }
-            if (free >= 0)
+            if (const int free = poolEdits.firstEmptySlot (0); free >= 0)
                 poolEdits.loadPoolSlot (free, juce::File (load.path), false);
         }
 

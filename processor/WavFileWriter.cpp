@@ -1,6 +1,7 @@
 #include "WavFileWriter.h"
 
 #include "FileReplacer.h"
+#include "engine/model/Xorshift.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -32,13 +33,7 @@ private:
 void addDither (juce::AudioBuffer<float>& audio, int bits)
 {
     std::uint32_t x = 53630;
-    auto next = [&x]
-    {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        return (float)((double)(x >> 8) / 16777216.0);
-    };
+    auto next = [&x] { return dsp::xorshiftUnipolar (dsp::xorshiftNext (x)); };
 
     const float step = 1.0f / (float)(1 << (bits - 1));
     for (int c = 0; c < audio.getNumChannels(); ++c)
