@@ -13,11 +13,7 @@ namespace tsr
 namespace
 {
 constexpr int blockFrames = 512;
-constexpr int tuneRow = dsp::padParamRow ("tune");
-constexpr int fineRow = dsp::padParamRow ("fine");
 constexpr int velToFilterRow = dsp::padParamRow ("veltofilter");
-constexpr int timeModeRow = dsp::padParamRow ("timemode");
-constexpr int speedRow = dsp::padParamRow ("speed");
 constexpr float quietBlockPeak = 0.000032f;
 constexpr float audibleLevel = 0.000016f;
 constexpr float loudestPeak = 0.966f;
@@ -76,15 +72,12 @@ RenderResult renderPad (const RenderRequest& request, std::atomic<float>* progre
     if (voice.state == 0)
         return failed (std::move (result), "Nothing to render (empty region).");
 
-    const auto& asset = *request.asset;
-    const double ratio = std::lround (padParams[timeModeRow]) == 1
-                             ? (double)padParams[speedRow]
-                             : std::pow (2.0, ((double)asset.tune.load() + request.bankTune + padParams[tuneRow]
-                                               + padParams[fineRow] / 100.0)
-                                                  / 12.0);
-    const double bodySeconds =
-        (request.regionEnd - request.regionStart) / asset.sampleRate / std::max (ratio, 0.05);
-    const auto bodyFrames = (juce::int64)(bodySeconds * rate);
+    // The body lasts as long as the voice takes to play the region once, at the speed the
+    // voice itself works out: pitch, bank tune, STRETCH speed and tempo sync included (a
+    // synced pad would otherwise be released early or late).
+    const double m = request.asset->sampleRate / rate;
+    const double speed = std::max (voice.computeRates (padParams, clock, 1.0).speed, 0.05 * m);
+    const auto bodyFrames = (juce::int64)((request.regionEnd - request.regionStart) / speed);
     const auto maxFrames = (juce::int64)(request.maxSeconds * rate);
 
     double tailSeconds = dsp::FxChain::longestDelay (padParams, request.bpm);

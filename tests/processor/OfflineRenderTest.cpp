@@ -149,6 +149,27 @@ TEST (OfflineRender, DryRenderFollowsPitchAndLength)
     }
 }
 
+// A looping pad is released after one pass of its region at the voice's own speed. Synced
+// from 60 to 120 BPM it plays twice as fast, so its 0.5 s region lasts 0.25 s: a length taken
+// from pitch alone would keep it looping for 0.5 s.
+TEST (OfflineRender, SyncedLoopIsReleasedAfterOnePass)
+{
+    const auto asset = sineAsset (440.0, 0.5, 0.5f);
+    auto request = requestFor (asset);
+    request.withEffects = false;
+    request.bpm = 120.0;
+    request.padParams[(size_t)row ("loopmode")] = 1.0f;
+    request.padParams[(size_t)row ("sync")] = 1.0f;
+    request.padParams[(size_t)row ("srcbpm")] = 60.0f;
+
+    const auto result = renderPad (request, nullptr, nullptr);
+    ASSERT_TRUE (result.error.isEmpty()) << result.error;
+    const int bodyFrames = (int)(0.25 * rate);
+    EXPECT_GE (result.buffer.getNumSamples(), bodyFrames - 512);
+    EXPECT_LE (result.buffer.getNumSamples(), bodyFrames + 8 * 512);
+    EXPECT_NEAR (pitchOf (result.buffer, 2000, bodyFrames - 2000), 880.0, 8.8);
+}
+
 // A 20 ms burst through a delay of 1.2 s without feedback: the echo arrives 1.2 s in, and the
 // render goes on until 1.5 s of quiet blocks have passed, then keeps only 50 ms after the
 // last frame at or above 0.000016.
