@@ -584,22 +584,14 @@ void TSREditor::chooseFilesToPool (int) {}
 //==============================================================================
 void TSREditor::updateBankKeys()
 {
-    auto relabel = [] (ui::HardwareButton& key, const juce::String& letter)
-    {
-        if (key.getButtonText() != letter)
-        {
-            key.setButtonText (letter);
-            key.repaint();
-        }
-    };
-
     if (bankView.sampleBankView)
     {
         bankView.sampleBankPage = juce::jlimit (0, 1, bankView.sampleBankPage);
         for (int i = 0; i < bankKeys.size(); ++i)
         {
-            relabel (*bankKeys[i],
-                     juce::String::charToString ((juce::juce_wchar) ('A' + 4 * bankView.sampleBankPage + i)));
+            // setButtonText repaints only when the text changes.
+            bankKeys[i]->setButtonText (
+                juce::String::charToString ((juce::juce_wchar) ('A' + 4 * bankView.sampleBankPage + i)));
             bankKeys[i]->setEnabled (true);
         }
         bankPreviousKey.setEnabled (bankView.sampleBankPage > 0);
@@ -623,7 +615,7 @@ void TSREditor::updateBankKeys()
     for (int i = 0; i < bankKeys.size(); ++i)
     {
         const int bank = 4 * bankView.padBankPage + i;
-        relabel (*bankKeys[i], juce::String::charToString ((juce::juce_wchar) ('A' + bank % 26)));
+        bankKeys[i]->setButtonText (juce::String::charToString ((juce::juce_wchar) ('A' + bank % 26)));
         bankKeys[i]->setEnabled (bank < banks);
     }
     bankPreviousKey.setEnabled (bankView.padBankPage > 0);
@@ -733,11 +725,7 @@ void TSREditor::selectPad (int pad)
 
 void TSREditor::setFocus (const ui::FocusTarget& target)
 {
-    dataFocus.label = target.label;
-    dataFocus.get = target.get;
-    dataFocus.set = target.set;
-    dataFocus.text = target.text;
-    dataFocus.step = target.step;
+    dataFocus = target;
     display.repaint();
 }
 

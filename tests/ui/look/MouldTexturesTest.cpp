@@ -87,12 +87,10 @@ TEST (MouldTexturesTest, TheSetIsSharedWhileHeld)
     EXPECT_EQ (first->textureB2x.getWidth(), 256);
     EXPECT_TRUE (tsr::test::sameBytes (first->textureA1x, makeMouldTile (128, 1.25f, 0.04f, 3241)));
 
-    const auto* address = first.get();
     first.reset();
     second.reset();
     const std::weak_ptr<MouldTextures> gone = MouldTextures::shared();
     EXPECT_TRUE (gone.expired());
-    (void)address;
 }
 
 TEST (MouldTexturesTest, TextureFillUsesTheFineTileAtHighScale)
