@@ -97,7 +97,10 @@ DownloadOutcome downloadInstaller (const UpdateInfo& release, const juce::File& 
     if (outcome.error.isEmpty())
     {
         if (state.shouldStopDownload())
+        {
             outcome.error = cancelledText;
+            outcome.cancelled = true;
+        }
         else if (response.statusCode == 200)
             outcome.error = total != release.size ? "The download was incomplete. Try again." : juce::String();
         else if (response.statusCode != 0)
@@ -112,8 +115,9 @@ DownloadOutcome downloadInstaller (const UpdateInfo& release, const juce::File& 
 
         if (! digest || *digest != release.sha256)
         {
-            outcome.error = state.shouldStopDownload() ? juce::String (cancelledText)
-                                                       : "The downloaded installer does not match the published one. Try again.";
+            outcome.cancelled = state.shouldStopDownload();
+            outcome.error = outcome.cancelled ? juce::String (cancelledText)
+                                              : "The downloaded installer does not match the published one. Try again.";
         }
         else if ((target.exists() && ! target.deleteRecursively()) || ! part.moveFileTo (target))
         {

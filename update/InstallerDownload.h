@@ -12,6 +12,7 @@ constexpr const char* cancelledText = "cancelled";
 struct DownloadOutcome
 {
     juce::String error;      // empty on success, cancelledText, or a sentence for the user
+    bool cancelled = false;  // the user stopped it (error is then cancelledText)
     juce::String resultPath; // full path of the verified installer on success
 };
 

@@ -144,7 +144,7 @@ void UpdateManager::cancelDownload()
 void UpdateManager::applyDownloadResult (const DownloadResult& result)
 {
     const auto& outcome = result.outcome;
-    const bool cancelled = outcome.error == cancelledText;
+    const bool cancelled = outcome.cancelled;
 
     {
         const juce::ScopedLock guard (lock);
