@@ -113,20 +113,32 @@ void PadLoader::relinkPad (int pad, const juce::File& file)
         record.filePath = file.getFullPathName();
         record.state = LoadState::loading;
     }
+    loadAndAssign (p, file,
+                   [&owner = processor, p] (bool loaded, const juce::String& error)
+                   {
+                       if (loaded)
+                           owner.setStatus ("Relinked " + padCode (p), StatusLine::normal);
+                       else
+                           owner.setStatus (error, StatusLine::warning);
+                   });
+}
+
+void PadLoader::loadAndAssign (int pad, const juce::File& file,
+                               std::function<void (bool loaded, const juce::String& error)> afterwards)
+{
+    const int p = PadTable::clampPad (pad);
     const auto generation = beginPadLoad (p);
     processor.sendChangeMessage();
     processor.assetPool.loadFile (
-        file, [&owner = processor, p, generation, alive = processor.getAliveToken()] (SampleAsset::Ptr asset,
-                                                                                     const juce::String& error)
+        file, [&owner = processor, p, generation, alive = processor.getAliveToken(),
+               then = std::move (afterwards)] (SampleAsset::Ptr asset, const juce::String& error)
         {
             if (alive.expired() || !owner.padLoader.isCurrentLoad (p, generation))
                 return;
             const bool loaded = asset != nullptr;
             owner.padLoader.assignAssetToPad (p, std::move (asset), error);
-            if (loaded)
-                owner.setStatus ("Relinked " + padCode (p), StatusLine::normal);
-            else
-                owner.setStatus (error, StatusLine::warning);
+            if (then)
+                then (loaded, error);
         });
 }
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace tsr
 {
@@ -44,6 +45,12 @@ public:
     /** Points a pad at a new file (its record says loading meanwhile) and loads it, keeping
         the pad's region and loop where they fit. Not undoable. */
     void relinkPad (int pad, const juce::File& file);
+
+    /** Loads the file as the pad's newest load and, when its answer is still the newest, puts
+        it on the pad (assignAssetToPad), then calls afterwards with whether a sample arrived.
+        The pad's record must already name the file. */
+    void loadAndAssign (int pad, const juce::File& file,
+                        std::function<void (bool loaded, const juce::String& error)> afterwards = {});
 
     /** Puts a loaded sample (or the reason there is none) on the pad without an undo step,
         keeping the region and loop its record remembers; clears its pending flag. */

@@ -143,17 +143,7 @@ void TSRProcessor::restoreStateTree (const juce::ValueTree& tree, bool clearUndo
 void TSRProcessor::loadRestoredPads (const std::vector<ProjectState::PendingLoad>& loads)
 {
     for (const auto& load : loads)
-    {
-        const int pad = load.pad;
-        const auto generation = padLoader.beginPadLoad (pad);
-        assetPool.loadFile (juce::File (load.path),
-                            [this, pad, generation, alive = getAliveToken()] (SampleAsset::Ptr asset,
-                                                                              const juce::String& error)
-                            {
-                                if (!alive.expired() && padLoader.isCurrentLoad (pad, generation))
-                                    padLoader.assignAssetToPad (pad, std::move (asset), error);
-                            });
-    }
+        padLoader.loadAndAssign (load.pad, juce::File (load.path));
 }
 
 } // namespace tsr
