@@ -193,11 +193,20 @@ TEST (Macros, AssignNameMapAndClear)
     processor.removeChangeListener (&counter);
 }
 
+// Blocks of every size with a sample sounding, a note arriving and a macro moving: the
+// voice, the pad's chains and the macro run under the audio-thread guard.
 TEST (BlockProcessing, AllocatesNothingAndTakesNoLock)
 {
     TSRProcessor processor;
+    juce::AudioBuffer<float> tone (1, 48000);
+    for (int i = 0; i < tone.getNumSamples(); ++i)
+        tone.setSample (0, i, 0.5f * (float)std::sin (0.0575 * i));
+    processor.padTable.setPadSample (0, new tsr::SampleAsset (tone, 48000.0, "tone", {}), 0, 0);
+    processor.padTable.setParam (0, tsr::paramIndexForId ("flt_on"), 1.0f);
+    ASSERT_TRUE (processor.samplerEngine.ensurePadChains (0).isEmpty());
     processor.setMacroTarget (2, 5, 3);
     processor.prepareToPlay (48000.0, 10000);
+
     juce::AudioBuffer<float> buffer (2, 10000);
     juce::MidiBuffer midi;
     midi.ensureSize (4096);
@@ -205,10 +214,16 @@ TEST (BlockProcessing, AllocatesNothingAndTakesNoLock)
     {
         midi.clear();
         midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8)100), 0);
-        processor.getParameters()[8]->setValue ((float)n / 10000.0f);
+        const float macro = 0.1f + (float)n / 12500.0f;
+        processor.getParameters()[8]->setValueNotifyingHost (macro);
         juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, n);
         tsr::test::runOnAudioThread ([&] { processor.processBlock (view, midi); });
-        EXPECT_EQ (view.getNumSamples() > 0 ? view.getMagnitude (0, n) : 0.0f, 0.0f);
+
+        EXPECT_NEAR (processor.padTable.param (5, 3), tsr::paramNormalisedToValue (3, macro), 0.01f) << n;
+        if (n >= 64)
+        {
+            EXPECT_GT (view.getMagnitude (0, n), 0.01f) << n;
+        }
     }
 }
 
