@@ -65,6 +65,27 @@ public:
     static constexpr float maxScale = 1.6f;
     static constexpr int timerPeriodMs = 33;
 
+    /** The layout areas of the chassis, in the order the editor stores them. */
+    enum ChassisArea
+    {
+        softKeyColumn,
+        topStrip,
+        displayBlock,
+        pageKeyBlock,
+        regionBlock,
+        dataBlock,
+        pageBlock,
+        performanceStrip,
+        repeatBlock,
+        volumeBlock,
+        bankRow,
+        padBlock,
+        padInfoBlock,
+        leftColumn,
+        topReadout,
+        numChassisAreas
+    };
+
     explicit TSREditor (TSRProcessor& processor);
     ~TSREditor() override;
 
@@ -156,6 +177,10 @@ public:
     ui::GrainOverlay& getGrainOverlay() noexcept { return grainOverlay; }
     LogoHotspot& getLogoHotspot() noexcept { return logoHotspot; }
     juce::Component* getPage (int page) const;
+    const std::array<juce::Rectangle<int>, numChassisAreas>& getLayoutAreas() const noexcept
+    {
+        return layoutAreas;
+    }
 
 private:
     /** Notes the time of every mouse press, drag or wheel anywhere on the face. */
@@ -288,7 +313,7 @@ private:
     ui::UpdateOverlay updateOverlay{*updateManager};
     ui::AskOverlay askOverlay;
 
-    std::array<juce::Rectangle<int>, 15> layoutAreas{};
+    std::array<juce::Rectangle<int>, numChassisAreas> layoutAreas{};
     std::unique_ptr<juce::FileChooser> fileChooser;
     std::map<int, int> heldKeys;
 
