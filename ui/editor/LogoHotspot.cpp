@@ -10,7 +10,8 @@ LogoHotspot::LogoHotspot()
 
 void LogoHotspot::mouseUp (const juce::MouseEvent& e)
 {
-    if (onClick != nullptr && getLocalBounds().contains (e.getPosition()))
+    // A press that turned into a drag, or that was carried off the logo, is not a click.
+    if (onClick != nullptr && !e.mouseWasDraggedSinceMouseDown() && getLocalBounds().contains (e.getPosition()))
         onClick();
 }
 

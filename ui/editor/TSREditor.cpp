@@ -427,16 +427,6 @@ void TSREditor::paint (juce::Graphics& g)
     g.fillAll (ui::ThemePalette::get()[1]);
 }
 
-void TSREditor::paintChassis (juce::Graphics& g)
-{
-    const auto& palette = ui::ThemePalette::get();
-    g.setGradientFill (juce::ColourGradient::vertical (palette[0], 0.0f, palette[1], (float)chassisHeight));
-    g.fillRect (0, 0, chassisWidth, chassisHeight);
-    g.setColour (palette[5]);
-    g.setFont (juce::Font (30.0f, juce::Font::bold));
-    g.drawText ("ovrix Tessara", logoHotspot.getBounds(), juce::Justification::centredLeft);
-}
-
 void TSREditor::layoutChassis()
 {
     // Rough places on the 1400 by 900 body; the chassis drawing will bring the exact ones.

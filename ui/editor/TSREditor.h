@@ -176,6 +176,7 @@ public:
     ui::UpdateOverlay& getUpdateOverlay() noexcept { return updateOverlay; }
     ui::GrainOverlay& getGrainOverlay() noexcept { return grainOverlay; }
     LogoHotspot& getLogoHotspot() noexcept { return logoHotspot; }
+    const ui::PanelCache& getPanelCache() const noexcept { return panelCache; }
     juce::Component* getPage (int page) const;
     const std::array<juce::Rectangle<int>, numChassisAreas>& getLayoutAreas() const noexcept
     {
@@ -204,6 +205,9 @@ private:
     void applyTheme (bool lcd);
     void repaintForTheme (juce::Component& c);
     void paintChassis (juce::Graphics& g);
+    void paintDisplayBezel (juce::Graphics& g);
+    void paintPadsTitle (juce::Graphics& g);
+    void paintPadInfo (juce::Graphics& g);
     void layoutChassis();
     void openAbout (int page);
     void openUpdateOverlay();

@@ -2,48 +2,108 @@
 
 #include "ui/look/FontSet.h"
 
+#include <cmath>
+
 namespace tsr::ui
 {
 
 namespace
 {
-juce::Font brandFont (int face, float height, float kerning)
+const juce::String makerWord{"ovrix."};
+const juce::String productName{"Tessara"};
+const juce::Colour ochre{0xffa88434};
+constexpr float chassisWordmarkHeight = 31.0f;
+
+juce::Font brandFont (const juce::Typeface::Ptr& face, float height, float kerning)
 {
-    return FontSet::font (face, height).withExtraKerningFactor (kerning);
+    const auto font = face != nullptr ? juce::Font (face).withHeight (height) : juce::Font (height);
+    return font.withExtraKerningFactor (kerning);
 }
 
-juce::Rectangle<float> layOut (juce::Point<float> origin, float height)
+/** The two words placed on one baseline: the maker word from the origin, the product name a
+    small gap after it at a slightly larger size. */
+struct WordmarkLayout
 {
+    WordmarkLayout (juce::Point<float> origin, float height)
+    {
+        maker.addLineOfText (BrandFonts::makerFont (height), makerWord, origin.x, origin.y);
+        const float productX = right (maker, origin.x) + 0.26f * height;
+        product.addLineOfText (BrandFonts::productFont (1.02f * height), productName, productX, origin.y);
+        width = right (product, productX) - origin.x;
+    }
+
+    /** The right edge of the words' advance boxes; the start when there is no glyph. */
+    static float right (const juce::GlyphArrangement& glyphs, float start)
+    {
+        return glyphs.getNumGlyphs() > 0 ? glyphs.getBoundingBox (0, -1, true).getRight() : start;
+    }
+
     juce::GlyphArrangement maker, product;
-    maker.addLineOfText (BrandFonts::makerFont (height), "ovrix.", origin.x, origin.y);
-    const float productX = maker.getBoundingBox (0, -1, true).getRight() + 0.26f * height;
-    product.addLineOfText (BrandFonts::productFont (1.02f * height), "Tessara", productX, origin.y);
-    return maker.getBoundingBox (0, -1, true).getUnion (product.getBoundingBox (0, -1, true));
+    float width = 0.0f;
+};
+
+/** Squares of the shadow colour on a grid over the word's outline, moved down and to the
+    right, so the shadow reads as printed halftone rather than a blur. */
+void drawHalftoneShadow (juce::Graphics& g, const juce::GlyphArrangement& maker, float height,
+                         juce::Colour shadow)
+{
+    juce::Path outline;
+    maker.createPath (outline);
+    outline.applyTransform (juce::AffineTransform::translation (0.05f * height, 0.056f * height));
+
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (outline);
+    if (g.isClipEmpty())
+        return;
+
+    const float e = juce::jlimit (2.2f, 7.0f, height * 0.045f);
+    const auto area = outline.getBounds().expanded (e);
+    const float side = 0.64f * e;
+    juce::RectangleList<float> dots;
+    for (float gy = std::ceil (area.getY() / e); gy <= std::floor (area.getBottom() / e); gy += 1.0f)
+        for (float gx = std::ceil (area.getX() / e); gx <= std::floor (area.getRight() / e); gx += 1.0f)
+            dots.addWithoutMerging ({gx * e - 0.5f * side, gy * e - 0.5f * side, side, side});
+    g.setColour (shadow);
+    g.fillRectList (dots);
 }
 } // namespace
 
 juce::Font BrandFonts::makerFont (float height)
 {
-    return brandFont (9, height, -0.065f);
+    static const juce::Typeface::Ptr face = FontSet::get().typeface (9);
+    return brandFont (face, height, -0.065f);
 }
 
 juce::Font BrandFonts::productFont (float height)
 {
-    return brandFont (8, height, 0.01f);
+    static const juce::Typeface::Ptr face = FontSet::get().typeface (8);
+    return brandFont (face, height, 0.01f);
 }
 
-float drawWordmark (juce::Graphics& g, juce::Point<float> origin, float height, juce::Colour ink, juce::Colour)
+float drawWordmark (juce::Graphics& g, juce::Point<float> origin, float height, juce::Colour ink,
+                    juce::Colour shadow)
 {
-    // Provisional: the plain two-word layout; the halftone shadow and the ochre tail follow.
+    WordmarkLayout layout (origin, height);
+
+    if (!shadow.isTransparent() && height >= 26.0f)
+        drawHalftoneShadow (g, layout.maker, height, shadow);
+
     g.setColour (ink);
-    g.setFont (BrandFonts::makerFont (height));
-    g.drawSingleLineText ("ovrix. Tessara", juce::roundToInt (origin.x), juce::roundToInt (origin.y));
-    return layOut (origin, height).getRight() - origin.x;
+    layout.maker.draw (g);
+
+    // The last three letters of the product name are printed in ochre.
+    const int glyphs = layout.product.getNumGlyphs();
+    for (int i = 0; i < glyphs; ++i)
+    {
+        g.setColour (i >= glyphs - 3 ? ochre : ink);
+        layout.product.getGlyph (i).draw (g);
+    }
+    return layout.width;
 }
 
 float wordmarkWidth()
 {
-    return layOut ({}, 31.0f).getRight();
+    return WordmarkLayout ({}, chassisWordmarkHeight).width;
 }
 
 } // namespace tsr::ui

@@ -1,0 +1,132 @@
+// The chassis painter on a live editor: the body relief held stale through a live resize until
+// the window has rested 300 ms, the MIDI LEARN reminder blinking while a learn waits, every view
+// of the info block painted, and the logo opening the About overlay on its first page.
+#include "EditorTestSupport.h"
+#include "ui/look/ImageProbe.h"
+
+#include <array>
+
+namespace
+{
+using tsr::test::EditorFixture;
+
+struct ChassisPaintTest : EditorFixture
+{
+    /** The chassis body alone (no controls), as the editor's transform would draw it. */
+    juce::Image paintBody (float scale)
+    {
+        return tsr::test::paintImage (tsr::TSREditor::chassisWidth, tsr::TSREditor::chassisHeight, scale,
+                                      [this] (juce::Graphics& g) { editor->getChassis().onPaint (g); });
+    }
+
+    /** Pixels in a chassis rectangle (scale 1) within a few steps of a colour. */
+    static int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+    {
+        int count = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                if (std::abs (c.getRed() - colour.getRed()) < 10 && std::abs (c.getGreen() - colour.getGreen()) < 10 &&
+                    std::abs (c.getBlue() - colour.getBlue()) < 10)
+                    ++count;
+            }
+        return count;
+    }
+};
+
+TEST_F (ChassisPaintTest, LiveResizeKeepsTheStaleReliefUntil300MsAfterTheLastChange)
+{
+    auto& editor = open();
+    const auto& cache = editor.getPanelCache();
+    machine.highResolution += 1000.0;
+    paintBody (1.0f);
+    const auto rested = cache.image();
+    ASSERT_TRUE (rested.isValid());
+    EXPECT_FALSE (cache.isStale());
+
+    // Two size changes 150 ms apart; the wait counts from the second.
+    editor.setSize (1680, 1080);
+    paintBody (1.2f);
+    EXPECT_TRUE (cache.isStale());
+    EXPECT_EQ (cache.image(), rested);
+    machine.highResolution += 150.0;
+    editor.setSize (1540, 990);
+
+    struct Step
+    {
+        double wait;
+        bool stale;
+    };
+    constexpr std::array<Step, 3> steps{{{0.0, true}, {299.0, true}, {1.0, false}}};
+    for (const auto& step : steps)
+    {
+        machine.highResolution += step.wait;
+        paintBody (1.1f);
+        EXPECT_EQ (cache.isStale(), step.stale) << "after " << step.wait;
+        EXPECT_EQ (cache.image() == rested, step.stale) << "after " << step.wait;
+    }
+    EXPECT_NEAR (cache.scale(), 1.1f, 1.0e-4f);
+    EXPECT_EQ (cache.image().getWidth(), 1540);
+}
+
+TEST_F (ChassisPaintTest, MidiLearnReminderBlinksWhileALearnWaits)
+{
+    open();
+    const juce::Rectangle<int> reminder (680, 20, 116, 18);
+    // Palette colour 39 with each channel scaled by 0.8333, the even-period colour.
+    const juce::Colour steady{0xff5aa6d4};
+    machine.system = 300u * 334u; // an even 300 ms period
+    EXPECT_EQ (countNear (paintBody (1.0f), reminder, steady), 0);
+
+    processor->midiMapping.startPadNoteLearn (2);
+    EXPECT_GT (countNear (paintBody (1.0f), reminder, steady), 20);
+    machine.system += 300u; // odd: the reminder fades to alpha 0.35
+    EXPECT_EQ (countNear (paintBody (1.0f), reminder, steady), 0);
+
+    processor->midiMapping.cancelLearn();
+    processor->midiMapping.startBulkPadNoteLearn (0);
+    machine.system += 300u;
+    EXPECT_GT (countNear (paintBody (1.0f), reminder, steady), 20);
+    processor->midiMapping.cancelLearn();
+}
+
+TEST_F (ChassisPaintTest, EachViewOfThePadInfoBlockPaintsSomethingOfItsOwn)
+{
+    auto& editor = open();
+    auto& engine = processor->samplerEngine;
+    const auto before = paintBody (1.0f);
+
+    // One change at a time: a recorded hit (from an unknown source), the sample-bank view
+    // without a current slot, then with one.
+    engine.lastTriggerPad.store (17);
+    engine.lastTriggerVelocity.store (99);
+    engine.lastTriggerSource.store (12);
+    const auto hit = paintBody (1.0f);
+    editor.getBankView().sampleBankView = true;
+    const auto bank = paintBody (1.0f);
+    processor->sampleBanks.setCurrentSlot (5);
+    const auto slot = paintBody (1.0f);
+    engine.instrument.store (true);
+    engine.instrumentOct.store (-2);
+    editor.getBankView().sampleBankView = false;
+    const auto instrument = paintBody (1.0f);
+
+    EXPECT_FALSE (tsr::test::sameBytes (before, hit));
+    EXPECT_FALSE (tsr::test::sameBytes (hit, bank));
+    EXPECT_FALSE (tsr::test::sameBytes (bank, slot));
+    EXPECT_FALSE (tsr::test::sameBytes (slot, instrument));
+}
+
+TEST_F (ChassisPaintTest, LogoOpensTheAboutOverlayOnItsFirstPage)
+{
+    auto& editor = open();
+    auto& about = editor.getAboutOverlay();
+    about.setPage (2);
+    ASSERT_NE (editor.getLogoHotspot().onClick, nullptr);
+    editor.getLogoHotspot().onClick();
+    EXPECT_TRUE (about.isVisible());
+    EXPECT_EQ (about.getPage(), 0);
+}
+
+} // namespace
