@@ -40,6 +40,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace tsr
 {
@@ -182,6 +183,9 @@ public:
     {
         return layoutAreas;
     }
+    /** The relief of the chassis in drawing order: the groove under the top strip, the page
+        window, the pad card and the screw heads. */
+    std::vector<ui::MouldFeature> mouldFeatures() const;
 
 private:
     /** Notes the time of every mouse press, drag or wheel anywhere on the face. */

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 namespace tsr::ui
@@ -49,13 +48,15 @@ MouldTextures::MouldTextures()
 
 std::shared_ptr<MouldTextures> MouldTextures::shared()
 {
-    // A spin lock: the set is looked up rarely and its holders may sit on any thread.
+    // A spin lock: the set is looked up rarely and its holders may sit on any thread. After
+    // twenty tries in a row the caller gives its time slice away between tries, so a holder
+    // that was preempted inside the lock gets to finish.
     static std::atomic_flag busy = ATOMIC_FLAG_INIT;
     static std::weak_ptr<MouldTextures> current;
 
-    for (int tries = 0; busy.test_and_set (std::memory_order_acquire); ++tries)
+    for (int tries = 1; busy.test_and_set (std::memory_order_acquire); ++tries)
         if (tries >= 20)
-            std::this_thread::yield();
+            juce::Thread::yield();
 
     auto set = current.lock();
     if (set == nullptr)

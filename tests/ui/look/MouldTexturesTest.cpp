@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -91,6 +94,26 @@ TEST (MouldTexturesTest, TheSetIsSharedWhileHeld)
     second.reset();
     const std::weak_ptr<MouldTextures> gone = MouldTextures::shared();
     EXPECT_TRUE (gone.expired());
+}
+
+TEST (MouldTexturesTest, ThreadsAskingAtOnceGetTheOneLivingSet)
+{
+    // Eight threads hammer the lock while one holder keeps the set alive: every answer is that
+    // set, and no thread waits for ever.
+    const auto held = MouldTextures::shared();
+    std::atomic<int> others{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back (
+            [&]
+            {
+                for (int i = 0; i < 2000; ++i)
+                    if (MouldTextures::shared() != held)
+                        ++others;
+            });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ (others.load(), 0);
 }
 
 TEST (MouldTexturesTest, TextureFillUsesTheFineTileAtHighScale)

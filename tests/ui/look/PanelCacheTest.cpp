@@ -38,6 +38,16 @@ struct PanelCacheFixture : ::testing::Test
 
 using PanelCacheTest = PanelCacheFixture;
 
+TEST (PanelCacheStartTest, StartsEmpty)
+{
+    const PanelCache fresh;
+    EXPECT_TRUE (fresh.image().isNull());
+    EXPECT_TRUE (fresh.bounds().isEmpty());
+    EXPECT_EQ (fresh.bounds(), juce::Rectangle<int>());
+    EXPECT_EQ (fresh.scale(), 0.0f);
+    EXPECT_FALSE (fresh.isStale());
+}
+
 TEST_F (PanelCacheTest, SameScaleWithinATinyStepReusesTheImage)
 {
     paintAt (1.0f, bounds, false);
