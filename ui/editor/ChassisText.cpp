@@ -83,7 +83,8 @@ juce::String padDetailLine (const PadDetail& pad)
          << gap << "CHOKE " << text (chokeParam) << gap << "VOL " << text (volumeParam);
     if (pad.key.has_value())
     {
-        const float offset = pad.values[(size_t)tuneParam] + pad.values[(size_t)fineParam] / 100.0f + pad.bankTune;
+        const float offset =
+            pad.values[(size_t)tuneParam] + pad.values[(size_t)fineParam] / 100.0f + pad.bankTune;
         line << gap << "KEY " << keyDisplayText (*pad.key, offset);
     }
     return line;

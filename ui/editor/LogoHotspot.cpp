@@ -11,7 +11,8 @@ LogoHotspot::LogoHotspot()
 void LogoHotspot::mouseUp (const juce::MouseEvent& e)
 {
     // A press that turned into a drag, or that was carried off the logo, is not a click.
-    if (onClick != nullptr && !e.mouseWasDraggedSinceMouseDown() && getLocalBounds().contains (e.getPosition()))
+    if (onClick != nullptr && !e.mouseWasDraggedSinceMouseDown() &&
+        getLocalBounds().contains (e.getPosition()))
         onClick();
 }
 

@@ -68,7 +68,8 @@ void TSREditor::paintChassis (juce::Graphics& g)
     const auto centred = juce::Justification::centred;
 
     // Body relief, stretched from the last picture while the window is being resized.
-    panelCache.draw (g, {0, 0, chassisWidth, chassisHeight}, mouldFeatures(), now - lastResizeTime < liveResizeMs);
+    panelCache.draw (g, {0, 0, chassisWidth, chassisHeight}, mouldFeatures(),
+                     now - lastResizeTime < liveResizeMs);
 
     // Wordmark, subtitle and engine line.
     const float wordmark = ui::drawWordmark (g, {28.0f, 41.0f}, 31.0f, palette[6], wordmarkShadow);
@@ -82,14 +83,16 @@ void TSREditor::paintChassis (juce::Graphics& g)
     drawLegend (g, "MIDI IN", {823.0f, 21.0f, 60.0f, 16.0f}, left, 11.5f, 7);
 
     const auto& mapping = tsrProcessor.midiMapping;
-    if (mapping.bindingLearnArmed.load() || mapping.padLearnPad.load() >= 0 || mapping.bulkLearnPad.load() >= 0)
+    if (mapping.bindingLearnArmed.load() || mapping.padLearnPad.load() >= 0 ||
+        mapping.bulkLearnPad.load() >= 0)
     {
         const auto blue = palette[39];
         const bool oddPeriod = (env.systemMillis() / 300u) % 2u == 1u;
-        const auto dimmed = juce::Colour::fromFloatRGBA (blue.getFloatRed() * 0.8333f, blue.getFloatGreen() * 0.8333f,
-                                                         blue.getFloatBlue() * 0.8333f, blue.getFloatAlpha());
-        drawLine (g, "MIDI LEARN", {680.0f, 20.0f, 116.0f, 18.0f}, 2, 13.0f, oddPeriod ? blue.withAlpha (0.35f) : dimmed,
-                  juce::Justification::centredRight);
+        const auto dimmed =
+            juce::Colour::fromFloatRGBA (blue.getFloatRed() * 0.8333f, blue.getFloatGreen() * 0.8333f,
+                                         blue.getFloatBlue() * 0.8333f, blue.getFloatAlpha());
+        drawLine (g, "MIDI LEARN", {680.0f, 20.0f, 116.0f, 18.0f}, 2, 13.0f,
+                  oddPeriod ? blue.withAlpha (0.35f) : dimmed, juce::Justification::centredRight);
     }
 
     // The display's bezel, or only a shadow under the layer that covers it.
@@ -106,8 +109,8 @@ void TSREditor::paintChassis (juce::Graphics& g)
     const auto region = area (regionBlock);
     drawLegend (g, "QUICK EDIT  -  REGION", region.withHeight (15.0f), centred, 12.0f, 6);
     const float rowHeight = (region.getHeight() - 18.0f) * 0.5f;
-    const Rect startRow (region.getX() + 8.0f, region.getY() + 16.0f, std::min (region.getWidth() - 16.0f, 52.0f),
-                         rowHeight);
+    const Rect startRow (region.getX() + 8.0f, region.getY() + 16.0f,
+                         std::min (region.getWidth() - 16.0f, 52.0f), rowHeight);
     drawLegend (g, "START", startRow, left, 12.5f, 6);
     drawLegend (g, "END", startRow.translated (0.0f, rowHeight), left, 12.5f, 6);
 
@@ -115,7 +118,8 @@ void TSREditor::paintChassis (juce::Graphics& g)
     const auto wheel = dataWheel.getBounds().toFloat();
     const auto cursor = cursorPad.getBounds().toFloat();
     drawLegend (g, "DATA", {wheel.getX(), dataTop, wheel.getWidth(), 15.0f}, centred, 12.0f, 6);
-    drawLegend (g, "CURSOR", {cursor.getX() - 10.0f, dataTop, cursor.getWidth() + 20.0f, 15.0f}, centred, 12.0f, 6);
+    drawLegend (g, "CURSOR", {cursor.getX() - 10.0f, dataTop, cursor.getWidth() + 20.0f, 15.0f}, centred,
+                12.0f, 6);
 
     // Page title, and on the PAD page the pad it edits.
     const auto page = area (pageBlock);
@@ -123,7 +127,8 @@ void TSREditor::paintChassis (juce::Graphics& g)
                          std::min (22.0f, page.getHeight()));
     drawLegend (g, ui::pageTitle (currentPage), titleBox, left, 13.0f, 6);
     if (currentPage == 0)
-        drawLegend (g, "PAD " + padCode (selectedPad()), titleBox, juce::Justification::centredRight, 13.0f, 7);
+        drawLegend (g, "PAD " + padCode (selectedPad()), titleBox, juce::Justification::centredRight, 13.0f,
+                    7);
 
     const auto performance = area (performanceStrip);
     const auto tempo = tempoField.getBounds().toFloat();
@@ -131,8 +136,8 @@ void TSREditor::paintChassis (juce::Graphics& g)
     drawLegend (g, "TEMPO", {tempo.getX(), performance.getY(), tempo.getWidth(), 15.0f}, centred, 11.5f, 6);
 
     ui::drawSectionTitle (g, area (repeatBlock), "PERFORMANCE");
-    drawLegend (g, "LEVEL", {(float)meterLeft.getX() - 8.0f, area (volumeBlock).getY(), 38.0f, 15.0f}, centred,
-                10.5f, 6);
+    drawLegend (g, "LEVEL", {(float)meterLeft.getX() - 8.0f, area (volumeBlock).getY(), 38.0f, 15.0f},
+                centred, 10.5f, 6);
 
     const auto banks = area (bankRow).withWidth (90.0f);
     if (bankView.sampleBankView)
@@ -156,7 +161,8 @@ void TSREditor::paintDisplayBezel (juce::Graphics& g)
 
     const auto inner = block.reduced (1.0f);
     g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.13f), inner.getTopLeft(),
-                                             juce::Colours::black.withAlpha (0.6f), inner.getBottomRight(), false));
+                                             juce::Colours::black.withAlpha (0.6f), inner.getBottomRight(),
+                                             false));
     g.fillPath (ui::chamferedRectPath (inner, 11.5f));
 
     // The recess the soft keys sit in, with a faint lit lip at its foot.
@@ -174,17 +180,18 @@ void TSREditor::paintDisplayBezel (juce::Graphics& g)
 
     // The frame the screen is set into, and its rim.
     const auto frame = display.getBounds().toFloat().expanded (3.0f);
-    g.setGradientFill (juce::ColourGradient::vertical (juce::Colours::black, frame.getY(), juce::Colour (0xff2c2e31),
-                                                       frame.getBottom()));
+    g.setGradientFill (juce::ColourGradient::vertical (juce::Colours::black, frame.getY(),
+                                                       juce::Colour (0xff2c2e31), frame.getBottom()));
     g.fillRect (frame);
     const auto rim = frame.expanded (1.4f);
     g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.55f), rim.getTopLeft(),
-                                             juce::Colours::white.withAlpha (0.13f), rim.getBottomRight(), false));
+                                             juce::Colours::white.withAlpha (0.13f), rim.getBottomRight(),
+                                             false));
     g.drawRect (rim, 1.4f);
 
     ui::drawPrintedText (g, "INTEGRATED SAMPLER  -  WAVEFORM DISPLAY",
-                         {block.getX() + 22.0f, block.getY() + 0.5f, 360.0f, 13.0f}, juce::Justification::centredLeft,
-                         10.0f, bezelTitleInk);
+                         {block.getX() + 22.0f, block.getY() + 0.5f, 360.0f, 13.0f},
+                         juce::Justification::centredLeft, 10.0f, bezelTitleInk);
 }
 
 void TSREditor::paintPadsTitle (juce::Graphics& g)
@@ -270,7 +277,9 @@ void TSREditor::paintPadInfo (juce::Graphics& g)
 
     ui::PadDetail detail;
     const auto& mapping = tsrProcessor.midiMapping;
-    detail.note = mapping.padNotes[(size_t)(mapping.channelSelectsBank.load() ? pad % PadTable::padsPerBank : pad)].load();
+    detail.note =
+        mapping.padNotes[(size_t)(mapping.channelSelectsBank.load() ? pad % PadTable::padsPerBank : pad)]
+            .load();
     tsrProcessor.padTable.row (pad).copyValues (detail.values);
     if (record.asset != nullptr && record.asset->key.tonic >= 0)
         detail.key = record.asset->key;

@@ -27,7 +27,8 @@ struct ChassisPaintTest : EditorFixture
             for (int x = area.getX(); x < area.getRight(); ++x)
             {
                 const auto c = image.getPixelAt (x, y);
-                if (std::abs (c.getRed() - colour.getRed()) < 10 && std::abs (c.getGreen() - colour.getGreen()) < 10 &&
+                if (std::abs (c.getRed() - colour.getRed()) < 10 &&
+                    std::abs (c.getGreen() - colour.getGreen()) < 10 &&
                     std::abs (c.getBlue() - colour.getBlue()) < 10)
                     ++count;
             }

@@ -1,7 +1,8 @@
 // The texts the chassis prints: where the subtitle starts, the page and pad titles, and the
 // lines of the pad info block in the pad view and in the sample-bank view.
-#include "engine/model/PadParamRules.h"
 #include "ui/editor/ChassisText.h"
+#include "ui/look/Wordmark.h"
+#include "engine/model/PadParamRules.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,12 @@ TEST (ChassisTextTest, SubtitleStartsAt330OrThirtyAfterAWideWordmark)
     {
         float wordmark, x;
     };
-    constexpr std::array<Case, 5> cases{{{0.0f, 330.0f}, {250.0f, 330.0f}, {300.0f, 330.0f}, {300.5f, 330.5f},
-                                         {420.0f, 450.0f}}};
+    constexpr std::array<Case, 5> cases{
+        {{0.0f, 330.0f}, {250.0f, 330.0f}, {300.0f, 330.0f}, {300.5f, 330.5f}, {420.0f, 450.0f}}};
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ (subtitleX (c.wordmark), c.x) << "wordmark " << c.wordmark;
+    // The chassis wordmark is narrower than 300 units, so its subtitle starts at 330.
+    EXPECT_FLOAT_EQ (subtitleX (wordmarkWidth()), 330.0f);
 }
 
 TEST (ChassisTextTest, EngineLineEndsWithTheRunningVersion)
@@ -112,8 +115,8 @@ TEST (ChassisTextTest, PadDetailLineWithoutANoteOrKey)
     auto pad = defaultPad();
     const auto line = padDetailLine (pad);
     // Trigger mode ONE SHOT and voice mode GLOBAL are the first choices of their rows.
-    EXPECT_EQ (line, "NOTE -    ONE SHOT    GLOBAL    CHOKE " + tsr::paramValueToText (14, 0.0f) + "    VOL " +
-                         tsr::paramValueToText (0, 0.0f));
+    EXPECT_EQ (line, "NOTE -    ONE SHOT    GLOBAL    CHOKE " + tsr::paramValueToText (14, 0.0f) +
+                         "    VOL " + tsr::paramValueToText (0, 0.0f));
 }
 
 TEST (ChassisTextTest, PadDetailLineWithNoteModesAndTransposedKey)
@@ -170,8 +173,9 @@ TEST (ChassisTextTest, SampleBankViewLines)
     EXPECT_EQ (sampleBankSummary (3, 2.126, 1.0), "3 sample(s) in the banks    2.13 s");
     // Without a loaded sample neither length nor tempo is shown.
     EXPECT_EQ (sampleBankSummary (5, std::nullopt, 128.0), "5 sample(s) in the banks");
-    EXPECT_EQ (sampleBankHint(), "Ctrl+click a pad: that sample (CHOP, FX chain)    Ctrl+bank key: sample bank    "
-                                 "Ctrl+right-click: more");
+    EXPECT_EQ (sampleBankHint(),
+               "Ctrl+click a pad: that sample (CHOP, FX chain)    Ctrl+bank key: sample bank    "
+               "Ctrl+right-click: more");
 }
 
 } // namespace

@@ -12,8 +12,8 @@ namespace
 juce::MouseEvent release (tsr::LogoHotspot& logo, juce::Point<float> at, bool dragged)
 {
     const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                             &logo, &logo, now, {20.0f, 20.0f}, now, 1, dragged);
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, {}, 0.0f, 0.0f, 0.0f,
+                             0.0f, 0.0f, &logo, &logo, now, {20.0f, 20.0f}, now, 1, dragged);
 }
 
 TEST (LogoHotspotTest, OnlyAnUndraggedReleaseInsideClicks)

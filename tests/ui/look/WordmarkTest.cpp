@@ -1,8 +1,8 @@
 // The wordmark: its halftone shadow only at display sizes and with a visible shadow colour,
 // the ochre tail of the product name, and the width the layout sizes the logo by.
+#include "ui/look/Wordmark.h"
 #include "ImageProbe.h"
 #include "ui/look/FontSet.h"
-#include "ui/look/Wordmark.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +20,10 @@ constexpr float originX = 10.0f, baseline = 60.0f;
 
 juce::Image paintWordmark (float height, juce::Colour ink, juce::Colour shadow)
 {
-    return tsr::test::paintImage (400, 80, 1.0f, [&] (juce::Graphics& g)
-                                  { drawWordmark (g, {originX, baseline}, height, ink, shadow); });
+    return tsr::test::paintImage (400, 80, 1.0f,
+                                  [&] (juce::Graphics& g) {
+                                      drawWordmark (g, {originX, baseline}, height, ink, shadow);
+                                  });
 }
 
 /** Pixels close to a colour, and the leftmost and rightmost columns they lie in. */
@@ -40,7 +42,8 @@ Found find (const juce::Image& image, juce::Colour wanted)
         {
             const auto c = image.getPixelAt (x, y);
             if (c.getAlpha() > 200 && std::abs (c.getRed() - wanted.getRed()) < 12 &&
-                std::abs (c.getGreen() - wanted.getGreen()) < 12 && std::abs (c.getBlue() - wanted.getBlue()) < 12)
+                std::abs (c.getGreen() - wanted.getGreen()) < 12 &&
+                std::abs (c.getBlue() - wanted.getBlue()) < 12)
             {
                 ++found.count;
                 found.left = std::min (found.left, x);
@@ -73,7 +76,8 @@ TEST (WordmarkTest, HalftoneShadowOnlyFromHeight26WithAVisibleShadowColour)
 
 TEST (WordmarkTest, OnlyTheLastThreeLettersOfTheProductNameAreOchre)
 {
-    const auto image = paintWordmark (31.0f, juce::Colours::transparentBlack, juce::Colours::transparentBlack);
+    const auto image =
+        paintWordmark (31.0f, juce::Colours::transparentBlack, juce::Colours::transparentBlack);
     const auto tail = find (image, ochre);
     ASSERT_GT (tail.count, 20);
     // "Tessara": the ochre "ara" starts well into the product name and ends the wordmark.
