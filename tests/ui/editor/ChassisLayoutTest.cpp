@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -17,58 +18,59 @@ using Rect = juce::Rectangle<int>;
 
 using ChassisLayoutTest = EditorFixture;
 
-/** A name for every child of the chassis: a key by its text (the arrow keys, which have none,
-    by their glyph), a stepper by its label, the rest by what they are. A name that occurs again
-    gets its count: the soft key TRIM is "TRIM", the pad action key TRIM "TRIM 2". */
-std::map<std::string, juce::Component*> nameChildren (TSREditor& editor)
+template <typename T>
+bool is (juce::Component* c)
+{
+    return dynamic_cast<T*> (c) != nullptr;
+}
+
+/** What a child of the chassis is, when it is neither a key nor a stepper; "unknown" else. */
+juce::String kindOf (juce::Component* child)
 {
     using namespace tsr::ui;
+    // A fine fader is a slider too, so it is asked first.
+    const std::initializer_list<std::pair<bool, const char*>> kinds{
+        {is<DisplayPanel> (child), "display"},
+        {is<JobStrip> (child), "job strip"},
+        {is<tsr::DataWheel> (child), "wheel"},
+        {is<FineFader> (child), "fader"},
+        {is<ValueField> (child), "field"},
+        {is<juce::Slider> (child), "NOTE VARIATION"},
+        {is<CursorPad> (child), "CURSOR pad"},
+        {is<HostParamKnob> (child), "MAIN VOLUME"},
+        {is<LedMeter> (child), "meter"},
+        {is<PadGrid> (child), "pad grid"},
+        {is<SampleEditor> (child), "sample editor"},
+        {is<SeqEditorLayer> (child), "sequencer layer"},
+        {is<AboutOverlay> (child), "About overlay"},
+        {is<UpdateOverlay> (child), "update overlay"},
+        {is<AskOverlay> (child), "question overlay"},
+        {is<tsr::LogoHotspot> (child), "logo hotspot"}};
+    for (const auto& [matches, kind] : kinds)
+        if (matches)
+            return kind;
+    return "unknown";
+}
+
+/** A name for every child of the chassis: a page by its number, a key by its text (the arrow
+    keys, which have none, by their glyph), a stepper by its label, the rest by what they are.
+    A name that occurs again gets its count: the soft key TRIM is "TRIM", the pad action key
+    TRIM "TRIM 2". */
+std::map<std::string, juce::Component*> nameChildren (TSREditor& editor)
+{
     std::map<std::string, juce::Component*> named;
     std::map<std::string, int> seen;
-    auto& chassis = editor.getChassis();
-    for (auto* child : chassis.getChildren())
+    for (auto* child : editor.getChassis().getChildren())
     {
-        juce::String name = "unknown";
+        juce::String name = kindOf (child);
         for (int page = 0; page < 6; ++page)
             if (child == editor.getPage (page))
                 name = "page " + juce::String (page);
-        if (auto* key = dynamic_cast<HardwareButton*> (child))
+        if (auto* key = dynamic_cast<tsr::ui::HardwareButton*> (child))
             name = key->getButtonText().isNotEmpty() ? key->getButtonText()
                                                      : "glyph " + juce::String (key->getGlyph());
-        else if (auto* stepper = dynamic_cast<ChoiceStepper*> (child))
+        else if (auto* stepper = dynamic_cast<tsr::ui::ChoiceStepper*> (child))
             name = stepper->getLabel();
-        else if (dynamic_cast<DisplayPanel*> (child) != nullptr)
-            name = "display";
-        else if (dynamic_cast<JobStrip*> (child) != nullptr)
-            name = "job strip";
-        else if (dynamic_cast<tsr::DataWheel*> (child) != nullptr)
-            name = "wheel";
-        else if (dynamic_cast<FineFader*> (child) != nullptr)
-            name = "fader";
-        else if (dynamic_cast<ValueField*> (child) != nullptr)
-            name = "field";
-        else if (dynamic_cast<juce::Slider*> (child) != nullptr)
-            name = "NOTE VARIATION";
-        else if (dynamic_cast<CursorPad*> (child) != nullptr)
-            name = "CURSOR pad";
-        else if (dynamic_cast<HostParamKnob*> (child) != nullptr)
-            name = "MAIN VOLUME";
-        else if (dynamic_cast<LedMeter*> (child) != nullptr)
-            name = "meter";
-        else if (dynamic_cast<PadGrid*> (child) != nullptr)
-            name = "pad grid";
-        else if (dynamic_cast<SampleEditor*> (child) != nullptr)
-            name = "sample editor";
-        else if (dynamic_cast<SeqEditorLayer*> (child) != nullptr)
-            name = "sequencer layer";
-        else if (dynamic_cast<AboutOverlay*> (child) != nullptr)
-            name = "About overlay";
-        else if (dynamic_cast<UpdateOverlay*> (child) != nullptr)
-            name = "update overlay";
-        else if (dynamic_cast<AskOverlay*> (child) != nullptr)
-            name = "question overlay";
-        else if (dynamic_cast<tsr::LogoHotspot*> (child) != nullptr)
-            name = "logo hotspot";
 
         const int count = ++seen[name.toStdString()];
         named[(count == 1 ? name : name + " " + juce::String (count)).toStdString()] = child;
