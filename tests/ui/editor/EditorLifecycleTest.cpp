@@ -141,7 +141,9 @@ TEST_F (EditorLifecycleTest, TimerRefreshesShowingPanelsOnly)
     editor.getChassis().addChildComponent (hidden);
     editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
     editor.setVisible (true);
-    EXPECT_TRUE (tsr::test::pumpMessagesUntil ([&] { return shown.refreshes >= 3; }, 3000));
+    // The first paint renders the whole body relief, which takes seconds under the sanitizers
+    // and holds the timer back meanwhile; the wait ends as soon as the ticks arrive.
+    EXPECT_TRUE (tsr::test::pumpMessagesUntil ([&] { return shown.refreshes >= 3; }, 15000));
     EXPECT_EQ (hidden.refreshes, 0);
     editor.removeFromDesktop();
 }
@@ -169,7 +171,7 @@ TEST_F (EditorLifecycleTest, TimerRepaintsShowingPanelsWhileALearnWaits)
     EXPECT_EQ (panel.paints, settled) << "repainted with no learn waiting";
 
     processor->midiMapping.startPadNoteLearn (2);
-    EXPECT_TRUE (tsr::test::pumpMessagesUntil ([&] { return panel.paints >= settled + 3; }, 3000));
+    EXPECT_TRUE (tsr::test::pumpMessagesUntil ([&] { return panel.paints >= settled + 3; }, 15000));
     processor->midiMapping.cancelLearn();
     e.removeFromDesktop();
 }
