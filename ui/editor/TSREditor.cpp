@@ -670,6 +670,25 @@ void TSREditor::showPadMenu (int, juce::Component&) {}
 //==============================================================================
 void TSREditor::timerCallback()
 {
+    const double now = ui::EditorEnvironment::current().highResolutionMillis();
+
+    // Incoming MIDI counts as activity and lights the header's MIDI IN lamp, which the chassis
+    // repaints until it has gone dark again.
+    const int midiCount = tsrProcessor.samplerEngine.midiActivity.load (std::memory_order_relaxed);
+    if (midiCount != lastMidiActivity)
+    {
+        lastMidiActivity = midiCount;
+        lastMidiActivityTime = now;
+        noteActivity();
+    }
+    if (now - lastMidiActivityTime < midiLampMs + 2.0 * timerPeriodMs)
+        chassis.repaint (804, 21, 20, 16);
+
+    // A relief stretched during a live resize is rebuilt at the new scale once the window has
+    // rested for 300 ms.
+    if (panelCache.isStale() && now - lastResizeTime >= liveResizeMs)
+        chassis.repaint();
+
     refreshables.refreshShowing();
     // Controls pulse while a learn waits for the player's controller.
     if (tsrProcessor.midiMapping.isLearning())

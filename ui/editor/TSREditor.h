@@ -65,6 +65,10 @@ public:
     static constexpr float minScale = 0.6f;
     static constexpr float maxScale = 1.6f;
     static constexpr int timerPeriodMs = 33;
+    /** How long a stretched relief is kept after the last resize, and how long the MIDI IN lamp
+        stays lit after an input. */
+    static constexpr double liveResizeMs = 300.0;
+    static constexpr double midiLampMs = 120.0;
 
     /** The layout areas of the chassis, in the order the editor stores them. */
     enum ChassisArea

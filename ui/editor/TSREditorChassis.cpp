@@ -19,8 +19,6 @@ namespace
 {
 using Rect = juce::Rectangle<float>;
 
-constexpr double liveResizeMs = 300.0;
-constexpr double midiLampMs = 120.0;
 constexpr float textSqueeze = 0.8f; // narrowest a line of the info block is squeezed before it is cut
 
 const juce::Colour wordmarkShadow{0xff8f8c86};

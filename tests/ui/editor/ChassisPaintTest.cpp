@@ -1,7 +1,10 @@
 // The chassis painter on a live editor: the body relief held stale through a live resize until
 // the window has rested 300 ms, the MIDI LEARN reminder blinking while a learn waits, every view
-// of the info block painted, and the logo opening the About overlay on its first page.
+// of the info block painted, the logo opening the About overlay on its first page, and the
+// timer's part: the MIDI IN lamp lit by input and the stale relief rebuilt once resizing stopped.
 #include "EditorTestSupport.h"
+#include "OnScreen.h"
+#include "support/MessagePump.h"
 #include "ui/look/ImageProbe.h"
 
 #include <array>
@@ -69,6 +72,43 @@ TEST_F (ChassisPaintTest, LiveResizeKeepsTheStaleReliefUntil300MsAfterTheLastCha
     }
     EXPECT_NEAR (cache.scale(), 1.1f, 1.0e-4f);
     EXPECT_EQ (cache.image().getWidth(), 1540);
+}
+
+TEST_F (ChassisPaintTest, MidiInputLightsTheLampFor120Ms)
+{
+    open();
+    const juce::Rectangle<int> lamp (806, 23, 12, 12);
+    const auto lampOf = [&] { return paintBody (1.0f).getClippedImage (lamp).createCopy(); };
+    machine.highResolution += 1000.0;
+    const auto dark = lampOf();
+
+    // The timer notices the engine's count move and takes the input's time from its clock.
+    processor->samplerEngine.midiActivity.fetch_add (1);
+    EXPECT_TRUE (tsr::test::pumpMessagesUntil ([&] { return ! tsr::test::sameBytes (lampOf(), dark); }, 15000));
+    machine.highResolution += 119.0;
+    EXPECT_FALSE (tsr::test::sameBytes (lampOf(), dark));
+    machine.highResolution += 1.0;
+    EXPECT_TRUE (tsr::test::sameBytes (lampOf(), dark));
+}
+
+TEST_F (ChassisPaintTest, TimerRebuildsAStaleReliefOnceTheWindowRested)
+{
+    TSR_SKIP_WITHOUT_WINDOWS();
+    auto& editor = open();
+    editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor.setVisible (true);
+    const auto& cache = editor.getPanelCache();
+    machine.highResolution += 1000.0;
+    EXPECT_TRUE (tsr::test::pumpMessagesUntil ([&] { return cache.image().isValid(); }, 15000));
+
+    editor.setSize (1540, 990);
+    paintBody (1.1f);
+    ASSERT_TRUE (cache.isStale());
+    tsr::test::pumpMessages (200);
+    EXPECT_TRUE (cache.isStale()) << "rebuilt while the window may still be moving";
+    machine.highResolution += 300.0;
+    EXPECT_TRUE (tsr::test::pumpMessagesUntil ([&] { return ! cache.isStale(); }, 15000));
+    editor.removeFromDesktop();
 }
 
 TEST_F (ChassisPaintTest, MidiLearnReminderBlinksWhileALearnWaits)
