@@ -36,6 +36,21 @@ inline FloatLanes absLanes (FloatLanes x) noexcept
     return (FloatLanes)((IntLanes)x & 0x7fffffff);
 }
 
+/** std::round of every lane: to the nearest whole number, halves away from zero, the sign
+    kept (a lane already whole, or not a number, passes as it is). */
+inline FloatLanes roundLanes (FloatLanes x) noexcept
+{
+    const IntLanes fractional = absLanes (x) < 8388608.0f; // 2^23: from there on every float is whole
+    const FloatLanes whole =
+        __builtin_convertvector(__builtin_convertvector(fractional ? x : FloatLanes{}, IntLanes),
+                                FloatLanes); // toward zero
+    const FloatLanes sign = (FloatLanes)((IntLanes)x & (int)0x80000000);
+    const FloatLanes away = (FloatLanes)((IntLanes)splatLanes (1.0f) | (IntLanes)sign);
+    const FloatLanes rounded = absLanes (x - whole) >= 0.5f ? whole + away : whole;
+    const FloatLanes result = fractional ? rounded : x;
+    return (FloatLanes)((IntLanes)absLanes (result) | (IntLanes)sign);
+}
+
 /** hermite4 (DspMath.h) on every lane, in the same operations and order. */
 inline FloatLanes hermite4Lanes (FloatLanes xm1, FloatLanes x0, FloatLanes x1, FloatLanes x2,
                                  FloatLanes t) noexcept

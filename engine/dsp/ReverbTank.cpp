@@ -32,21 +32,6 @@ FloatLanes parabolicSineLanes (FloatLanes phase) noexcept
     return y + 0.225f * (y * absLanes (y) - y);
 }
 
-/** std::round of every lane: to the nearest whole number, halves away from zero, the sign
-    kept (a lane already whole, or not a number, passes as it is). */
-FloatLanes roundLanes (FloatLanes x) noexcept
-{
-    const IntLanes fractional = absLanes (x) < 8388608.0f; // 2^23: from there on every float is whole
-    const FloatLanes whole =
-        __builtin_convertvector(__builtin_convertvector(fractional ? x : FloatLanes{}, IntLanes),
-                                FloatLanes); // toward zero
-    const FloatLanes sign = (FloatLanes)((IntLanes)x & (int)0x80000000);
-    const FloatLanes away = (FloatLanes)((IntLanes)splatLanes (1.0f) | (IntLanes)sign);
-    const FloatLanes rounded = absLanes (x - whole) >= 0.5f ? whole + away : whole;
-    const FloatLanes result = fractional ? rounded : x;
-    return (FloatLanes)((IntLanes)absLanes (result) | (IntLanes)sign);
-}
-
 template <int lane>
 FloatLanes splatLane (FloatLanes v) noexcept
 {
