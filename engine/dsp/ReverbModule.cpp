@@ -183,6 +183,66 @@ FloatLanes readFour (const GuardedDelayLine& line, int back, int whole, FloatLan
     const float* p = line.from (line.writeIndex - back - whole - 2);
     return hermite4Lanes (loadLanes (p + 3), loadLanes (p + 2), loadLanes (p + 1), loadLanes (p), fraction);
 }
+
+/** Three filters in series, one per lane of a vector: in each step the first takes a new
+    frame while the second and third take what the one before gave in the step before, so a
+    frame comes out two steps after it went in. Every lane is Svf::tick in its operations. */
+struct SeriesFilterLanes
+{
+    FloatLanes ic1, ic2, a1, a2, a3, m0, m1, m2;
+
+    SeriesFilterLanes (const Svf& a, const Svf& b, const Svf& c) noexcept
+        : ic1{a.ic1eq, b.ic1eq, c.ic1eq, 0.0f}, ic2{a.ic2eq, b.ic2eq, c.ic2eq, 0.0f},
+          a1{a.a1, b.a1, c.a1, 0.0f}, a2{a.a2, b.a2, c.a2, 0.0f}, a3{a.a3, b.a3, c.a3, 0.0f},
+          m0{a.m0, b.m0, c.m0, 0.0f}, m1{a.m1, b.m1, c.m1, 0.0f}, m2{a.m2, b.m2, c.m2, 0.0f}
+    {
+    }
+
+    /** One step; lanes whose mask is 0 keep their states (their filter has no frame yet). */
+    template <bool masked>
+    FloatLanes tick (FloatLanes x, IntLanes active) noexcept
+    {
+        const FloatLanes d = x - ic2;
+        const FloatLanes bp = a1 * ic1 + a2 * d;
+        const FloatLanes lp = ic2 + a2 * ic1 + a3 * d;
+        const FloatLanes next1 = 2.0f * bp - ic1;
+        const FloatLanes next2 = 2.0f * lp - ic2;
+        ic1 = masked ? (active ? next1 : ic1) : next1;
+        ic2 = masked ? (active ? next2 : ic2) : next2;
+        return m0 * x + m1 * bp + m2 * lp;
+    }
+
+    void store (Svf& a, Svf& b, Svf& c) const noexcept
+    {
+        a.ic1eq = ic1[0];
+        b.ic1eq = ic1[1];
+        c.ic1eq = ic1[2];
+        a.ic2eq = ic2[0];
+        b.ic2eq = ic2[1];
+        c.ic2eq = ic2[2];
+    }
+};
+
+/** io[i] = c.tick (b.tick (a.tick (io[i]))) for `count` frames. */
+void filterInSeries (float* io, int count, Svf& a, Svf& b, Svf& c) noexcept
+{
+    SeriesFilterLanes lanes (a, b, c);
+    FloatLanes previous{};
+    for (int step = 0; step < count + 2; ++step)
+    {
+        const FloatLanes x =
+            __builtin_shuffle (splatLanes (step < count ? io[step] : 0.0f), previous, IntLanes{0, 4, 5, 6});
+        if (step >= 2 && step < count)
+            previous = lanes.tick<false> (x, IntLanes{});
+        else
+            previous =
+                lanes.tick<true> (x, IntLanes{step < count ? -1 : 0, step >= 1 && step <= count ? -1 : 0,
+                                              step >= 2 ? -1 : 0, 0});
+        if (step >= 2)
+            io[step - 2] = previous[2];
+    }
+    lanes.store (a, b, c);
+}
 } // namespace
 
 void ReverbModule::prepare (double newSampleRate, int /*maxBlock: the module works in its own chunks*/)
@@ -386,11 +446,9 @@ void ReverbModule::processChunk (float* left, float* right, int count, float duc
             storeLanes (input + i, readFour (preLine, count - 1 - i, preTap.whole, fraction));
     }
 
-    for (int i = 0; i < count; ++i)
-    {
-        input[i] = bandB.tick (bandA.tick (lowCut.tick (input[i])));
-        erLine.write (input[i]);
-    }
+    filterInSeries (input, count, lowCut, bandA, bandB);
+    for (int i = 0; i < count; i += 4)
+        erLine.writeLanes (loadLanes (input + i), std::min (4, count - i));
 
     // Early reflections: each tap on four frames at a time, added in the taps' order.
     for (int i = 0; i < count; i += 4)

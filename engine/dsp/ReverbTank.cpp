@@ -134,6 +134,7 @@ void ReverbTank::run (const float* input, float* out, int count, const Settings&
     const IntLanes lineMask = IntLanes{} + (lineSize - 1);
     float* const line = lines.data();
     const int stride = lineStride;
+    int w = writeIndex; // a local, which the writes through float pointers cannot be taken to change
 
     // DelayLine::read of four lines at once: the same limits, index and Hermite polynomial;
     // the four points of each line come in one load and are turned into columns.
@@ -143,7 +144,7 @@ void ReverbTank::run (const float* input, float* out, int count, const Settings&
         d = longest < d ? longest : d;
         const IntLanes whole = __builtin_convertvector(d, IntLanes);
         const FloatLanes t = d - __builtin_convertvector(whole, FloatLanes);
-        const IntLanes start = (writeIndex - whole - 2) & lineMask;
+        const IntLanes start = (w - whole - 2) & lineMask;
         const float* base = line + first * stride;
         FloatLanes x2 = loadLanes (base + start[0]);
         FloatLanes x1 = loadLanes (base + stride + start[1]);
@@ -228,22 +229,23 @@ void ReverbTank::run (const float* input, float* out, int count, const Settings&
             FloatLanes b = damped[h] - mean;
             if constexpr (quantise)
                 b += (roundLanes (2047.0f * b) / 2047.0f - b) * vintage; // a grainier tank
-            const FloatLanes w = in + b;
-            float* target0 = line + 4 * h * stride + writeIndex;
-            target0[0] = w[0];
-            target0[stride] = w[1];
-            target0[2 * stride] = w[2];
-            target0[3 * stride] = w[3];
-            if (writeIndex < lineGuard)
+            const FloatLanes fed = in + b;
+            float* target0 = line + 4 * h * stride + w;
+            target0[0] = fed[0];
+            target0[stride] = fed[1];
+            target0[2 * stride] = fed[2];
+            target0[3 * stride] = fed[3];
+            if (w < lineGuard)
             {
-                target0[lineSize] = w[0];
-                target0[stride + lineSize] = w[1];
-                target0[2 * stride + lineSize] = w[2];
-                target0[3 * stride + lineSize] = w[3];
+                target0[lineSize] = fed[0];
+                target0[stride + lineSize] = fed[1];
+                target0[2 * stride + lineSize] = fed[2];
+                target0[3 * stride + lineSize] = fed[3];
             }
         }
-        writeIndex = (writeIndex + 1) & (lineSize - 1);
+        w = (w + 1) & (lineSize - 1);
     }
+    writeIndex = w;
 
     storeLanes (state.data(), damped[0]);
     storeLanes (state.data() + 4, damped[1]);
