@@ -37,7 +37,8 @@ inline FloatLanes absLanes (FloatLanes x) noexcept
 }
 
 /** std::round of every lane: to the nearest whole number, halves away from zero, the sign
-    kept (a lane already whole, or not a number, passes as it is). */
+    kept (a lane already whole, or not a number, passes as it is). 0.49999997 goes to 0, as
+    the rule says, where some C runtimes' roundf give 1. */
 inline FloatLanes roundLanes (FloatLanes x) noexcept
 {
     const IntLanes fractional = absLanes (x) < 8388608.0f; // 2^23: from there on every float is whole

@@ -35,17 +35,44 @@ struct Noise
     }
 };
 
-// Halves go away from zero, the sign of a zero result stays, and whatever is already whole,
-// infinite or not a number passes unchanged: std::round's own rules.
-TEST (FloatLanes, RoundLanesIsStdRound)
+// To the nearest whole number, halves away from zero, the sign of a zero result kept, and
+// whatever is already whole, infinite or not a number passed unchanged. The table is the rule
+// itself: some C runtimes' roundf take 0.49999997 to 1 (x + 0.5 rounds up in float), which
+// the network's quantiser must not copy. The sweep compares with the double-precision round,
+// exact for every float.
+TEST (FloatLanes, RoundLanesRoundsHalvesAwayFromZero)
 {
+    struct Case
+    {
+        float x, rounded;
+    };
     constexpr float inf = std::numeric_limits<float>::infinity();
-    constexpr std::array cases{0.5f,         1.5f,        2.5f,       -0.5f,    -2.5f,      0.49999997f,
-                               -0.49999997f, 0.0f,        -0.0f,      -0.3f,    8388607.5f, -8388607.5f,
-                               8388608.0f,   16777215.0f, 1.0e10f,    -3.0e9f,  1.0e-30f,   -1.0e-30f,
-                               inf,          -inf,        2047.4999f, -2046.5f, 3.0f,       -7.0f};
-    for (const float x : cases)
-        EXPECT_EQ (bitsOf (roundLanes (splatLanes (x))[2]), bitsOf (std::round (x))) << x;
+    constexpr std::array cases{Case{0.5f, 1.0f},
+                               Case{1.5f, 2.0f},
+                               Case{2.5f, 3.0f},
+                               Case{-0.5f, -1.0f},
+                               Case{-2.5f, -3.0f},
+                               Case{0.49999997f, 0.0f},
+                               Case{-0.49999997f, -0.0f},
+                               Case{0.0f, 0.0f},
+                               Case{-0.0f, -0.0f},
+                               Case{-0.3f, -0.0f},
+                               Case{8388607.5f, 8388608.0f},
+                               Case{-8388607.5f, -8388608.0f},
+                               Case{8388609.0f, 8388609.0f},
+                               Case{16777215.0f, 16777215.0f},
+                               Case{1.0e10f, 1.0e10f},
+                               Case{-3.0e9f, -3.0e9f},
+                               Case{1.0e-30f, 0.0f},
+                               Case{-1.0e-30f, -0.0f},
+                               Case{inf, inf},
+                               Case{-inf, -inf},
+                               Case{2047.4999f, 2047.0f},
+                               Case{-2046.5f, -2047.0f},
+                               Case{3.0f, 3.0f},
+                               Case{-7.0f, -7.0f}};
+    for (const auto& c : cases)
+        EXPECT_EQ (bitsOf (roundLanes (splatLanes (c.x))[2]), bitsOf (c.rounded)) << c.x;
 
     Noise noise;
     for (int i = 0; i < 100000; ++i)
@@ -53,7 +80,7 @@ TEST (FloatLanes, RoundLanesIsStdRound)
         const FloatLanes x{noise.next (3000.0f), noise.next (2.0f), noise.next (1.0e6f), noise.next (0.01f)};
         const FloatLanes rounded = roundLanes (x);
         for (int k = 0; k < 4; ++k)
-            ASSERT_EQ (bitsOf (rounded[k]), bitsOf (std::round (x[k]))) << x[k];
+            ASSERT_EQ (bitsOf (rounded[k]), bitsOf ((float)std::round ((double)x[k]))) << x[k];
     }
     EXPECT_TRUE (std::isnan (roundLanes (splatLanes (std::numeric_limits<float>::quiet_NaN()))[0]));
 }
