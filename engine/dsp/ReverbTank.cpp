@@ -19,6 +19,13 @@ int powerOfTwoAtLeast (int samples)
     return size;
 }
 
+/** `amount` on the lanes where `where` is set, +0 on the others: a conditional subtraction
+    in one operation, since x − (+0) is x for every x. */
+FloatLanes subtrahendWhere (IntLanes where, float amount) noexcept
+{
+    return (FloatLanes)(where & (IntLanes)splatLanes (amount));
+}
+
 /** parabolicSine (ParabolicSine.h) on every lane, in the same operations and order. */
 FloatLanes parabolicSineLanes (FloatLanes phase) noexcept
 {
@@ -27,7 +34,7 @@ FloatLanes parabolicSineLanes (FloatLanes phase) noexcept
     constexpr float c = 4.0f / (pi * pi);
 
     FloatLanes x = 2.0f * pi * phase;
-    x = x > pi ? x - 2.0f * pi : x;
+    x -= subtrahendWhere (x > pi, 2.0f * pi);
     const FloatLanes y = b * x - c * x * absLanes (x);
     return y + 0.225f * (y * absLanes (y) - y);
 }
@@ -140,7 +147,9 @@ void ReverbTank::run (const float* input, float* out, int count, const Settings&
     // the four points of each line come in one load and are turned into columns.
     auto readLines = [&] (FloatLanes position, int first) noexcept
     {
-        FloatLanes d = position >= 2.0f ? position : splatLanes (2.0f); // not a number reads as 2
+        // maxps is position > 2 ? position : 2, which at 2 gives 2 as well, and reads a
+        // position that is not a number as 2.
+        FloatLanes d = (FloatLanes)_mm_max_ps ((__m128)position, _mm_set1_ps (2.0f));
         d = longest < d ? longest : d;
         const IntLanes whole = __builtin_convertvector(d, IntLanes);
         const FloatLanes t = d - __builtin_convertvector(whole, FloatLanes);
@@ -181,7 +190,7 @@ void ReverbTank::run (const float* input, float* out, int count, const Settings&
             {
                 offset[h] = parabolicSineLanes (phase[h]);
                 phase[h] += step[h];
-                phase[h] = phase[h] >= 1.0f ? phase[h] - 1.0f : phase[h];
+                phase[h] -= subtrahendWhere (phase[h] >= 1.0f, 1.0f);
             }
 
         FloatLanes y[2]{readLines (length[0] + offset[0] * modFrames, 0),
