@@ -1,10 +1,14 @@
 #include "ExciterModule.h"
 
 #include "DspMath.h"
+#include "FloatLanes.h"
 #include "FxParamRead.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+#include <emmintrin.h>
 
 namespace tsr::dsp
 {
@@ -30,19 +34,92 @@ void setHighpassFromGain (Svf& filter, float g, float damping) noexcept
     filter.setMix (1.0f, -damping, -1.0f);
 }
 
+using DoubleLanes = double __attribute__ ((vector_size (16)));
+using LongLanes = std::int64_t __attribute__ ((vector_size (16)));
+
+/** Lanes 0 and 1 of a float vector as doubles, and back (lanes 2 and 3 then 0). */
+DoubleLanes toDoubleLanes (FloatLanes x) noexcept
+{
+    return (DoubleLanes)_mm_cvtps_pd ((__m128)x);
+}
+
+FloatLanes toFloatLanes (DoubleLanes x) noexcept
+{
+    return (FloatLanes)_mm_cvtpd_ps ((__m128d)x);
+}
+
+DoubleLanes absLanes (DoubleLanes x) noexcept
+{
+    return (DoubleLanes)((LongLanes)x & 0x7fffffffffffffffLL);
+}
+
+/** The high-pass ticks of a filter per channel, one channel per lane. */
+struct SvfLanes
+{
+    FloatLanes ic1, ic2, a1, a2, a3, m1;
+
+    SvfLanes (const Svf& l, const Svf& r) noexcept
+        : ic1{l.ic1eq, r.ic1eq, 0.0f, 0.0f}, ic2{l.ic2eq, r.ic2eq, 0.0f, 0.0f}, a1{l.a1, r.a1, 0.0f, 0.0f},
+          a2{l.a2, r.a2, 0.0f, 0.0f}, a3{l.a3, r.a3, 0.0f, 0.0f}, m1{l.m1, r.m1, 0.0f, 0.0f}
+    {
+    }
+
+    /** Svf::tickHighpass, in the same operations. */
+    FloatLanes tickHighpass (FloatLanes x) noexcept
+    {
+        const FloatLanes d = x - ic2;
+        const FloatLanes bp = a1 * ic1 + a2 * d;
+        const FloatLanes lp = ic2 + a2 * ic1 + a3 * d;
+        ic1 = 2.0f * bp - ic1;
+        ic2 = 2.0f * lp - ic2;
+        return x + m1 * bp - lp;
+    }
+
+    void store (Svf& l, Svf& r) const noexcept
+    {
+        l.ic1eq = ic1[0];
+        r.ic1eq = ic1[1];
+        l.ic2eq = ic2[0];
+        r.ic2eq = ic2[1];
+    }
+};
+
+/** logCosh (DspMath.h) of both lanes: the same pieces and the same operations. */
+DoubleLanes logCoshLanes (DoubleLanes x) noexcept
+{
+    constexpr double ln2 = 0.69314718055994530942;
+    constexpr double halfPiecesPerUnit = 2.0 * detail::logCoshPieces / 9.0;
+    const DoubleLanes a = absLanes (x);
+    const LongLanes inTable = a <= 9.0;
+    const DoubleLanes scaled = (inTable ? a : DoubleLanes{}) * halfPiecesPerUnit;
+    const int piece0 = std::min ((int)(scaled[0] * 0.5), detail::logCoshPieces - 1);
+    const int piece1 = std::min ((int)(scaled[1] * 0.5), detail::logCoshPieces - 1);
+    const DoubleLanes t = scaled - DoubleLanes{(double)(2 * piece0 + 1), (double)(2 * piece1 + 1)};
+    const auto& c0 = detail::logCoshPolynomials[(size_t)piece0];
+    const auto& c1 = detail::logCoshPolynomials[(size_t)piece1];
+    DoubleLanes p{c0[detail::logCoshTerms - 1], c1[detail::logCoshTerms - 1]};
+    for (int k = detail::logCoshTerms - 2; k >= 0; --k)
+        p = p * t + DoubleLanes{c0[(size_t)k], c1[(size_t)k]};
+    return inTable ? a + p - ln2 : a - ln2;
+}
+
 double evenCurve (double u)
 {
     return std::sqrt (u * u + 1.0) - 1.0;
 }
 
 /** The even curve's antiderivative, (asinh u + u √(u² + 1)) / 2 − u, with asinh u taken as
-    log (|u| + √(u² + 1)) of the same root: one root and one logarithm per sample. Its error
+    log (|u| + √(u² + 1)) of the same root: one root and one logarithm per sample (the roots of both lanes at
+    once, the logarithms one by one). Its error
     of a few units of 1e-16 stays far below a float sample even after the anti-aliasing
     quotient divides it by a step of 1e-5. */
-double evenIntegral (double u)
+DoubleLanes evenIntegralLanes (DoubleLanes u) noexcept
 {
-    const double root = std::sqrt (u * u + 1.0);
-    const double asinhU = std::copysign (std::log (std::abs (u) + root), u);
+    const DoubleLanes root = (DoubleLanes)_mm_sqrt_pd ((__m128d)(u * u + 1.0));
+    const DoubleLanes magnitude = absLanes (u) + root;
+    const DoubleLanes logarithm{std::log (magnitude[0]), std::log (magnitude[1])};
+    const LongLanes sign = (LongLanes)u & (std::int64_t)0x8000000000000000ULL;
+    const DoubleLanes asinhU = (DoubleLanes)((LongLanes)absLanes (logarithm) | sign);
     return 0.5 * (asinhU + u * root) - u;
 }
 } // namespace
@@ -75,40 +152,6 @@ void ExciterModule::reset()
     filtersValid = false;
 }
 
-// Each sample in two halves around the curves: the band and its level give the curve input,
-// the antiderivatives of a stretch are worked out together (independent calls the processor
-// overlaps), and the output half takes the quotients and strips what follows the band.
-ExciterModule::Staged ExciterModule::exciteIn (Channel& channel, float x, float drive) noexcept
-{
-    const float b = channel.band.tickHighpass (x);
-    const float magnitude = std::abs (b);
-    channel.level += (magnitude - channel.level) * (magnitude > channel.level ? attackCoef : releaseCoef);
-
-    Staged s{};
-    s.level = channel.level;
-    s.u = (double)drive / ((double)channel.level + 0.0001) * (double)b;
-    return s;
-}
-
-float ExciterModule::exciteOut (Channel& channel, const Staged& staged, float drive, float colour) noexcept
-{
-    const double u = staged.u;
-    const double odd = channel.odd.fromIntegral (u, staged.oddIntegral, AntiAliasedCurve::tanhCurve);
-    const double even = channel.even.fromIntegral (u, staged.evenIntegral, evenCurve);
-    float h = (float)((1.0 - colour) * odd + colour * even);
-
-    // The curves delay by half a sample, so the band is matched as the mean of this input
-    // and the last; whatever of h still follows it linearly is not a new harmonic.
-    const float s = (float)u + channel.prevIn;
-    channel.prevIn = (float)u;
-    channel.meanXY += (0.5f * s * h - channel.meanXY) * momentCoef;
-    channel.meanXX += (0.25f * s * s - channel.meanXX) * momentCoef;
-    h -= channel.meanXY / (channel.meanXX + 1.0e-9f) * 0.5f * s;
-
-    h *= (staged.level + 0.0001f) / drive;
-    return channel.post.tickHighpass (h);
-}
-
 void ExciterModule::process (float* left, float* right, int n, const float* padParams, const FxTransport*)
 {
     const float freqTarget = std::log2 (readParam (padParams, freqRow, 800.0f, 14000.0f));
@@ -139,27 +182,96 @@ void ExciterModule::process (float* left, float* right, int n, const float* padP
             filtersCorner = corner;
             filtersValid = true;
         }
+        processStretch (left + start, right + start, count, drive, colour, amountTarget);
+    }
+}
 
-        float* io[]{left + start, right + start};
-        std::array<std::array<Staged, coefficientInterval>, 2> staged;
-        for (int i = 0; i < count; ++i)
-            for (int ch = 0; ch < 2; ++ch)
-                staged[(size_t)ch][(size_t)i] = exciteIn (channels[(size_t)ch], io[ch][i], drive);
-        for (auto& channel : staged)
-            for (int i = 0; i < count; ++i)
-            {
-                auto& st = channel[(size_t)i];
-                st.oddIntegral = logCosh (st.u);
-                st.evenIntegral = evenIntegral (st.u);
-            }
+// Both channels run as lanes of one vector: the float stages on lanes 0 and 1 of four, the
+// double stages on the two lanes of a double vector. Every lane takes the operations of one
+// channel on its own, in the same order, so the output is the same to the bit.
+void ExciterModule::processStretch (float* left, float* right, int count, float drive, float colour,
+                                    float amountTarget) noexcept
+{
+    auto& l = channels[0];
+    auto& r = channels[1];
+    SvfLanes band (l.band, r.band), post (l.post, r.post);
+    FloatLanes level{l.level, r.level, 0.0f, 0.0f};
+    FloatLanes prevIn{l.prevIn, r.prevIn, 0.0f, 0.0f};
+    FloatLanes meanXY{l.meanXY, r.meanXY, 0.0f, 0.0f};
+    FloatLanes meanXX{l.meanXX, r.meanXX, 0.0f, 0.0f};
+    DoubleLanes previousInput{l.odd.previousInput, r.odd.previousInput};
+    DoubleLanes previousOdd{l.odd.previousIntegral, r.odd.previousIntegral};
+    DoubleLanes previousEven{l.even.previousIntegral, r.even.previousIntegral};
 
-        for (int i = 0; i < count; ++i)
-        {
-            const float gain = amount.next (amountTarget) * 6.0f;
-            for (int ch = 0; ch < 2; ++ch)
-                io[ch][i] +=
-                    exciteOut (channels[(size_t)ch], staged[(size_t)ch][(size_t)i], drive, colour) * gain;
-        }
+    // The band, its level and the curve input; the antiderivatives of the whole stretch
+    // after it, as independent work the processor overlaps.
+    std::array<DoubleLanes, coefficientInterval> u, oddIntegral, evenIntegral;
+    std::array<FloatLanes, coefficientInterval> levels;
+    for (int i = 0; i < count; ++i)
+    {
+        const FloatLanes b = band.tickHighpass (FloatLanes{left[i], right[i], 0.0f, 0.0f});
+        const FloatLanes magnitude = absLanes (b);
+        level +=
+            (magnitude - level) * (magnitude > level ? splatLanes (attackCoef) : splatLanes (releaseCoef));
+        levels[(size_t)i] = level;
+        u[(size_t)i] = (double)drive / (toDoubleLanes (level) + 0.0001) * toDoubleLanes (b);
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        oddIntegral[(size_t)i] = logCoshLanes (u[(size_t)i]);
+        evenIntegral[(size_t)i] = evenIntegralLanes (u[(size_t)i]);
+    }
+
+    const double colourDouble = colour;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto k = (size_t)i;
+        // First-order anti-aliasing of both curves: the slope of each antiderivative over the
+        // step, or, where the step is too small for that quotient, the curve at the midpoint.
+        const DoubleLanes step = u[k] - previousInput;
+        DoubleLanes odd = (oddIntegral[k] - previousOdd) / step;
+        DoubleLanes even = (evenIntegral[k] - previousEven) / step;
+        const LongLanes steep = absLanes (step) > 1.0e-5;
+        if (!(steep[0] != 0 && steep[1] != 0))
+            for (int c = 0; c < 2; ++c)
+                if (steep[c] == 0)
+                {
+                    const double middle = 0.5 * (u[k][c] + previousInput[c]);
+                    odd[c] = AntiAliasedCurve::tanhCurve (middle);
+                    even[c] = evenCurve (middle);
+                }
+        previousInput = u[k];
+        previousOdd = oddIntegral[k];
+        previousEven = evenIntegral[k];
+        FloatLanes h = toFloatLanes ((1.0 - colourDouble) * odd + colourDouble * even);
+
+        // The curves delay by half a sample, so the band is matched as the mean of this input
+        // and the last; whatever of h still follows it linearly is not a new harmonic.
+        const FloatLanes input = toFloatLanes (u[k]);
+        const FloatLanes s = input + prevIn;
+        prevIn = input;
+        meanXY += (0.5f * s * h - meanXY) * momentCoef;
+        meanXX += (0.25f * s * s - meanXX) * momentCoef;
+        h -= meanXY / (meanXX + 1.0e-9f) * 0.5f * s;
+
+        h *= (levels[k] + 0.0001f) / drive;
+        const FloatLanes added = post.tickHighpass (h) * (amount.next (amountTarget) * 6.0f);
+        left[i] += added[0];
+        right[i] += added[1];
+    }
+
+    band.store (l.band, r.band);
+    post.store (l.post, r.post);
+    for (int c = 0; c < 2; ++c)
+    {
+        auto& channel = channels[(size_t)c];
+        channel.level = level[c];
+        channel.prevIn = prevIn[c];
+        channel.meanXY = meanXY[c];
+        channel.meanXX = meanXX[c];
+        channel.odd.previousInput = channel.even.previousInput = previousInput[c];
+        channel.odd.previousIntegral = previousOdd[c];
+        channel.even.previousIntegral = previousEven[c];
     }
 }
 

@@ -34,20 +34,12 @@ private:
         float meanXX = 0.0f;
     };
 
-    /** A sample between the two halves: the curve input, its two antiderivatives and the
-        band's level it was normalised by. */
-    struct Staged
-    {
-        double u;
-        double oddIntegral;
-        double evenIntegral;
-        float level;
-    };
-
     static constexpr int coefficientInterval = 16; // samples per filter set-up and per stretch
 
-    Staged exciteIn (Channel& channel, float x, float drive) noexcept;
-    float exciteOut (Channel& channel, const Staged& staged, float drive, float colour) noexcept;
+    /** One stretch of frames, both channels side by side: the band and its level give the
+        curve inputs, the curves' antiderivatives are worked out together, then the outputs. */
+    void processStretch (float* left, float* right, int count, float drive, float colour,
+                         float amountTarget) noexcept;
 
     std::array<Channel, 2> channels{};
     ParamSmoother freqLog; // log2 of the corner in Hz

@@ -1,12 +1,12 @@
 #include "ReverbModule.h"
 
+#include "DspMath.h"
 #include "FollowerCoefficient.h"
 #include "FxParamRead.h"
-#include "ParabolicSine.h"
-#include "engine/model/Xorshift.h"
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <span>
 
 namespace tsr::dsp
@@ -161,22 +161,100 @@ void follow (float& level, float target, float attack, float release) noexcept
 {
     level += (target - level) * (target > level ? attack : release);
 }
+
+/** Samples repeated past the end of the lines read four frames at a time: the seven
+    points of four neighbouring Hermite reads. */
+constexpr int readGuard = 8;
+
+/** DelayLine::read's whole frames and fraction of a delay: held inside [2, length - 5], a
+    delay that is not a number reading as 2. */
+void splitDelay (float delay, const GuardedDelayLine& line, int& whole, float& fraction) noexcept
+{
+    const float d = !(delay >= 2.0f) ? 2.0f : std::min (delay, (float)(line.mask - 4));
+    whole = (int)d;
+    fraction = d - (float)whole;
+}
+
+/** DelayLine::read of a fixed delay for four frames in a row, the first of them `back`
+    frames before the line's last write: every frame's four Hermite points lie in the run
+    of seven samples from the oldest point of the first, which the guard keeps in one piece. */
+FloatLanes readFour (const GuardedDelayLine& line, int back, int whole, FloatLanes fraction) noexcept
+{
+    const float* p = line.from (line.writeIndex - back - whole - 2);
+    return hermite4Lanes (loadLanes (p + 3), loadLanes (p + 2), loadLanes (p + 1), loadLanes (p), fraction);
+}
+
+/** Three filters in series, one per lane of a vector: in each step the first takes a new
+    frame while the second and third take what the one before gave in the step before, so a
+    frame comes out two steps after it went in. Every lane is Svf::tick in its operations. */
+struct SeriesFilterLanes
+{
+    FloatLanes ic1, ic2, a1, a2, a3, m0, m1, m2;
+
+    SeriesFilterLanes (const Svf& a, const Svf& b, const Svf& c) noexcept
+        : ic1{a.ic1eq, b.ic1eq, c.ic1eq, 0.0f}, ic2{a.ic2eq, b.ic2eq, c.ic2eq, 0.0f},
+          a1{a.a1, b.a1, c.a1, 0.0f}, a2{a.a2, b.a2, c.a2, 0.0f}, a3{a.a3, b.a3, c.a3, 0.0f},
+          m0{a.m0, b.m0, c.m0, 0.0f}, m1{a.m1, b.m1, c.m1, 0.0f}, m2{a.m2, b.m2, c.m2, 0.0f}
+    {
+    }
+
+    /** One step; lanes whose mask is 0 keep their states (their filter has no frame yet). */
+    template <bool masked>
+    FloatLanes tick (FloatLanes x, IntLanes active) noexcept
+    {
+        const FloatLanes d = x - ic2;
+        const FloatLanes bp = a1 * ic1 + a2 * d;
+        const FloatLanes lp = ic2 + a2 * ic1 + a3 * d;
+        const FloatLanes next1 = 2.0f * bp - ic1;
+        const FloatLanes next2 = 2.0f * lp - ic2;
+        ic1 = masked ? (active ? next1 : ic1) : next1;
+        ic2 = masked ? (active ? next2 : ic2) : next2;
+        return m0 * x + m1 * bp + m2 * lp;
+    }
+
+    void store (Svf& a, Svf& b, Svf& c) const noexcept
+    {
+        a.ic1eq = ic1[0];
+        b.ic1eq = ic1[1];
+        c.ic1eq = ic1[2];
+        a.ic2eq = ic2[0];
+        b.ic2eq = ic2[1];
+        c.ic2eq = ic2[2];
+    }
+};
+
+/** io[i] = c.tick (b.tick (a.tick (io[i]))) for `count` frames. */
+void filterInSeries (float* io, int count, Svf& a, Svf& b, Svf& c) noexcept
+{
+    SeriesFilterLanes lanes (a, b, c);
+    FloatLanes previous{};
+    for (int step = 0; step < count + 2; ++step)
+    {
+        const FloatLanes x =
+            __builtin_shuffle (splatLanes (step < count ? io[step] : 0.0f), previous, IntLanes{0, 4, 5, 6});
+        if (step >= 2 && step < count)
+            previous = lanes.tick<false> (x, IntLanes{});
+        else
+            previous =
+                lanes.tick<true> (x, IntLanes{step < count ? -1 : 0, step >= 1 && step <= count ? -1 : 0,
+                                              step >= 2 ? -1 : 0, 0});
+        if (step >= 2)
+            io[step - 2] = previous[2];
+    }
+    lanes.store (a, b, c);
+}
 } // namespace
 
-void ReverbModule::prepare (double newSampleRate, int /*maxBlock: the module works frame by frame*/)
+void ReverbModule::prepare (double newSampleRate, int /*maxBlock: the module works in its own chunks*/)
 {
     sampleRate = newSampleRate;
     const double r = sampleRate;
 
-    for (auto& t : tank)
-    {
-        t.line.setSize (72 + (int)(0.2 * r));
-        t.diffuser.line.setSize (20 + (int)(0.012 * r));
-    }
-    preLine.setSize (16 + (int)(0.26 * r));
-    erLine.setSize (16 + (int)(0.13 * r));
+    tank.prepare (r);
+    preLine.setSize (16 + (int)(0.26 * r), readGuard);
+    erLine.setSize (16 + (int)(0.13 * r), readGuard);
     for (auto& d : inputDiffusers)
-        d.line.setSize (20 + (int)(0.03 * r));
+        d.setSize (20 + (int)(0.03 * r), readGuard);
 
     mix.coefficient = onePoleCoefficient (0.004f, r);
     size.coefficient = onePoleCoefficient (0.030f, r);
@@ -186,31 +264,16 @@ void ReverbModule::prepare (double newSampleRate, int /*maxBlock: the module wor
     slowAttack = followerCoefficient (0.015, r);
     slowRelease = followerCoefficient (0.080, r);
 
-    // Fixed seeds: every render of the same notes gives the same tail.
-    std::uint32_t x = 388784u;
-    for (int i = 0; i < numLines; ++i)
-    {
-        auto& t = tank[(size_t)i];
-        t.lfoPhase = xorshiftUnipolar (xorshiftNext (x));
-        t.lfoStep = (float)((0.31 + 0.11 * i) / r);
-        t.drift.setup (r, 1.7f + 0.37f * (float)i, 7919u * (std::uint32_t)i + 659918u);
-    }
-
     reset();
 }
 
 void ReverbModule::reset()
 {
-    for (auto& t : tank)
-    {
-        t.line.clear();
-        t.diffuser.line.clear();
-        t.state = 0.0f;
-    }
+    tank.clear();
     preLine.clear();
     erLine.clear();
     for (auto& d : inputDiffusers)
-        d.line.clear();
+        d.clear();
     lowCut.reset();
     bandA.reset();
     bandB.reset();
@@ -263,23 +326,27 @@ void ReverbModule::process (float* left, float* right, int n, const float* padPa
     const double decayHigh = std::max ((1.0 - 0.85 * damp) * decay, 0.08);
 
     const float scale = shape.scalePerSize * g + shape.scaleBase;
+    auto& ts = tankSettings;
+    ts.textural = model == textural;
     for (int i = 0; i < numLines; ++i)
     {
-        auto& t = tank[(size_t)i];
-        t.length = std::min (scale * (*shape.lines)[(size_t)i] * rf, (float)(t.line.mask + 1 - 64));
-        double loop = t.length;
-        if (model == textural)
+        const auto k = (size_t)i;
+        ts.length[k] = std::min (scale * (*shape.lines)[k] * rf, (float)(tank.lineCapacity() - 64));
+        double loop = ts.length[k];
+        if (ts.textural)
         {
-            t.diffuser.gain = 0.5f;
-            t.diffuser.delay = (int)(r * texturalDiffuserSeconds[(size_t)i]);
-            loop += t.diffuser.delay;
+            ts.diffuserDelay[k] = (int)(r * texturalDiffuserSeconds[k]);
+            loop += ts.diffuserDelay[k];
         }
         // -60 dB after the decay time; the damping pole makes the highs reach it after decayHigh.
         const double gain = std::pow (10.0, -3.0 * loop / (r * decay));
         const double u = std::pow (10.0, -3.0 * loop / (r * decayHigh)) / gain;
-        t.gain = (float)gain;
-        t.damp = (float)((1.0 - u) / (1.0 + u));
+        ts.damp[k] = (float)((1.0 - u) / (1.0 + u));
+        ts.feed[k] = (1.0f - ts.damp[k]) * (float)gain;
     }
+    ts.modFrames = (shape.modDepth - vintage * shape.vintageModCut) * rf;
+    ts.vintage = vintage;
+    ts.quantise = vintage > 0.01f;
 
     lowCut.setHighpass (readParam (padParams, rowLowCut, 20.0f, 1000.0f), 0.7f, r);
     const float band = std::min (0.45f * rf, (model == plate ? 13000.0f : 16000.0f) - 9000.0f * vintage -
@@ -292,11 +359,19 @@ void ReverbModule::process (float* left, float* right, int n, const float* padPa
     const float erWarp = std::tan (pi * erCutoff / rf);
     const float erCoef = erWarp / (1.0f + erWarp);
 
+    inputDiffuserGain = shape.diffuserGain + shape.diffuserGainPerDamp * damp;
     for (size_t k = 0; k < inputDiffusers.size(); ++k)
-    {
-        inputDiffusers[k].gain = shape.diffuserGain + shape.diffuserGainPerDamp * damp;
-        inputDiffusers[k].delay =
+        inputDiffuserDelays[k] =
             (int)(r * (double)(shape.diffuserSeconds[k] + shape.diffuserSecondsPerDamp[k] * damp));
+
+    // A stretch of frames is written to the pre-delay and early-reflection lines before any
+    // of it is read back, so no write may reach what an earlier frame of it still reads.
+    chunkLimit = maxChunk;
+    preDelayed = preDelay > 1.0f;
+    if (preDelayed)
+    {
+        splitDelay (preDelay, preLine, preTap.whole, preTap.fraction);
+        chunkLimit = std::min (chunkLimit, preLine.size - preTap.whole - 1);
     }
 
     numEarlyTaps = (int)shape.reflections.size();
@@ -311,20 +386,36 @@ void ReverbModule::process (float* left, float* right, int n, const float* padPa
             const float p = ref.pan * panWidth;
             const float gain = ref.sign * ref.gain * level * std::sqrt (2.0f);
             auto& tap = earlyTaps[(size_t)k];
-            tap.delay = std::min (spread * ref.ms / 1000.0f * rf, (float)(erLine.mask + 1 - 8));
+            splitDelay (std::min (spread * ref.ms / 1000.0f * rf, (float)(erLine.mask + 1 - 8)), erLine,
+                        tap.whole, tap.fraction);
             tap.gainLeft = std::sqrt (0.5f - p) * gain;
             tap.gainRight = std::sqrt (0.5f + p) * gain;
+            chunkLimit = std::min (chunkLimit, erLine.size - tap.whole - 1);
         }
     }
 
-    const float modFrames = (shape.modDepth - vintage * shape.vintageModCut) * rf;
-    const bool quantise = vintage > 0.01f;
+    for (int start = 0; start < n; start += chunkLimit)
+        processChunk (left + start, right + start, std::min (chunkLimit, n - start), shape.duckDepth, width,
+                      shape.tankLevel, mixTarget, erCoef);
+}
 
-    for (int i = 0; i < n; ++i)
+void ReverbModule::processChunk (float* left, float* right, int count, float duckDepth, float width,
+                                 float tankLevel, float mixTarget, float erCoef) noexcept
+{
+    // Room for a last group of four past the chunk's end, whose spare lanes are never used.
+    alignas (16) float dryL[maxChunk + 4], dryR[maxChunk + 4], input[maxChunk + 4], duckGain[maxChunk + 4],
+        mixed[maxChunk + 4], erL[maxChunk + 4], erR[maxChunk + 4], tankOut[4 * (maxChunk + 4)];
+    const int padded = (count + 3) & ~3;
+    for (float* a : {dryL, dryR, input, duckGain, mixed})
+        std::fill (a + count, a + padded, 0.0f);
+    std::fill (tankOut + 4 * count, tankOut + 4 * padded, 0.0f);
+
+    // Frame by frame: the ducker follows the mono input, which enters the pre-delay line.
+    for (int i = 0; i < count; ++i)
     {
-        const float dryL = left[i];
-        const float dryR = right[i];
-        float x = 0.5f * (dryL + dryR);
+        dryL[i] = left[i];
+        dryR[i] = right[i];
+        const float x = 0.5f * (dryL[i] + dryR[i]);
 
         // Attacks push the tail back so they stay clear.
         const float level = std::abs (x);
@@ -333,84 +424,112 @@ void ReverbModule::process (float* left, float* right, int n, const float* padPa
         // A ratio up to 1 has a logarithm of at most 0, which the clamp makes 0: outside
         // attacks, most of the time, no logarithm is needed.
         const float ratio = (fastLevel + 1.0e-6f) / (slowLevel + 1.0e-6f);
-        const float d =
-            ratio <= 1.0f ? 0.0f : std::clamp (2.2222223f * std::log10 (std::max (ratio, 1.0e-9f)), 0.0f, 1.0f);
+        const float d = ratio <= 1.0f
+                            ? 0.0f
+                            : std::clamp (2.2222223f * std::log10 (std::max (ratio, 1.0e-9f)), 0.0f, 1.0f);
         if (d > duck)
             duck = d;
         else
             duck += (d - duck) * duckRelease;
-        const float duckGain = 1.0f - shape.duckDepth * duck;
+        duckGain[i] = 1.0f - duckDepth * duck;
+        mixed[i] = mix.next (mixTarget);
 
         preLine.write (x);
-        if (preDelay > 1.0f)
-            x = preLine.read (preDelay);
+        input[i] = x;
+    }
 
-        float s = bandB.tick (bandA.tick (lowCut.tick (x)));
-        erLine.write (s);
+    // The pre-delay, read back four frames at a time.
+    if (preDelayed)
+    {
+        const FloatLanes fraction = splatLanes (preTap.fraction);
+        for (int i = 0; i < count; i += 4)
+            storeLanes (input + i, readFour (preLine, count - 1 - i, preTap.whole, fraction));
+    }
 
-        float erL = 0.0f, erR = 0.0f;
+    filterInSeries (input, count, lowCut, bandA, bandB);
+    for (int i = 0; i < count; i += 4)
+        erLine.writeLanes (loadLanes (input + i), std::min (4, count - i));
+
+    // Early reflections: each tap on four frames at a time, added in the taps' order.
+    for (int i = 0; i < count; i += 4)
+    {
+        FloatLanes sumL{}, sumR{};
         for (int k = 0; k < numEarlyTaps; ++k)
         {
             const auto& tap = earlyTaps[(size_t)k];
-            const float v = erLine.read (tap.delay);
-            erL += v * tap.gainLeft;
-            erR += v * tap.gainRight;
+            const FloatLanes v = readFour (erLine, count - 1 - i, tap.whole, splatLanes (tap.fraction));
+            sumL += v * tap.gainLeft;
+            sumR += v * tap.gainRight;
         }
-        const float vL = (erL - erSmoothL) * erCoef;
-        erL = vL + erSmoothL;
-        erSmoothL = erL + vL;
-        const float vR = (erR - erSmoothR) * erCoef;
-        erR = vR + erSmoothR;
-        erSmoothR = erR + vR;
-
-        for (auto& diffuser : inputDiffusers)
-            s = diffuser.process (s);
-
-        std::array<float, numLines> out{};
-        float sum = 0.0f;
-        for (size_t k = 0; k < tank.size(); ++k)
-        {
-            auto& t = tank[k];
-            float e = 0.0f;
-            if (model == textural)
-                e = t.drift.next();
-            else
-            {
-                e = parabolicSine (t.lfoPhase);
-                t.lfoPhase += t.lfoStep;
-                if (t.lfoPhase >= 1.0f)
-                    t.lfoPhase -= 1.0f;
-            }
-            float y = t.line.read (t.length + e * modFrames);
-            if (model == textural)
-                y = t.diffuser.process (y);
-            t.state = (1.0f - t.damp) * t.gain * y + t.damp * t.state;
-            out[k] = t.state;
-            sum += t.state;
-        }
-
-        // Householder reflection: every line hears every other, and no energy is added or lost.
-        const float mean = 0.25f * sum;
-        for (size_t k = 0; k < tank.size(); ++k)
-        {
-            float b = out[k] - mean;
-            if (quantise)
-                b += (std::round (2047.0f * b) / 2047.0f - b) * vintage; // a grainier tank
-            tank[k].line.write (0.35f * s + b);
-        }
-
-        const float tankL = out[0] - out[1] + out[2] - out[3] + out[4] - out[5] + out[6] - out[7];
-        const float tankR = out[0] + out[1] - out[2] - out[3] + out[4] + out[5] - out[6] - out[7];
-        const float t = shape.tankLevel;
-        const float side = 0.5f * ((tankL * t + erL) - (tankR * t + erR)) * width;
-        const float mid = 0.5f * ((tankL + tankR) * t + erL + erR);
-
-        const float y = mix.next (mixTarget);
-        const float wet = std::min (2.0f * y, 1.0f) * duckGain;
-        const float dry = std::min (2.0f * (1.0f - y), 1.0f);
-        left[i] = (mid + side) * wet + dry * dryL;
-        right[i] = (mid - side) * wet + dry * dryR;
+        storeLanes (erL + i, sumL);
+        storeLanes (erR + i, sumR);
     }
+    if (numEarlyTaps > 0 || erSmoothL != 0.0f || erSmoothR != 0.0f)
+        for (int i = 0; i < count; ++i)
+        {
+            const float vL = (erL[i] - erSmoothL) * erCoef;
+            erL[i] = vL + erSmoothL;
+            erSmoothL = erL[i] + vL;
+            const float vR = (erR[i] - erSmoothR) * erCoef;
+            erR[i] = vR + erSmoothR;
+            erSmoothR = erR[i] + vR;
+        }
+    else
+    {
+        // Silent taps through a silent smoother give 0 (and leave it at +0).
+        erSmoothL = 0.0f;
+        erSmoothR = 0.0f;
+    }
+
+    // The four diffusers in series, each on four frames at a time when its delay reaches
+    // back past them (a delay of 0 reads the oldest sample, a whole line back).
+    const float gain = inputDiffuserGain;
+    for (size_t k = 0; k < inputDiffusers.size(); ++k)
+    {
+        auto& line = inputDiffusers[k];
+        const int delay = inputDiffuserDelays[k];
+        if (delay >= 4 || delay == 0)
+            for (int i = 0; i < count; i += 4)
+            {
+                const FloatLanes z = loadLanes (line.from (line.writeIndex - delay));
+                const FloatLanes v = loadLanes (input + i) + gain * z;
+                line.writeLanes (v, std::min (4, count - i));
+                storeLanes (input + i, z - gain * v);
+            }
+        else
+            for (int i = 0; i < count; ++i)
+            {
+                const float z = line.buffer[(size_t)((line.writeIndex - delay) & line.mask)];
+                const float v = input[i] + gain * z;
+                line.write (v);
+                input[i] = z - gain * v;
+            }
+    }
+
+    tank.process (input, tankOut, count, tankSettings);
+
+    // The output side, four frames at a time: the network's and the reflections' sides and
+    // middle, ducked and mixed with the dry input.
+    const FloatLanes t = splatLanes (tankLevel);
+    for (int i = 0; i < count; i += 4)
+    {
+        FloatLanes sum = loadLanes (tankOut + 4 * i), tankL = loadLanes (tankOut + 4 * i + 4),
+                   tankR = loadLanes (tankOut + 4 * i + 8), spare = loadLanes (tankOut + 4 * i + 12);
+        transposeLanes (sum, tankL, tankR, spare);
+        const FloatLanes eL = loadLanes (erL + i), eR = loadLanes (erR + i);
+        const FloatLanes side = 0.5f * ((tankL * t + eL) - (tankR * t + eR)) * width;
+        const FloatLanes mid = 0.5f * ((tankL + tankR) * t + eL + eR);
+
+        const FloatLanes y = loadLanes (mixed + i);
+        const FloatLanes one = splatLanes (1.0f);
+        const FloatLanes twiceY = 2.0f * y, twiceRest = 2.0f * (1.0f - y);
+        const FloatLanes wet = (one < twiceY ? one : twiceY) * loadLanes (duckGain + i);
+        const FloatLanes dry = one < twiceRest ? one : twiceRest;
+        storeLanes (dryL + i, (mid + side) * wet + dry * loadLanes (dryL + i));
+        storeLanes (dryR + i, (mid - side) * wet + dry * loadLanes (dryR + i));
+    }
+    std::copy_n (dryL, count, left);
+    std::copy_n (dryR, count, right);
 }
 
 } // namespace tsr::dsp

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "DelayLine.h"
 #include "FxModule.h"
+#include "GuardedDelayLine.h"
 #include "ParamSmoother.h"
-#include "RandomDrift.h"
-#include "SchroederAllpass.h"
+#include "ReverbTank.h"
 #include "Svf.h"
 
 #include <array>
@@ -39,34 +38,39 @@ public:
     static constexpr int maxEarlyTaps = 16;
 
 private:
-    struct TankLine
-    {
-        DelayLine line;
-        SchroederAllpass diffuser; // TEXTURAL only: smears each pass inside the loop
-        float length = 0.0f;       // frames
-        float gain = 0.0f;
-        float damp = 0.0f;
-        float state = 0.0f;
-        float lfoPhase = 0.0f;
-        float lfoStep = 0.0f;
-        RandomDrift drift;
-    };
-
+    /** An early reflection's read, set up once per block: DelayLine::read's whole frames
+        and fraction of the tap's delay, and its gain into each side. */
     struct EarlyTap
     {
-        float delay = 0.0f; // frames
+        int whole = 2;
+        float fraction = 0.0f;
         float gainLeft = 0.0f;
         float gainRight = 0.0f;
     };
 
-    std::array<TankLine, numLines> tank;
-    DelayLine preLine, erLine;
-    std::array<SchroederAllpass, 4> inputDiffusers;
+    /** The most frames that pass each stage of the signal path together. */
+    static constexpr int maxChunk = 64;
+
+    /** One stretch of frames through every stage: the input side frame by frame, the reads
+        of the pre-delay and the early reflections, the diffusers and the output side on
+        four frames at a time, the network in between. */
+    void processChunk (float* left, float* right, int count, float duckDepth, float width, float tankLevel,
+                       float mixTarget, float erCoef) noexcept;
+
+    ReverbTank tank;
+    ReverbTank::Settings tankSettings;
+    GuardedDelayLine preLine, erLine;
+    std::array<GuardedDelayLine, 4> inputDiffusers;
+    std::array<int, 4> inputDiffuserDelays{};
+    float inputDiffuserGain = 0.0f;
     Svf lowCut, bandA, bandB;
     float erSmoothL = 0.0f, erSmoothR = 0.0f;
 
     std::array<EarlyTap, maxEarlyTaps> earlyTaps;
     int numEarlyTaps = 0;
+    bool preDelayed = false; // a pre-delay above one frame: the input is read back from its line
+    EarlyTap preTap;         // the pre-delay's read (its gains unused)
+    int chunkLimit = maxChunk;
 
     ParamSmoother size, mix;
     float fastLevel = 0.0f, slowLevel = 0.0f, duck = 0.0f;

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace tsr::dsp
+{
+
+/** Four floats in one SSE register through GCC's vector extensions. The element-wise
+    operators compile to packed instructions, and each lane goes through exactly the float
+    operations a scalar would, so a loop moved onto lanes keeps its output to the bit. */
+using FloatLanes = float __attribute__ ((vector_size (16)));
+using IntLanes = std::int32_t __attribute__ ((vector_size (16)));
+
+/** Four floats from memory of any alignment. */
+inline FloatLanes loadLanes (const float* p) noexcept
+{
+    FloatLanes v;
+    std::memcpy (&v, p, sizeof (v));
+    return v;
+}
+
+inline void storeLanes (float* p, FloatLanes v) noexcept
+{
+    std::memcpy (p, &v, sizeof (v));
+}
+
+inline FloatLanes splatLanes (float x) noexcept
+{
+    return FloatLanes{x, x, x, x};
+}
+
+/** |x| of every lane: the sign bit cleared, as std::abs does. */
+inline FloatLanes absLanes (FloatLanes x) noexcept
+{
+    return (FloatLanes)((IntLanes)x & 0x7fffffff);
+}
+
+/** std::round of every lane: to the nearest whole number, halves away from zero, the sign
+    kept (a lane already whole, or not a number, passes as it is). 0.49999997 goes to 0, as
+    the rule says, where some C runtimes' roundf give 1. */
+inline FloatLanes roundLanes (FloatLanes x) noexcept
+{
+    const IntLanes fractional = absLanes (x) < 8388608.0f; // 2^23: from there on every float is whole
+    const FloatLanes whole =
+        __builtin_convertvector(__builtin_convertvector(fractional ? x : FloatLanes{}, IntLanes),
+                                FloatLanes); // toward zero
+    const FloatLanes sign = (FloatLanes)((IntLanes)x & (int)0x80000000);
+    const FloatLanes away = (FloatLanes)((IntLanes)splatLanes (1.0f) | (IntLanes)sign);
+    const FloatLanes rounded = absLanes (x - whole) >= 0.5f ? whole + away : whole;
+    const FloatLanes result = fractional ? rounded : x;
+    return (FloatLanes)((IntLanes)absLanes (result) | (IntLanes)sign);
+}
+
+/** hermite4 (DspMath.h) on every lane, in the same operations and order. */
+inline FloatLanes hermite4Lanes (FloatLanes xm1, FloatLanes x0, FloatLanes x1, FloatLanes x2,
+                                 FloatLanes t) noexcept
+{
+    const FloatLanes c0 = x0;
+    const FloatLanes c1 = 0.5f * (x1 - xm1);
+    const FloatLanes c2 = xm1 - 2.5f * x0 + 2.0f * x1 - 0.5f * x2;
+    const FloatLanes c3 = 0.5f * (x2 - xm1) + 1.5f * (x0 - x1);
+    return ((c3 * t + c2) * t + c1) * t + c0;
+}
+
+/** Rows to columns: from four vectors each holding one source's four values, four vectors
+    each holding one value of every source. */
+inline void transposeLanes (FloatLanes& a, FloatLanes& b, FloatLanes& c, FloatLanes& d) noexcept
+{
+    const FloatLanes ab0 = __builtin_shuffle (a, b, IntLanes{0, 4, 1, 5});
+    const FloatLanes cd0 = __builtin_shuffle (c, d, IntLanes{0, 4, 1, 5});
+    const FloatLanes ab1 = __builtin_shuffle (a, b, IntLanes{2, 6, 3, 7});
+    const FloatLanes cd1 = __builtin_shuffle (c, d, IntLanes{2, 6, 3, 7});
+    a = __builtin_shuffle (ab0, cd0, IntLanes{0, 1, 4, 5});
+    b = __builtin_shuffle (ab0, cd0, IntLanes{2, 3, 6, 7});
+    c = __builtin_shuffle (ab1, cd1, IntLanes{0, 1, 4, 5});
+    d = __builtin_shuffle (ab1, cd1, IntLanes{2, 3, 6, 7});
+}
+
+} // namespace tsr::dsp

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "RandomDrift.h"
+
+#include <array>
+#include <vector>
+
+namespace tsr::dsp
+{
+
+/** The reverb's feedback delay network: eight lines, each read at a modulated position with
+    Hermite interpolation, damped by a one-pole, mixed back through a Householder reflection
+    and fed with the diffused input. TEXTURAL drifts the read positions at random and smears
+    every pass through an all-pass inside the loop; the other models move them with slow
+    sine-like LFOs.
+
+    All eight lines advance together as lanes of two four-float vectors, every lane through
+    the same float operations in the same order as one line on its own; the sums over the
+    lines keep their order, so the network's output does not depend on how it is computed. */
+class ReverbTank
+{
+public:
+    static constexpr int numLines = 8;
+    using LineValues = std::array<float, numLines>;
+
+    /** One block's set-up of the lines. */
+    struct Settings
+    {
+        LineValues length{}; // frames, before modulation
+        LineValues feed{};   // (1 − damp) × gain: the share of the read that enters the damping
+        LineValues damp{};   // the damping pole
+        std::array<int, numLines> diffuserDelay{}; // TEXTURAL's in-loop all-passes, frames
+        float modFrames = 0.0f;
+        float vintage = 0.0f;
+        bool textural = false;
+        bool quantise = false; // vintage above 0.01: the fed-back values are rounded toward a grid
+    };
+
+    /** Sizes the lines for `sampleRate` and seeds the modulators. Allocates. */
+    void prepare (double sampleRate);
+
+    /** Clears the lines, the all-passes and the damping; the modulators keep running. */
+    void clear() noexcept;
+
+    /** Frames of history each line holds (a power of two). */
+    int lineCapacity() const noexcept { return lineSize; }
+
+    /** `count` frames: input[j] is the diffused input of frame j; out receives four floats per
+        frame, the sum of the eight damped line outputs, the left tank output
+        x0 − x1 + x2 − ... − x7, the right one x0 + x1 − x2 − x3 + ..., and a spare. */
+    void process (const float* input, float* out, int count, const Settings& settings) noexcept;
+
+private:
+    static constexpr int lineGuard = 4; // the four Hermite points of a read in one load
+
+    template <bool textural, bool quantise>
+    void run (const float* input, float* out, int count, const Settings& settings) noexcept;
+
+    std::vector<float> lines; // line k at k × lineStride, its first lineGuard samples repeated past its end
+    int lineSize = 0, lineStride = 0, writeIndex = 0;
+
+    std::vector<float> diffusers; // frame-major: the eight all-passes' samples of one frame side by side
+    int diffuserMask = 0, diffuserWrite = 0;
+
+    LineValues state{};
+    LineValues lfoPhase{}, lfoStep{};
+    std::array<RandomDrift, numLines> drift;
+};
+
+} // namespace tsr::dsp
