@@ -5,6 +5,7 @@
 #include "FxModule.h"
 #include "FxOversampler.h"
 #include "ParamSmoother.h"
+#include "StereoLanes.h"
 #include "Svf.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -32,50 +33,23 @@ public:
                   const FxTransport* transport) override;
 
 private:
-    /** A trapezoidal one-pole low-pass: G = g / (1 + g). */
-    struct OnePole
+    /** Every recursion of the models, both channels side by side on vector lanes. */
+    struct Channels
     {
-        float gain = 0.0f;
-        float state = 0.0f;
-
-        void setCutoff (double hz, double rate) noexcept;
-
-        float lowPass (float x) noexcept
-        {
-            const float y = gain * (x - state) + state;
-            state += 2.0f * gain * (x - state);
-            return y;
-        }
+        AntiAliasedLanes warmth, thickBody, thickUpper, crisp, distHard, distSoft, multiMid, multiTop;
+        DcBlockerLanes dcBlocker;
+        SvfLanes preShelf, deShelf, bell90, bandPass300, highPass650, highPass30, lowPass700, highPass4200;
+        std::array<SvfLanes, 4> crossover150;   // low-pass, low-pass, high-pass, high-pass
+        std::array<SvfLanes, 4> crossoverUpper; // at 2500 Hz, splitting the upper band into mid and top
+        std::array<SvfLanes, 4> crossoverLow;   // at 2500 Hz, the low band through the same split
+        OnePoleLanes distLimit, crispResidualA, crispResidualB, tiltSplit, distSplit;
+        FollowerLanes warmthLevel, thickLevel, crispFast, crispSlow;
+        Lanes warmthSmooth{};
+        Lanes meanSquare{};
+        Lanes normaliser{};
     };
 
-    /** An envelope follower with separate attack and release shares per sample. */
-    struct Follower
-    {
-        float value = 0.0f;
-
-        float follow (float magnitude, float attack, float release) noexcept
-        {
-            value += (magnitude - value) * (magnitude > value ? attack : release);
-            return value;
-        }
-    };
-
-    struct Channel
-    {
-        AntiAliasedCurve warmth, thickBody, thickUpper, crisp, distHard, distSoft, multiMid, multiTop;
-        DcBlocker dcBlocker;
-        Svf preShelf, deShelf, bell90, bandPass300, highPass650, highPass30, lowPass700, highPass4200;
-        std::array<Svf, 4> crossover150;   // low-pass, low-pass, high-pass, high-pass
-        std::array<Svf, 4> crossoverUpper; // at 2500 Hz, splitting the upper band into mid and top
-        std::array<Svf, 4> crossoverLow;   // at 2500 Hz, the low band through the same split
-        OnePole distLimit, crispResidualA, crispResidualB, tiltSplit, distSplit;
-        Follower warmthLevel, thickLevel, crispFast, crispSlow;
-        float warmthSmooth = 0.0f;
-        float meanSquare = 0.0f;
-        float normaliser = 1.0f;
-    };
-
-    /** Everything a block's models read besides the channel's own state. */
+    /** Everything a block's models read besides the channels' own state. */
     struct BlockSettings
     {
         int model;
@@ -85,15 +59,15 @@ private:
         float cLow, cMid, cTop, cBand;
     };
 
-    /** One channel's sample between the two halves of a model: the inputs of its curves
+    /** Both channels' sample between the two halves of a model: the inputs of its curves
         (at most two), their antiderivatives, the normaliser and what the output half needs
         of the input half. */
     struct Staged
     {
-        std::array<double, 2> in;
-        std::array<double, 2> integral;
-        std::array<float, 3> keep;
-        float n;
+        std::array<DoubleLanes, 2> in;
+        std::array<DoubleLanes, 2> integral;
+        std::array<Lanes, 3> keep;
+        Lanes n;
     };
 
     /** Oversampled samples whose curve inputs are gathered before their antiderivatives. */
@@ -104,14 +78,13 @@ private:
     template <int model>
     void saturateBlock (float* const* up, int total, float W, const BlockSettings& block) noexcept;
     template <int model>
-    void stageIn (Channel& channel, float x, float D, float n, const BlockSettings& block,
-                  Staged& s) noexcept;
+    void stageIn (Channels& c, Lanes x, float D, Lanes n, const BlockSettings& block, Staged& s) noexcept;
     template <int model>
     static void integrate (Staged& s) noexcept;
     template <int model>
-    float stageOut (Channel& channel, float x, const Staged& s, const BlockSettings& block) noexcept;
+    Lanes stageOut (Channels& c, Lanes x, const Staged& s, const BlockSettings& block) noexcept;
 
-    std::array<Channel, 2> channels{};
+    Channels channels{};
     std::unique_ptr<FxOversampler> oversampler;
     // Per base-rate frame: the share of the oversampled input and of the saturated signal
     // (output trim × compensation × mix) in the result.
