@@ -107,8 +107,8 @@ void DriveModule::prepare (double newSampleRate, int maxBlock)
 
     oversampler = makeFxOversampler (maxBlock);
     preparedFrames = std::max (maxBlock, minPreparedBlock);
-    dryGain.assign ((size_t)preparedFrames, 0.0f);
-    wetGain.assign ((size_t)preparedFrames, 0.0f);
+    dryGain.assign ((size_t)preparedFrames, Lanes{});
+    wetGain.assign ((size_t)preparedFrames, Lanes{});
 
     drive.setRampTime (fs4, 0.03f);
     mix.setRampTime (sampleRate, 0.02f);
@@ -180,7 +180,7 @@ void DriveModule::reset()
 // overlaps; the output half takes the anti-aliasing quotients and the filters after the curve.
 
 template <int model>
-void DriveModule::stageIn (Channels& c, Lanes x, float D, Lanes n, const BlockSettings& b, Staged& s) noexcept
+void DriveModule::stageIn (Channels& c, Lanes x, float D, Lanes n, const Shares& b, Staged& s) noexcept
 {
     s.n = n;
     if constexpr (model == warmthModel)
@@ -190,7 +190,7 @@ void DriveModule::stageIn (Channels& c, Lanes x, float D, Lanes n, const BlockSe
     else if constexpr (model == thickModel)
     {
         const Lanes h = c.highPass30.tickHighpass (x) * D * n;
-        const Lanes env = c.thickLevel.follow (absLanes (h), thickAttack, thickRelease);
+        const Lanes env = c.thickLevel.follow (absLanes (h), b.thickAttack, b.thickRelease);
         const Lanes bias = 0.12f + 0.25f * minLanes (env, 0.8f); // the operating point moves with level
         s.in[0] = widen (h + bias);
         s.in[1] = widen (c.bandPass300.tick (h) * 1.6f + 0.15f);
@@ -201,8 +201,8 @@ void DriveModule::stageIn (Channels& c, Lanes x, float D, Lanes n, const BlockSe
         const Lanes band =
             x - c.lowPass700.tickLowpass (x) - c.highPass4200.tickHighpass (x); // 0.7 to 4.2 kHz
         const Lanes magnitude = absLanes (band);
-        const Lanes fast = c.crispFast.follow (magnitude, crispFastAttack, crispFastRelease);
-        const Lanes slow = c.crispSlow.follow (magnitude, crispSlowAttack, crispSlowRelease);
+        const Lanes fast = c.crispFast.follow (magnitude, b.crispFastAttack, b.crispFastRelease);
+        const Lanes slow = c.crispSlow.follow (magnitude, b.crispSlowAttack, b.crispSlowRelease);
         // A ratio up to 1 has a logarithm of at most 0, which the clamp makes 0: the steady
         // state, most of the time, needs no logarithm.
         const Lanes ratio = (fast + 1.0e-6f) / (slow + 1.0e-6f);
@@ -267,14 +267,14 @@ void DriveModule::integrate (Staged& s) noexcept
 }
 
 template <int model>
-Lanes DriveModule::stageOut (Channels& c, Lanes x, const Staged& s, const BlockSettings& b) noexcept
+Lanes DriveModule::stageOut (Channels& c, Lanes x, const Staged& s, const Shares& b) noexcept
 {
     const Lanes n = s.n;
     if constexpr (model == warmthModel)
     {
         const Lanes v = narrow (c.warmth.fromIntegral (s.in[0], s.integral[0], AntiAliasedCurve::tanhCurve)) -
                         0.011999424f; // tanh (0.012): no offset at rest
-        const Lanes env = c.warmthLevel.follow (absLanes (v), warmthAttack, warmthRelease);
+        const Lanes env = c.warmthLevel.follow (absLanes (v), b.warmthAttack, b.warmthRelease);
         c.warmthSmooth +=
             (1.0f - 0.35f * minLanes (env, 1.0f)) * (v - c.warmthSmooth); // loud material softens
         return c.dcBlocker.process (c.bell90.tick (c.deShelf.tick (c.warmthSmooth))) / n;
@@ -320,6 +320,12 @@ void DriveModule::saturateBlock (float* const* up, int total, float W, const Blo
     // across the samples instead of going back to memory at every store of the output.
     Channels c = channels;
     auto driveSmoother = drive;
+    const Shares shares{broadcast (meanSquareShare), broadcast (b.lowTilt), broadcast (b.highTilt),
+                        broadcast (b.lowDrive), broadcast (b.topDrive), broadcast (b.cLow), broadcast (b.cMid),
+                        broadcast (b.cTop), broadcast (b.cBand), broadcast (thickAttack), broadcast (thickRelease),
+                        broadcast (crispFastAttack), broadcast (crispFastRelease), broadcast (crispSlowAttack),
+                        broadcast (crispSlowRelease), broadcast (warmthAttack), broadcast (warmthRelease)};
+    const float exponent = 1.0f - b.response;
     std::array<Staged, stretchLength> staged;
     for (int start = 0; start < total; start += stretchLength)
     {
@@ -337,18 +343,17 @@ void DriveModule::saturateBlock (float* const* up, int total, float W, const Blo
             }
 
             const Lanes x = stereoLanes (up[0][i], up[1][i]);
-            c.meanSquare += (x * x - c.meanSquare) * meanSquareShare;
+            c.meanSquare += (x * x - c.meanSquare) * shares.meanSquare;
             if (i % 16 == 0)
             {
                 // Response 0 brings the programme's peak-equivalent level to -12 dBFS
                 // before the curve; response 1 leaves it alone.
                 const Lanes level = maxLanes (sqrtLanes (c.meanSquare) * 1.4142135f, 0.001f);
                 const Lanes ratio = 0.25f / level;
-                const float exponent = 1.0f - b.response;
                 c.normaliser = stereoLanes (std::clamp (std::pow (ratio[0], exponent), 0.125f, 8.0f),
                                             std::clamp (std::pow (ratio[1], exponent), 0.125f, 8.0f));
             }
-            stageIn<model> (c, x, D, c.normaliser, b, staged[(size_t)k]);
+            stageIn<model> (c, x, D, c.normaliser, shares, staged[(size_t)k]);
         }
 
         for (int k = 0; k < count; ++k)
@@ -359,11 +364,11 @@ void DriveModule::saturateBlock (float* const* up, int total, float W, const Blo
             const int i = start + k;
             const auto frame = (size_t)(i >> 2);
             const Lanes x = stereoLanes (up[0][i], up[1][i]);
-            Lanes y = stageOut<model> (c, x, staged[(size_t)k], b);
+            Lanes y = stageOut<model> (c, x, staged[(size_t)k], shares);
             if constexpr (model != multibandModel) // the bands carry their own tone
             {
                 const Lanes lp = c.tiltSplit.lowPass (y);
-                y = (y - lp) * b.highTilt + lp * b.lowTilt;
+                y = (y - lp) * shares.highTilt + lp * shares.lowTilt;
             }
             const Lanes out = x * dryGain[frame] + y * wetGain[frame];
             up[0][i] = out[0];
@@ -456,8 +461,8 @@ void DriveModule::prepareMixGains (int n, float K, float outTarget, float mixTar
         const float comp = compensation.next (K);
         const float out = output.next (outTarget);
         const float wetShare = mix.next (mixTarget);
-        dryGain[(size_t)i] = 1.0f - wetShare;
-        wetGain[(size_t)i] = out * comp * wetShare;
+        dryGain[(size_t)i] = broadcast (1.0f - wetShare);
+        wetGain[(size_t)i] = broadcast (out * comp * wetShare);
     }
 }
 

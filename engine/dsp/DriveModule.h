@@ -59,6 +59,15 @@ private:
         float cLow, cMid, cTop, cBand;
     };
 
+    /** A block's settings and the module's follower shares, on every lane, held where the
+        output's stores cannot reach them, so the loops need not read them again. */
+    struct Shares
+    {
+        Lanes meanSquare, lowTilt, highTilt, lowDrive, topDrive, cLow, cMid, cTop, cBand;
+        Lanes thickAttack, thickRelease, crispFastAttack, crispFastRelease, crispSlowAttack, crispSlowRelease,
+            warmthAttack, warmthRelease;
+    };
+
     /** Both channels' sample between the two halves of a model: the inputs of its curves
         (at most two), their antiderivatives, the normaliser and what the output half needs
         of the input half. */
@@ -78,17 +87,17 @@ private:
     template <int model>
     void saturateBlock (float* const* up, int total, float W, const BlockSettings& block) noexcept;
     template <int model>
-    void stageIn (Channels& c, Lanes x, float D, Lanes n, const BlockSettings& block, Staged& s) noexcept;
+    void stageIn (Channels& c, Lanes x, float D, Lanes n, const Shares& block, Staged& s) noexcept;
     template <int model>
     static void integrate (Staged& s) noexcept;
     template <int model>
-    Lanes stageOut (Channels& c, Lanes x, const Staged& s, const BlockSettings& block) noexcept;
+    static Lanes stageOut (Channels& c, Lanes x, const Staged& s, const Shares& block) noexcept;
 
     Channels channels{};
     std::unique_ptr<FxOversampler> oversampler;
-    // Per base-rate frame: the share of the oversampled input and of the saturated signal
-    // (output trim × compensation × mix) in the result.
-    std::vector<float> dryGain, wetGain;
+    // Per base-rate frame, on every lane: the share of the oversampled input and of the
+    // saturated signal (output trim × compensation × mix) in the result.
+    std::vector<Lanes> dryGain, wetGain;
     int preparedFrames = 0;
     double sampleRate = 44100.0;
     double oversampledRate = 176400.0;

@@ -93,10 +93,13 @@ inline DoubleLanes logCoshLanes (DoubleLanes x) noexcept
     // at 9, whose result is then dropped.
     const DoubleLanes inside = (DoubleLanes)_mm_min_pd ((__m128d)a, _mm_set1_pd (9.0));
     const DoubleLanes scaled = inside * halfPiecesPerUnit;
+    // The piece numbers (0 to 64, so 16-bit minimum works on them) and their centres.
     const __m128i truncated = _mm_cvttpd_epi32 ((__m128d)(scaled * 0.5));
-    const int piece0 = std::min (_mm_cvtsi128_si32 (truncated), detail::logCoshPieces - 1);
-    const int piece1 = std::min (_mm_cvtsi128_si32 (_mm_shuffle_epi32 (truncated, 1)), detail::logCoshPieces - 1);
-    const DoubleLanes t = scaled - DoubleLanes{(double)(2 * piece0 + 1), (double)(2 * piece1 + 1)};
+    const __m128i pieces = _mm_min_epi16 (truncated, _mm_set1_epi32 (detail::logCoshPieces - 1));
+    const __m128i centres = _mm_add_epi32 (_mm_add_epi32 (pieces, pieces), _mm_set1_epi32 (1));
+    const DoubleLanes t = scaled - (DoubleLanes)_mm_cvtepi32_pd (centres);
+    const int piece0 = _mm_cvtsi128_si32 (pieces);
+    const int piece1 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (pieces, 1));
     const auto& c0 = detail::logCoshPolynomials[(size_t)piece0];
     const auto& c1 = detail::logCoshPolynomials[(size_t)piece1];
     DoubleLanes p{c0[detail::logCoshTerms - 1], c1[detail::logCoshTerms - 1]};
@@ -242,9 +245,9 @@ struct FollowerLanes
 {
     Lanes value{};
 
-    Lanes follow (Lanes magnitude, float attack, float release) noexcept
+    Lanes follow (Lanes magnitude, Lanes attack, Lanes release) noexcept
     {
-        value += (magnitude - value) * (magnitude > value ? broadcast (attack) : broadcast (release));
+        value += (magnitude - value) * (magnitude > value ? attack : release);
         return value;
     }
 };
