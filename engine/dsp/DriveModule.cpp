@@ -41,33 +41,33 @@ float followerShare (float seconds, double rate) noexcept
     return 1.0f - onePoleCoefficient (seconds, rate);
 }
 
-void setFilter (SvfLanes& filter, float cutoff, float damping, double rate, float m0, float m1, float m2) noexcept
+Svf makeFilter (float cutoff, float damping, double rate, float m0, float m1, float m2) noexcept
 {
     Svf f;
     f.setCoefficients (Svf::prewarp (cutoff, rate), damping);
     f.setMix (m0, m1, m2);
-    filter.setFrom (f);
+    return f;
 }
 
-/** Two-pole crossover halves: filters 0 and 1 low-pass, 2 and 3 high-pass. */
-void setCrossover (std::array<SvfLanes, 4>& filters, float cutoff, double rate) noexcept
+void setFilter (SvfLanes& filter, float cutoff, float damping, double rate, float m0, float m1, float m2) noexcept
+{
+    filter.setFrom (makeFilter (cutoff, damping, rate, m0, m1, m2));
+}
+
+/** A two-pole crossover: both stages of the low-pass half beside those of the high-pass half. */
+void setCrossover (std::array<SvfLanes, 2>& stages, float cutoff, double rate) noexcept
 {
     Svf low, high;
     low.setLowpass (cutoff, butterworthQ, rate);
     high.setHighpass (cutoff, butterworthQ, rate);
-    filters[0].setFrom (low);
-    filters[1].setFrom (low);
-    filters[2].setFrom (high);
-    filters[3].setFrom (high);
+    for (auto& stage : stages)
+        stage.setFrom (low, high);
 }
 
-Lanes lowBand (std::array<SvfLanes, 4>& f, Lanes x) noexcept
+/** Both halves of a crossover: the low band on lanes 0 and 1, the high band on 2 and 3. */
+Lanes splitBands (std::array<SvfLanes, 2>& stages, Lanes x) noexcept
 {
-    return f[1].tickLowpass (f[0].tickLowpass (x));
-}
-Lanes highBand (std::array<SvfLanes, 4>& f, Lanes x) noexcept
-{
-    return f[3].tickHighpass (f[2].tickHighpass (x));
+    return stages[1].tickSplit (stages[0].tickSplit (x));
 }
 
 /** One channel's filter set up by `setUp`, on both lanes. */
@@ -136,8 +136,8 @@ void DriveModule::prepare (double newSampleRate, int maxBlock)
     setFilter (c.bandPass300, 300.0f, 1.1111112f, fs4, 0.0f, 1.0f, 0.0f);
     setFilter (c.highPass650, 650.0f, 1.4142271f, fs4, 1.0f, -1.4142271f, -1.0f);
     setFilter (c.highPass30, 30.0f, 1.4142271f, fs4, 1.0f, -1.4142271f, -1.0f);
-    setFilter (c.lowPass700, 700.0f, 2.0f, fs4, 0.0f, 0.0f, 1.0f);
-    setFilter (c.highPass4200, 4200.0f, 2.0f, fs4, 1.0f, -2.0f, -1.0f);
+    c.crispBand.setFrom (makeFilter (700.0f, 2.0f, fs4, 0.0f, 0.0f, 1.0f),
+                         makeFilter (4200.0f, 2.0f, fs4, 1.0f, -2.0f, -1.0f));
     setCrossover (c.crossover150, 150.0f, fs4);
     setCrossover (c.crossoverUpper, 2500.0f, fs4);
     setCrossover (c.crossoverLow, 2500.0f, fs4);
@@ -156,14 +156,14 @@ void DriveModule::reset()
         curve->reset();
     c.dcBlocker.reset();
     for (auto* filter : {&c.preShelf, &c.deShelf, &c.bell90, &c.bandPass300, &c.highPass650, &c.highPass30,
-                         &c.lowPass700, &c.highPass4200})
+                         &c.crispBand})
         filter->reset();
     for (auto* bank : {&c.crossover150, &c.crossoverUpper, &c.crossoverLow})
         for (auto& filter : *bank)
             filter.reset();
     for (auto* pole : {&c.distLimit, &c.crispResidualA, &c.crispResidualB, &c.tiltSplit, &c.distSplit})
         pole->state = Lanes{};
-    for (auto* follower : {&c.warmthLevel, &c.thickLevel, &c.crispFast, &c.crispSlow})
+    for (auto* follower : {&c.warmthLevel, &c.thickLevel, &c.crispLevels})
         follower->value = Lanes{};
     c.warmthSmooth = Lanes{};
     c.meanSquare = Lanes{};
@@ -198,14 +198,13 @@ void DriveModule::stageIn (Channels& c, Lanes x, float D, Lanes n, const Shares&
     }
     else if constexpr (model == crispModel)
     {
-        const Lanes band =
-            x - c.lowPass700.tickLowpass (x) - c.highPass4200.tickHighpass (x); // 0.7 to 4.2 kHz
-        const Lanes magnitude = absLanes (band);
-        const Lanes fast = c.crispFast.follow (magnitude, b.crispFastAttack, b.crispFastRelease);
-        const Lanes slow = c.crispSlow.follow (magnitude, b.crispSlowAttack, b.crispSlowRelease);
+        const Lanes split = c.crispBand.tickSplit (x);
+        const Lanes band = x - lowerPair (split) - upperPair (split); // 0.7 to 4.2 kHz
+        // The fast follower's level beside the slow one's.
+        const Lanes levels = c.crispLevels.follow (absLanes (band), b.crispAttack, b.crispRelease) + 1.0e-6f;
         // A ratio up to 1 has a logarithm of at most 0, which the clamp makes 0: the steady
         // state, most of the time, needs no logarithm.
-        const Lanes ratio = (fast + 1.0e-6f) / (slow + 1.0e-6f);
+        const Lanes ratio = lowerPair (levels) / upperPair (levels);
         Lanes transient{};
         for (int lane = 0; lane < 2; ++lane)
             if (!(ratio[lane] <= 1.0f))
@@ -232,12 +231,13 @@ void DriveModule::stageIn (Channels& c, Lanes x, float D, Lanes n, const Shares&
     }
     else
     {
-        const Lanes low = lowBand (c.crossover150, x);
-        const Lanes upper = highBand (c.crossover150, x);
-        const Lanes mid = lowBand (c.crossoverUpper, upper);
-        const Lanes top = highBand (c.crossoverUpper, upper);
+        const Lanes lowAndUpper = splitBands (c.crossover150, x);
+        const Lanes midAndTop = splitBands (c.crossoverUpper, upperPair (lowAndUpper));
+        const Lanes mid = lowerPair (midAndTop);
+        const Lanes top = upperPair (midAndTop);
         // The low band passes the same 2500 Hz split, which keeps the three bands in phase.
-        const Lanes lowC = lowBand (c.crossoverLow, low) + highBand (c.crossoverLow, low);
+        const Lanes lowSplit = splitBands (c.crossoverLow, lowerPair (lowAndUpper));
+        const Lanes lowC = lowSplit + __builtin_shufflevector (lowSplit, lowSplit, 2, 3, 0, 1);
 
         const Lanes dL = D * b.lowDrive * n;
         s.keep[0] = fastTanhLanes (lowC * dL) / maxLanes (dL, 1.0f) * b.cLow;
@@ -323,8 +323,9 @@ void DriveModule::saturateBlock (float* const* up, int total, float W, const Blo
     const Shares shares{broadcast (meanSquareShare), broadcast (b.lowTilt), broadcast (b.highTilt),
                         broadcast (b.lowDrive), broadcast (b.topDrive), broadcast (b.cLow), broadcast (b.cMid),
                         broadcast (b.cTop), broadcast (b.cBand), broadcast (thickAttack), broadcast (thickRelease),
-                        broadcast (crispFastAttack), broadcast (crispFastRelease), broadcast (crispSlowAttack),
-                        broadcast (crispSlowRelease), broadcast (warmthAttack), broadcast (warmthRelease)};
+                        Lanes{crispFastAttack, crispFastAttack, crispSlowAttack, crispSlowAttack},
+                        Lanes{crispFastRelease, crispFastRelease, crispSlowRelease, crispSlowRelease},
+                        broadcast (warmthAttack), broadcast (warmthRelease)};
     const float exponent = 1.0f - b.response;
     std::array<Staged, stretchLength> staged;
     for (int start = 0; start < total; start += stretchLength)

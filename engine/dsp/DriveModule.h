@@ -38,12 +38,15 @@ private:
     {
         AntiAliasedLanes warmth, thickBody, thickUpper, crisp, distHard, distSoft, multiMid, multiTop;
         DcBlockerLanes dcBlocker;
-        SvfLanes preShelf, deShelf, bell90, bandPass300, highPass650, highPass30, lowPass700, highPass4200;
-        std::array<SvfLanes, 4> crossover150;   // low-pass, low-pass, high-pass, high-pass
-        std::array<SvfLanes, 4> crossoverUpper; // at 2500 Hz, splitting the upper band into mid and top
-        std::array<SvfLanes, 4> crossoverLow;   // at 2500 Hz, the low band through the same split
+        SvfLanes preShelf, deShelf, bell90, bandPass300, highPass650, highPass30;
+        SvfLanes crispBand; // the 700 Hz low-pass beside the 4200 Hz high-pass
+        // Two-pole crossovers, each a pair of low-pass filters beside a pair of high-pass ones.
+        std::array<SvfLanes, 2> crossover150;
+        std::array<SvfLanes, 2> crossoverUpper; // at 2500 Hz, splitting the upper band into mid and top
+        std::array<SvfLanes, 2> crossoverLow;   // at 2500 Hz, the low band through the same split
         OnePoleLanes distLimit, crispResidualA, crispResidualB, tiltSplit, distSplit;
-        FollowerLanes warmthLevel, thickLevel, crispFast, crispSlow;
+        FollowerLanes warmthLevel, thickLevel;
+        FollowerLanes crispLevels; // the fast follower beside the slow one
         Lanes warmthSmooth{};
         Lanes meanSquare{};
         Lanes normaliser{};
@@ -64,8 +67,7 @@ private:
     struct Shares
     {
         Lanes meanSquare, lowTilt, highTilt, lowDrive, topDrive, cLow, cMid, cTop, cBand;
-        Lanes thickAttack, thickRelease, crispFastAttack, crispFastRelease, crispSlowAttack, crispSlowRelease,
-            warmthAttack, warmthRelease;
+        Lanes thickAttack, thickRelease, crispAttack, crispRelease, warmthAttack, warmthRelease;
     };
 
     /** Both channels' sample between the two halves of a model: the inputs of its curves

@@ -34,6 +34,18 @@ inline Lanes broadcast (float value) noexcept
     return Lanes{value, value, value, value};
 }
 
+/** Lanes 0 and 1 on every lane. */
+inline Lanes lowerPair (Lanes x) noexcept
+{
+    return __builtin_shufflevector (x, x, 0, 1, 0, 1);
+}
+
+/** Lanes 2 and 3 on every lane. */
+inline Lanes upperPair (Lanes x) noexcept
+{
+    return __builtin_shufflevector (x, x, 2, 3, 2, 3);
+}
+
 inline DoubleLanes widen (Lanes x) noexcept
 {
     return (DoubleLanes)_mm_cvtps_pd ((__m128)x);
@@ -192,6 +204,17 @@ struct SvfLanes
         ic2eq = 2.0f * lp - ic2eq;
     }
 
+    /** Two one-channel filters side by side: `low` on lanes 0 and 1, `high` on lanes 2 and 3. */
+    void setFrom (const Svf& low, const Svf& high) noexcept
+    {
+        a1 = Lanes{low.a1, low.a1, high.a1, high.a1};
+        a2 = Lanes{low.a2, low.a2, high.a2, high.a2};
+        a3 = Lanes{low.a3, low.a3, high.a3, high.a3};
+        m0 = Lanes{low.m0, low.m0, high.m0, high.m0};
+        m1 = Lanes{low.m1, low.m1, high.m1, high.m1};
+        m2 = Lanes{low.m2, low.m2, high.m2, high.m2};
+    }
+
     Lanes tick (Lanes x) noexcept
     {
         Lanes bp, lp;
@@ -211,6 +234,16 @@ struct SvfLanes
         Lanes bp, lp;
         step (x, bp, lp);
         return x + m1 * bp - lp;
+    }
+
+    /** A low-pass on lanes 0 and 1 beside a high-pass on lanes 2 and 3, as set up by the
+        two-filter setFrom: tickLowpass of the one, tickHighpass of the other. */
+    Lanes tickSplit (Lanes x) noexcept
+    {
+        Lanes bp, lp;
+        step (x, bp, lp);
+        const Lanes hp = x + m1 * bp - lp;
+        return __builtin_shufflevector (lp, hp, 0, 1, 6, 7);
     }
 
     void reset() noexcept
