@@ -130,9 +130,10 @@ void DriveModule::prepare (double newSampleRate, int maxBlock)
     c.dcBlocker.R = (float)std::exp (-2.0 * 3.14159265358979 * 7.0 / fs4);
     setSvf (c.preShelf, [&] (Svf& f)
             { f.setHighShelf (Svf::prewarp (3000.0f, fs4), shelfDamping, std::pow (10.0f, 6.0f / 40.0f)); });
-    setSvf (c.deShelf, [&] (Svf& f)
-            { f.setHighShelf (Svf::prewarp (3000.0f, fs4), shelfDamping, std::pow (10.0f, -6.0f / 40.0f)); });
-    setSvf (c.bell90, [&] (Svf& f) { f.setBell (Svf::prewarp (90.0f, fs4), 0.9f, std::pow (10.0f, 1.5f / 40.0f)); });
+    Svf deShelf, bell90;
+    deShelf.setHighShelf (Svf::prewarp (3000.0f, fs4), shelfDamping, std::pow (10.0f, -6.0f / 40.0f));
+    bell90.setBell (Svf::prewarp (90.0f, fs4), 0.9f, std::pow (10.0f, 1.5f / 40.0f));
+    c.shelfAndBell.setFrom (deShelf, bell90);
     setFilter (c.bandPass300, 300.0f, 1.1111112f, fs4, 0.0f, 1.0f, 0.0f);
     setFilter (c.highPass650, 650.0f, 1.4142271f, fs4, 1.0f, -1.4142271f, -1.0f);
     setFilter (c.highPass30, 30.0f, 1.4142271f, fs4, 1.0f, -1.4142271f, -1.0f);
@@ -155,7 +156,7 @@ void DriveModule::reset()
                         &c.multiTop})
         curve->reset();
     c.dcBlocker.reset();
-    for (auto* filter : {&c.preShelf, &c.deShelf, &c.bell90, &c.bandPass300, &c.highPass650, &c.highPass30,
+    for (auto* filter : {&c.preShelf, &c.shelfAndBell, &c.bandPass300, &c.highPass650, &c.highPass30,
                          &c.crispBand})
         filter->reset();
     for (auto* bank : {&c.crossover150, &c.crossoverUpper, &c.crossoverLow})
@@ -277,7 +278,7 @@ Lanes DriveModule::stageOut (Channels& c, Lanes x, const Staged& s, const Shares
         const Lanes env = c.warmthLevel.follow (absLanes (v), b.warmthAttack, b.warmthRelease);
         c.warmthSmooth +=
             (1.0f - 0.35f * minLanes (env, 1.0f)) * (v - c.warmthSmooth); // loud material softens
-        return c.dcBlocker.process (c.bell90.tick (c.deShelf.tick (c.warmthSmooth))) / n;
+        return c.warmthSmooth; // the shelf and the bell follow in saturateBlock
     }
     else if constexpr (model == thickModel)
     {
@@ -328,6 +329,23 @@ void DriveModule::saturateBlock (float* const* up, int total, float W, const Blo
                         broadcast (warmthAttack), broadcast (warmthRelease)};
     const float exponent = 1.0f - b.response;
     std::array<Staged, stretchLength> staged;
+
+    // The tone tilt and the mix, and the sample's way out.
+    const auto finish = [&] (int i, Lanes y)
+    {
+        const Lanes x = stereoLanes (up[0][i], up[1][i]);
+        if constexpr (model != multibandModel) // the bands carry their own tone
+        {
+            const Lanes lp = c.tiltSplit.lowPass (y);
+            y = (y - lp) * shares.highTilt + lp * shares.lowTilt;
+        }
+        const auto frame = (size_t)(i >> 2);
+        const Lanes out = x * dryGain[frame] + y * wetGain[frame];
+        up[0][i] = out[0];
+        up[1][i] = out[1];
+    };
+    Lanes shelved{}, shelvedN{}; // WARMTH: the last sample through the shelf and its normaliser
+
     for (int start = 0; start < total; start += stretchLength)
     {
         const int count = std::min (stretchLength, total - start);
@@ -363,19 +381,33 @@ void DriveModule::saturateBlock (float* const* up, int total, float W, const Blo
         for (int k = 0; k < count; ++k)
         {
             const int i = start + k;
-            const auto frame = (size_t)(i >> 2);
             const Lanes x = stereoLanes (up[0][i], up[1][i]);
-            Lanes y = stageOut<model> (c, x, staged[(size_t)k], shares);
-            if constexpr (model != multibandModel) // the bands carry their own tone
+            const Lanes y = stageOut<model> (c, x, staged[(size_t)k], shares);
+            if constexpr (model == warmthModel)
             {
-                const Lanes lp = c.tiltSplit.lowPass (y);
-                y = (y - lp) * shares.highTilt + lp * shares.lowTilt;
+                // The de-emphasis shelf of this sample runs beside the bell of the one before
+                // (the shelf's output of a sample is the bell's input), so a sample leaves one
+                // step late; the block's first step has no bell to run, its last is run below.
+                const Lanes in = __builtin_shufflevector (y, shelved, 0, 1, 4, 5);
+                if (i == 0)
+                    shelved = lowerPair (c.shelfAndBell.tickLowerOnly (in));
+                else
+                {
+                    const Lanes both = c.shelfAndBell.tick (in);
+                    shelved = lowerPair (both);
+                    finish (i - 1, c.dcBlocker.process (upperPair (both)) / shelvedN);
+                }
+                shelvedN = staged[(size_t)k].n;
             }
-            const Lanes out = x * dryGain[frame] + y * wetGain[frame];
-            up[0][i] = out[0];
-            up[1][i] = out[1];
+            else
+            {
+                finish (i, y);
+            }
         }
     }
+    if constexpr (model == warmthModel)
+        if (total > 0)
+            finish (total - 1, c.dcBlocker.process (upperPair (c.shelfAndBell.tickUpperOnly (shelved))) / shelvedN);
     channels = c;
     drive = driveSmoother;
 }

@@ -38,7 +38,9 @@ private:
     {
         AntiAliasedLanes warmth, thickBody, thickUpper, crisp, distHard, distSoft, multiMid, multiTop;
         DcBlockerLanes dcBlocker;
-        SvfLanes preShelf, deShelf, bell90, bandPass300, highPass650, highPass30;
+        SvfLanes preShelf, bandPass300, highPass650, highPass30;
+        // WARMTH's de-emphasis shelf beside its 90 Hz bell, which runs a sample behind.
+        SvfLanes shelfAndBell;
         SvfLanes crispBand; // the 700 Hz low-pass beside the 4200 Hz high-pass
         // Two-pole crossovers, each a pair of low-pass filters beside a pair of high-pass ones.
         std::array<SvfLanes, 2> crossover150;

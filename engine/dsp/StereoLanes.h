@@ -236,6 +236,26 @@ struct SvfLanes
         return x + m1 * bp - lp;
     }
 
+    /** tick() on lanes 0 and 1 only: the states of lanes 2 and 3 stay as they were. */
+    Lanes tickLowerOnly (Lanes x) noexcept
+    {
+        const Lanes kept1 = ic1eq, kept2 = ic2eq;
+        const Lanes y = tick (x);
+        ic1eq = __builtin_shufflevector (ic1eq, kept1, 0, 1, 6, 7);
+        ic2eq = __builtin_shufflevector (ic2eq, kept2, 0, 1, 6, 7);
+        return y;
+    }
+
+    /** tick() on lanes 2 and 3 only: the states of lanes 0 and 1 stay as they were. */
+    Lanes tickUpperOnly (Lanes x) noexcept
+    {
+        const Lanes kept1 = ic1eq, kept2 = ic2eq;
+        const Lanes y = tick (x);
+        ic1eq = __builtin_shufflevector (kept1, ic1eq, 0, 1, 6, 7);
+        ic2eq = __builtin_shufflevector (kept2, ic2eq, 0, 1, 6, 7);
+        return y;
+    }
+
     /** A low-pass on lanes 0 and 1 beside a high-pass on lanes 2 and 3, as set up by the
         two-filter setFrom: tickLowpass of the one, tickHighpass of the other. */
     Lanes tickSplit (Lanes x) noexcept
