@@ -6,7 +6,9 @@
 #include "FxParamRead.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace tsr::dsp
 {
@@ -433,7 +435,27 @@ void DriveModule::processChunk (float* left, float* right, int n, const float* p
     b.lowDrive = decibelsToAmplitude (-6.0f - 6.0f * C);
     b.topDrive = decibelsToAmplitude (6.0f * C - 3.0f);
 
-    const float K = driveCompensation (b.model, W);
+    // The compensations depend on the model, the drive and the tone alone, which mostly hold
+    // still from block to block, and each costs a few dozen curve evaluations.
+    if (b.model != madeUp.model || !(W == madeUp.drive) || !(C == madeUp.tone))
+    {
+        madeUp = {b.model, W, C, driveCompensation (b.model, W), 1.0f, 1.0f, 1.0f, 1.0f};
+        if (b.model == multibandModel)
+        {
+            madeUp.cLow = bandCompensation (0, W * b.lowDrive);
+            madeUp.cMid = bandCompensation (1, W);
+            madeUp.cTop = bandCompensation (2, std::max (W * b.topDrive, 1.0f));
+        }
+        else if (b.model == crispModel)
+        {
+            madeUp.cBand = bandCompensation (3, std::pow (W, 0.6f));
+        }
+    }
+    const float K = madeUp.level;
+    b.cLow = madeUp.cLow;
+    b.cMid = madeUp.cMid;
+    b.cTop = madeUp.cTop;
+    b.cBand = madeUp.cBand;
     if (!primed)
     {
         drive.value = W;
@@ -441,18 +463,6 @@ void DriveModule::processChunk (float* left, float* right, int n, const float* p
         output.value = outTarget;
         compensation.value = K;
         primed = true;
-    }
-
-    b.cLow = b.cMid = b.cTop = b.cBand = 1.0f;
-    if (b.model == multibandModel)
-    {
-        b.cLow = bandCompensation (0, W * b.lowDrive);
-        b.cMid = bandCompensation (1, W);
-        b.cTop = bandCompensation (2, std::max (W * b.topDrive, 1.0f));
-    }
-    else if (b.model == crispModel)
-    {
-        b.cBand = bandCompensation (3, std::pow (W, 0.6f));
     }
 
     prepareMixGains (n, K, outTarget, mixTarget);
@@ -487,6 +497,20 @@ void DriveModule::processChunk (float* left, float* right, int n, const float* p
 
 void DriveModule::prepareMixGains (int n, float K, float outTarget, float mixTarget) noexcept
 {
+    // A smoother whose next step gives its own value again has come to rest on its target's
+    // nearest reachable value and stays there: when all three have, every frame is the same.
+    const auto resting = [] (const ParamSmoother& s, float target)
+    {
+        return std::bit_cast<std::uint32_t> (target + (s.value - target) * s.coefficient) ==
+               std::bit_cast<std::uint32_t> (s.value);
+    };
+    if (resting (compensation, K) && resting (output, outTarget) && resting (mix, mixTarget))
+    {
+        std::fill_n (dryGain.begin(), n, broadcast (1.0f - mix.value));
+        std::fill_n (wetGain.begin(), n, broadcast (output.value * compensation.value * mix.value));
+        return;
+    }
+
     // The smoothers move at the base rate; each value holds for its frame's four
     // oversampled samples.
     for (int i = 0; i < n; ++i)
