@@ -333,6 +333,8 @@ void DriveModule::saturateBlock (float* const* up, int total, float W, const Blo
     std::array<Staged, stretchLength> staged;
 
     // The tone tilt and the mix, and the sample's way out.
+    const Lanes* const dry = dryGain.data();
+    const Lanes* const wet = wetGain.data();
     const auto finish = [&] (int i, Lanes y)
     {
         const Lanes x = stereoLanes (up[0][i], up[1][i]);
@@ -342,7 +344,7 @@ void DriveModule::saturateBlock (float* const* up, int total, float W, const Blo
             y = (y - lp) * shares.highTilt + lp * shares.lowTilt;
         }
         const auto frame = (size_t)(i >> 2);
-        const Lanes out = x * dryGain[frame] + y * wetGain[frame];
+        const Lanes out = x * dry[frame] + y * wet[frame];
         up[0][i] = out[0];
         up[1][i] = out[1];
     };

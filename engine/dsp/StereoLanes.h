@@ -68,16 +68,17 @@ inline DoubleLanes absLanes (DoubleLanes x) noexcept
     return (DoubleLanes)((DoubleLaneMask)x & 0x7fffffffffffffffLL);
 }
 
-/** std::min (x, limit) lane by lane: the limit only where it is below x. */
+/** std::min (x, limit) lane by lane: the limit only where it is below x, so a NaN stays.
+    (minps gives its first operand where it is the smaller, else its second.) */
 inline Lanes minLanes (Lanes x, float limit) noexcept
 {
-    return limit < x ? broadcast (limit) : x;
+    return (Lanes)_mm_min_ps ((__m128)broadcast (limit), (__m128)x);
 }
 
-/** std::max (x, limit) lane by lane: the limit only where x is below it. */
+/** std::max (x, limit) lane by lane: the limit only where x is below it, so a NaN stays. */
 inline Lanes maxLanes (Lanes x, float limit) noexcept
 {
-    return x < limit ? broadcast (limit) : x;
+    return (Lanes)_mm_max_ps ((__m128)broadcast (limit), (__m128)x);
 }
 
 inline Lanes sqrtLanes (Lanes x) noexcept
@@ -150,7 +151,7 @@ struct AntiAliasedLanes
     {
         const DoubleLanes step = u - previousInput;
         DoubleLanes y = (integral - previousIntegral) / step;
-        const DoubleLaneMask steep = absLanes (step) > 1.0e-5;
+        const DoubleLaneMask steep = absLanes (step) > DoubleLanes{1.0e-5, 1.0e-5};
         if (const int small = ~_mm_movemask_pd ((__m128d)steep) & 3; small != 0)
             takeMidpoints (small, 0.5 * (u + previousInput), y, curve);
         previousInput = u;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -113,6 +114,17 @@ TEST (StereoLanes, FastTanhMatchesTheOneChannelForm)
         EXPECT_EQ (bits (fastTanhLanes (broadcast (x))[0]), bits (fastTanh (x))) << x;
     for (float x = -6.0f; x <= 6.0f; x += 0.0007f)
         ASSERT_EQ (bits (fastTanhLanes (broadcast (x))[1]), bits (fastTanh (x))) << x;
+}
+
+TEST (StereoLanes, MinAndMaxPickAsTheStandardOnesDo)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    for (float x : {0.0f, -0.0f, 0.5f, 1.0f, 2.0f, -3.0f, nan})
+        for (float limit : {0.0f, -0.0f, 1.0f})
+        {
+            EXPECT_EQ (bits (minLanes (broadcast (x), limit)[0]), bits (std::min (x, limit))) << x << " " << limit;
+            EXPECT_EQ (bits (maxLanes (broadcast (x), limit)[3]), bits (std::max (x, limit))) << x << " " << limit;
+        }
 }
 
 } // namespace
