@@ -171,6 +171,7 @@ void DriveModule::reset()
     c.warmthSmooth = Lanes{};
     c.meanSquare = Lanes{};
     c.normaliser = broadcast (1.0f);
+    limitDrive = -1.0f;
     compensation.value = 1.0f;
     if (oversampler != nullptr)
         oversampler->reset();
@@ -358,9 +359,10 @@ void DriveModule::saturateBlock (float* const* up, int total, float W, const Blo
             const int i = start + k;
             const float D = driveSmoother.next (W);
 
-            if (model == distModel && i % 32 == 0)
+            if (model == distModel && i % 32 == 0 && !(D == limitDrive))
             {
-                // The gain stage's bandwidth shrinks as its gain grows.
+                // The gain stage's bandwidth shrinks as its gain grows (and holds while it does).
+                limitDrive = D;
                 const double w1 = gainStageBandLimit (300000.0 / (double)D, oversampledRate);
                 c.distLimit.setCutoff (w1, oversampledRate);
             }

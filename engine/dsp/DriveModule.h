@@ -112,6 +112,7 @@ private:
     float crispSlowAttack = 0.0f, crispSlowRelease = 0.0f;
     float warmthAttack = 0.0f, warmthRelease = 0.0f;
     float crispDrive = 1.0f, crispDrivePower = 1.0f; // D and D^0.6, kept while D holds still
+    float limitDrive = -1.0f; // the D that DIST's band limit was last set for
 
     /** The level compensations worked out for a model, drive and tone. */
     struct MadeUp
