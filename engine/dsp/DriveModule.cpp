@@ -51,7 +51,8 @@ Svf makeFilter (float cutoff, float damping, double rate, float m0, float m1, fl
     return f;
 }
 
-void setFilter (SvfLanes& filter, float cutoff, float damping, double rate, float m0, float m1, float m2) noexcept
+void setFilter (SvfLanes& filter, float cutoff, float damping, double rate, float m0, float m1,
+                float m2) noexcept
 {
     filter.setFrom (makeFilter (cutoff, damping, rate, m0, m1, m2));
 }
@@ -81,24 +82,6 @@ void setSvf (SvfLanes& filter, SetUp&& setUp) noexcept
     filter.setFrom (f);
 }
 
-/** Hard clip to ±1 and its antiderivative, on both lanes. */
-DoubleLanes hardClipLanes (AntiAliasedLanes& curve, DoubleLanes u) noexcept
-{
-    const DoubleLanes a = absLanes (u);
-    const DoubleLanes integral = a > 1.0 ? a - 0.5 : 0.5 * u * u;
-    return curve.fromIntegral (u, integral, [] (double v) { return std::clamp (v, -1.0, 1.0); });
-}
-
-/** Cubic soft clip (v − v³ / 3 inside ±1, ±2/3 beyond) and its antiderivative, on both lanes. */
-DoubleLanes cubicSoftClipLanes (AntiAliasedLanes& curve, DoubleLanes u) noexcept
-{
-    const DoubleLanes a = absLanes (u);
-    const DoubleLanes v2 = u * u;
-    const DoubleLanes integral = a < 1.0 ? 0.5 * v2 - v2 * v2 / 12.0 : 2.0 / 3.0 * a - 0.25;
-    return curve.fromIntegral (u, integral,
-                               [] (double v)
-                               { return std::abs (v) < 1.0 ? v - v * v * v / 3.0 : std::copysign (2.0 / 3.0, v); });
-}
 } // namespace
 
 void DriveModule::prepare (double newSampleRate, int maxBlock)
@@ -154,12 +137,12 @@ void DriveModule::prepare (double newSampleRate, int maxBlock)
 void DriveModule::reset()
 {
     auto& c = channels;
-    for (auto* curve : {&c.warmth, &c.thickBody, &c.thickUpper, &c.crisp, &c.distHard, &c.distSoft, &c.multiMid,
-                        &c.multiTop})
+    for (auto* curve : {&c.warmth, &c.thickBody, &c.thickUpper, &c.crisp, &c.distHard, &c.distSoft,
+                        &c.multiMid, &c.multiTop})
         curve->reset();
     c.dcBlocker.reset();
-    for (auto* filter : {&c.preShelf, &c.shelfAndBell, &c.bandPass300, &c.highPass650, &c.highPass30,
-                         &c.crispBand})
+    for (auto* filter :
+         {&c.preShelf, &c.shelfAndBell, &c.bandPass300, &c.highPass650, &c.highPass30, &c.crispBand})
         filter->reset();
     for (auto* bank : {&c.crossover150, &c.crossoverUpper, &c.crossoverLow})
         for (auto& filter : *bank)
@@ -212,7 +195,8 @@ void DriveModule::stageIn (Channels& c, Lanes x, float D, Lanes n, const Shares&
         Lanes transient{};
         for (int lane = 0; lane < 2; ++lane)
             if (!(ratio[lane] <= 1.0f))
-                transient[lane] = std::clamp (2.5f * std::log10 (std::max (ratio[lane], 1.0e-9f)), 0.0f, 1.0f);
+                transient[lane] =
+                    std::clamp (2.5f * std::log10 (std::max (ratio[lane], 1.0e-9f)), 0.0f, 1.0f);
         transient = __builtin_shufflevector (transient, transient, 0, 1, 0, 1);
 
         if (D != crispDrive)
@@ -220,7 +204,8 @@ void DriveModule::stageIn (Channels& c, Lanes x, float D, Lanes n, const Shares&
             crispDrive = D;
             crispDrivePower = std::pow (D, 0.6f);
         }
-        const Lanes q = maxLanes (crispDrivePower * n * (1.0f - 0.6f * transient), 1.0f); // backs off on attacks
+        const Lanes q =
+            maxLanes (crispDrivePower * n * (1.0f - 0.6f * transient), 1.0f); // backs off on attacks
         s.in[0] = widen (q * band + 0.08f);
         s.keep[0] = band;
         s.keep[1] = q;
@@ -302,17 +287,18 @@ Lanes DriveModule::stageOut (Channels& c, Lanes x, const Staged& s, const Shares
     }
     else if constexpr (model == distModel)
     {
-        const DoubleLanes clipped = hardClipLanes (c.distHard, s.in[1]);
-        const DoubleLanes soft = c.distSoft.fromIntegral (s.in[0], s.integral[0], AntiAliasedCurve::tanhCurve);
+        const DoubleLanes clipped = c.distHard.hardClip (s.in[1]);
+        const DoubleLanes soft =
+            c.distSoft.fromIntegral (s.in[0], s.integral[0], AntiAliasedCurve::tanhCurve);
         return c.dcBlocker.process (narrow (0.75 * clipped + 0.25 * (soft - 0.054944605))) / n;
     }
     else
     {
         const Lanes dM = s.keep[1], dT = s.keep[2];
-        const Lanes curved =
-            narrow (c.multiMid.fromIntegral (s.in[0], s.integral[0], AntiAliasedCurve::AsymmetricCurve{0.55}));
+        const Lanes curved = narrow (
+            c.multiMid.fromIntegral (s.in[0], s.integral[0], AntiAliasedCurve::AsymmetricCurve{0.55}));
         const Lanes yMid = (curved - fastTanh (0.1f)) / maxLanes (dM, 1.0f) * b.cMid;
-        const Lanes yTop = narrow (cubicSoftClipLanes (c.multiTop, s.in[1])) / maxLanes (dT, 1.0f) * b.cTop;
+        const Lanes yTop = narrow (c.multiTop.cubicSoftClip (s.in[1])) / maxLanes (dT, 1.0f) * b.cTop;
         return c.dcBlocker.process (s.keep[0] + yMid + yTop);
     }
 }
@@ -324,12 +310,21 @@ void DriveModule::saturateBlock (float* const* up, int total, float W, const Blo
     // across the samples instead of going back to memory at every store of the output.
     Channels c = channels;
     auto driveSmoother = drive;
-    const Shares shares{broadcast (meanSquareShare), broadcast (b.lowTilt), broadcast (b.highTilt),
-                        broadcast (b.lowDrive), broadcast (b.topDrive), broadcast (b.cLow), broadcast (b.cMid),
-                        broadcast (b.cTop), broadcast (b.cBand), broadcast (thickAttack), broadcast (thickRelease),
+    const Shares shares{broadcast (meanSquareShare),
+                        broadcast (b.lowTilt),
+                        broadcast (b.highTilt),
+                        broadcast (b.lowDrive),
+                        broadcast (b.topDrive),
+                        broadcast (b.cLow),
+                        broadcast (b.cMid),
+                        broadcast (b.cTop),
+                        broadcast (b.cBand),
+                        broadcast (thickAttack),
+                        broadcast (thickRelease),
                         Lanes{crispFastAttack, crispFastAttack, crispSlowAttack, crispSlowAttack},
                         Lanes{crispFastRelease, crispFastRelease, crispSlowRelease, crispSlowRelease},
-                        broadcast (warmthAttack), broadcast (warmthRelease)};
+                        broadcast (warmthAttack),
+                        broadcast (warmthRelease)};
     const float exponent = 1.0f - b.response;
     std::array<Staged, stretchLength> staged;
 
@@ -413,7 +408,8 @@ void DriveModule::saturateBlock (float* const* up, int total, float W, const Blo
     }
     if constexpr (model == warmthModel)
         if (total > 0)
-            finish (total - 1, c.dcBlocker.process (upperPair (c.shelfAndBell.tickUpperOnly (shelved))) / shelvedN);
+            finish (total - 1,
+                    c.dcBlocker.process (upperPair (c.shelfAndBell.tickUpperOnly (shelved))) / shelvedN);
     channels = c;
     drive = driveSmoother;
 }

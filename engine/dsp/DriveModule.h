@@ -1,7 +1,6 @@
 #pragma once
 
 #include "AntiAliasedCurve.h"
-#include "DcBlocker.h"
 #include "FxModule.h"
 #include "FxOversampler.h"
 #include "ParamSmoother.h"
@@ -112,7 +111,7 @@ private:
     float crispSlowAttack = 0.0f, crispSlowRelease = 0.0f;
     float warmthAttack = 0.0f, warmthRelease = 0.0f;
     float crispDrive = 1.0f, crispDrivePower = 1.0f; // D and D^0.6, kept while D holds still
-    float limitDrive = -1.0f; // the D that DIST's band limit was last set for
+    float limitDrive = -1.0f;                        // the D that DIST's band limit was last set for
 
     /** The level compensations worked out for a model, drive and tone. */
     struct MadeUp

@@ -6,6 +6,7 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tsr::dsp
@@ -157,6 +158,27 @@ struct AntiAliasedLanes
         previousInput = u;
         previousIntegral = integral;
         return y;
+    }
+
+    /** AntiAliasedCurve::hardClip on both lanes. */
+    DoubleLanes hardClip (DoubleLanes u) noexcept
+    {
+        const DoubleLanes a = absLanes (u);
+        const DoubleLanes integral = a > 1.0 ? a - 0.5 : 0.5 * u * u;
+        return fromIntegral (u, integral, [] (double v) { return std::clamp (v, -1.0, 1.0); });
+    }
+
+    /** AntiAliasedCurve::cubicSoftClip on both lanes. */
+    DoubleLanes cubicSoftClip (DoubleLanes u) noexcept
+    {
+        const DoubleLanes a = absLanes (u);
+        const DoubleLanes v2 = u * u;
+        const DoubleLanes integral = a < 1.0 ? 0.5 * v2 - v2 * v2 / 12.0 : 2.0 / 3.0 * a - 0.25;
+        return fromIntegral (u, integral,
+                             [] (double v) {
+                                 return std::abs (v) < 1.0 ? v - v * v * v / 3.0
+                                                           : std::copysign (2.0 / 3.0, v);
+                             });
     }
 
     /** The curve at the midpoint, on the lanes whose step is too small for the quotient. */

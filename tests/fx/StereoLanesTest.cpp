@@ -53,27 +53,34 @@ TEST (StereoLanes, LogCoshMatchesTheOneChannelFormOnEveryInput)
         ASSERT_EQ (bits (y[1]), bits (logCosh (right))) << right;
 
         const DoubleLanes lopsided = asymmetricIntegralLanes (DoubleLanes{left, right}, 0.55, 1.0 / 0.3025);
-        ASSERT_EQ (bits (lopsided[0]), bits (AntiAliasedCurve::asymmetricIntegral (left, 0.55, 1.0 / 0.3025)));
-        ASSERT_EQ (bits (lopsided[1]), bits (AntiAliasedCurve::asymmetricIntegral (right, 0.55, 1.0 / 0.3025)));
+        ASSERT_EQ (bits (lopsided[0]),
+                   bits (AntiAliasedCurve::asymmetricIntegral (left, 0.55, 1.0 / 0.3025)));
+        ASSERT_EQ (bits (lopsided[1]),
+                   bits (AntiAliasedCurve::asymmetricIntegral (right, 0.55, 1.0 / 0.3025)));
     }
 }
 
-// The quotient, the midpoint taken on small steps and the midpoint kept for a held input.
-TEST (StereoLanes, AntiAliasedCurveMatchesTheOneChannelFormSampleForSample)
+// The quotient, the midpoint taken on small steps and the midpoint kept for a held input, for
+// every curve the two-channel form offers.
+TEST (StereoLanes, AntiAliasedCurvesMatchTheOneChannelFormSampleForSample)
 {
     const auto inputs = curveInputs();
     const auto curve = AntiAliasedCurve::AsymmetricCurve{0.5};
-    AntiAliasedLanes lanes;
-    std::array<AntiAliasedCurve, 2> channels;
+    std::array<AntiAliasedLanes, 3> lanes;
+    std::array<std::array<AntiAliasedCurve, 2>, 3> channels;
     for (size_t i = 0; i + 7 < inputs.size(); ++i)
     {
         const DoubleLanes u{inputs[i], inputs[i + 7]};
-        const DoubleLanes integral = asymmetricIntegralLanes (u, 0.5, 4.0);
-        const DoubleLanes y = lanes.fromIntegral (u, integral, curve);
+        const std::array<DoubleLanes, 3> y{
+            lanes[0].fromIntegral (u, asymmetricIntegralLanes (u, 0.5, 4.0), curve), lanes[1].hardClip (u),
+            lanes[2].cubicSoftClip (u)};
         for (int ch = 0; ch < 2; ++ch)
         {
-            const double expected = channels[(size_t)ch].asymmetricTanh (u[ch], 0.5, 4.0);
-            ASSERT_EQ (bits (y[ch]), bits (expected)) << i << " " << ch << " " << u[ch];
+            const std::array<double, 3> expected{channels[0][(size_t)ch].asymmetricTanh (u[ch], 0.5, 4.0),
+                                                 channels[1][(size_t)ch].hardClip (u[ch]),
+                                                 channels[2][(size_t)ch].cubicSoftClip (u[ch])};
+            for (size_t k = 0; k < 3; ++k)
+                ASSERT_EQ (bits (y[k][ch]), bits (expected[k])) << i << " " << ch << " " << k << " " << u[ch];
         }
     }
 }
@@ -122,8 +129,10 @@ TEST (StereoLanes, MinAndMaxPickAsTheStandardOnesDo)
     for (float x : {0.0f, -0.0f, 0.5f, 1.0f, 2.0f, -3.0f, nan})
         for (float limit : {0.0f, -0.0f, 1.0f})
         {
-            EXPECT_EQ (bits (minLanes (broadcast (x), limit)[0]), bits (std::min (x, limit))) << x << " " << limit;
-            EXPECT_EQ (bits (maxLanes (broadcast (x), limit)[3]), bits (std::max (x, limit))) << x << " " << limit;
+            EXPECT_EQ (bits (minLanes (broadcast (x), limit)[0]), bits (std::min (x, limit)))
+                << x << " " << limit;
+            EXPECT_EQ (bits (maxLanes (broadcast (x), limit)[3]), bits (std::max (x, limit)))
+                << x << " " << limit;
         }
 }
 
