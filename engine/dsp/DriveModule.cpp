@@ -154,7 +154,6 @@ void DriveModule::reset()
     c.warmthSmooth = Lanes{};
     c.meanSquare = Lanes{};
     c.normaliser = broadcast (1.0f);
-    limitDrive = -1.0f;
     compensation.value = 1.0f;
     if (oversampler != nullptr)
         oversampler->reset();
@@ -354,10 +353,9 @@ void DriveModule::saturateBlock (float* const* up, int total, float W, const Blo
             const int i = start + k;
             const float D = driveSmoother.next (W);
 
-            if (model == distModel && i % 32 == 0 && !(D == limitDrive))
+            if (model == distModel && i % 32 == 0)
             {
-                // The gain stage's bandwidth shrinks as its gain grows (and holds while it does).
-                limitDrive = D;
+                // The gain stage's bandwidth shrinks as its gain grows.
                 const double w1 = gainStageBandLimit (300000.0 / (double)D, oversampledRate);
                 c.distLimit.setCutoff (w1, oversampledRate);
             }
@@ -435,27 +433,7 @@ void DriveModule::processChunk (float* left, float* right, int n, const float* p
     b.lowDrive = decibelsToAmplitude (-6.0f - 6.0f * C);
     b.topDrive = decibelsToAmplitude (6.0f * C - 3.0f);
 
-    // The compensations depend on the model, the drive and the tone alone, which mostly hold
-    // still from block to block, and each costs a few dozen curve evaluations.
-    if (b.model != madeUp.model || !(W == madeUp.drive) || !(C == madeUp.tone))
-    {
-        madeUp = {b.model, W, C, driveCompensation (b.model, W), 1.0f, 1.0f, 1.0f, 1.0f};
-        if (b.model == multibandModel)
-        {
-            madeUp.cLow = bandCompensation (0, W * b.lowDrive);
-            madeUp.cMid = bandCompensation (1, W);
-            madeUp.cTop = bandCompensation (2, std::max (W * b.topDrive, 1.0f));
-        }
-        else if (b.model == crispModel)
-        {
-            madeUp.cBand = bandCompensation (3, std::pow (W, 0.6f));
-        }
-    }
-    const float K = madeUp.level;
-    b.cLow = madeUp.cLow;
-    b.cMid = madeUp.cMid;
-    b.cTop = madeUp.cTop;
-    b.cBand = madeUp.cBand;
+    const float K = driveCompensation (b.model, W);
     if (!primed)
     {
         drive.value = W;
@@ -463,6 +441,18 @@ void DriveModule::processChunk (float* left, float* right, int n, const float* p
         output.value = outTarget;
         compensation.value = K;
         primed = true;
+    }
+
+    b.cLow = b.cMid = b.cTop = b.cBand = 1.0f;
+    if (b.model == multibandModel)
+    {
+        b.cLow = bandCompensation (0, W * b.lowDrive);
+        b.cMid = bandCompensation (1, W);
+        b.cTop = bandCompensation (2, std::max (W * b.topDrive, 1.0f));
+    }
+    else if (b.model == crispModel)
+    {
+        b.cBand = bandCompensation (3, std::pow (W, 0.6f));
     }
 
     prepareMixGains (n, K, outTarget, mixTarget);

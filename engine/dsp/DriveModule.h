@@ -111,16 +111,6 @@ private:
     float crispSlowAttack = 0.0f, crispSlowRelease = 0.0f;
     float warmthAttack = 0.0f, warmthRelease = 0.0f;
     float crispDrive = 1.0f, crispDrivePower = 1.0f; // D and D^0.6, kept while D holds still
-    float limitDrive = -1.0f;                        // the D that DIST's band limit was last set for
-
-    /** The level compensations worked out for a model, drive and tone. */
-    struct MadeUp
-    {
-        int model = -1;
-        float drive = 0.0f, tone = 0.0f;
-        float level = 1.0f, cLow = 1.0f, cMid = 1.0f, cTop = 1.0f, cBand = 1.0f;
-    };
-    MadeUp madeUp;
     bool primed = false;
 };
 
