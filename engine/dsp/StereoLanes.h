@@ -15,9 +15,11 @@ namespace tsr::dsp
 /** Both channels of one recursion side by side in a vector register (GCC's vector extension:
     the operators work lane by lane, and the compiler emits packed SSE instructions). Lanes 0
     and 1 hold left and right; lanes 2 and 3 repeat them, so every lane always holds a value
-    its channel really has and a packed division never sees a stray zero. Every lane takes the
-    same float operations in the same order as one channel's scalar code did, so each channel's
-    output is the scalar code's to the bit. */
+    its channel really has and a packed division never sees a stray zero. A record that runs
+    two filters at once (a low-pass beside a high-pass, a shelf beside a bell) keeps the second
+    one's channels on lanes 2 and 3. Every lane takes the same float operations in the same
+    order as the one-channel primitives (Svf, AntiAliasedCurve, logCosh, fastTanh), so each
+    channel's output is theirs to the bit. */
 using Lanes = float __attribute__ ((vector_size (16)));
 using LaneMask = int __attribute__ ((vector_size (16)));
 
