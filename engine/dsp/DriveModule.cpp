@@ -6,7 +6,9 @@
 #include "FxParamRead.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace tsr::dsp
 {
@@ -41,36 +43,46 @@ float followerShare (float seconds, double rate) noexcept
     return 1.0f - onePoleCoefficient (seconds, rate);
 }
 
-void setFilter (Svf& filter, float cutoff, float damping, double rate, float m0, float m1, float m2) noexcept
+Svf makeFilter (float cutoff, float damping, double rate, float m0, float m1, float m2) noexcept
 {
-    filter.setCoefficients (Svf::prewarp (cutoff, rate), damping);
-    filter.setMix (m0, m1, m2);
+    Svf f;
+    f.setCoefficients (Svf::prewarp (cutoff, rate), damping);
+    f.setMix (m0, m1, m2);
+    return f;
 }
 
-/** Two-pole crossover halves: filters 0 and 1 low-pass, 2 and 3 high-pass. */
-void setCrossover (std::array<Svf, 4>& filters, float cutoff, double rate) noexcept
+void setFilter (SvfLanes& filter, float cutoff, float damping, double rate, float m0, float m1,
+                float m2) noexcept
 {
-    filters[0].setLowpass (cutoff, butterworthQ, rate);
-    filters[1].setLowpass (cutoff, butterworthQ, rate);
-    filters[2].setHighpass (cutoff, butterworthQ, rate);
-    filters[3].setHighpass (cutoff, butterworthQ, rate);
+    filter.setFrom (makeFilter (cutoff, damping, rate, m0, m1, m2));
 }
 
-float lowBand (std::array<Svf, 4>& f, float x) noexcept
+/** A two-pole crossover: both stages of the low-pass half beside those of the high-pass half. */
+void setCrossover (std::array<SvfLanes, 2>& stages, float cutoff, double rate) noexcept
 {
-    return f[1].tickLowpass (f[0].tickLowpass (x));
+    Svf low, high;
+    low.setLowpass (cutoff, butterworthQ, rate);
+    high.setHighpass (cutoff, butterworthQ, rate);
+    for (auto& stage : stages)
+        stage.setFrom (low, high);
 }
-float highBand (std::array<Svf, 4>& f, float x) noexcept
+
+/** Both halves of a crossover: the low band on lanes 0 and 1, the high band on 2 and 3. */
+Lanes splitBands (std::array<SvfLanes, 2>& stages, Lanes x) noexcept
 {
-    return f[3].tickHighpass (f[2].tickHighpass (x));
+    return stages[1].tickSplit (stages[0].tickSplit (x));
 }
+
+/** One channel's filter set up by `setUp`, on both lanes. */
+template <typename SetUp>
+void setSvf (SvfLanes& filter, SetUp&& setUp) noexcept
+{
+    Svf f;
+    setUp (f);
+    filter.setFrom (f);
+}
+
 } // namespace
-
-void DriveModule::OnePole::setCutoff (double hz, double rate) noexcept
-{
-    const float g = std::tan (3.14159265f * (float)(std::min (hz, 0.49 * rate) / rate));
-    gain = g / (1.0f + g);
-}
 
 void DriveModule::prepare (double newSampleRate, int maxBlock)
 {
@@ -80,8 +92,8 @@ void DriveModule::prepare (double newSampleRate, int maxBlock)
 
     oversampler = makeFxOversampler (maxBlock);
     preparedFrames = std::max (maxBlock, minPreparedBlock);
-    dryGain.assign ((size_t)preparedFrames, 0.0f);
-    wetGain.assign ((size_t)preparedFrames, 0.0f);
+    dryGain.assign ((size_t)preparedFrames, Lanes{});
+    wetGain.assign ((size_t)preparedFrames, Lanes{});
 
     drive.setRampTime (fs4, 0.03f);
     mix.setRampTime (sampleRate, 0.02f);
@@ -99,50 +111,49 @@ void DriveModule::prepare (double newSampleRate, int maxBlock)
     warmthRelease = followerShare (0.003f, fs4);
 
     const float shelfDamping = 1.0f / 0.7f;
-    for (auto& c : channels)
-    {
-        c.dcBlocker.R = (float)std::exp (-2.0 * 3.14159265358979 * 7.0 / fs4);
-        c.preShelf.setHighShelf (Svf::prewarp (3000.0f, fs4), shelfDamping, std::pow (10.0f, 6.0f / 40.0f));
-        c.deShelf.setHighShelf (Svf::prewarp (3000.0f, fs4), shelfDamping, std::pow (10.0f, -6.0f / 40.0f));
-        c.bell90.setBell (Svf::prewarp (90.0f, fs4), 0.9f, std::pow (10.0f, 1.5f / 40.0f));
-        setFilter (c.bandPass300, 300.0f, 1.1111112f, fs4, 0.0f, 1.0f, 0.0f);
-        setFilter (c.highPass650, 650.0f, 1.4142271f, fs4, 1.0f, -1.4142271f, -1.0f);
-        setFilter (c.highPass30, 30.0f, 1.4142271f, fs4, 1.0f, -1.4142271f, -1.0f);
-        setFilter (c.lowPass700, 700.0f, 2.0f, fs4, 0.0f, 0.0f, 1.0f);
-        setFilter (c.highPass4200, 4200.0f, 2.0f, fs4, 1.0f, -2.0f, -1.0f);
-        setCrossover (c.crossover150, 150.0f, fs4);
-        setCrossover (c.crossoverUpper, 2500.0f, fs4);
-        setCrossover (c.crossoverLow, 2500.0f, fs4);
-        c.crispResidualA.setCutoff (7000.0, fs4);
-        c.crispResidualB.setCutoff (7000.0, fs4);
-        c.tiltSplit.setCutoff (800.0, fs4);
-        c.distSplit.setCutoff (120.0, fs4);
-    }
+    auto& c = channels;
+    c.dcBlocker.R = (float)std::exp (-2.0 * 3.14159265358979 * 7.0 / fs4);
+    setSvf (c.preShelf, [&] (Svf& f)
+            { f.setHighShelf (Svf::prewarp (3000.0f, fs4), shelfDamping, std::pow (10.0f, 6.0f / 40.0f)); });
+    Svf deShelf, bell90;
+    deShelf.setHighShelf (Svf::prewarp (3000.0f, fs4), shelfDamping, std::pow (10.0f, -6.0f / 40.0f));
+    bell90.setBell (Svf::prewarp (90.0f, fs4), 0.9f, std::pow (10.0f, 1.5f / 40.0f));
+    c.shelfAndBell.setFrom (deShelf, bell90);
+    setFilter (c.bandPass300, 300.0f, 1.1111112f, fs4, 0.0f, 1.0f, 0.0f);
+    setFilter (c.highPass650, 650.0f, 1.4142271f, fs4, 1.0f, -1.4142271f, -1.0f);
+    setFilter (c.highPass30, 30.0f, 1.4142271f, fs4, 1.0f, -1.4142271f, -1.0f);
+    c.crispBand.setFrom (makeFilter (700.0f, 2.0f, fs4, 0.0f, 0.0f, 1.0f),
+                         makeFilter (4200.0f, 2.0f, fs4, 1.0f, -2.0f, -1.0f));
+    setCrossover (c.crossover150, 150.0f, fs4);
+    setCrossover (c.crossoverUpper, 2500.0f, fs4);
+    setCrossover (c.crossoverLow, 2500.0f, fs4);
+    c.crispResidualA.setCutoff (7000.0, fs4);
+    c.crispResidualB.setCutoff (7000.0, fs4);
+    c.tiltSplit.setCutoff (800.0, fs4);
+    c.distSplit.setCutoff (120.0, fs4);
     reset();
 }
 
 void DriveModule::reset()
 {
-    for (auto& c : channels)
-    {
-        for (auto* curve : {&c.warmth, &c.thickBody, &c.thickUpper, &c.crisp, &c.distHard, &c.distSoft,
-                            &c.multiMid, &c.multiTop})
-            curve->reset();
-        c.dcBlocker.reset();
-        for (auto* filter : {&c.preShelf, &c.deShelf, &c.bell90, &c.bandPass300, &c.highPass650,
-                             &c.highPass30, &c.lowPass700, &c.highPass4200})
-            filter->reset();
-        for (auto* bank : {&c.crossover150, &c.crossoverUpper, &c.crossoverLow})
-            for (auto& filter : *bank)
-                filter.reset();
-        for (auto* pole : {&c.distLimit, &c.crispResidualA, &c.crispResidualB, &c.tiltSplit, &c.distSplit})
-            pole->state = 0.0f;
-        for (auto* follower : {&c.warmthLevel, &c.thickLevel, &c.crispFast, &c.crispSlow})
-            follower->value = 0.0f;
-        c.warmthSmooth = 0.0f;
-        c.meanSquare = 0.0f;
-        c.normaliser = 1.0f;
-    }
+    auto& c = channels;
+    for (auto* curve : {&c.warmth, &c.thickBody, &c.thickUpper, &c.crisp, &c.distHard, &c.distSoft,
+                        &c.multiMid, &c.multiTop})
+        curve->reset();
+    c.dcBlocker.reset();
+    for (auto* filter :
+         {&c.preShelf, &c.shelfAndBell, &c.bandPass300, &c.highPass650, &c.highPass30, &c.crispBand})
+        filter->reset();
+    for (auto* bank : {&c.crossover150, &c.crossoverUpper, &c.crossoverLow})
+        for (auto& filter : *bank)
+            filter.reset();
+    for (auto* pole : {&c.distLimit, &c.crispResidualA, &c.crispResidualB, &c.tiltSplit, &c.distSplit})
+        pole->state = Lanes{};
+    for (auto* follower : {&c.warmthLevel, &c.thickLevel, &c.crispLevels})
+        follower->value = Lanes{};
+    c.warmthSmooth = Lanes{};
+    c.meanSquare = Lanes{};
+    c.normaliser = broadcast (1.0f);
     compensation.value = 1.0f;
     if (oversampler != nullptr)
         oversampler->reset();
@@ -155,70 +166,74 @@ void DriveModule::reset()
 // overlaps; the output half takes the anti-aliasing quotients and the filters after the curve.
 
 template <int model>
-void DriveModule::stageIn (Channel& c, float x, float D, float n, const BlockSettings& b, Staged& s) noexcept
+void DriveModule::stageIn (Channels& c, Lanes x, float D, Lanes n, const Shares& b, Staged& s) noexcept
 {
     s.n = n;
     if constexpr (model == warmthModel)
     {
-        s.in[0] = (double)(c.preShelf.tick (x) * D * n + 0.012f);
+        s.in[0] = widen (c.preShelf.tick (x) * D * n + 0.012f);
     }
     else if constexpr (model == thickModel)
     {
-        const float h = c.highPass30.tickHighpass (x) * D * n;
-        const float env = c.thickLevel.follow (std::abs (h), thickAttack, thickRelease);
-        const float bias = 0.12f + 0.25f * std::min (env, 0.8f); // the operating point moves with level
-        s.in[0] = (double)(h + bias);
-        s.in[1] = (double)(c.bandPass300.tick (h) * 1.6f + 0.15f);
+        const Lanes h = c.highPass30.tickHighpass (x) * D * n;
+        const Lanes env = c.thickLevel.follow (absLanes (h), b.thickAttack, b.thickRelease);
+        const Lanes bias = 0.12f + 0.25f * minLanes (env, 0.8f); // the operating point moves with level
+        s.in[0] = widen (h + bias);
+        s.in[1] = widen (c.bandPass300.tick (h) * 1.6f + 0.15f);
         s.keep[0] = bias;
     }
     else if constexpr (model == crispModel)
     {
-        const float band =
-            x - c.lowPass700.tickLowpass (x) - c.highPass4200.tickHighpass (x); // 0.7 to 4.2 kHz
-        const float magnitude = std::abs (band);
-        const float fast = c.crispFast.follow (magnitude, crispFastAttack, crispFastRelease);
-        const float slow = c.crispSlow.follow (magnitude, crispSlowAttack, crispSlowRelease);
+        const Lanes split = c.crispBand.tickSplit (x);
+        const Lanes band = x - lowerPair (split) - upperPair (split); // 0.7 to 4.2 kHz
+        // The fast follower's level beside the slow one's.
+        const Lanes levels = c.crispLevels.follow (absLanes (band), b.crispAttack, b.crispRelease) + 1.0e-6f;
         // A ratio up to 1 has a logarithm of at most 0, which the clamp makes 0: the steady
         // state, most of the time, needs no logarithm.
-        const float ratio = (fast + 1.0e-6f) / (slow + 1.0e-6f);
-        const float transient =
-            ratio <= 1.0f ? 0.0f : std::clamp (2.5f * std::log10 (std::max (ratio, 1.0e-9f)), 0.0f, 1.0f);
+        const Lanes ratio = lowerPair (levels) / upperPair (levels);
+        Lanes transient{};
+        for (int lane = 0; lane < 2; ++lane)
+            if (!(ratio[lane] <= 1.0f))
+                transient[lane] =
+                    std::clamp (2.5f * std::log10 (std::max (ratio[lane], 1.0e-9f)), 0.0f, 1.0f);
+        transient = __builtin_shufflevector (transient, transient, 0, 1, 0, 1);
 
         if (D != crispDrive)
         {
             crispDrive = D;
             crispDrivePower = std::pow (D, 0.6f);
         }
-        const float q =
-            std::max (crispDrivePower * n * (1.0f - 0.6f * transient), 1.0f); // backs off on attacks
-        s.in[0] = (double)(q * band + 0.08f);
+        const Lanes q =
+            maxLanes (crispDrivePower * n * (1.0f - 0.6f * transient), 1.0f); // backs off on attacks
+        s.in[0] = widen (q * band + 0.08f);
         s.keep[0] = band;
         s.keep[1] = q;
     }
     else if constexpr (model == distModel)
     {
-        const float low = c.distSplit.lowPass (x);
-        const float g = (x + (4.0f * D - 1.0f) * (x - low)) * n; // gain 4 D above 120 Hz
-        const double v = (double)c.distLimit.lowPass (g);
+        const Lanes low = c.distSplit.lowPass (x);
+        const Lanes g = (x + (4.0f * D - 1.0f) * (x - low)) * n; // gain 4 D above 120 Hz
+        const DoubleLanes v = widen (c.distLimit.lowPass (g));
         s.in[0] = 1.25 * v + 0.055;
         s.in[1] = v;
     }
     else
     {
-        const float low = lowBand (c.crossover150, x);
-        const float upper = highBand (c.crossover150, x);
-        const float mid = lowBand (c.crossoverUpper, upper);
-        const float top = highBand (c.crossoverUpper, upper);
+        const Lanes lowAndUpper = splitBands (c.crossover150, x);
+        const Lanes midAndTop = splitBands (c.crossoverUpper, upperPair (lowAndUpper));
+        const Lanes mid = lowerPair (midAndTop);
+        const Lanes top = upperPair (midAndTop);
         // The low band passes the same 2500 Hz split, which keeps the three bands in phase.
-        const float lowC = lowBand (c.crossoverLow, low) + highBand (c.crossoverLow, low);
+        const Lanes lowSplit = splitBands (c.crossoverLow, lowerPair (lowAndUpper));
+        const Lanes lowC = lowSplit + __builtin_shufflevector (lowSplit, lowSplit, 2, 3, 0, 1);
 
-        const float dL = D * b.lowDrive * n;
-        s.keep[0] = fastTanh (lowC * dL) / std::max (dL, 1.0f) * b.cLow;
-        const float dM = D * n;
-        s.in[0] = (double)(dM * mid + 0.1f);
+        const Lanes dL = D * b.lowDrive * n;
+        s.keep[0] = fastTanhLanes (lowC * dL) / maxLanes (dL, 1.0f) * b.cLow;
+        const Lanes dM = D * n;
+        s.in[0] = widen (dM * mid + 0.1f);
         s.keep[1] = dM;
-        const float dT = D * b.topDrive * n;
-        s.in[1] = (double)(dT * top);
+        const Lanes dT = D * b.topDrive * n;
+        s.in[1] = widen (dT * top);
         s.keep[2] = dT;
     }
 }
@@ -227,61 +242,62 @@ template <int model>
 void DriveModule::integrate (Staged& s) noexcept
 {
     if constexpr (model == warmthModel || model == distModel)
-        s.integral[0] = logCosh (s.in[0]);
+        s.integral[0] = logCoshLanes (s.in[0]);
     else if constexpr (model == thickModel)
     {
-        s.integral[0] = AntiAliasedCurve::asymmetricIntegral (s.in[0], 0.5, 4.0);
-        s.integral[1] = AntiAliasedCurve::asymmetricIntegral (s.in[1], 0.5, 4.0);
+        s.integral[0] = asymmetricIntegralLanes (s.in[0], 0.5, 4.0);
+        s.integral[1] = asymmetricIntegralLanes (s.in[1], 0.5, 4.0);
     }
     else if constexpr (model == crispModel)
-        s.integral[0] = AntiAliasedCurve::asymmetricIntegral (s.in[0], 0.8, 1.5625);
+        s.integral[0] = asymmetricIntegralLanes (s.in[0], 0.8, 1.5625);
     else
-        s.integral[0] = AntiAliasedCurve::asymmetricIntegral (s.in[0], 0.55, 1.0 / 0.3025);
+        s.integral[0] = asymmetricIntegralLanes (s.in[0], 0.55, 1.0 / 0.3025);
 }
 
 template <int model>
-float DriveModule::stageOut (Channel& c, float x, const Staged& s, const BlockSettings& b) noexcept
+Lanes DriveModule::stageOut (Channels& c, Lanes x, const Staged& s, const Shares& b) noexcept
 {
-    const float n = s.n;
+    const Lanes n = s.n;
     if constexpr (model == warmthModel)
     {
-        const float v = (float)c.warmth.fromIntegral (s.in[0], s.integral[0], AntiAliasedCurve::tanhCurve) -
+        const Lanes v = narrow (c.warmth.fromIntegral (s.in[0], s.integral[0], AntiAliasedCurve::tanhCurve)) -
                         0.011999424f; // tanh (0.012): no offset at rest
-        const float env = c.warmthLevel.follow (std::abs (v), warmthAttack, warmthRelease);
+        const Lanes env = c.warmthLevel.follow (absLanes (v), b.warmthAttack, b.warmthRelease);
         c.warmthSmooth +=
-            (1.0f - 0.35f * std::min (env, 1.0f)) * (v - c.warmthSmooth); // loud material softens
-        return c.dcBlocker.process (c.bell90.tick (c.deShelf.tick (c.warmthSmooth))) / n;
+            (1.0f - 0.35f * minLanes (env, 1.0f)) * (v - c.warmthSmooth); // loud material softens
+        return c.warmthSmooth; // the shelf and the bell follow in saturateBlock
     }
     else if constexpr (model == thickModel)
     {
         const auto curve = AntiAliasedCurve::AsymmetricCurve{0.5};
-        const float body =
-            (float)c.thickBody.fromIntegral (s.in[0], s.integral[0], curve) - fastTanh (s.keep[0]);
-        const float upper = (float)c.thickUpper.fromIntegral (s.in[1], s.integral[1], curve);
-        const float w = 0.45f * c.highPass650.tickHighpass (upper - fastTanh (0.15f)) + body;
+        const Lanes body =
+            narrow (c.thickBody.fromIntegral (s.in[0], s.integral[0], curve)) - fastTanhLanes (s.keep[0]);
+        const Lanes upper = narrow (c.thickUpper.fromIntegral (s.in[1], s.integral[1], curve));
+        const Lanes w = 0.45f * c.highPass650.tickHighpass (upper - fastTanh (0.15f)) + body;
         return c.dcBlocker.process (w) / n;
     }
     else if constexpr (model == crispModel)
     {
-        const float band = s.keep[0], q = s.keep[1];
-        const float curved =
-            (float)c.crisp.fromIntegral (s.in[0], s.integral[0], AntiAliasedCurve::AsymmetricCurve{0.8});
-        const float residual = b.cBand * (curved - fastTanh (0.08f)) / q - band;
+        const Lanes band = s.keep[0], q = s.keep[1];
+        const Lanes curved =
+            narrow (c.crisp.fromIntegral (s.in[0], s.integral[0], AntiAliasedCurve::AsymmetricCurve{0.8}));
+        const Lanes residual = b.cBand * (curved - fastTanh (0.08f)) / q - band;
         return c.dcBlocker.process (x + c.crispResidualB.lowPass (c.crispResidualA.lowPass (residual)));
     }
     else if constexpr (model == distModel)
     {
-        const double clipped = c.distHard.hardClip (s.in[1]);
-        const double soft = c.distSoft.fromIntegral (s.in[0], s.integral[0], AntiAliasedCurve::tanhCurve);
-        return c.dcBlocker.process ((float)(0.75 * clipped + 0.25 * (soft - 0.054944605))) / n;
+        const DoubleLanes clipped = c.distHard.hardClip (s.in[1]);
+        const DoubleLanes soft =
+            c.distSoft.fromIntegral (s.in[0], s.integral[0], AntiAliasedCurve::tanhCurve);
+        return c.dcBlocker.process (narrow (0.75 * clipped + 0.25 * (soft - 0.054944605))) / n;
     }
     else
     {
-        const float dM = s.keep[1], dT = s.keep[2];
-        const float curved =
-            (float)c.multiMid.fromIntegral (s.in[0], s.integral[0], AntiAliasedCurve::AsymmetricCurve{0.55});
-        const float yMid = (curved - fastTanh (0.1f)) / std::max (dM, 1.0f) * b.cMid;
-        const float yTop = (float)c.multiTop.cubicSoftClip (s.in[1]) / std::max (dT, 1.0f) * b.cTop;
+        const Lanes dM = s.keep[1], dT = s.keep[2];
+        const Lanes curved = narrow (
+            c.multiMid.fromIntegral (s.in[0], s.integral[0], AntiAliasedCurve::AsymmetricCurve{0.55}));
+        const Lanes yMid = (curved - fastTanh (0.1f)) / maxLanes (dM, 1.0f) * b.cMid;
+        const Lanes yTop = narrow (c.multiTop.cubicSoftClip (s.in[1])) / maxLanes (dT, 1.0f) * b.cTop;
         return c.dcBlocker.process (s.keep[0] + yMid + yTop);
     }
 }
@@ -289,61 +305,111 @@ float DriveModule::stageOut (Channel& c, float x, const Staged& s, const BlockSe
 template <int model>
 void DriveModule::saturateBlock (float* const* up, int total, float W, const BlockSettings& b) noexcept
 {
-    std::array<std::array<Staged, stretchLength>, 2> staged;
+    // Worked on a copy that nothing else can reach, so the states can stay in registers
+    // across the samples instead of going back to memory at every store of the output.
+    Channels c = channels;
+    auto driveSmoother = drive;
+    const Shares shares{broadcast (meanSquareShare),
+                        broadcast (b.lowTilt),
+                        broadcast (b.highTilt),
+                        broadcast (b.lowDrive),
+                        broadcast (b.topDrive),
+                        broadcast (b.cLow),
+                        broadcast (b.cMid),
+                        broadcast (b.cTop),
+                        broadcast (b.cBand),
+                        broadcast (thickAttack),
+                        broadcast (thickRelease),
+                        Lanes{crispFastAttack, crispFastAttack, crispSlowAttack, crispSlowAttack},
+                        Lanes{crispFastRelease, crispFastRelease, crispSlowRelease, crispSlowRelease},
+                        broadcast (warmthAttack),
+                        broadcast (warmthRelease)};
+    const float exponent = 1.0f - b.response;
+    std::array<Staged, stretchLength> staged;
+
+    // The tone tilt and the mix, and the sample's way out.
+    const Lanes* const dry = dryGain.data();
+    const Lanes* const wet = wetGain.data();
+    const auto finish = [&] (int i, Lanes y)
+    {
+        const Lanes x = stereoLanes (up[0][i], up[1][i]);
+        if constexpr (model != multibandModel) // the bands carry their own tone
+        {
+            const Lanes lp = c.tiltSplit.lowPass (y);
+            y = (y - lp) * shares.highTilt + lp * shares.lowTilt;
+        }
+        const auto frame = (size_t)(i >> 2);
+        const Lanes out = x * dry[frame] + y * wet[frame];
+        up[0][i] = out[0];
+        up[1][i] = out[1];
+    };
+    Lanes shelved{}, shelvedN{}; // WARMTH: the last sample through the shelf and its normaliser
+
     for (int start = 0; start < total; start += stretchLength)
     {
         const int count = std::min (stretchLength, total - start);
         for (int k = 0; k < count; ++k)
         {
             const int i = start + k;
-            const float D = drive.next (W);
+            const float D = driveSmoother.next (W);
 
             if (model == distModel && i % 32 == 0)
             {
                 // The gain stage's bandwidth shrinks as its gain grows.
                 const double w1 = gainStageBandLimit (300000.0 / (double)D, oversampledRate);
-                for (auto& c : channels)
-                    c.distLimit.setCutoff (w1, oversampledRate);
+                c.distLimit.setCutoff (w1, oversampledRate);
             }
 
-            for (int ch = 0; ch < 2; ++ch)
+            const Lanes x = stereoLanes (up[0][i], up[1][i]);
+            c.meanSquare += (x * x - c.meanSquare) * shares.meanSquare;
+            if (i % 16 == 0)
             {
-                auto& c = channels[(size_t)ch];
-                const float x = up[ch][i];
-                c.meanSquare += (x * x - c.meanSquare) * meanSquareShare;
-                if (i % 16 == 0)
-                {
-                    // Response 0 brings the programme's peak-equivalent level to -12 dBFS
-                    // before the curve; response 1 leaves it alone.
-                    const float level = std::max (std::sqrt (c.meanSquare) * 1.4142135f, 0.001f);
-                    c.normaliser = std::clamp (std::pow (0.25f / level, 1.0f - b.response), 0.125f, 8.0f);
-                }
-                stageIn<model> (c, x, D, c.normaliser, b, staged[(size_t)ch][(size_t)k]);
+                // Response 0 brings the programme's peak-equivalent level to -12 dBFS
+                // before the curve; response 1 leaves it alone.
+                const Lanes level = maxLanes (sqrtLanes (c.meanSquare) * 1.4142135f, 0.001f);
+                const Lanes ratio = 0.25f / level;
+                c.normaliser = stereoLanes (std::clamp (std::pow (ratio[0], exponent), 0.125f, 8.0f),
+                                            std::clamp (std::pow (ratio[1], exponent), 0.125f, 8.0f));
             }
+            stageIn<model> (c, x, D, c.normaliser, shares, staged[(size_t)k]);
         }
 
-        for (auto& channel : staged)
-            for (int k = 0; k < count; ++k)
-                integrate<model> (channel[(size_t)k]);
+        for (int k = 0; k < count; ++k)
+            integrate<model> (staged[(size_t)k]);
 
         for (int k = 0; k < count; ++k)
         {
             const int i = start + k;
-            const auto frame = (size_t)(i >> 2);
-            for (int ch = 0; ch < 2; ++ch)
+            const Lanes x = stereoLanes (up[0][i], up[1][i]);
+            const Lanes y = stageOut<model> (c, x, staged[(size_t)k], shares);
+            if constexpr (model == warmthModel)
             {
-                auto& c = channels[(size_t)ch];
-                const float x = up[ch][i];
-                float y = stageOut<model> (c, x, staged[(size_t)ch][(size_t)k], b);
-                if constexpr (model != multibandModel) // the bands carry their own tone
+                // The de-emphasis shelf of this sample runs beside the bell of the one before
+                // (the shelf's output of a sample is the bell's input), so a sample leaves one
+                // step late; the block's first step has no bell to run, its last is run below.
+                const Lanes in = __builtin_shufflevector (y, shelved, 0, 1, 4, 5);
+                if (i == 0)
+                    shelved = lowerPair (c.shelfAndBell.tickLowerOnly (in));
+                else
                 {
-                    const float lp = c.tiltSplit.lowPass (y);
-                    y = (y - lp) * b.highTilt + lp * b.lowTilt;
+                    const Lanes both = c.shelfAndBell.tick (in);
+                    shelved = lowerPair (both);
+                    finish (i - 1, c.dcBlocker.process (upperPair (both)) / shelvedN);
                 }
-                up[ch][i] = x * dryGain[frame] + y * wetGain[frame];
+                shelvedN = staged[(size_t)k].n;
+            }
+            else
+            {
+                finish (i, y);
             }
         }
     }
+    if constexpr (model == warmthModel)
+        if (total > 0)
+            finish (total - 1,
+                    c.dcBlocker.process (upperPair (c.shelfAndBell.tickUpperOnly (shelved))) / shelvedN);
+    channels = c;
+    drive = driveSmoother;
 }
 
 void DriveModule::process (float* left, float* right, int n, const float* padParams, const FxTransport*)
@@ -421,6 +487,20 @@ void DriveModule::processChunk (float* left, float* right, int n, const float* p
 
 void DriveModule::prepareMixGains (int n, float K, float outTarget, float mixTarget) noexcept
 {
+    // A smoother whose next step gives its own value again has come to rest on its target's
+    // nearest reachable value and stays there: when all three have, every frame is the same.
+    const auto resting = [] (const ParamSmoother& s, float target)
+    {
+        return std::bit_cast<std::uint32_t> (target + (s.value - target) * s.coefficient) ==
+               std::bit_cast<std::uint32_t> (s.value);
+    };
+    if (resting (compensation, K) && resting (output, outTarget) && resting (mix, mixTarget))
+    {
+        std::fill_n (dryGain.begin(), n, broadcast (1.0f - mix.value));
+        std::fill_n (wetGain.begin(), n, broadcast (output.value * compensation.value * mix.value));
+        return;
+    }
+
     // The smoothers move at the base rate; each value holds for its frame's four
     // oversampled samples.
     for (int i = 0; i < n; ++i)
@@ -428,8 +508,8 @@ void DriveModule::prepareMixGains (int n, float K, float outTarget, float mixTar
         const float comp = compensation.next (K);
         const float out = output.next (outTarget);
         const float wetShare = mix.next (mixTarget);
-        dryGain[(size_t)i] = 1.0f - wetShare;
-        wetGain[(size_t)i] = out * comp * wetShare;
+        dryGain[(size_t)i] = broadcast (1.0f - wetShare);
+        wetGain[(size_t)i] = broadcast (out * comp * wetShare);
     }
 }
 

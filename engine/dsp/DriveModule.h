@@ -1,10 +1,10 @@
 #pragma once
 
 #include "AntiAliasedCurve.h"
-#include "DcBlocker.h"
 #include "FxModule.h"
 #include "FxOversampler.h"
 #include "ParamSmoother.h"
+#include "StereoLanes.h"
 #include "Svf.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -32,50 +32,28 @@ public:
                   const FxTransport* transport) override;
 
 private:
-    /** A trapezoidal one-pole low-pass: G = g / (1 + g). */
-    struct OnePole
+    /** Every recursion of the models, both channels side by side on vector lanes. */
+    struct Channels
     {
-        float gain = 0.0f;
-        float state = 0.0f;
-
-        void setCutoff (double hz, double rate) noexcept;
-
-        float lowPass (float x) noexcept
-        {
-            const float y = gain * (x - state) + state;
-            state += 2.0f * gain * (x - state);
-            return y;
-        }
+        AntiAliasedLanes warmth, thickBody, thickUpper, crisp, distHard, distSoft, multiMid, multiTop;
+        DcBlockerLanes dcBlocker;
+        SvfLanes preShelf, bandPass300, highPass650, highPass30;
+        // WARMTH's de-emphasis shelf beside its 90 Hz bell, which runs a sample behind.
+        SvfLanes shelfAndBell;
+        SvfLanes crispBand; // the 700 Hz low-pass beside the 4200 Hz high-pass
+        // Two-pole crossovers, each a pair of low-pass filters beside a pair of high-pass ones.
+        std::array<SvfLanes, 2> crossover150;
+        std::array<SvfLanes, 2> crossoverUpper; // at 2500 Hz, splitting the upper band into mid and top
+        std::array<SvfLanes, 2> crossoverLow;   // at 2500 Hz, the low band through the same split
+        OnePoleLanes distLimit, crispResidualA, crispResidualB, tiltSplit, distSplit;
+        FollowerLanes warmthLevel, thickLevel;
+        FollowerLanes crispLevels; // the fast follower beside the slow one
+        Lanes warmthSmooth{};
+        Lanes meanSquare{};
+        Lanes normaliser{};
     };
 
-    /** An envelope follower with separate attack and release shares per sample. */
-    struct Follower
-    {
-        float value = 0.0f;
-
-        float follow (float magnitude, float attack, float release) noexcept
-        {
-            value += (magnitude - value) * (magnitude > value ? attack : release);
-            return value;
-        }
-    };
-
-    struct Channel
-    {
-        AntiAliasedCurve warmth, thickBody, thickUpper, crisp, distHard, distSoft, multiMid, multiTop;
-        DcBlocker dcBlocker;
-        Svf preShelf, deShelf, bell90, bandPass300, highPass650, highPass30, lowPass700, highPass4200;
-        std::array<Svf, 4> crossover150;   // low-pass, low-pass, high-pass, high-pass
-        std::array<Svf, 4> crossoverUpper; // at 2500 Hz, splitting the upper band into mid and top
-        std::array<Svf, 4> crossoverLow;   // at 2500 Hz, the low band through the same split
-        OnePole distLimit, crispResidualA, crispResidualB, tiltSplit, distSplit;
-        Follower warmthLevel, thickLevel, crispFast, crispSlow;
-        float warmthSmooth = 0.0f;
-        float meanSquare = 0.0f;
-        float normaliser = 1.0f;
-    };
-
-    /** Everything a block's models read besides the channel's own state. */
+    /** Everything a block's models read besides the channels' own state. */
     struct BlockSettings
     {
         int model;
@@ -85,15 +63,23 @@ private:
         float cLow, cMid, cTop, cBand;
     };
 
-    /** One channel's sample between the two halves of a model: the inputs of its curves
+    /** A block's settings and the module's follower shares, on every lane, held where the
+        output's stores cannot reach them, so the loops need not read them again. */
+    struct Shares
+    {
+        Lanes meanSquare, lowTilt, highTilt, lowDrive, topDrive, cLow, cMid, cTop, cBand;
+        Lanes thickAttack, thickRelease, crispAttack, crispRelease, warmthAttack, warmthRelease;
+    };
+
+    /** Both channels' sample between the two halves of a model: the inputs of its curves
         (at most two), their antiderivatives, the normaliser and what the output half needs
         of the input half. */
     struct Staged
     {
-        std::array<double, 2> in;
-        std::array<double, 2> integral;
-        std::array<float, 3> keep;
-        float n;
+        std::array<DoubleLanes, 2> in;
+        std::array<DoubleLanes, 2> integral;
+        std::array<Lanes, 3> keep;
+        Lanes n;
     };
 
     /** Oversampled samples whose curve inputs are gathered before their antiderivatives. */
@@ -104,18 +90,17 @@ private:
     template <int model>
     void saturateBlock (float* const* up, int total, float W, const BlockSettings& block) noexcept;
     template <int model>
-    void stageIn (Channel& channel, float x, float D, float n, const BlockSettings& block,
-                  Staged& s) noexcept;
+    void stageIn (Channels& c, Lanes x, float D, Lanes n, const Shares& block, Staged& s) noexcept;
     template <int model>
     static void integrate (Staged& s) noexcept;
     template <int model>
-    float stageOut (Channel& channel, float x, const Staged& s, const BlockSettings& block) noexcept;
+    static Lanes stageOut (Channels& c, Lanes x, const Staged& s, const Shares& block) noexcept;
 
-    std::array<Channel, 2> channels{};
+    Channels channels{};
     std::unique_ptr<FxOversampler> oversampler;
-    // Per base-rate frame: the share of the oversampled input and of the saturated signal
-    // (output trim × compensation × mix) in the result.
-    std::vector<float> dryGain, wetGain;
+    // Per base-rate frame, on every lane: the share of the oversampled input and of the
+    // saturated signal (output trim × compensation × mix) in the result.
+    std::vector<Lanes> dryGain, wetGain;
     int preparedFrames = 0;
     double sampleRate = 44100.0;
     double oversampledRate = 176400.0;
