@@ -153,7 +153,7 @@ void DriveModule::reset()
         follower->value = Lanes{};
     c.warmthSmooth = Lanes{};
     c.meanSquare = Lanes{};
-    c.normaliser = broadcast (1.0f);
+    c.normaliser = splatLanes (1.0f);
     compensation.value = 1.0f;
     if (oversampler != nullptr)
         oversampler->reset();
@@ -309,21 +309,21 @@ void DriveModule::saturateBlock (float* const* up, int total, float W, const Blo
     // across the samples instead of going back to memory at every store of the output.
     Channels c = channels;
     auto driveSmoother = drive;
-    const Shares shares{broadcast (meanSquareShare),
-                        broadcast (b.lowTilt),
-                        broadcast (b.highTilt),
-                        broadcast (b.lowDrive),
-                        broadcast (b.topDrive),
-                        broadcast (b.cLow),
-                        broadcast (b.cMid),
-                        broadcast (b.cTop),
-                        broadcast (b.cBand),
-                        broadcast (thickAttack),
-                        broadcast (thickRelease),
+    const Shares shares{splatLanes (meanSquareShare),
+                        splatLanes (b.lowTilt),
+                        splatLanes (b.highTilt),
+                        splatLanes (b.lowDrive),
+                        splatLanes (b.topDrive),
+                        splatLanes (b.cLow),
+                        splatLanes (b.cMid),
+                        splatLanes (b.cTop),
+                        splatLanes (b.cBand),
+                        splatLanes (thickAttack),
+                        splatLanes (thickRelease),
                         Lanes{crispFastAttack, crispFastAttack, crispSlowAttack, crispSlowAttack},
                         Lanes{crispFastRelease, crispFastRelease, crispSlowRelease, crispSlowRelease},
-                        broadcast (warmthAttack),
-                        broadcast (warmthRelease)};
+                        splatLanes (warmthAttack),
+                        splatLanes (warmthRelease)};
     const float exponent = 1.0f - b.response;
     std::array<Staged, stretchLength> staged;
 
@@ -496,8 +496,8 @@ void DriveModule::prepareMixGains (int n, float K, float outTarget, float mixTar
     };
     if (resting (compensation, K) && resting (output, outTarget) && resting (mix, mixTarget))
     {
-        std::fill_n (dryGain.begin(), n, broadcast (1.0f - mix.value));
-        std::fill_n (wetGain.begin(), n, broadcast (output.value * compensation.value * mix.value));
+        std::fill_n (dryGain.begin(), n, splatLanes (1.0f - mix.value));
+        std::fill_n (wetGain.begin(), n, splatLanes (output.value * compensation.value * mix.value));
         return;
     }
 
@@ -508,8 +508,8 @@ void DriveModule::prepareMixGains (int n, float K, float outTarget, float mixTar
         const float comp = compensation.next (K);
         const float out = output.next (outTarget);
         const float wetShare = mix.next (mixTarget);
-        dryGain[(size_t)i] = broadcast (1.0f - wetShare);
-        wetGain[(size_t)i] = broadcast (out * comp * wetShare);
+        dryGain[(size_t)i] = splatLanes (1.0f - wetShare);
+        wetGain[(size_t)i] = splatLanes (out * comp * wetShare);
     }
 }
 

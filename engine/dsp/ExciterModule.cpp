@@ -34,23 +34,12 @@ void setHighpassFromGain (Svf& filter, float g, float damping) noexcept
     filter.setMix (1.0f, -damping, -1.0f);
 }
 
-using DoubleLanes = double __attribute__ ((vector_size (16)));
 using LongLanes = std::int64_t __attribute__ ((vector_size (16)));
 
-/** Lanes 0 and 1 of a float vector as doubles, and back (lanes 2 and 3 then 0). */
-DoubleLanes toDoubleLanes (FloatLanes x) noexcept
-{
-    return (DoubleLanes)_mm_cvtps_pd ((__m128)x);
-}
-
+/** Both doubles back to floats on lanes 0 and 1 (lanes 2 and 3 then 0). */
 FloatLanes toFloatLanes (DoubleLanes x) noexcept
 {
     return (FloatLanes)_mm_cvtpd_ps ((__m128d)x);
-}
-
-DoubleLanes absLanes (DoubleLanes x) noexcept
-{
-    return (DoubleLanes)((LongLanes)x & 0x7fffffffffffffffLL);
 }
 
 /** The high-pass ticks of a filter per channel, one channel per lane. */
@@ -83,25 +72,6 @@ struct SvfLanes
         r.ic2eq = ic2[1];
     }
 };
-
-/** logCosh (DspMath.h) of both lanes: the same pieces and the same operations. */
-DoubleLanes logCoshLanes (DoubleLanes x) noexcept
-{
-    constexpr double ln2 = 0.69314718055994530942;
-    constexpr double halfPiecesPerUnit = 2.0 * detail::logCoshPieces / 9.0;
-    const DoubleLanes a = absLanes (x);
-    const LongLanes inTable = a <= 9.0;
-    const DoubleLanes scaled = (inTable ? a : DoubleLanes{}) * halfPiecesPerUnit;
-    const int piece0 = std::min ((int)(scaled[0] * 0.5), detail::logCoshPieces - 1);
-    const int piece1 = std::min ((int)(scaled[1] * 0.5), detail::logCoshPieces - 1);
-    const DoubleLanes t = scaled - DoubleLanes{(double)(2 * piece0 + 1), (double)(2 * piece1 + 1)};
-    const auto& c0 = detail::logCoshPolynomials[(size_t)piece0];
-    const auto& c1 = detail::logCoshPolynomials[(size_t)piece1];
-    DoubleLanes p{c0[detail::logCoshTerms - 1], c1[detail::logCoshTerms - 1]};
-    for (int k = detail::logCoshTerms - 2; k >= 0; --k)
-        p = p * t + DoubleLanes{c0[(size_t)k], c1[(size_t)k]};
-    return inTable ? a + p - ln2 : a - ln2;
-}
 
 double evenCurve (double u)
 {
@@ -214,7 +184,7 @@ void ExciterModule::processStretch (float* left, float* right, int count, float 
         level +=
             (magnitude - level) * (magnitude > level ? splatLanes (attackCoef) : splatLanes (releaseCoef));
         levels[(size_t)i] = level;
-        u[(size_t)i] = (double)drive / (toDoubleLanes (level) + 0.0001) * toDoubleLanes (b);
+        u[(size_t)i] = (double)drive / (widen (level) + 0.0001) * widen (b);
     }
     for (int i = 0; i < count; ++i)
     {

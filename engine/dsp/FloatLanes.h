@@ -1,5 +1,9 @@
 #pragma once
 
+#include "DspMath.h"
+
+#include <emmintrin.h>
+
 #include <cstdint>
 #include <cstring>
 
@@ -11,6 +15,10 @@ namespace tsr::dsp
     operations a scalar would, so a loop moved onto lanes keeps its output to the bit. */
 using FloatLanes = float __attribute__ ((vector_size (16)));
 using IntLanes = std::int32_t __attribute__ ((vector_size (16)));
+
+/** Two doubles, for the stages that a channel runs in double precision. */
+using DoubleLanes = double __attribute__ ((vector_size (16)));
+using DoubleLaneMask = long long __attribute__ ((vector_size (16)));
 
 /** Four floats from memory of any alignment. */
 inline FloatLanes loadLanes (const float* p) noexcept
@@ -34,6 +42,44 @@ inline FloatLanes splatLanes (float x) noexcept
 inline FloatLanes absLanes (FloatLanes x) noexcept
 {
     return (FloatLanes)((IntLanes)x & 0x7fffffff);
+}
+
+/** |x| of both doubles: the sign bit cleared. */
+inline DoubleLanes absLanes (DoubleLanes x) noexcept
+{
+    return (DoubleLanes)((DoubleLaneMask)x & 0x7fffffffffffffffLL);
+}
+
+/** Lanes 0 and 1 as doubles. */
+inline DoubleLanes widen (FloatLanes x) noexcept
+{
+    return (DoubleLanes)_mm_cvtps_pd ((__m128)x);
+}
+
+/** logCosh on both lanes: the same pieces, the same polynomial steps and the same limits. */
+inline DoubleLanes logCoshLanes (DoubleLanes x) noexcept
+{
+    constexpr double ln2 = 0.69314718055994530942;
+    constexpr double halfPiecesPerUnit = 2.0 * detail::logCoshPieces / 9.0;
+    const DoubleLanes a = absLanes (x);
+    // Within the table a lane is its own value; a lane beyond it (or NaN) reads the last piece
+    // at 9, whose result is then dropped.
+    const DoubleLanes inside = (DoubleLanes)_mm_min_pd ((__m128d)a, _mm_set1_pd (9.0));
+    const DoubleLanes scaled = inside * halfPiecesPerUnit;
+    // The piece numbers (0 to 64, so 16-bit minimum works on them) and their centres.
+    const __m128i truncated = _mm_cvttpd_epi32 ((__m128d)(scaled * 0.5));
+    const __m128i pieces = _mm_min_epi16 (truncated, _mm_set1_epi32 (detail::logCoshPieces - 1));
+    const __m128i centres = _mm_add_epi32 (_mm_add_epi32 (pieces, pieces), _mm_set1_epi32 (1));
+    const DoubleLanes t = scaled - (DoubleLanes)_mm_cvtepi32_pd (centres);
+    const int piece0 = _mm_cvtsi128_si32 (pieces);
+    const int piece1 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (pieces, 1));
+    const auto& c0 = detail::logCoshPolynomials[(size_t)piece0];
+    const auto& c1 = detail::logCoshPolynomials[(size_t)piece1];
+    DoubleLanes p{c0[detail::logCoshTerms - 1], c1[detail::logCoshTerms - 1]};
+    for (int k = detail::logCoshTerms - 2; k >= 0; --k)
+        p = p * t + DoubleLanes{c0[(size_t)k], c1[(size_t)k]};
+    const DoubleLanes within = a + p - ln2;
+    return a <= 9.0 ? within : a - ln2;
 }
 
 /** std::round of every lane: to the nearest whole number, halves away from zero, the sign

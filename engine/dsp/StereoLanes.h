@@ -2,6 +2,7 @@
 
 #include "AntiAliasedCurve.h"
 #include "DspMath.h"
+#include "FloatLanes.h"
 #include "Svf.h"
 
 #include <emmintrin.h>
@@ -20,21 +21,12 @@ namespace tsr::dsp
     one's channels on lanes 2 and 3. Every lane takes the same float operations in the same
     order as the one-channel primitives (Svf, AntiAliasedCurve, logCosh, fastTanh), so each
     channel's output is theirs to the bit. */
-using Lanes = float __attribute__ ((vector_size (16)));
-using LaneMask = int __attribute__ ((vector_size (16)));
-
-/** Left and right in double precision, for the anti-aliased curves. */
-using DoubleLanes = double __attribute__ ((vector_size (16)));
-using DoubleLaneMask = long long __attribute__ ((vector_size (16)));
+using Lanes = FloatLanes;
+using LaneMask = IntLanes;
 
 inline Lanes stereoLanes (float left, float right) noexcept
 {
     return Lanes{left, right, left, right};
-}
-
-inline Lanes broadcast (float value) noexcept
-{
-    return Lanes{value, value, value, value};
 }
 
 /** Lanes 0 and 1 on every lane. */
@@ -49,11 +41,6 @@ inline Lanes upperPair (Lanes x) noexcept
     return __builtin_shufflevector (x, x, 2, 3, 2, 3);
 }
 
-inline DoubleLanes widen (Lanes x) noexcept
-{
-    return (DoubleLanes)_mm_cvtps_pd ((__m128)x);
-}
-
 /** Each double rounded to float, as a cast of one channel's double would be. */
 inline Lanes narrow (DoubleLanes x) noexcept
 {
@@ -61,27 +48,17 @@ inline Lanes narrow (DoubleLanes x) noexcept
     return (Lanes)_mm_movelh_ps (pair, pair);
 }
 
-inline Lanes absLanes (Lanes x) noexcept
-{
-    return (Lanes)((LaneMask)x & 0x7fffffff);
-}
-
-inline DoubleLanes absLanes (DoubleLanes x) noexcept
-{
-    return (DoubleLanes)((DoubleLaneMask)x & 0x7fffffffffffffffLL);
-}
-
 /** std::min (x, limit) lane by lane: the limit only where it is below x, so a NaN stays.
     (minps gives its first operand where it is the smaller, else its second.) */
 inline Lanes minLanes (Lanes x, float limit) noexcept
 {
-    return (Lanes)_mm_min_ps ((__m128)broadcast (limit), (__m128)x);
+    return (Lanes)_mm_min_ps ((__m128)splatLanes (limit), (__m128)x);
 }
 
 /** std::max (x, limit) lane by lane: the limit only where x is below it, so a NaN stays. */
 inline Lanes maxLanes (Lanes x, float limit) noexcept
 {
-    return (Lanes)_mm_max_ps ((__m128)broadcast (limit), (__m128)x);
+    return (Lanes)_mm_max_ps ((__m128)splatLanes (limit), (__m128)x);
 }
 
 inline Lanes sqrtLanes (Lanes x) noexcept
@@ -95,34 +72,8 @@ inline Lanes fastTanhLanes (Lanes x) noexcept
     const Lanes a = x * x;
     Lanes y = (((a + 378.0f) * a + 17325.0f) * a + 135135.0f) * x /
               (((28.0f * a + 3150.0f) * a + 62370.0f) * a + 135135.0f);
-    y = x >= -4.97f ? y : broadcast (-1.0f);
-    return x > 4.97f ? broadcast (1.0f) : y;
-}
-
-/** logCosh on both lanes: the same pieces, the same polynomial steps and the same limits. */
-inline DoubleLanes logCoshLanes (DoubleLanes x) noexcept
-{
-    constexpr double ln2 = 0.69314718055994530942;
-    constexpr double halfPiecesPerUnit = 2.0 * detail::logCoshPieces / 9.0;
-    const DoubleLanes a = absLanes (x);
-    // Within the table a lane is its own value; a lane beyond it (or NaN) reads the last piece
-    // at 9, whose result is then dropped.
-    const DoubleLanes inside = (DoubleLanes)_mm_min_pd ((__m128d)a, _mm_set1_pd (9.0));
-    const DoubleLanes scaled = inside * halfPiecesPerUnit;
-    // The piece numbers (0 to 64, so 16-bit minimum works on them) and their centres.
-    const __m128i truncated = _mm_cvttpd_epi32 ((__m128d)(scaled * 0.5));
-    const __m128i pieces = _mm_min_epi16 (truncated, _mm_set1_epi32 (detail::logCoshPieces - 1));
-    const __m128i centres = _mm_add_epi32 (_mm_add_epi32 (pieces, pieces), _mm_set1_epi32 (1));
-    const DoubleLanes t = scaled - (DoubleLanes)_mm_cvtepi32_pd (centres);
-    const int piece0 = _mm_cvtsi128_si32 (pieces);
-    const int piece1 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (pieces, 1));
-    const auto& c0 = detail::logCoshPolynomials[(size_t)piece0];
-    const auto& c1 = detail::logCoshPolynomials[(size_t)piece1];
-    DoubleLanes p{c0[detail::logCoshTerms - 1], c1[detail::logCoshTerms - 1]};
-    for (int k = detail::logCoshTerms - 2; k >= 0; --k)
-        p = p * t + DoubleLanes{c0[(size_t)k], c1[(size_t)k]};
-    const DoubleLanes within = a + p - ln2;
-    return a <= 9.0 ? within : a - ln2;
+    y = x >= -4.97f ? y : splatLanes (-1.0f);
+    return x > 4.97f ? splatLanes (1.0f) : y;
 }
 
 /** AntiAliasedCurve::asymmetricIntegral on both lanes. */
@@ -212,12 +163,12 @@ struct SvfLanes
     /** Takes the coefficients and mix of a filter set up on one channel; states stay. */
     void setFrom (const Svf& f) noexcept
     {
-        a1 = broadcast (f.a1);
-        a2 = broadcast (f.a2);
-        a3 = broadcast (f.a3);
-        m0 = broadcast (f.m0);
-        m1 = broadcast (f.m1);
-        m2 = broadcast (f.m2);
+        a1 = splatLanes (f.a1);
+        a2 = splatLanes (f.a2);
+        a3 = splatLanes (f.a3);
+        m0 = splatLanes (f.m0);
+        m1 = splatLanes (f.m1);
+        m2 = splatLanes (f.m2);
     }
 
     void step (Lanes x, Lanes& bp, Lanes& lp) noexcept
@@ -307,7 +258,7 @@ struct OnePoleLanes
     void setCutoff (double hz, double rate) noexcept
     {
         const float g = std::tan (3.14159265f * (float)(std::min (hz, 0.49 * rate) / rate));
-        gain = broadcast (g / (1.0f + g));
+        gain = splatLanes (g / (1.0f + g));
     }
 
     Lanes lowPass (Lanes x) noexcept

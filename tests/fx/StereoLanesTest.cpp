@@ -118,9 +118,9 @@ TEST (StereoLanes, FastTanhMatchesTheOneChannelForm)
 {
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
     for (float x : {0.0f, -0.0f, 4.97f, -4.97f, 4.9700003f, 6.0f, -1.0e9f, nan})
-        EXPECT_EQ (bits (fastTanhLanes (broadcast (x))[0]), bits (fastTanh (x))) << x;
+        EXPECT_EQ (bits (fastTanhLanes (splatLanes (x))[0]), bits (fastTanh (x))) << x;
     for (float x = -6.0f; x <= 6.0f; x += 0.0007f)
-        ASSERT_EQ (bits (fastTanhLanes (broadcast (x))[1]), bits (fastTanh (x))) << x;
+        ASSERT_EQ (bits (fastTanhLanes (splatLanes (x))[1]), bits (fastTanh (x))) << x;
 }
 
 TEST (StereoLanes, MinAndMaxPickAsTheStandardOnesDo)
@@ -129,9 +129,9 @@ TEST (StereoLanes, MinAndMaxPickAsTheStandardOnesDo)
     for (float x : {0.0f, -0.0f, 0.5f, 1.0f, 2.0f, -3.0f, nan})
         for (float limit : {0.0f, -0.0f, 1.0f})
         {
-            EXPECT_EQ (bits (minLanes (broadcast (x), limit)[0]), bits (std::min (x, limit)))
+            EXPECT_EQ (bits (minLanes (splatLanes (x), limit)[0]), bits (std::min (x, limit)))
                 << x << " " << limit;
-            EXPECT_EQ (bits (maxLanes (broadcast (x), limit)[3]), bits (std::max (x, limit)))
+            EXPECT_EQ (bits (maxLanes (splatLanes (x), limit)[3]), bits (std::max (x, limit)))
                 << x << " " << limit;
         }
 }
