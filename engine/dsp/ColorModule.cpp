@@ -3,6 +3,7 @@
 #include "DspMath.h"
 #include "FxParamRead.h"
 #include "ParabolicSine.h"
+#include "StereoLanes.h"
 #include "engine/model/Xorshift.h"
 
 #include <algorithm>
@@ -229,57 +230,102 @@ void ColorModule::process (float* left, float* right, int n, const float* padPar
     const float fs = (float)sampleRate;
     const float g = b.transformerGain;
     const float evenScale = s.even * (1.0f + g) / 75.0f;
-    float* io[2]{left, right};
+    const float flutterBase = 6.5f / fs;
+
+    // Both channels run the same path with their own component values, on the two lanes of
+    // one vector; only the converter and the summing amp's curve go lane by lane.
+    auto& [cl, cr] = channels;
+    const StereoLanes gain = stereoLanes (cl.gain, cr.gain);
+    const StereoLanes transformerGain = stereoLanes (cl.transformer.gain, cr.transformer.gain);
+    StereoLanes transformerState = stereoLanes (cl.transformer.state, cr.transformer.state);
+    StereoLanes previous = stereoLanes (cl.previousTransformer, cr.previousTransformer);
+    StereoLanes noiseEnvelope = stereoLanes (cl.noiseEnvelope, cr.noiseEnvelope);
+    StereoLanes dcIn = stereoLanes (cl.dcBlocker.x1, cr.dcBlocker.x1);
+    StereoLanes dcOut = stereoLanes (cl.dcBlocker.y1, cr.dcBlocker.y1);
+    const StereoLanes dcPole = stereoLanes (cl.dcBlocker.R, cr.dcBlocker.R);
+    SvfPair hfRolloff (cl.hfRolloff, cr.hfRolloff), airShelf (cl.airShelf, cr.airShelf),
+        airHighpass (cl.airHighpass, cr.airHighpass);
 
     for (int i = 0; i < n; ++i)
     {
         // Flutter: 6.5 Hz, its rate drifting by ±0.975 Hz; wow: a slow random wander.
-        flutterPhase += flutter.next() * 0.975f / fs + 6.5f / fs;
+        flutterPhase += flutter.next() * 0.975f / fs + flutterBase;
         if (flutterPhase >= 1.0f)
             flutterPhase -= 1.0f;
-        const float lfo = parabolicSine (flutterPhase);
         const float wander = wow.next();
         modulation = b.modulationTarget + (modulation - b.modulationTarget) * modulationCoefficient;
-        const float delay = 0.004f * fs + s.flutter * 0.00009f * fs * lfo + s.wow * 0.0011f * fs * wander;
 
-        for (int ch = 0; ch < 2; ++ch)
+        const StereoLanes x = stereoLanes (left[i], right[i]) * gain;
+
+        // The transformer: only the lows, split off by the one-pole, saturate.
+        const StereoLanes v = transformerGain * (x - transformerState);
+        const StereoLanes l = v + transformerState;
+        transformerState += 2.0f * v;
+        const StereoLanes f = fastTanhLanes (g * l) / g + (x - l);
+        const StereoLanes fp = previous;
+        previous = f;
+        StereoLanes y = hfRolloff.tick (f + evenScale * (f * f + f * fp + fp * fp));
+
+        if (b.converterOn)
+            y = stereoLanes (convert (cl, y[0], b), convert (cr, y[1], b));
+
+        cl.transport.write (y[0]);
+        cr.transport.write (y[1]);
+        if (modulation > 1.0e-4f)
         {
-            Channel& c = channels[(size_t)ch];
-            const float x = io[ch][i] * c.gain;
-
-            const float l = c.transformer.lowPass (x);
-            const float f = fastTanh (g * l) / g + (x - l);
-            const float fp = c.previousTransformer;
-            c.previousTransformer = f;
-            float y = c.hfRolloff.tick (f + evenScale * (f * f + f * fp + fp * fp));
-
-            if (b.converterOn)
-                y = convert (c, y, b);
-
-            c.transport.write (y);
-            if (modulation > 1.0e-4f)
-                y += (c.transport.read (delay) - y) * modulation;
-
-            if (b.noiseScale > 0.0f)
-            {
-                // No hiss in silence: the floor rides on the signal's own envelope.
-                const float magnitude = std::abs (y);
-                c.noiseEnvelope = magnitude + (c.noiseEnvelope - magnitude) * noiseCoefficient;
-                y += std::sqrt (std::min (4.0f * c.noiseEnvelope, 1.0f)) * c.noise.next() * b.noiseScale;
-            }
-
-            y = (float)c.summingCurve.tanh ((double)(s.character * y)) / s.character;
-
-            y = c.airShelf.tick (y);
-            if (s.airHarmonics > 0.0f)
-            {
-                const float p = c.airHighpass.tick (y);
-                y += (std::sqrt (16.0f * p * p + 1.0f) - 1.0f) * s.airHarmonics * 0.25f;
-            }
-
-            io[ch][i] = c.dcBlocker.process (y) * b.outputGain;
+            const float lfo = parabolicSine (flutterPhase);
+            const float delay = 0.004f * fs + s.flutter * 0.00009f * fs * lfo + s.wow * 0.0011f * fs * wander;
+            // Both transports have one length and are written together: one tap serves both.
+            const DelayTap tap (cl.transport, delay);
+            y += (readLanes (cl.transport, tap, cr.transport, tap) - y) * modulation;
         }
+
+        if (b.noiseScale > 0.0f)
+        {
+            // No hiss in silence: the floor rides on the signal's own envelope.
+            const StereoLanes magnitude = absLanes (y);
+            noiseEnvelope = magnitude + (noiseEnvelope - magnitude) * noiseCoefficient;
+            const float hissL = cl.noise.next();
+            const float hissR = cr.noise.next();
+            y += sqrtLanes (minLanes (4.0f * noiseEnvelope, StereoLanes{} + 1.0f)) * stereoLanes (hissL, hissR) *
+                 b.noiseScale;
+        }
+
+        const StereoLanes driven = s.character * y;
+        y = stereoLanes ((float)cl.summingCurve.tanh ((double)driven[0]),
+                         (float)cr.summingCurve.tanh ((double)driven[1])) /
+            s.character;
+
+        y = airShelf.tick (y);
+        if (s.airHarmonics > 0.0f)
+        {
+            const StereoLanes p = airHighpass.tick (y);
+            y += (sqrtLanes (16.0f * p * p + 1.0f) - 1.0f) * s.airHarmonics * 0.25f;
+        }
+
+        // The DC blocker after the asymmetric stages.
+        const StereoLanes blocked = y - dcIn + dcPole * dcOut;
+        dcIn = y;
+        dcOut = blocked;
+
+        const StereoLanes out = blocked * b.outputGain;
+        left[i] = out[0];
+        right[i] = out[1];
     }
+
+    cl.transformer.state = transformerState[0];
+    cr.transformer.state = transformerState[1];
+    cl.previousTransformer = previous[0];
+    cr.previousTransformer = previous[1];
+    cl.noiseEnvelope = noiseEnvelope[0];
+    cr.noiseEnvelope = noiseEnvelope[1];
+    cl.dcBlocker.x1 = dcIn[0];
+    cr.dcBlocker.x1 = dcIn[1];
+    cl.dcBlocker.y1 = dcOut[0];
+    cr.dcBlocker.y1 = dcOut[1];
+    hfRolloff.store (cl.hfRolloff, cr.hfRolloff);
+    airShelf.store (cl.airShelf, cr.airShelf);
+    airHighpass.store (cl.airHighpass, cr.airHighpass);
 }
 
 } // namespace tsr::dsp
