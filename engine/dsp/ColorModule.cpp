@@ -188,10 +188,10 @@ float ColorModule::convert (Channel& c, float x, const Block& b) noexcept
         // Offset binary through the imperfect ladder, then the ideal mid-scale removed.
         const int top = (1 << b.bitCount) - 1;
         const int word = std::clamp ((int)code + (1 << (b.bitCount - 1)), 0, top);
+        // The set bits' weights, lowest bit first; the word has no bits above bitCount.
         float sum = 0.0f;
-        for (int i = 0; i < b.bitCount; ++i)
-            if ((word >> i) & 1)
-                sum += c.bitWeights[(size_t)i];
+        for (auto bits = (unsigned)word; bits != 0; bits &= bits - 1)
+            sum += c.bitWeights[(size_t)__builtin_ctz (bits)];
         level = (sum - c.bitWeights[(size_t)(b.bitCount - 1)]) / b.levels;
     }
     level /= b.converterGain;
