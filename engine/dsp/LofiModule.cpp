@@ -2,6 +2,7 @@
 
 #include "DspMath.h"
 #include "FxParamRead.h"
+#include "StereoLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -82,7 +83,13 @@ void LofiModule::process (float* left, float* right, int n, const float* padPara
         }
     }
 
-    float* io[]{left, right};
+    // Both channels on the lanes of one vector; only the quantiser goes lane by lane.
+    auto& [cl, cr] = channels;
+    SvfPair antiAliasA (cl.antiAliasA, cr.antiAliasA), antiAliasB (cl.antiAliasB, cr.antiAliasB);
+    StereoLanes current = stereoLanes (cl.current, cr.current);
+    StereoLanes previous = stereoLanes (cl.previous, cr.previous);
+    const auto hold = [steps, muLaw] (float s) { return quantise (std::clamp (s, -1.0f, 1.0f), steps, muLaw); };
+
     for (int i = 0; i < n; ++i)
     {
         const double advance = (1.0 + (double)(jitterDepth * jitter.next())) * ticksPerFrame;
@@ -101,23 +108,27 @@ void LofiModule::process (float* left, float* right, int n, const float* padPara
 
         mix = mixTarget + (mix - mixTarget) * mixCoefficient;
 
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            auto& channel = channels[(size_t)ch];
-            const float x = io[ch][i];
-            const float s =
-                antiAlias ? channel.antiAliasB.tickLowpass (channel.antiAliasA.tickLowpass (x)) : x;
+        const StereoLanes x = stereoLanes (left[i], right[i]);
+        const StereoLanes s = antiAlias ? antiAliasB.tickLowpass (antiAliasA.tickLowpass (x)) : x;
 
-            float y = channel.current;
-            if (tick)
-            {
-                channel.previous = channel.current;
-                channel.current = quantise (std::clamp (s, -1.0f, 1.0f), steps, muLaw);
-                y = channel.previous + (channel.current - channel.previous) * afterTick;
-            }
-            io[ch][i] = x + (y - x) * mix;
+        StereoLanes y = current;
+        if (tick)
+        {
+            previous = current;
+            current = stereoLanes (hold (s[0]), hold (s[1]));
+            y = previous + (current - previous) * afterTick;
         }
+        const StereoLanes out = x + (y - x) * mix;
+        left[i] = out[0];
+        right[i] = out[1];
     }
+
+    antiAliasA.store (cl.antiAliasA, cr.antiAliasA);
+    antiAliasB.store (cl.antiAliasB, cr.antiAliasB);
+    cl.current = current[0];
+    cr.current = current[1];
+    cl.previous = previous[0];
+    cr.previous = previous[1];
 }
 
 } // namespace tsr::dsp

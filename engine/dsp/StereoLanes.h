@@ -132,6 +132,14 @@ struct SvfPair
         step (x, bp, lp);
         return m0 * x + m1 * bp + m2 * lp;
     }
+
+    /** Svf::tickLowpass on both lanes. */
+    StereoLanes tickLowpass (StereoLanes x) noexcept
+    {
+        StereoLanes bp, lp;
+        step (x, bp, lp);
+        return lp;
+    }
 };
 
 } // namespace tsr::dsp
