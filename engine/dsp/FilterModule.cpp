@@ -3,6 +3,7 @@
 #include "DspMath.h"
 #include "FxOversampler.h"
 #include "FxParamRead.h"
+#include "StereoLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,19 +21,7 @@ constexpr int modeRow = padParamRow ("flt_dmode");
 constexpr int coefficientInterval = 16;
 constexpr float pi = 3.14159265358979f;
 
-// Four floats in one vector register (GCC's vector extension): the ladder of both channels
-// runs on the first two lanes, the same operations in the same order as one channel's.
-using Lanes = float __attribute__ ((vector_size (16)));
-
-/** fastTanh on every lane: the same rational function and the same limits, NaN to -1. */
-inline Lanes fastTanhLanes (Lanes x) noexcept
-{
-    const Lanes a = x * x;
-    Lanes y = (((a + 378.0f) * a + 17325.0f) * a + 135135.0f) * x /
-              (((28.0f * a + 3150.0f) * a + 62370.0f) * a + 135135.0f);
-    y = x >= -4.97f ? y : Lanes{} - 1.0f;
-    return x > 4.97f ? Lanes{} + 1.0f : y;
-}
+using Lanes = StereoLanes;
 
 /** Gain of a trapezoidal one-pole at `hz`: G = g / (1 + g), g = tan (π hz / rate). */
 float onePoleGain (double hz, double rate) noexcept
@@ -41,17 +30,17 @@ float onePoleGain (double hz, double rate) noexcept
     return g / (1.0f + g);
 }
 
-/** One state-variable step whose band-pass integrator saturates, so the filter can ring at
-    full resonance without running away. */
-void saturatingTick (Svf& f, float in, float& bp, float& lp) noexcept
+/** One state-variable step of both channels whose band-pass integrator saturates, so the
+    filter can ring at full resonance without running away. */
+void saturatingTick (SvfPair& f, Lanes in, Lanes& bp, Lanes& lp) noexcept
 {
-    const float d = in - f.ic2eq;
-    bp = f.a1 * f.ic1eq + f.a2 * d;
-    lp = f.ic2eq + f.a2 * f.ic1eq + f.a3 * d;
-    f.ic2eq = 2.0f * lp - f.ic2eq;
+    const Lanes d = in - f.ic2;
+    bp = f.a1 * f.ic1 + f.a2 * d;
+    lp = f.ic2 + f.a2 * f.ic1 + f.a3 * d;
+    f.ic2 = 2.0f * lp - f.ic2;
     // Scaled by the reciprocal of 2.2 rather than divided: the same to float rounding, and
     // a division less on the chain that carries the integrator from sample to sample.
-    f.ic1eq = 2.2f * fastTanh ((2.0f * bp - f.ic1eq) * (1.0f / 2.2f));
+    f.ic1 = 2.2f * fastTanhLanes ((2.0f * bp - f.ic1) * (1.0f / 2.2f));
 }
 
 // The stage gains of CRUNCH and DIST are taken back by 85 % in dB, at most 18 dB; the factor
@@ -233,58 +222,48 @@ float FilterModule::driveStageOut (Channel& channel, double u, double integral) 
     }
 }
 
-// Inlined per filter type: the per-sample loop then carries no type or mode tests.
+// The state-variable types on both channels at once, one type per instantiation: the
+// per-sample loop carries no type or mode tests. Both channels share the coefficients.
 template <int type>
-inline float FilterModule::filterSample (Channel& channel, float x, const Stretch& s) noexcept
+void FilterModule::svfBothChannels (float* const* samples, int count, const Stretch& s) noexcept
 {
-    if constexpr (type == lp24)
-    {
-        const float G = s.G;
-        auto& st = channel.ladder;
-        const auto& w = s.stateWeights;
-        const float S = w[0] * st[0] + w[1] * st[1] + w[2] * st[2] + w[3] * st[3];
-        const float u = (s.inputGain * x * s.compensation - s.feedback * S) * s.inverseFeedbackDivisor;
+    auto& [left, right] = channels;
+    SvfPair a (left.a, right.a), b (left.b, right.b);
+    const bool driven = s.mode == warm && s.drive > 0.001f;
+    const float kA = left.a.k, kB = left.b.k;
 
-        // Each stage's output as G in + (1 − G) s: the same value as G (in − s) + s to float
-        // rounding, with one operation less on the chain that runs through the four stages
-        // and on to the next sample's feedback.
-        const float oneMinusG = s.stateWeights[3];
-        float y = 1.25f * fastTanh (0.8f * u);
-        for (auto& state : st)
-        {
-            const float in = y;
-            y = G * in + oneMinusG * state;
-            state += 2.0f * G * (in - state);
-        }
-        return y * s.outputGain;
-    }
-    else
+    for (int i = 0; i < count; ++i)
     {
-        const float in = s.mode == warm && s.drive > 0.001f ? fastTanh (s.inputGain * x) : x;
-        float bp, lp;
+        const Lanes x = stereoLanes (samples[0][i], samples[1][i]);
+        const Lanes in = driven ? fastTanhLanes (s.inputGain * x) : x;
+        Lanes bp, lp, y;
         if constexpr (type == hp24)
         {
-            const float yA = channel.a.tickHighpass (in);
-            saturatingTick (channel.b, yA, bp, lp);
-            return (yA - channel.b.k * bp - lp) * s.outputGain;
+            const Lanes yA = a.tickHighpass (in);
+            saturatingTick (b, yA, bp, lp);
+            y = (yA - kB * bp - lp) * s.outputGain;
         }
         else
         {
-            saturatingTick (channel.a, in, bp, lp);
+            saturatingTick (a, in, bp, lp);
             if constexpr (type == lp12)
-                return lp * s.outputGain;
+                y = lp * s.outputGain;
             else if constexpr (type == bp12)
-                return bp * s.outputGain;
+                y = bp * s.outputGain;
             else
-                return (in - channel.a.k * bp - lp) * s.outputGain;
+                y = (in - kA * bp - lp) * s.outputGain;
         }
+        samples[0][i] = y[0];
+        samples[1][i] = y[1];
     }
+
+    a.store (left.a, right.a);
+    b.store (left.b, right.b);
 }
 
 void FilterModule::ladderBothChannels (float* const* samples, int count, const Stretch& s) noexcept
 {
-    // filterSample<lp24> on both channels at once: a driven-input ladder has no drive stage in
-    // front, so nothing but the ladder runs per sample.
+    // The four-pole ladder on both channels at once.
     std::array<Lanes, 4> state;
     for (size_t k = 0; k < 4; ++k)
         state[k] = Lanes{channels[0].ladder[k], channels[1].ladder[k], 0.0f, 0.0f};
@@ -328,14 +307,10 @@ void FilterModule::processOversampledAs (juce::dsp::AudioBlock<float>& block) no
         const Stretch& stretch = currentStretch (type, mode);
 
         float* samples[]{block.getChannelPointer (0) + start, block.getChannelPointer (1) + start};
-        if constexpr (type == lp24 && mode == warm)
-        {
-            ladderBothChannels (samples, count, stretch);
-            continue;
-        }
-        std::array<std::array<double, coefficientInterval>, 2> curveIn, integral;
         if constexpr (mode != warm)
         {
+            // The drive stage of each channel in front of the filter, in place.
+            std::array<std::array<double, coefficientInterval>, 2> curveIn, integral;
             for (int i = 0; i < count; ++i)
                 for (int ch = 0; ch < 2; ++ch)
                     curveIn[(size_t)ch][(size_t)i] =
@@ -344,21 +319,16 @@ void FilterModule::processOversampledAs (juce::dsp::AudioBlock<float>& block) no
                 for (int i = 0; i < count; ++i)
                     integral[(size_t)ch][(size_t)i] =
                         driveStageIntegral<mode> (curveIn[(size_t)ch][(size_t)i]);
+            for (int i = 0; i < count; ++i)
+                for (int ch = 0; ch < 2; ++ch)
+                    samples[ch][i] = driveStageOut<mode> (channels[(size_t)ch], curveIn[(size_t)ch][(size_t)i],
+                                                          integral[(size_t)ch][(size_t)i]);
         }
 
-        // Both channels in one pass: two independent feedback chains keep the processor busy.
-        for (int i = 0; i < count; ++i)
-        {
-            for (int ch = 0; ch < 2; ++ch)
-            {
-                auto& channel = channels[(size_t)ch];
-                float x = samples[ch][i];
-                if constexpr (mode != warm)
-                    x = driveStageOut<mode> (channel, curveIn[(size_t)ch][(size_t)i],
-                                             integral[(size_t)ch][(size_t)i]);
-                samples[ch][i] = filterSample<type> (channel, x, stretch);
-            }
-        }
+        if constexpr (type == lp24)
+            ladderBothChannels (samples, count, stretch);
+        else
+            svfBothChannels<type> (samples, count, stretch);
     }
 }
 

@@ -86,7 +86,7 @@ private:
     float driveStageOut (Channel& channel, double u, double integral) noexcept;
     void ladderBothChannels (float* const* samples, int count, const Stretch& stretch) noexcept;
     template <int type>
-    float filterSample (Channel& channel, float x, const Stretch& stretch) noexcept;
+    void svfBothChannels (float* const* samples, int count, const Stretch& stretch) noexcept;
     void processOversampled (juce::dsp::AudioBlock<float>& block, int type, int mode) noexcept;
     template <int type, int mode>
     void processOversampledAs (juce::dsp::AudioBlock<float>& block) noexcept;

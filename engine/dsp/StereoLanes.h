@@ -133,6 +133,14 @@ struct SvfPair
         return m0 * x + m1 * bp + m2 * lp;
     }
 
+    /** Svf::tickHighpass on both lanes. */
+    StereoLanes tickHighpass (StereoLanes x) noexcept
+    {
+        StereoLanes bp, lp;
+        step (x, bp, lp);
+        return x + m1 * bp - lp;
+    }
+
     /** Svf::tickLowpass on both lanes. */
     StereoLanes tickLowpass (StereoLanes x) noexcept
     {
