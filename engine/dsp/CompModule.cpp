@@ -3,6 +3,7 @@
 #include "DspMath.h"
 #include "FollowerCoefficient.h"
 #include "FxParamRead.h"
+#include "StereoLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -219,11 +220,25 @@ void CompModule::runGlue (float* left, float* right, int n, const Block& b) noex
 
     // The reduction only feeds the meter here, so its decibels are worked out once per block:
     // the largest divisor gives the block's deepest reduction, the last one the current value.
+    // The two channels' detector emphasis and gain stage run on the lanes of one vector: the
+    // same steps as detect and feedbackStage, channel by channel.
     float den = 1.0f, largestDen = 0.0f;
+    StereoLanes detectorIn = stereoLanes (detectorInput[0], detectorInput[1]);
+    StereoLanes emphasisState = stereoLanes (emphasisLowpass[0].state, emphasisLowpass[1].state);
+    const StereoLanes emphasisGain = stereoLanes (emphasisLowpass[0].gain, emphasisLowpass[1].gain);
+    StereoLanes dcIn = stereoLanes (dcBlockers[0].x1, dcBlockers[1].x1);
+    StereoLanes dcOut = stereoLanes (dcBlockers[0].y1, dcBlockers[1].y1);
+    const StereoLanes dcPole = stereoLanes (dcBlockers[0].R, dcBlockers[1].R);
     for (int i = 0; i < n; ++i)
     {
         const float makeup = advanceSmoothers (b);
-        const float d = detect (detectorInput[0], detectorInput[1], false, b.emphasis);
+
+        const StereoLanes h = detectorIn;
+        const StereoLanes v = emphasisGain * (h - emphasisState);
+        const StereoLanes low = v + emphasisState;
+        emphasisState += 2.0f * v;
+        const StereoLanes e = absLanes (h + 3.0f * b.emphasis * (h - low));
+        const float d = std::max (std::max (0.0f, e[0]), e[1]);
 
         const float light = d * d * sensitivity / (d * knee + 0.05f);
         follow (glueFast, light, share0m8, share8m);
@@ -233,10 +248,25 @@ void CompModule::runGlue (float* left, float* right, int n, const Block& b) noex
         glueMemory = std::min (glueMemory, 1.5f);
 
         den = 1.5f * glueMedium + glueSlow + 1.0f;
-        feedbackStage (left[i], right[i], 1.0f / den, 0.05f,
-                       [&] (int ch, float z) { return dcBlockers[(size_t)ch].process (z) * makeup; });
+        const StereoLanes x = stereoLanes (left[i], right[i]);
+        const StereoLanes y = 1.0f / den * x;
+        detectorIn = y;
+        const StereoLanes z = (0.05f * y + 1.0f) * y;
+        const StereoLanes blocked = z - dcIn + dcPole * dcOut;
+        dcIn = z;
+        dcOut = blocked;
+        const StereoLanes out = x + (blocked * makeup - x) * mixValue;
+        left[i] = out[0];
+        right[i] = out[1];
         largestDen = std::max (largestDen, den);
     }
+    detectorInput = {detectorIn[0], detectorIn[1]};
+    emphasisLowpass[0].state = emphasisState[0];
+    emphasisLowpass[1].state = emphasisState[1];
+    dcBlockers[0].x1 = dcIn[0];
+    dcBlockers[1].x1 = dcIn[1];
+    dcBlockers[0].y1 = dcOut[0];
+    dcBlockers[1].y1 = dcOut[1];
     if (n > 0)
     {
         reduction = -toDecibels (1.0f / den, 1.0e-9f);
