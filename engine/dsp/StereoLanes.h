@@ -118,11 +118,7 @@ struct SvfPair
     /** Svf::step on both lanes. */
     void step (StereoLanes x, StereoLanes& bp, StereoLanes& lp) noexcept
     {
-        const StereoLanes d = x - ic2;
-        bp = a1 * ic1 + a2 * d;
-        lp = ic2 + a2 * ic1 + a3 * d;
-        ic1 = 2.0f * bp - ic1;
-        ic2 = 2.0f * lp - ic2;
+        Svf::stepIntegrators (x, ic1, ic2, a1, a2, a3, bp, lp);
     }
 
     /** Svf::tick on both lanes. */
