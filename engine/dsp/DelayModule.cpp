@@ -49,6 +49,8 @@ constexpr float flutterHz = 6.8f;
 StereoLanes limit (StereoLanes s) noexcept
 {
     const StereoLanes a = absLanes (s);
+    if (a[0] <= 1.0f && a[1] <= 1.0f)
+        return s; // the usual case, without the knee's division
     const StereoLanes soft = copySignLanes (1.0f + 0.5f * fastTanhLanes (2.0f * a - 2.0f), s);
     return a <= 1.0f ? s : soft;
 }

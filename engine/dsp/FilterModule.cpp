@@ -222,10 +222,13 @@ float FilterModule::driveStageOut (Channel& channel, double u, double integral) 
     }
 }
 
-// The state-variable types on both channels at once, one type per instantiation: the
-// per-sample loop carries no type or mode tests. Both channels share the coefficients.
-template <int type>
-void FilterModule::svfBothChannels (float* const* samples, int count, const Stretch& s) noexcept
+// The filters below run both channels at once, one type per instantiation, so the per-sample
+// loop carries no type or mode tests; both channels share the coefficients. input (i) gives
+// sample i of both channels, the drive stage's output where there is one: worked out inside
+// the loop, it fills the time the filter's recursion waits on its own results.
+
+template <int type, typename Input>
+void FilterModule::svfBothChannels (float* const* samples, int count, const Stretch& s, Input&& input) noexcept
 {
     auto& [left, right] = channels;
     SvfPair a (left.a, right.a), b (left.b, right.b);
@@ -234,7 +237,7 @@ void FilterModule::svfBothChannels (float* const* samples, int count, const Stre
 
     for (int i = 0; i < count; ++i)
     {
-        const Lanes x = stereoLanes (samples[0][i], samples[1][i]);
+        const Lanes x = input (i);
         const Lanes in = driven ? fastTanhLanes (s.inputGain * x) : x;
         Lanes bp, lp, y;
         if constexpr (type == hp24)
@@ -261,7 +264,8 @@ void FilterModule::svfBothChannels (float* const* samples, int count, const Stre
     b.store (left.b, right.b);
 }
 
-void FilterModule::ladderBothChannels (float* const* samples, int count, const Stretch& s) noexcept
+template <typename Input>
+void FilterModule::ladderBothChannels (float* const* samples, int count, const Stretch& s, Input&& input) noexcept
 {
     // The four-pole ladder on both channels at once.
     std::array<Lanes, 4> state;
@@ -272,7 +276,7 @@ void FilterModule::ladderBothChannels (float* const* samples, int count, const S
 
     for (int i = 0; i < count; ++i)
     {
-        const Lanes x{samples[0][i], samples[1][i], 0.0f, 0.0f};
+        const Lanes x = input (i);
         const Lanes S = w[0] * state[0] + w[1] * state[1] + w[2] * state[2] + w[3] * state[3];
         const Lanes u = (s.inputGain * x * s.compensation - s.feedback * S) * s.inverseFeedbackDivisor;
         Lanes y = 1.25f * fastTanhLanes (0.8f * u);
@@ -307,9 +311,21 @@ void FilterModule::processOversampledAs (juce::dsp::AudioBlock<float>& block) no
         const Stretch& stretch = currentStretch (type, mode);
 
         float* samples[]{block.getChannelPointer (0) + start, block.getChannelPointer (1) + start};
-        if constexpr (mode != warm)
+        const auto run = [&] (auto&& input)
         {
-            // The drive stage of each channel in front of the filter, in place.
+            if constexpr (type == lp24)
+                ladderBothChannels (samples, count, stretch, input);
+            else
+                svfBothChannels<type> (samples, count, stretch, input);
+        };
+        if constexpr (mode == warm)
+        {
+            run ([&samples] (int i) { return stereoLanes (samples[0][i], samples[1][i]); });
+        }
+        else
+        {
+            // The drive stage of each channel in front of the filter: the curve inputs and
+            // their antiderivatives for the stretch first, the quotients sample by sample.
             std::array<std::array<double, coefficientInterval>, 2> curveIn, integral;
             for (int i = 0; i < count; ++i)
                 for (int ch = 0; ch < 2; ++ch)
@@ -319,16 +335,15 @@ void FilterModule::processOversampledAs (juce::dsp::AudioBlock<float>& block) no
                 for (int i = 0; i < count; ++i)
                     integral[(size_t)ch][(size_t)i] =
                         driveStageIntegral<mode> (curveIn[(size_t)ch][(size_t)i]);
-            for (int i = 0; i < count; ++i)
-                for (int ch = 0; ch < 2; ++ch)
-                    samples[ch][i] = driveStageOut<mode> (channels[(size_t)ch], curveIn[(size_t)ch][(size_t)i],
-                                                          integral[(size_t)ch][(size_t)i]);
+            run (
+                [&] (int i)
+                {
+                    const auto out = [&] (size_t ch)
+                    { return driveStageOut<mode> (channels[ch], curveIn[ch][(size_t)i], integral[ch][(size_t)i]); };
+                    const float left = out (0);
+                    return stereoLanes (left, out (1));
+                });
         }
-
-        if constexpr (type == lp24)
-            ladderBothChannels (samples, count, stretch);
-        else
-            svfBothChannels<type> (samples, count, stretch);
     }
 }
 
