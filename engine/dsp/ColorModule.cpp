@@ -180,7 +180,7 @@ float ColorModule::convert (Channel& c, float x, const Block& b) noexcept
 {
     const double driven = (2.0 / 3.0) * (double)(b.converterGain * x);
     const float v = (float)c.converterCurve.cubicSoftClip (driven);
-    const float code = std::round (std::clamp (1.5f * v, -1.0f, 1.0f) * b.levels);
+    const float code = roundHalfAway (std::clamp (1.5f * v, -1.0f, 1.0f) * b.levels);
 
     float level = code / b.levels;
     if (b.dacErrors)

@@ -23,11 +23,11 @@ constexpr int mixRow = padParamRow ("lof_mix");
 float quantise (float v, float steps, bool muLaw) noexcept
 {
     if (!muLaw)
-        return std::round (steps * v) / steps;
+        return roundHalfAway (steps * v) / steps;
 
     constexpr float log256 = 5.5451774f; // log1p (255)
     const float compressed = std::copysign (std::log1p (255.0f * std::abs (v)) / log256, v);
-    const float q = std::round (compressed * steps) / steps;
+    const float q = roundHalfAway (compressed * steps) / steps;
     return std::copysign ((std::pow (256.0f, std::abs (q)) - 1.0f) / 255.0f, q);
 }
 } // namespace
