@@ -3,6 +3,7 @@
 #include "DspMath.h"
 #include "FxParamRead.h"
 #include "ParabolicSine.h"
+#include "PairLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,6 +106,16 @@ void ChorusModule::setWetCutoff (float cutoff) noexcept
     }
 }
 
+/** What every frame of one block shares. */
+struct ChorusModule::Block
+{
+    float rateTarget;
+    float depthTarget;
+    float mixTarget;
+    float grit;
+    float depthScale;
+};
+
 void ChorusModule::process (float* left, float* right, int n, const float* padParams,
                             const FxTransport* /*the chorus runs free of the tempo*/)
 {
@@ -138,17 +149,41 @@ void ChorusModule::process (float* left, float* right, int n, const float* padPa
         baseCutoff = 18000.0f - (mode == subtle ? 6000.0f : 4000.0f) * age;
     }
 
-    // Half the chip's clock: stages / (4 × nominal delay).
+    // Half the chip's clock: stages / (4 × nominal delay). The cutoff holds for the whole
+    // block, so its tangent is taken once.
     const float clockLimit = bucketBrigade ? 250.0f / shape.nominalMs * shape.stages : 1.0e6f;
+    setWetCutoff (std::min ({baseCutoff, clockLimit, 0.45f * (float)sampleRate}));
+
+    const Block b{rateTarget, depthTarget, mixTarget, grit, shape.depthScale};
+    switch (mode)
+    {
+        case subtle: run<subtle> (left, right, n, b); break;
+        case deep: run<deep> (left, right, n, b); break;
+        case thick: run<thick> (left, right, n, b); break;
+        case vibrato: run<vibrato> (left, right, n, b); break;
+        case vintage: run<vintage> (left, right, n, b); break;
+        default: run<crispStereo> (left, right, n, b); break;
+    }
+}
+
+template <int Mode>
+void ChorusModule::run (float* left, float* right, int n, const Block& b) noexcept
+{
+    constexpr bool bucketBrigade = modeShapes[(size_t)Mode].stages > 0.0f;
     const float r = (float)sampleRate;
     const float framesPerMs = 0.001f * r;
+    // Two taps of the one line, in milliseconds, read on two lanes.
+    const auto taps = [this, framesPerMs] (float msL, float msR)
+    {
+        return readLanes (delay, DelayTap (delay, msL * framesPerMs), delay, DelayTap (delay, msR * framesPerMs));
+    };
+    SvfPair wet1 (wetA1, wetB1), wet2 (wetA2, wetB2);
 
     for (int start = 0; start < n; start += subBlock)
     {
         const int count = std::min (subBlock, n - start);
-        rate.advance (rateTarget, count);
-        depth.advance (depthTarget, count);
-        setWetCutoff (std::min ({baseCutoff, clockLimit, 0.45f * r}));
+        rate.advance (b.rateTarget, count);
+        depth.advance (b.depthTarget, count);
 
         const float delta = rate.value / r;
         const float dep = depth.value;
@@ -156,7 +191,7 @@ void ChorusModule::process (float* left, float* right, int n, const float* padPa
         for (int i = start; i < start + count; ++i)
         {
             float speed = 1.0f, wobbleA = 7.2f, wobbleB = 1.0f;
-            if (mode == vintage)
+            if constexpr (Mode == vintage)
             {
                 speed = 1.0f + 0.15f * wobbleRate.next();
                 const float w = wobbleDepth.next();
@@ -172,119 +207,110 @@ void ChorusModule::process (float* left, float* right, int n, const float* padPa
             inputLevel = level + (inputLevel - level) * inputLevelCoef;
 
             float s = mid;
-            if (mode == thick)
+            if constexpr (Mode == thick)
                 s = thickHp2.tick (thickHp1.tick (mid));
-            else if (mode == crispStereo)
+            else if constexpr (Mode == crispStereo)
                 s = crispHp2.tick (crispHp1.tick (mid));
 
-            if (bucketBrigade)
+            if constexpr (bucketBrigade)
                 s = 1.2f * fastTanh (s / 1.2f) +
-                    noise.next() * grit * std::sqrt (std::min (3.0f * inputLevel, 1.0f));
+                    noise.next() * b.grit * std::sqrt (std::min (3.0f * inputLevel, 1.0f));
 
             delay.write (s);
 
-            float tapL = 0.0f, tapR = 0.0f;
-            switch (mode)
+            Lanes tap;
+            if constexpr (Mode == deep)
             {
-                case deep:
-                    for (int v = 0; v < 3; ++v)
-                    {
-                        const float pL = wrapPhase (phase + (float)v / 3.0f);
-                        const float pR = wrapPhase (pL + 1.0f / 6.0f);
-                        tapL += tap (7.0f + parabolicSine (pL) * shape.depthScale * dep, framesPerMs);
-                        tapR += tap (7.0f + parabolicSine (pR) * shape.depthScale * dep, framesPerMs);
-                    }
-                    tapL *= 0.45f;
-                    tapR *= 0.45f;
-                    break;
-
-                case thick:
+                tap = Lanes{};
+                for (int v = 0; v < 3; ++v)
                 {
-                    std::array<float, 4> voice{};
-                    for (size_t v = 0; v < voice.size(); ++v)
-                    {
-                        voicePhase[v] = wrapPhase (voicePhase[v] + delta * thickSpeed[v]);
-                        voice[v] = tap (thickBaseMs[v] + parabolicSine (voicePhase[v]) * dep * thickDepth[v],
-                                        framesPerMs);
-                    }
-                    const float even = voice[0] + voice[2];
-                    const float odd = voice[1] + voice[3];
-                    tapL = 0.5f * (0.85f * even + 0.35f * odd);
-                    tapR = 0.5f * (0.85f * odd + 0.35f * even);
-                    break;
+                    const float pL = wrapPhase (phase + (float)v / 3.0f);
+                    const float pR = wrapPhase (pL + 1.0f / 6.0f);
+                    tap += taps (7.0f + parabolicSine (pL) * b.depthScale * dep,
+                                 7.0f + parabolicSine (pR) * b.depthScale * dep);
                 }
-
-                case vintage:
+                tap *= 0.45f;
+            }
+            else if constexpr (Mode == thick)
+            {
+                std::array<float, 4> ms{};
+                for (size_t v = 0; v < ms.size(); ++v)
                 {
-                    // A triangle bent towards a sine, as the chip's LFO drifts in speed and depth.
-                    const float t = std::abs (phase - 0.5f);
-                    const float v = (1.5f - (2.0f * t - 0.5f) * (4.0f * t - 1.0f)) *
-                                    (t * dep * wobbleA - 1.8f * dep * wobbleB);
-                    tapL = tap (3.6f + v, framesPerMs);
-                    tapR = tap (3.6f - v, framesPerMs);
-                    break;
+                    voicePhase[v] = wrapPhase (voicePhase[v] + delta * thickSpeed[v]);
+                    ms[v] = thickBaseMs[v] + parabolicSine (voicePhase[v]) * dep * thickDepth[v];
                 }
-
-                default:
-                {
-                    const float l = parabolicSine (phase) * dep * shape.depthScale;
-                    const float baseL = mode == subtle ? 5.3f : mode == vibrato ? 2.6f : 3.0f;
-                    const float baseR = mode == subtle ? 7.9f : mode == vibrato ? 2.6f : 4.1f;
-                    tapL = tap (baseL + l, framesPerMs);
-                    tapR = tap (baseR - l, framesPerMs);
-                    break;
-                }
+                const Lanes evenVoices = taps (ms[0], ms[2]);
+                const Lanes oddVoices = taps (ms[1], ms[3]);
+                const float even = evenVoices[0] + evenVoices[1];
+                const float odd = oddVoices[0] + oddVoices[1];
+                tap = pairLanes (0.5f * (0.85f * even + 0.35f * odd), 0.5f * (0.85f * odd + 0.35f * even));
+            }
+            else if constexpr (Mode == vintage)
+            {
+                // A triangle bent towards a sine, as the chip's LFO drifts in speed and depth.
+                const float t = std::abs (phase - 0.5f);
+                const float v =
+                    (1.5f - (2.0f * t - 0.5f) * (4.0f * t - 1.0f)) * (t * dep * wobbleA - 1.8f * dep * wobbleB);
+                tap = taps (3.6f + v, 3.6f - v);
+            }
+            else
+            {
+                const float l = parabolicSine (phase) * dep * b.depthScale;
+                const float baseL = Mode == subtle ? 5.3f : Mode == vibrato ? 2.6f : 3.0f;
+                const float baseR = Mode == subtle ? 7.9f : Mode == vibrato ? 2.6f : 4.1f;
+                tap = taps (baseL + l, baseR - l);
             }
 
-            const float wetL = wetA2.tick (wetA1.tick (tapL));
-            const float wetR = wetB2.tick (wetB1.tick (tapR));
-            const float y = mix.next (mixTarget);
+            const Lanes wet = wet2.tick (wet1.tick (tap));
+            const float wetL = wet[0];
+            const float wetR = wet[1];
+            const float y = mix.next (b.mixTarget);
 
-            switch (mode)
+            if constexpr (Mode == subtle)
             {
-                case subtle:
-                {
-                    // Only the side moves, so the mono sum stays exactly dry.
-                    const float e = 0.7f * sideHp.tick (0.5f * (wetL - wetR)) * y;
-                    left[i] = dryL + e;
-                    right[i] = dryR - e;
-                    break;
-                }
-                case deep:
-                case vintage:
-                {
-                    const float norm = 1.0f / (1.0f + 0.6f * y);
-                    left[i] = (dryL + y * wetL) * norm;
-                    right[i] = (dryR + y * wetR) * norm;
-                    break;
-                }
-                case thick:
-                    left[i] = dryL + 0.7f * y * wetL;
-                    right[i] = dryR + 0.7f * y * wetR;
-                    break;
-                case vibrato:
-                    left[i] = wetL;
-                    right[i] = wetR;
-                    break;
-                default:
-                {
-                    // CRISP ST steps back while an attack is louder than the recent level.
-                    fastLevel = level + (fastLevel - level) * fastCoef;
-                    slowLevel = level + (slowLevel - level) * slowCoef;
-                    float d = std::clamp ((fastLevel / (slowLevel + 1.0e-5f) - 1.2f) * 1.2f, 0.0f, 1.0f);
-                    if (d > duck)
-                        duck = d;
-                    else
-                        d = duck = d + (duck - d) * duckCoef;
-                    const float wetMid = (wetL + wetR) * (0.2f - 0.13f * d);
-                    const float wetSide = (wetL - wetR) * (0.5f - 0.325f * d);
-                    left[i] = dryL + (wetSide + wetMid) * y;
-                    right[i] = dryR + (wetMid - wetSide) * y;
-                    break;
-                }
+                // Only the side moves, so the mono sum stays exactly dry.
+                const float e = 0.7f * sideHp.tick (0.5f * (wetL - wetR)) * y;
+                left[i] = dryL + e;
+                right[i] = dryR - e;
+            }
+            else if constexpr (Mode == deep || Mode == vintage)
+            {
+                const float norm = 1.0f / (1.0f + 0.6f * y);
+                const Lanes out = (pairLanes (dryL, dryR) + y * wet) * norm;
+                left[i] = out[0];
+                right[i] = out[1];
+            }
+            else if constexpr (Mode == thick)
+            {
+                const Lanes out = pairLanes (dryL, dryR) + 0.7f * y * wet;
+                left[i] = out[0];
+                right[i] = out[1];
+            }
+            else if constexpr (Mode == vibrato)
+            {
+                left[i] = wetL;
+                right[i] = wetR;
+            }
+            else
+            {
+                // CRISP ST steps back while an attack is louder than the recent level.
+                fastLevel = level + (fastLevel - level) * fastCoef;
+                slowLevel = level + (slowLevel - level) * slowCoef;
+                float d = std::clamp ((fastLevel / (slowLevel + 1.0e-5f) - 1.2f) * 1.2f, 0.0f, 1.0f);
+                if (d > duck)
+                    duck = d;
+                else
+                    d = duck = d + (duck - d) * duckCoef;
+                const float wetMid = (wetL + wetR) * (0.2f - 0.13f * d);
+                const float wetSide = (wetL - wetR) * (0.5f - 0.325f * d);
+                left[i] = dryL + (wetSide + wetMid) * y;
+                right[i] = dryR + (wetMid - wetSide) * y;
             }
         }
     }
+
+    wet1.store (wetA1, wetB1);
+    wet2.store (wetA2, wetB2);
 }
 
 } // namespace tsr::dsp

@@ -45,6 +45,12 @@ private:
 
     void setWetCutoff (float cutoff) noexcept;
 
+    struct Block;
+
+    /** The frames of one block in one mode; the two wet paths run on the lanes of one vector. */
+    template <int Mode>
+    void run (float* left, float* right, int n, const Block& b) noexcept;
+
     DelayLine delay;
     Svf wetA1, wetA2, wetB1, wetB2;
     Svf thickHp1, thickHp2;

@@ -3,6 +3,7 @@
 #include "DspMath.h"
 #include "FxParamRead.h"
 #include "ParabolicSine.h"
+#include "PairLanes.h"
 #include "engine/model/Xorshift.h"
 
 #include <algorithm>
@@ -179,7 +180,7 @@ float ColorModule::convert (Channel& c, float x, const Block& b) noexcept
 {
     const double driven = (2.0 / 3.0) * (double)(b.converterGain * x);
     const float v = (float)c.converterCurve.cubicSoftClip (driven);
-    const float code = std::round (std::clamp (1.5f * v, -1.0f, 1.0f) * b.levels);
+    const float code = roundHalfAway (std::clamp (1.5f * v, -1.0f, 1.0f) * b.levels);
 
     float level = code / b.levels;
     if (b.dacErrors)
@@ -187,10 +188,10 @@ float ColorModule::convert (Channel& c, float x, const Block& b) noexcept
         // Offset binary through the imperfect ladder, then the ideal mid-scale removed.
         const int top = (1 << b.bitCount) - 1;
         const int word = std::clamp ((int)code + (1 << (b.bitCount - 1)), 0, top);
+        // The set bits' weights, lowest bit first; the word has no bits above bitCount.
         float sum = 0.0f;
-        for (int i = 0; i < b.bitCount; ++i)
-            if ((word >> i) & 1)
-                sum += c.bitWeights[(size_t)i];
+        for (auto bits = (unsigned)word; bits != 0; bits &= bits - 1)
+            sum += c.bitWeights[(size_t)__builtin_ctz (bits)];
         level = (sum - c.bitWeights[(size_t)(b.bitCount - 1)]) / b.levels;
     }
     level /= b.converterGain;
@@ -229,57 +230,102 @@ void ColorModule::process (float* left, float* right, int n, const float* padPar
     const float fs = (float)sampleRate;
     const float g = b.transformerGain;
     const float evenScale = s.even * (1.0f + g) / 75.0f;
-    float* io[2]{left, right};
+    const float flutterBase = 6.5f / fs;
+
+    // Both channels run the same path with their own component values, on the two lanes of
+    // one vector; only the converter and the summing amp's curve go lane by lane.
+    auto& [cl, cr] = channels;
+    const Lanes gain = pairLanes (cl.gain, cr.gain);
+    const Lanes transformerGain = pairLanes (cl.transformer.gain, cr.transformer.gain);
+    Lanes transformerState = pairLanes (cl.transformer.state, cr.transformer.state);
+    Lanes previous = pairLanes (cl.previousTransformer, cr.previousTransformer);
+    Lanes noiseEnvelope = pairLanes (cl.noiseEnvelope, cr.noiseEnvelope);
+    Lanes dcIn = pairLanes (cl.dcBlocker.x1, cr.dcBlocker.x1);
+    Lanes dcOut = pairLanes (cl.dcBlocker.y1, cr.dcBlocker.y1);
+    const Lanes dcPole = pairLanes (cl.dcBlocker.R, cr.dcBlocker.R);
+    SvfPair hfRolloff (cl.hfRolloff, cr.hfRolloff), airShelf (cl.airShelf, cr.airShelf),
+        airHighpass (cl.airHighpass, cr.airHighpass);
 
     for (int i = 0; i < n; ++i)
     {
         // Flutter: 6.5 Hz, its rate drifting by ±0.975 Hz; wow: a slow random wander.
-        flutterPhase += flutter.next() * 0.975f / fs + 6.5f / fs;
+        flutterPhase += flutter.next() * 0.975f / fs + flutterBase;
         if (flutterPhase >= 1.0f)
             flutterPhase -= 1.0f;
-        const float lfo = parabolicSine (flutterPhase);
         const float wander = wow.next();
         modulation = b.modulationTarget + (modulation - b.modulationTarget) * modulationCoefficient;
-        const float delay = 0.004f * fs + s.flutter * 0.00009f * fs * lfo + s.wow * 0.0011f * fs * wander;
 
-        for (int ch = 0; ch < 2; ++ch)
+        const Lanes x = pairLanes (left[i], right[i]) * gain;
+
+        // The transformer: only the lows, split off by the one-pole, saturate.
+        const Lanes v = transformerGain * (x - transformerState);
+        const Lanes l = v + transformerState;
+        transformerState += 2.0f * v;
+        const Lanes f = fastTanhLanes (g * l) / g + (x - l);
+        const Lanes fp = previous;
+        previous = f;
+        Lanes y = hfRolloff.tick (f + evenScale * (f * f + f * fp + fp * fp));
+
+        if (b.converterOn)
+            y = pairLanes (convert (cl, y[0], b), convert (cr, y[1], b));
+
+        cl.transport.write (y[0]);
+        cr.transport.write (y[1]);
+        if (modulation > 1.0e-4f)
         {
-            Channel& c = channels[(size_t)ch];
-            const float x = io[ch][i] * c.gain;
-
-            const float l = c.transformer.lowPass (x);
-            const float f = fastTanh (g * l) / g + (x - l);
-            const float fp = c.previousTransformer;
-            c.previousTransformer = f;
-            float y = c.hfRolloff.tick (f + evenScale * (f * f + f * fp + fp * fp));
-
-            if (b.converterOn)
-                y = convert (c, y, b);
-
-            c.transport.write (y);
-            if (modulation > 1.0e-4f)
-                y += (c.transport.read (delay) - y) * modulation;
-
-            if (b.noiseScale > 0.0f)
-            {
-                // No hiss in silence: the floor rides on the signal's own envelope.
-                const float magnitude = std::abs (y);
-                c.noiseEnvelope = magnitude + (c.noiseEnvelope - magnitude) * noiseCoefficient;
-                y += std::sqrt (std::min (4.0f * c.noiseEnvelope, 1.0f)) * c.noise.next() * b.noiseScale;
-            }
-
-            y = (float)c.summingCurve.tanh ((double)(s.character * y)) / s.character;
-
-            y = c.airShelf.tick (y);
-            if (s.airHarmonics > 0.0f)
-            {
-                const float p = c.airHighpass.tick (y);
-                y += (std::sqrt (16.0f * p * p + 1.0f) - 1.0f) * s.airHarmonics * 0.25f;
-            }
-
-            io[ch][i] = c.dcBlocker.process (y) * b.outputGain;
+            const float lfo = parabolicSine (flutterPhase);
+            const float delay = 0.004f * fs + s.flutter * 0.00009f * fs * lfo + s.wow * 0.0011f * fs * wander;
+            // Both transports have one length and are written together: one tap serves both.
+            const DelayTap tap (cl.transport, delay);
+            y += (readLanes (cl.transport, tap, cr.transport, tap) - y) * modulation;
         }
+
+        if (b.noiseScale > 0.0f)
+        {
+            // No hiss in silence: the floor rides on the signal's own envelope.
+            const Lanes magnitude = absLanes (y);
+            noiseEnvelope = magnitude + (noiseEnvelope - magnitude) * noiseCoefficient;
+            const float hissL = cl.noise.next();
+            const float hissR = cr.noise.next();
+            y += sqrtLanes (minLanes (4.0f * noiseEnvelope, Lanes{} + 1.0f)) * pairLanes (hissL, hissR) *
+                 b.noiseScale;
+        }
+
+        const Lanes driven = s.character * y;
+        y = pairLanes ((float)cl.summingCurve.tanh ((double)driven[0]),
+                         (float)cr.summingCurve.tanh ((double)driven[1])) /
+            s.character;
+
+        y = airShelf.tick (y);
+        if (s.airHarmonics > 0.0f)
+        {
+            const Lanes p = airHighpass.tick (y);
+            y += (sqrtLanes (16.0f * p * p + 1.0f) - 1.0f) * s.airHarmonics * 0.25f;
+        }
+
+        // The DC blocker after the asymmetric stages.
+        const Lanes blocked = y - dcIn + dcPole * dcOut;
+        dcIn = y;
+        dcOut = blocked;
+
+        const Lanes out = blocked * b.outputGain;
+        left[i] = out[0];
+        right[i] = out[1];
     }
+
+    cl.transformer.state = transformerState[0];
+    cr.transformer.state = transformerState[1];
+    cl.previousTransformer = previous[0];
+    cr.previousTransformer = previous[1];
+    cl.noiseEnvelope = noiseEnvelope[0];
+    cr.noiseEnvelope = noiseEnvelope[1];
+    cl.dcBlocker.x1 = dcIn[0];
+    cr.dcBlocker.x1 = dcIn[1];
+    cl.dcBlocker.y1 = dcOut[0];
+    cr.dcBlocker.y1 = dcOut[1];
+    hfRolloff.store (cl.hfRolloff, cr.hfRolloff);
+    airShelf.store (cl.airShelf, cr.airShelf);
+    airHighpass.store (cl.airHighpass, cr.airHighpass);
 }
 
 } // namespace tsr::dsp

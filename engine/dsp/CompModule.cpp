@@ -3,6 +3,7 @@
 #include "DspMath.h"
 #include "FollowerCoefficient.h"
 #include "FxParamRead.h"
+#include "PairLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -219,11 +220,25 @@ void CompModule::runGlue (float* left, float* right, int n, const Block& b) noex
 
     // The reduction only feeds the meter here, so its decibels are worked out once per block:
     // the largest divisor gives the block's deepest reduction, the last one the current value.
+    // The two channels' detector emphasis and gain stage run on the lanes of one vector: the
+    // same steps as detect and feedbackStage, channel by channel.
     float den = 1.0f, largestDen = 0.0f;
+    Lanes detectorIn = pairLanes (detectorInput[0], detectorInput[1]);
+    Lanes emphasisState = pairLanes (emphasisLowpass[0].state, emphasisLowpass[1].state);
+    const Lanes emphasisGain = pairLanes (emphasisLowpass[0].gain, emphasisLowpass[1].gain);
+    Lanes dcIn = pairLanes (dcBlockers[0].x1, dcBlockers[1].x1);
+    Lanes dcOut = pairLanes (dcBlockers[0].y1, dcBlockers[1].y1);
+    const Lanes dcPole = pairLanes (dcBlockers[0].R, dcBlockers[1].R);
     for (int i = 0; i < n; ++i)
     {
         const float makeup = advanceSmoothers (b);
-        const float d = detect (detectorInput[0], detectorInput[1], false, b.emphasis);
+
+        const Lanes h = detectorIn;
+        const Lanes v = emphasisGain * (h - emphasisState);
+        const Lanes low = v + emphasisState;
+        emphasisState += 2.0f * v;
+        const Lanes e = absLanes (h + 3.0f * b.emphasis * (h - low));
+        const float d = std::max (std::max (0.0f, e[0]), e[1]);
 
         const float light = d * d * sensitivity / (d * knee + 0.05f);
         follow (glueFast, light, share0m8, share8m);
@@ -233,10 +248,25 @@ void CompModule::runGlue (float* left, float* right, int n, const Block& b) noex
         glueMemory = std::min (glueMemory, 1.5f);
 
         den = 1.5f * glueMedium + glueSlow + 1.0f;
-        feedbackStage (left[i], right[i], 1.0f / den, 0.05f,
-                       [&] (int ch, float z) { return dcBlockers[(size_t)ch].process (z) * makeup; });
+        const Lanes x = pairLanes (left[i], right[i]);
+        const Lanes y = 1.0f / den * x;
+        detectorIn = y;
+        const Lanes z = (0.05f * y + 1.0f) * y;
+        const Lanes blocked = z - dcIn + dcPole * dcOut;
+        dcIn = z;
+        dcOut = blocked;
+        const Lanes out = x + (blocked * makeup - x) * mixValue;
+        left[i] = out[0];
+        right[i] = out[1];
         largestDen = std::max (largestDen, den);
     }
+    detectorInput = {detectorIn[0], detectorIn[1]};
+    emphasisLowpass[0].state = emphasisState[0];
+    emphasisLowpass[1].state = emphasisState[1];
+    dcBlockers[0].x1 = dcIn[0];
+    dcBlockers[1].x1 = dcIn[1];
+    dcBlockers[0].y1 = dcOut[0];
+    dcBlockers[1].y1 = dcOut[1];
     if (n > 0)
     {
         reduction = -toDecibels (1.0f / den, 1.0e-9f);

@@ -4,6 +4,7 @@
 #include "FollowerCoefficient.h"
 #include "FxParamRead.h"
 #include "ParabolicSine.h"
+#include "PairLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,13 +45,14 @@ constexpr std::array<ModelShape, 5> modelShapes{{
 
 constexpr float flutterHz = 6.8f;
 
-/** Transparent below full scale, then a soft knee that never passes 1.5. */
-float limit (float s) noexcept
+/** Transparent below full scale, then a soft knee that never passes 1.5; on both lanes. */
+Lanes limit (Lanes s) noexcept
 {
-    const float a = std::abs (s);
-    if (a <= 1.0f)
-        return s;
-    return std::copysign (1.0f + 0.5f * fastTanh (2.0f * a - 2.0f), s);
+    const Lanes a = absLanes (s);
+    if (a[0] <= 1.0f && a[1] <= 1.0f)
+        return s; // the usual case, without the knee's division
+    const Lanes soft = copySignLanes (1.0f + 0.5f * fastTanhLanes (2.0f * a - 2.0f), s);
+    return a <= 1.0f ? s : soft;
 }
 } // namespace
 
@@ -126,22 +128,18 @@ void DelayModule::setUpPaths (int model, float toneCutoff, float highPass) noexc
     }
 }
 
-float DelayModule::runPath (FeedbackPath& path, int model, float x) noexcept
+/** What every frame of one block shares. */
+struct DelayModule::Block
 {
-    const float y = path.toneB.tick (path.toneA.tick (path.hp.tick (x)));
-    switch (model)
-    {
-        case character:
-            return 0.9f * fastTanh (1.0333334f * path.bump.tick (y));
-        case warm:
-            return 1.1f * fastTanh (0.9090909f * y) +
-                   0.0012f * noise.next() * std::sqrt (std::min (3.0f * level, 1.0f));
-        case diffused:
-            return limit (path.diffB.process (path.diffA.process (y)));
-        default:
-            return limit (y);
-    }
-}
+    float target;
+    float glide;
+    float wowFrames;
+    float flutterFrames;
+    float flutterStep;
+    float feedbackTarget;
+    float mixTarget;
+    bool pingPong;
+};
 
 void DelayModule::process (float* left, float* right, int n, const float* padParams,
                            const FxTransport* transport)
@@ -188,10 +186,39 @@ void DelayModule::process (float* left, float* right, int n, const float* padPar
         toneCutoff = std::min (toneCutoff, (float)(1024.0 / seconds));
     setUpPaths (model, toneCutoff, shape.highPass);
 
-    const float glide = (float)(1.0 - std::exp ((model == character ? -4.0 : -12.5) / r));
-    const float wowFrames = shape.wowMs * 0.001f * wow * (float)r;
-    const float flutterFrames = shape.flutterMs * 0.001f * wow * (float)r;
-    const float flutterStep = (float)(flutterHz / r);
+    const Block b{target,
+                  (float)(1.0 - std::exp ((model == character ? -4.0 : -12.5) / r)),
+                  shape.wowMs * 0.001f * wow * (float)r,
+                  shape.flutterMs * 0.001f * wow * (float)r,
+                  (float)(flutterHz / r),
+                  feedbackTarget,
+                  mixTarget,
+                  pingPong};
+
+    switch (model)
+    {
+        case character: run<character> (left, right, n, b); break;
+        case warm: run<warm> (left, right, n, b); break;
+        case clean: run<clean> (left, right, n, b); break;
+        case rhythmic: run<rhythmic> (left, right, n, b); break;
+        default: run<diffused> (left, right, n, b); break;
+    }
+}
+
+template <int Model>
+void DelayModule::run (float* left, float* right, int n, const Block& b) noexcept
+{
+    constexpr bool glides = Model == character || Model == warm || Model == diffused;
+    auto& [pathL, pathR] = paths;
+    auto& [lineL, lineR] = lines;
+    // Both lines have one length and are written together, so one tap serves both.
+    const auto read = [&lineL, &lineR] (float delay)
+    {
+        const DelayTap tap (lineL, delay);
+        return readLanes (lineL, tap, lineR, tap);
+    };
+    SvfPair hp (pathL.hp, pathR.hp), toneA (pathL.toneA, pathR.toneA), toneB (pathL.toneB, pathR.toneB),
+        bump (pathL.bump, pathR.bump);
 
     for (int i = 0; i < n; ++i)
     {
@@ -200,80 +227,104 @@ void DelayModule::process (float* left, float* right, int n, const float* padPar
         const float a = 0.5f * (std::abs (dryL) + std::abs (dryR));
         level = a + (level - a) * levelCoef;
 
-        float e = 0.0f, f = 0.0f;
-        if (glides)
+        Lanes wet;
+        if constexpr (glides)
         {
-            flutterPhase += flutterStep;
+            flutterPhase += b.flutterStep;
             if (flutterPhase >= 1.0f)
                 flutterPhase -= 1.0f;
-            timeNow += (target - timeNow) * glide;
+            timeNow += (b.target - timeNow) * b.glide;
             const float w = drift.next();
             const float d =
-                std::max (timeNow + w * wowFrames + parabolicSine (flutterPhase) * flutterFrames, 8.0f);
+                std::max (timeNow + w * b.wowFrames + parabolicSine (flutterPhase) * b.flutterFrames, 8.0f);
             timeFrom = timeTo = timeNow;
-            if (model == diffused)
+            if constexpr (Model == diffused)
             {
                 // Read early by the diffusers' own delay, so they smear the echo without
                 // lengthening it.
-                e = lines[0].read (std::max (d - std::min ((float)paths[0].diffDelay, 0.5f * d), 8.0f));
-                f = lines[1].read (std::max (d - std::min ((float)paths[1].diffDelay, 0.5f * d), 8.0f));
+                const auto early = [d] (const FeedbackPath& p)
+                { return std::max (d - std::min ((float)p.diffDelay, 0.5f * d), 8.0f); };
+                wet = readLanes (lineL, DelayTap (lineL, early (pathL)), lineR, DelayTap (lineR, early (pathR)));
             }
             else
             {
-                e = lines[0].read (d);
-                f = lines[1].read (d);
+                wet = read (d);
             }
         }
         else
         {
-            if (xfade >= 1.0f && std::abs (target - timeFrom) > 0.5f)
+            if (xfade >= 1.0f && std::abs (b.target - timeFrom) > 0.5f)
             {
-                timeTo = target;
+                timeTo = b.target;
                 xfade = 0.0f;
             }
             if (xfade >= 1.0f)
             {
-                e = lines[0].read (timeFrom);
-                f = lines[1].read (timeFrom);
+                wet = read (timeFrom);
             }
             else
             {
                 // A new time fades in over the old one: no pitch bend, no click.
                 xfade = std::min (xfade + xfadeStep, 1.0f);
                 const float s = xfade * xfade * (3.0f - 2.0f * xfade);
-                e = lines[0].read (timeTo) * s + lines[0].read (timeFrom) * (1.0f - s);
-                f = lines[1].read (timeTo) * s + lines[1].read (timeFrom) * (1.0f - s);
+                wet = read (timeTo) * s + read (timeFrom) * (1.0f - s);
                 if (xfade >= 1.0f)
                     timeFrom = timeTo;
             }
             timeNow = timeFrom;
         }
 
-        const float fb = feedback.next (feedbackTarget);
-        float inL = dryL + fb * e;
-        float inR = dryR + fb * f;
-        if (pingPong)
+        const float fb = feedback.next (b.feedbackTarget);
+        // With ping-pong the mono input enters on the left and every repeat crosses to the
+        // other side.
+        const Lanes in = b.pingPong ? pairLanes (0.5f * (dryL + dryR) + fb * wet[1], fb * wet[0])
+                                          : pairLanes (dryL, dryR) + fb * wet;
+
+        // The loop's tone filters, then what the model does to a line input before it is written.
+        const Lanes y = toneB.tick (toneA.tick (hp.tick (in)));
+        Lanes written;
+        if constexpr (Model == character)
         {
-            // The mono input enters on the left and every repeat crosses to the other side.
-            inL = 0.5f * (dryL + dryR) + fb * f;
-            inR = fb * e;
+            written = 0.9f * fastTanhLanes (1.0333334f * bump.tick (y));
         }
-        lines[0].write (runPath (paths[0], model, inL));
-        lines[1].write (runPath (paths[1], model, inR));
+        else if constexpr (Model == warm)
+        {
+            const float hissL = noise.next();
+            const float hissR = noise.next();
+            written = 1.1f * fastTanhLanes (0.9090909f * y) +
+                      0.0012f * pairLanes (hissL, hissR) * std::sqrt (std::min (3.0f * level, 1.0f));
+        }
+        else if constexpr (Model == diffused)
+        {
+            written = limit (pairLanes (pathL.diffB.process (pathL.diffA.process (y[0])),
+                                          pathR.diffB.process (pathR.diffA.process (y[1]))));
+        }
+        else
+        {
+            written = limit (y);
+        }
+        lineL.write (written[0]);
+        lineR.write (written[1]);
 
         float duckGain = 1.0f;
-        if (model == rhythmic)
+        if constexpr (Model == rhythmic)
         {
             duckEnv += (a - duckEnv) * (a > duckEnv ? duckAttack : duckRelease);
             duckGain = std::exp (-1.0361633f * std::clamp (6.0f * duckEnv, 0.0f, 1.0f)); // down to -9 dB
         }
 
-        const float y = mix.next (mixTarget);
-        const float dryGain = std::min (2.0f * (1.0f - y), 1.0f);
-        const float wetGain = std::min (2.0f * y, 1.0f) * duckGain;
-        left[i] = dryGain * dryL + wetGain * e;
-        right[i] = dryGain * dryR + wetGain * f;
+        const float m = mix.next (b.mixTarget);
+        const float dryGain = std::min (2.0f * (1.0f - m), 1.0f);
+        const float wetGain = std::min (2.0f * m, 1.0f) * duckGain;
+        const Lanes out = dryGain * pairLanes (dryL, dryR) + wetGain * wet;
+        left[i] = out[0];
+        right[i] = out[1];
     }
+
+    hp.store (pathL.hp, pathR.hp);
+    toneA.store (pathL.toneA, pathR.toneA);
+    toneB.store (pathL.toneB, pathR.toneB);
+    bump.store (pathL.bump, pathR.bump);
 }
 
 } // namespace tsr::dsp

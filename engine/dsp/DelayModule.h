@@ -50,8 +50,13 @@ private:
         int diffDelay = 0;
     };
 
+    struct Block;
+
     void setUpPaths (int model, float toneCutoff, float highPass) noexcept;
-    float runPath (FeedbackPath& path, int model, float x) noexcept;
+
+    /** The frames of one block in one model, both channels on the lanes of one vector. */
+    template <int Model>
+    void run (float* left, float* right, int n, const Block& b) noexcept;
 
     std::array<FeedbackPath, 2> paths;
     std::array<DelayLine, 2> lines;

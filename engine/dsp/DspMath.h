@@ -69,6 +69,21 @@ inline double gainStageBandLimit (double w0, double oversampledRate) noexcept
     return w < 1.0 ? 1.0 : std::min (w, 0.49 * oversampledRate);
 }
 
+/** std::round of a float, inline: halves away from zero, and signed zeros, infinities and
+    NaN as std::round gives them. x86-64 without SSE4.1 has no rounding instruction, so
+    std::round is a library call; the quantisers run one per sample and channel. Below 2^23
+    the truncation and the fraction are exact, and from 2^23 on every float is whole. */
+inline float roundHalfAway (float x) noexcept
+{
+    const float a = std::abs (x);
+    if (!(a < 8388608.0f))
+        return x;
+    // The comparison's outcome is added rather than branched on: on a signal it is a coin toss.
+    int whole = (int)a;
+    whole += (int)(a - (float)whole >= 0.5f);
+    return std::copysign ((float)whole, x);
+}
+
 /** Four-point Hermite (Catmull-Rom) interpolation between x0 (t = 0) and x1 (t = 1). */
 inline float hermite4 (float xm1, float x0, float x1, float x2, float t) noexcept
 {

@@ -1,6 +1,7 @@
 #include "EqModule.h"
 
 #include "FxParamRead.h"
+#include "PairLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,46 +97,22 @@ void EqModule::process (float* left, float* right, int n, const float* padParams
 
 void EqModule::tickBothChannels (float* left, float* right, int count) noexcept
 {
-    // Svf::tick of the three bands with both channels in the lanes of one vector: the two
-    // channels share their coefficients, and each lane takes the same operations in the same
-    // order as one channel's tick, so the result is the same to the bit.
-    using Lanes = float __attribute__ ((vector_size (16)));
-    struct Stage
-    {
-        Lanes ic1, ic2;
-        float a1, a2, a3, m0, m1, m2;
-    };
-    std::array<Stage, numBands> bands;
-    for (size_t b = 0; b < (size_t)numBands; ++b)
-    {
-        const auto& l = filters[0][b];
-        const auto& r = filters[1][b];
-        bands[b] = {Lanes{l.ic1eq, r.ic1eq, 0.0f, 0.0f}, Lanes{l.ic2eq, r.ic2eq, 0.0f, 0.0f}, l.a1, l.a2, l.a3,
-                    l.m0, l.m1, l.m2};
-    }
-
+    // Svf::tick of the three bands with both channels in the lanes of one vector: each lane
+    // takes the same operations in the same order as one channel's tick, so the result is the
+    // same to the bit.
+    std::array<SvfPair, numBands> bands{SvfPair (filters[0][0], filters[1][0]), SvfPair (filters[0][1], filters[1][1]),
+                                        SvfPair (filters[0][2], filters[1][2])};
     for (int i = 0; i < count; ++i)
     {
-        Lanes x{left[i], right[i], 0.0f, 0.0f};
-        for (auto& f : bands)
-        {
-            const Lanes d = x - f.ic2;
-            const Lanes bp = f.a1 * f.ic1 + f.a2 * d;
-            const Lanes lp = f.ic2 + f.a2 * f.ic1 + f.a3 * d;
-            f.ic1 = 2.0f * bp - f.ic1;
-            f.ic2 = 2.0f * lp - f.ic2;
-            x = f.m0 * x + f.m1 * bp + f.m2 * lp;
-        }
+        Lanes x = pairLanes (left[i], right[i]);
+        for (auto& band : bands)
+            x = band.tick (x);
         left[i] = x[0];
         right[i] = x[1];
     }
 
     for (size_t b = 0; b < (size_t)numBands; ++b)
-        for (size_t ch = 0; ch < 2; ++ch)
-        {
-            filters[ch][b].ic1eq = bands[b].ic1[ch];
-            filters[ch][b].ic2eq = bands[b].ic2[ch];
-        }
+        bands[b].store (filters[0][b], filters[1][b]);
 }
 
 } // namespace tsr::dsp

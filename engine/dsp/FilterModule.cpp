@@ -3,6 +3,7 @@
 #include "DspMath.h"
 #include "FxOversampler.h"
 #include "FxParamRead.h"
+#include "PairLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,19 +21,7 @@ constexpr int modeRow = padParamRow ("flt_dmode");
 constexpr int coefficientInterval = 16;
 constexpr float pi = 3.14159265358979f;
 
-// Four floats in one vector register (GCC's vector extension): the ladder of both channels
-// runs on the first two lanes, the same operations in the same order as one channel's.
-using Lanes = float __attribute__ ((vector_size (16)));
-
-/** fastTanh on every lane: the same rational function and the same limits, NaN to -1. */
-inline Lanes fastTanhLanes (Lanes x) noexcept
-{
-    const Lanes a = x * x;
-    Lanes y = (((a + 378.0f) * a + 17325.0f) * a + 135135.0f) * x /
-              (((28.0f * a + 3150.0f) * a + 62370.0f) * a + 135135.0f);
-    y = x >= -4.97f ? y : Lanes{} - 1.0f;
-    return x > 4.97f ? Lanes{} + 1.0f : y;
-}
+using Lanes = Lanes;
 
 /** Gain of a trapezoidal one-pole at `hz`: G = g / (1 + g), g = tan (π hz / rate). */
 float onePoleGain (double hz, double rate) noexcept
@@ -41,17 +30,17 @@ float onePoleGain (double hz, double rate) noexcept
     return g / (1.0f + g);
 }
 
-/** One state-variable step whose band-pass integrator saturates, so the filter can ring at
-    full resonance without running away. */
-void saturatingTick (Svf& f, float in, float& bp, float& lp) noexcept
+/** One state-variable step of both channels whose band-pass integrator saturates, so the
+    filter can ring at full resonance without running away. */
+void saturatingTick (SvfPair& f, Lanes in, Lanes& bp, Lanes& lp) noexcept
 {
-    const float d = in - f.ic2eq;
-    bp = f.a1 * f.ic1eq + f.a2 * d;
-    lp = f.ic2eq + f.a2 * f.ic1eq + f.a3 * d;
-    f.ic2eq = 2.0f * lp - f.ic2eq;
+    const Lanes d = in - f.ic2;
+    bp = f.a1 * f.ic1 + f.a2 * d;
+    lp = f.ic2 + f.a2 * f.ic1 + f.a3 * d;
+    f.ic2 = 2.0f * lp - f.ic2;
     // Scaled by the reciprocal of 2.2 rather than divided: the same to float rounding, and
     // a division less on the chain that carries the integrator from sample to sample.
-    f.ic1eq = 2.2f * fastTanh ((2.0f * bp - f.ic1eq) * (1.0f / 2.2f));
+    f.ic1 = 2.2f * fastTanhLanes ((2.0f * bp - f.ic1) * (1.0f / 2.2f));
 }
 
 // The stage gains of CRUNCH and DIST are taken back by 85 % in dB, at most 18 dB; the factor
@@ -233,58 +222,52 @@ float FilterModule::driveStageOut (Channel& channel, double u, double integral) 
     }
 }
 
-// Inlined per filter type: the per-sample loop then carries no type or mode tests.
-template <int type>
-inline float FilterModule::filterSample (Channel& channel, float x, const Stretch& s) noexcept
-{
-    if constexpr (type == lp24)
-    {
-        const float G = s.G;
-        auto& st = channel.ladder;
-        const auto& w = s.stateWeights;
-        const float S = w[0] * st[0] + w[1] * st[1] + w[2] * st[2] + w[3] * st[3];
-        const float u = (s.inputGain * x * s.compensation - s.feedback * S) * s.inverseFeedbackDivisor;
+// The filters below run both channels at once, one type per instantiation, so the per-sample
+// loop carries no type or mode tests; both channels share the coefficients. input (i) gives
+// sample i of both channels, the drive stage's output where there is one: worked out inside
+// the loop, it fills the time the filter's recursion waits on its own results.
 
-        // Each stage's output as G in + (1 − G) s: the same value as G (in − s) + s to float
-        // rounding, with one operation less on the chain that runs through the four stages
-        // and on to the next sample's feedback.
-        const float oneMinusG = s.stateWeights[3];
-        float y = 1.25f * fastTanh (0.8f * u);
-        for (auto& state : st)
-        {
-            const float in = y;
-            y = G * in + oneMinusG * state;
-            state += 2.0f * G * (in - state);
-        }
-        return y * s.outputGain;
-    }
-    else
+template <int type, typename Input>
+void FilterModule::svfBothChannels (float* const* samples, int count, const Stretch& s, Input&& input) noexcept
+{
+    auto& [left, right] = channels;
+    SvfPair a (left.a, right.a), b (left.b, right.b);
+    const bool driven = s.mode == warm && s.drive > 0.001f;
+    const float kA = left.a.k, kB = left.b.k;
+
+    for (int i = 0; i < count; ++i)
     {
-        const float in = s.mode == warm && s.drive > 0.001f ? fastTanh (s.inputGain * x) : x;
-        float bp, lp;
+        const Lanes x = input (i);
+        const Lanes in = driven ? fastTanhLanes (s.inputGain * x) : x;
+        Lanes bp, lp, y;
         if constexpr (type == hp24)
         {
-            const float yA = channel.a.tickHighpass (in);
-            saturatingTick (channel.b, yA, bp, lp);
-            return (yA - channel.b.k * bp - lp) * s.outputGain;
+            const Lanes yA = a.tickHighpass (in);
+            saturatingTick (b, yA, bp, lp);
+            y = (yA - kB * bp - lp) * s.outputGain;
         }
         else
         {
-            saturatingTick (channel.a, in, bp, lp);
+            saturatingTick (a, in, bp, lp);
             if constexpr (type == lp12)
-                return lp * s.outputGain;
+                y = lp * s.outputGain;
             else if constexpr (type == bp12)
-                return bp * s.outputGain;
+                y = bp * s.outputGain;
             else
-                return (in - channel.a.k * bp - lp) * s.outputGain;
+                y = (in - kA * bp - lp) * s.outputGain;
         }
+        samples[0][i] = y[0];
+        samples[1][i] = y[1];
     }
+
+    a.store (left.a, right.a);
+    b.store (left.b, right.b);
 }
 
-void FilterModule::ladderBothChannels (float* const* samples, int count, const Stretch& s) noexcept
+template <typename Input>
+void FilterModule::ladderBothChannels (float* const* samples, int count, const Stretch& s, Input&& input) noexcept
 {
-    // filterSample<lp24> on both channels at once: a driven-input ladder has no drive stage in
-    // front, so nothing but the ladder runs per sample.
+    // The four-pole ladder on both channels at once.
     std::array<Lanes, 4> state;
     for (size_t k = 0; k < 4; ++k)
         state[k] = Lanes{channels[0].ladder[k], channels[1].ladder[k], 0.0f, 0.0f};
@@ -293,7 +276,7 @@ void FilterModule::ladderBothChannels (float* const* samples, int count, const S
 
     for (int i = 0; i < count; ++i)
     {
-        const Lanes x{samples[0][i], samples[1][i], 0.0f, 0.0f};
+        const Lanes x = input (i);
         const Lanes S = w[0] * state[0] + w[1] * state[1] + w[2] * state[2] + w[3] * state[3];
         const Lanes u = (s.inputGain * x * s.compensation - s.feedback * S) * s.inverseFeedbackDivisor;
         Lanes y = 1.25f * fastTanhLanes (0.8f * u);
@@ -328,14 +311,22 @@ void FilterModule::processOversampledAs (juce::dsp::AudioBlock<float>& block) no
         const Stretch& stretch = currentStretch (type, mode);
 
         float* samples[]{block.getChannelPointer (0) + start, block.getChannelPointer (1) + start};
-        if constexpr (type == lp24 && mode == warm)
+        const auto run = [&] (auto&& input)
         {
-            ladderBothChannels (samples, count, stretch);
-            continue;
+            if constexpr (type == lp24)
+                ladderBothChannels (samples, count, stretch, input);
+            else
+                svfBothChannels<type> (samples, count, stretch, input);
+        };
+        if constexpr (mode == warm)
+        {
+            run ([&samples] (int i) { return pairLanes (samples[0][i], samples[1][i]); });
         }
-        std::array<std::array<double, coefficientInterval>, 2> curveIn, integral;
-        if constexpr (mode != warm)
+        else
         {
+            // The drive stage of each channel in front of the filter: the curve inputs and
+            // their antiderivatives for the stretch first, the quotients sample by sample.
+            std::array<std::array<double, coefficientInterval>, 2> curveIn, integral;
             for (int i = 0; i < count; ++i)
                 for (int ch = 0; ch < 2; ++ch)
                     curveIn[(size_t)ch][(size_t)i] =
@@ -344,20 +335,14 @@ void FilterModule::processOversampledAs (juce::dsp::AudioBlock<float>& block) no
                 for (int i = 0; i < count; ++i)
                     integral[(size_t)ch][(size_t)i] =
                         driveStageIntegral<mode> (curveIn[(size_t)ch][(size_t)i]);
-        }
-
-        // Both channels in one pass: two independent feedback chains keep the processor busy.
-        for (int i = 0; i < count; ++i)
-        {
-            for (int ch = 0; ch < 2; ++ch)
-            {
-                auto& channel = channels[(size_t)ch];
-                float x = samples[ch][i];
-                if constexpr (mode != warm)
-                    x = driveStageOut<mode> (channel, curveIn[(size_t)ch][(size_t)i],
-                                             integral[(size_t)ch][(size_t)i]);
-                samples[ch][i] = filterSample<type> (channel, x, stretch);
-            }
+            run (
+                [&] (int i)
+                {
+                    const auto out = [&] (size_t ch)
+                    { return driveStageOut<mode> (channels[ch], curveIn[ch][(size_t)i], integral[ch][(size_t)i]); };
+                    const float left = out (0);
+                    return pairLanes (left, out (1));
+                });
         }
     }
 }

@@ -84,9 +84,10 @@ private:
     static double driveStageIntegral (double u) noexcept;
     template <int mode>
     float driveStageOut (Channel& channel, double u, double integral) noexcept;
-    void ladderBothChannels (float* const* samples, int count, const Stretch& stretch) noexcept;
-    template <int type>
-    float filterSample (Channel& channel, float x, const Stretch& stretch) noexcept;
+    template <typename Input>
+    void ladderBothChannels (float* const* samples, int count, const Stretch& stretch, Input&& input) noexcept;
+    template <int type, typename Input>
+    void svfBothChannels (float* const* samples, int count, const Stretch& stretch, Input&& input) noexcept;
     void processOversampled (juce::dsp::AudioBlock<float>& block, int type, int mode) noexcept;
     template <int type, int mode>
     void processOversampledAs (juce::dsp::AudioBlock<float>& block) noexcept;

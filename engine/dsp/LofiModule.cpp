@@ -2,6 +2,7 @@
 
 #include "DspMath.h"
 #include "FxParamRead.h"
+#include "PairLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,11 +23,11 @@ constexpr int mixRow = padParamRow ("lof_mix");
 float quantise (float v, float steps, bool muLaw) noexcept
 {
     if (!muLaw)
-        return std::round (steps * v) / steps;
+        return roundHalfAway (steps * v) / steps;
 
     constexpr float log256 = 5.5451774f; // log1p (255)
     const float compressed = std::copysign (std::log1p (255.0f * std::abs (v)) / log256, v);
-    const float q = std::round (compressed * steps) / steps;
+    const float q = roundHalfAway (compressed * steps) / steps;
     return std::copysign ((std::pow (256.0f, std::abs (q)) - 1.0f) / 255.0f, q);
 }
 } // namespace
@@ -82,7 +83,13 @@ void LofiModule::process (float* left, float* right, int n, const float* padPara
         }
     }
 
-    float* io[]{left, right};
+    // Both channels on the lanes of one vector; only the quantiser goes lane by lane.
+    auto& [cl, cr] = channels;
+    SvfPair antiAliasA (cl.antiAliasA, cr.antiAliasA), antiAliasB (cl.antiAliasB, cr.antiAliasB);
+    Lanes current = pairLanes (cl.current, cr.current);
+    Lanes previous = pairLanes (cl.previous, cr.previous);
+    const auto hold = [steps, muLaw] (float s) { return quantise (std::clamp (s, -1.0f, 1.0f), steps, muLaw); };
+
     for (int i = 0; i < n; ++i)
     {
         const double advance = (1.0 + (double)(jitterDepth * jitter.next())) * ticksPerFrame;
@@ -101,23 +108,27 @@ void LofiModule::process (float* left, float* right, int n, const float* padPara
 
         mix = mixTarget + (mix - mixTarget) * mixCoefficient;
 
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            auto& channel = channels[(size_t)ch];
-            const float x = io[ch][i];
-            const float s =
-                antiAlias ? channel.antiAliasB.tickLowpass (channel.antiAliasA.tickLowpass (x)) : x;
+        const Lanes x = pairLanes (left[i], right[i]);
+        const Lanes s = antiAlias ? antiAliasB.tickLowpass (antiAliasA.tickLowpass (x)) : x;
 
-            float y = channel.current;
-            if (tick)
-            {
-                channel.previous = channel.current;
-                channel.current = quantise (std::clamp (s, -1.0f, 1.0f), steps, muLaw);
-                y = channel.previous + (channel.current - channel.previous) * afterTick;
-            }
-            io[ch][i] = x + (y - x) * mix;
+        Lanes y = current;
+        if (tick)
+        {
+            previous = current;
+            current = pairLanes (hold (s[0]), hold (s[1]));
+            y = previous + (current - previous) * afterTick;
         }
+        const Lanes out = x + (y - x) * mix;
+        left[i] = out[0];
+        right[i] = out[1];
     }
+
+    antiAliasA.store (cl.antiAliasA, cr.antiAliasA);
+    antiAliasB.store (cl.antiAliasB, cr.antiAliasB);
+    cl.current = current[0];
+    cr.current = current[1];
+    cl.previous = previous[0];
+    cr.previous = previous[1];
 }
 
 } // namespace tsr::dsp

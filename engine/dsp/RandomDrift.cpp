@@ -1,7 +1,5 @@
 #include "RandomDrift.h"
 
-#include "engine/model/Xorshift.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -16,18 +14,6 @@ void RandomDrift::setup (double sampleRate, float seconds, std::uint32_t newSeed
     const double timeConstant = 0.35 * (double)seconds;
     coefficient = timeConstant > 0.0 ? (float)std::exp (-1.0 / (timeConstant * sampleRate)) : 0.0f;
     counter = 0;
-}
-
-float RandomDrift::next() noexcept
-{
-    if (--counter <= 0)
-    {
-        counter = period;
-        target = xorshiftBipolar (xorshiftNext (seed));
-    }
-    stage1 = target + (stage1 - target) * coefficient;
-    stage2 = stage1 + (stage2 - stage1) * coefficient;
-    return stage2;
 }
 
 } // namespace tsr::dsp

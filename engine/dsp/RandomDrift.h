@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/model/Xorshift.h"
+
 #include <cstdint>
 
 namespace tsr::dsp
@@ -21,7 +23,18 @@ struct RandomDrift
         current target and stages where they are. */
     void setup (double sampleRate, float seconds, std::uint32_t newSeed) noexcept;
 
-    float next() noexcept;
+    /** Inline: the modules call it every frame. */
+    float next() noexcept
+    {
+        if (--counter <= 0)
+        {
+            counter = period;
+            target = xorshiftBipolar (xorshiftNext (seed));
+        }
+        stage1 = target + (stage1 - target) * coefficient;
+        stage2 = stage1 + (stage2 - stage1) * coefficient;
+        return stage2;
+    }
 };
 
 } // namespace tsr::dsp

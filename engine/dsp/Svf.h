@@ -106,13 +106,18 @@ struct Svf
     }
 
     /** One step of the two integrators, giving the band-pass and low-pass outputs. */
-    void step (float x, float& bp, float& lp) noexcept
+    void step (float x, float& bp, float& lp) noexcept { stepIntegrators (x, ic1eq, ic2eq, a1, a2, a3, bp, lp); }
+
+    /** The integrators' step for a float or, lane by lane, a vector of floats. */
+    template <typename Value>
+    static void stepIntegrators (Value x, Value& ic1, Value& ic2, Value a1, Value a2, Value a3, Value& bp,
+                                 Value& lp) noexcept
     {
-        const float d = x - ic2eq;
-        bp = a1 * ic1eq + a2 * d;
-        lp = ic2eq + a2 * ic1eq + a3 * d;
-        ic1eq = 2.0f * bp - ic1eq;
-        ic2eq = 2.0f * lp - ic2eq;
+        const Value d = x - ic2;
+        bp = a1 * ic1 + a2 * d;
+        lp = ic2 + a2 * ic1 + a3 * d;
+        ic1 = 2.0f * bp - ic1;
+        ic2 = 2.0f * lp - ic2;
     }
 
     void reset() noexcept

@@ -3,6 +3,7 @@
 #include "VoiceClock.h"
 #include "VoiceTrigger.h"
 #include "engine/dsp/DcBlocker.h"
+#include "engine/dsp/DspMath.h"
 #include "engine/dsp/Svf.h"
 #include "engine/sample/SampleAsset.h"
 
@@ -144,7 +145,7 @@ public:
 
     static float quantise (float x, float steps) noexcept
     {
-        return std::round (std::clamp (x, -1.0f, 1.0f) * steps) * (1.0f / steps);
+        return dsp::roundHalfAway (std::clamp (x, -1.0f, 1.0f) * steps) * (1.0f / steps);
     }
 
 private:
