@@ -20,11 +20,12 @@ struct StageDesign
 constexpr std::array<StageDesign, 2> designs{{{0.05f, -90.0f, 0.06f, -75.0f}, {0.10f, -80.0f, 0.12f, -65.0f}}};
 
 /** JUCE keeps its allpass states out of the subnormal range by flushing tiny ones after each
-    block; doing the same keeps every sample equal to its output. */
-void snapToZero (float& x) noexcept
+    block; doing the same keeps every sample equal to its output. A lane is kept where it is
+    beyond 1e-8 either way and zeroed otherwise (NaN too), as JUCE's test does. */
+inline FloatLanes snapToZero (FloatLanes x) noexcept
 {
-    if (!(x < -1.0e-8f || x > 1.0e-8f))
-        x = 0.0f;
+    const IntLanes kept = (x < -1.0e-8f) | (x > 1.0e-8f);
+    return (FloatLanes)(kept & (IntLanes)x);
 }
 
 /** One first-order allpass section of a polyphase path, on every lane at once. */
@@ -127,7 +128,7 @@ struct FxOversampler::Cascade
         delay = FloatLanes{0.0f, 0.0f, d.delay[0], d.delay[1]};
     }
 
-    /** FloatLanes: left direct, right direct, left delayed, right delayed. */
+    /** Lanes: left direct, right direct, left delayed, right delayed. */
     FloatLanes run (FloatLanes x) noexcept
     {
         for (size_t k = 0; k < (size_t)Pairs; ++k)
@@ -141,13 +142,10 @@ struct FxOversampler::Cascade
     void store() noexcept
     {
         for (size_t k = 0; k < (size_t)Pairs; ++k)
-            storeLanes (d.states.data() + 4 * k, state[k]);
-        d.loneStates = {loneState[0], loneState[1]};
+            storeLanes (d.states.data() + 4 * k, snapToZero (state[k]));
+        const FloatLanes lone = snapToZero (loneState);
+        d.loneStates = {lone[0], lone[1]};
         d.delay = {delay[2], delay[3]};
-        for (auto& s : d.states)
-            snapToZero (s);
-        for (auto& s : d.loneStates)
-            snapToZero (s);
     }
 
     Direction& d;
