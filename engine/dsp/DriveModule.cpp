@@ -149,8 +149,7 @@ void DriveModule::reset()
                         &c.multiMid, &c.multiTop})
         curve->reset();
     c.dcBlocker.reset();
-    for (auto* filter :
-         {&c.preShelf, &c.shelfAndBell, &c.highAndBand, &c.highPass650, &c.crispBand})
+    for (auto* filter : {&c.preShelf, &c.shelfAndBell, &c.highAndBand, &c.highPass650, &c.crispBand})
         filter->reset();
     c.thickDriven = Lanes{};
     for (auto* bank : {&c.crossover150, &c.crossoverUpper, &c.crossoverLow})
@@ -175,7 +174,8 @@ void DriveModule::reset()
 // overlaps; the output half takes the anti-aliasing quotients and the filters after the curve.
 
 template <int model>
-void DriveModule::stageIn (Channels& c, Lanes x, float D, Lanes n, const Shares& b, Staged& s, Staged* behind) noexcept
+void DriveModule::stageIn (Channels& c, Lanes x, float D, Lanes n, const Shares& b, Staged& s,
+                           Staged* behind) noexcept
 {
     s.n = n;
     if constexpr (model == warmthModel)

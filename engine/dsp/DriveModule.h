@@ -94,7 +94,9 @@ private:
     template <int model>
     void saturateBlock (float* const* up, int total, float W, const BlockSettings& block) noexcept;
     template <int model>
-    void stageIn (Channels& c, Lanes x, float D, Lanes n, const Shares& block, Staged& s, Staged* behind) noexcept;
+    /** `behind` is the stage of the sample before in the same stretch (none for its first). */
+    void stageIn (Channels& c, Lanes x, float D, Lanes n, const Shares& block, Staged& s,
+                  Staged* behind) noexcept;
     template <int model>
     static void integrate (Staged& s) noexcept;
     template <int model>

@@ -50,9 +50,10 @@ FxOversampler::FxOversampler (int maxBlock) : maxFrames ((size_t)std::max (maxBl
         const auto& design = designs[s];
         setUp (up[s], design.upWidth, design.upStopbandDb);
         setUp (down[s], design.downWidth, design.downStopbandDb);
-        if (up[s].pairs != upPairs[s] || up[s].lone != upLone[s] || down[s].pairs != downPairs[s]
-            || down[s].lone != downLone[s])
-            throw std::logic_error ("FxOversampler: JUCE's half-band filter design no longer has the expected length");
+        if (up[s].pairs != upPairs[s] || up[s].lone != upLone[s] || down[s].pairs != downPairs[s] ||
+            down[s].lone != downLone[s])
+            throw std::logic_error (
+                "FxOversampler: JUCE's half-band filter design no longer has the expected length");
     }
     for (auto& channel : oversampled)
         channel.assign (4 * maxFrames, 0.0f);
