@@ -43,6 +43,12 @@ float followerShare (float seconds, double rate) noexcept
     return 1.0f - onePoleCoefficient (seconds, rate);
 }
 
+/** THICK's upper curve input from its 300 Hz band-pass. */
+DoubleLanes thickUpperInput (Lanes band) noexcept
+{
+    return widen (band * 1.6f + 0.15f);
+}
+
 Svf makeFilter (float cutoff, float damping, double rate, float m0, float m1, float m2) noexcept
 {
     Svf f;
@@ -119,9 +125,11 @@ void DriveModule::prepare (double newSampleRate, int maxBlock)
     deShelf.setHighShelf (Svf::prewarp (3000.0f, fs4), shelfDamping, std::pow (10.0f, -6.0f / 40.0f));
     bell90.setBell (Svf::prewarp (90.0f, fs4), 0.9f, std::pow (10.0f, 1.5f / 40.0f));
     c.shelfAndBell.setFrom (deShelf, bell90);
-    setFilter (c.bandPass300, 300.0f, 1.1111112f, fs4, 0.0f, 1.0f, 0.0f);
     setFilter (c.highPass650, 650.0f, 1.4142271f, fs4, 1.0f, -1.4142271f, -1.0f);
-    setFilter (c.highPass30, 30.0f, 1.4142271f, fs4, 1.0f, -1.4142271f, -1.0f);
+    // The high-pass's mix (x − 1.41 bp − lp) through the general tick: 1·x and + (−1)·lp are
+    // x and − lp to the bit.
+    c.highAndBand.setFrom (makeFilter (30.0f, 1.4142271f, fs4, 1.0f, -1.4142271f, -1.0f),
+                           makeFilter (300.0f, 1.1111112f, fs4, 0.0f, 1.0f, 0.0f));
     c.crispBand.setFrom (makeFilter (700.0f, 2.0f, fs4, 0.0f, 0.0f, 1.0f),
                          makeFilter (4200.0f, 2.0f, fs4, 1.0f, -2.0f, -1.0f));
     setCrossover (c.crossover150, 150.0f, fs4);
@@ -141,9 +149,9 @@ void DriveModule::reset()
                         &c.multiMid, &c.multiTop})
         curve->reset();
     c.dcBlocker.reset();
-    for (auto* filter :
-         {&c.preShelf, &c.shelfAndBell, &c.bandPass300, &c.highPass650, &c.highPass30, &c.crispBand})
+    for (auto* filter : {&c.preShelf, &c.shelfAndBell, &c.highAndBand, &c.highPass650, &c.crispBand})
         filter->reset();
+    c.thickDriven = Lanes{};
     for (auto* bank : {&c.crossover150, &c.crossoverUpper, &c.crossoverLow})
         for (auto& filter : *bank)
             filter.reset();
@@ -166,7 +174,8 @@ void DriveModule::reset()
 // overlaps; the output half takes the anti-aliasing quotients and the filters after the curve.
 
 template <int model>
-void DriveModule::stageIn (Channels& c, Lanes x, float D, Lanes n, const Shares& b, Staged& s) noexcept
+void DriveModule::stageIn (Channels& c, Lanes x, float D, Lanes n, const Shares& b, Staged& s,
+                           Staged* behind) noexcept
 {
     s.n = n;
     if constexpr (model == warmthModel)
@@ -175,11 +184,18 @@ void DriveModule::stageIn (Channels& c, Lanes x, float D, Lanes n, const Shares&
     }
     else if constexpr (model == thickModel)
     {
-        const Lanes h = c.highPass30.tickHighpass (x) * D * n;
+        // This sample's high-pass beside the band-pass of the sample behind, which gets its
+        // curve input here; a stretch's first sample has none behind (its last is finished
+        // in saturateBlock).
+        const Lanes in = __builtin_shufflevector (x, c.thickDriven, 0, 1, 4, 5);
+        const Lanes both = behind != nullptr ? c.highAndBand.tick (in) : c.highAndBand.tickLowerOnly (in);
+        if (behind != nullptr)
+            behind->in[1] = thickUpperInput (upperPair (both));
+        const Lanes h = lowerPair (both) * D * n;
+        c.thickDriven = h;
         const Lanes env = c.thickLevel.follow (absLanes (h), b.thickAttack, b.thickRelease);
         const Lanes bias = 0.12f + 0.25f * minLanes (env, 0.8f); // the operating point moves with level
         s.in[0] = widen (h + bias);
-        s.in[1] = widen (c.bandPass300.tick (h) * 1.6f + 0.15f);
         s.keep[0] = bias;
     }
     else if constexpr (model == crispModel)
@@ -371,8 +387,12 @@ void DriveModule::saturateBlock (float* const* up, int total, float W, const Blo
                 c.normaliser = stereoLanes (std::clamp (std::pow (ratio[0], exponent), 0.125f, 8.0f),
                                             std::clamp (std::pow (ratio[1], exponent), 0.125f, 8.0f));
             }
-            stageIn<model> (c, x, D, c.normaliser, shares, staged[(size_t)k]);
+            stageIn<model> (c, x, D, c.normaliser, shares, staged[(size_t)k],
+                            k > 0 ? &staged[(size_t)(k - 1)] : nullptr);
         }
+        if constexpr (model == thickModel)
+            staged[(size_t)(count - 1)].in[1] =
+                thickUpperInput (upperPair (c.highAndBand.tickUpperOnly (c.thickDriven)));
 
         for (int k = 0; k < count; ++k)
             integrate<model> (staged[(size_t)k]);

@@ -37,7 +37,11 @@ private:
     {
         AntiAliasedLanes warmth, thickBody, thickUpper, crisp, distHard, distSoft, multiMid, multiTop;
         DcBlockerLanes dcBlocker;
-        SvfLanes preShelf, bandPass300, highPass650, highPass30;
+        SvfLanes preShelf, highPass650;
+        // THICK's 30 Hz high-pass beside its 300 Hz band-pass, which runs a sample behind on
+        // the high-pass's driven output (`thickDriven`, the sample before's).
+        SvfLanes highAndBand;
+        Lanes thickDriven{};
         // WARMTH's de-emphasis shelf beside its 90 Hz bell, which runs a sample behind.
         SvfLanes shelfAndBell;
         SvfLanes crispBand; // the 700 Hz low-pass beside the 4200 Hz high-pass
@@ -90,7 +94,9 @@ private:
     template <int model>
     void saturateBlock (float* const* up, int total, float W, const BlockSettings& block) noexcept;
     template <int model>
-    void stageIn (Channels& c, Lanes x, float D, Lanes n, const Shares& block, Staged& s) noexcept;
+    /** `behind` is the stage of the sample before in the same stretch (none for its first). */
+    void stageIn (Channels& c, Lanes x, float D, Lanes n, const Shares& block, Staged& s,
+                  Staged* behind) noexcept;
     template <int model>
     static void integrate (Staged& s) noexcept;
     template <int model>
