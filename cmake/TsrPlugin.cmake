@@ -49,7 +49,7 @@ target_compile_definitions(tsr_plugin_identity INTERFACE
     JucePlugin_ARAContentTypes=0
     JucePlugin_ARATransformationFlags=0
     JucePlugin_ARAFactoryID="com.ovrix.Tessara.factory"
-    JucePlugin_ARADocumentArchiveID="com.ovrix.Tessara.aradocumentarchive.1.6.5"
+    JucePlugin_ARADocumentArchiveID="com.ovrix.Tessara.aradocumentarchive.${PROJECT_VERSION}"
     JucePlugin_ARACompatibleArchiveIDs=""
     JucePlugin_Enable_ARA=0
     JucePlugin_Enable_IAA=0

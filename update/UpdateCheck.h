@@ -9,8 +9,8 @@
 namespace tsr
 {
 
-/** The running version the feed's release is compared with. */
-constexpr const char* runningVersion = "1.6.5";
+/** The running version the feed's release is compared with, the project's own version. */
+constexpr const char* runningVersion = TSR_VERSION;
 
 /** The host of the maker's update feed; the "cannot be reached" text names it. */
 constexpr const char* updateFeedHost = "updates.ovrix.example";
