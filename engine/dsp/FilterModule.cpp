@@ -34,13 +34,13 @@ float onePoleGain (double hz, double rate) noexcept
     filter can ring at full resonance without running away. */
 void saturatingTick (SvfPair& f, Lanes in, Lanes& bp, Lanes& lp) noexcept
 {
-    const Lanes d = in - f.ic2;
-    bp = f.a1 * f.ic1 + f.a2 * d;
-    lp = f.ic2 + f.a2 * f.ic1 + f.a3 * d;
-    f.ic2 = 2.0f * lp - f.ic2;
+    const Lanes d = in - f.ic2eq;
+    bp = f.a1 * f.ic1eq + f.a2 * d;
+    lp = f.ic2eq + f.a2 * f.ic1eq + f.a3 * d;
+    f.ic2eq = 2.0f * lp - f.ic2eq;
     // Scaled by the reciprocal of 2.2 rather than divided: the same to float rounding, and
     // a division less on the chain that carries the integrator from sample to sample.
-    f.ic1 = 2.2f * fastTanhLanes ((2.0f * bp - f.ic1) * (1.0f / 2.2f));
+    f.ic1eq = 2.2f * fastTanhLanes ((2.0f * bp - f.ic1eq) * (1.0f / 2.2f));
 }
 
 // The stage gains of CRUNCH and DIST are taken back by 85 % in dB, at most 18 dB; the factor

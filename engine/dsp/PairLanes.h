@@ -56,57 +56,28 @@ inline Lanes readLanes (const DelayLine& a, DelayTap ta, const DelayLine& b, Del
                          pairLanes (ta.fraction, tb.fraction));
 }
 
-/** Two Svf records, one per channel, ticking together; each lane keeps its own record's
-    coefficients. Loaded from the records for a block and stored back into them after it. */
-struct SvfPair
+/** Two Svf records, one per channel, ticking together as SvfLanes; each lane keeps its own
+    record's coefficients. Loaded from the records for a block and stored back into them after it. */
+struct SvfPair : SvfLanes
 {
-    Lanes ic1, ic2;
-    Lanes a1, a2, a3, m0, m1, m2;
-
     SvfPair (const Svf& left, const Svf& right) noexcept
-        : ic1 (pairLanes (left.ic1eq, right.ic1eq)), ic2 (pairLanes (left.ic2eq, right.ic2eq)),
-          a1 (pairLanes (left.a1, right.a1)), a2 (pairLanes (left.a2, right.a2)),
-          a3 (pairLanes (left.a3, right.a3)), m0 (pairLanes (left.m0, right.m0)),
-          m1 (pairLanes (left.m1, right.m1)), m2 (pairLanes (left.m2, right.m2))
     {
+        ic1eq = pairLanes (left.ic1eq, right.ic1eq);
+        ic2eq = pairLanes (left.ic2eq, right.ic2eq);
+        a1 = pairLanes (left.a1, right.a1);
+        a2 = pairLanes (left.a2, right.a2);
+        a3 = pairLanes (left.a3, right.a3);
+        m0 = pairLanes (left.m0, right.m0);
+        m1 = pairLanes (left.m1, right.m1);
+        m2 = pairLanes (left.m2, right.m2);
     }
 
     void store (Svf& left, Svf& right) const noexcept
     {
-        left.ic1eq = ic1[0];
-        left.ic2eq = ic2[0];
-        right.ic1eq = ic1[1];
-        right.ic2eq = ic2[1];
-    }
-
-    /** Svf::step on both lanes. */
-    void step (Lanes x, Lanes& bp, Lanes& lp) noexcept
-    {
-        Svf::stepIntegrators (x, ic1, ic2, a1, a2, a3, bp, lp);
-    }
-
-    /** Svf::tick on both lanes. */
-    Lanes tick (Lanes x) noexcept
-    {
-        Lanes bp, lp;
-        step (x, bp, lp);
-        return m0 * x + m1 * bp + m2 * lp;
-    }
-
-    /** Svf::tickHighpass on both lanes. */
-    Lanes tickHighpass (Lanes x) noexcept
-    {
-        Lanes bp, lp;
-        step (x, bp, lp);
-        return x + m1 * bp - lp;
-    }
-
-    /** Svf::tickLowpass on both lanes. */
-    Lanes tickLowpass (Lanes x) noexcept
-    {
-        Lanes bp, lp;
-        step (x, bp, lp);
-        return lp;
+        left.ic1eq = ic1eq[0];
+        left.ic2eq = ic2eq[0];
+        right.ic1eq = ic1eq[1];
+        right.ic2eq = ic2eq[1];
     }
 };
 

@@ -173,11 +173,7 @@ struct SvfLanes
 
     void step (Lanes x, Lanes& bp, Lanes& lp) noexcept
     {
-        const Lanes d = x - ic2eq;
-        bp = a1 * ic1eq + a2 * d;
-        lp = ic2eq + a2 * ic1eq + a3 * d;
-        ic1eq = 2.0f * bp - ic1eq;
-        ic2eq = 2.0f * lp - ic2eq;
+        Svf::stepIntegrators (x, ic1eq, ic2eq, a1, a2, a3, bp, lp);
     }
 
     /** Two one-channel filters side by side: `low` on lanes 0 and 1, `high` on lanes 2 and 3. */
