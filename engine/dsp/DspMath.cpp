@@ -6,21 +6,21 @@ namespace tsr::dsp
 {
 namespace
 {
-/** Per piece, the interpolant of log (1 + exp (-2a)) through the Chebyshev nodes, turned into
-    powers of the piece coordinate. */
-std::array<std::array<double, detail::logCoshTerms>, detail::logCoshPieces> fitLogCoshPolynomials()
+/** Per piece of [0, width], the interpolant of f through the Chebyshev nodes, turned into
+    powers of the piece coordinate t in [-1, 1], lowest power first. */
+template <int n, int pieces, typename Function>
+std::array<std::array<double, n>, pieces> fitChebyshevPieces (double width, Function&& f)
 {
-    constexpr int n = detail::logCoshTerms;
-    constexpr double halfWidth = 9.0 / (2.0 * detail::logCoshPieces);
-    std::array<std::array<double, n>, detail::logCoshPieces> table{};
-    for (int piece = 0; piece < detail::logCoshPieces; ++piece)
+    const double halfWidth = width / (2.0 * pieces);
+    std::array<std::array<double, n>, pieces> table{};
+    for (int piece = 0; piece < pieces; ++piece)
     {
         const double centre = (2 * piece + 1) * halfWidth;
         std::array<double, n> values{};
         for (int j = 0; j < n; ++j)
         {
             const double t = std::cos (std::numbers::pi * (j + 0.5) / n);
-            values[(size_t)j] = std::log1p (std::exp (-2.0 * (centre + halfWidth * t)));
+            values[(size_t)j] = f (centre + halfWidth * t);
         }
 
         // Chebyshev coefficients, then each T_k's powers of t added in (T_k+1 = 2t T_k − T_k−1).
@@ -50,7 +50,11 @@ std::array<std::array<double, detail::logCoshTerms>, detail::logCoshPieces> fitL
 
 namespace detail
 {
-const std::array<std::array<double, logCoshTerms>, logCoshPieces> logCoshPolynomials = fitLogCoshPolynomials();
+const std::array<std::array<double, logCoshTerms>, logCoshPieces> logCoshPolynomials =
+    fitChebyshevPieces<logCoshTerms, logCoshPieces> (logCoshRange,
+                                                     [] (double a) { return std::log1p (std::exp (-2.0 * a)); });
+const std::array<std::array<double, asinhTerms>, asinhPieces> asinhPolynomials =
+    fitChebyshevPieces<asinhTerms, asinhPieces> (asinhRange, [] (double a) { return std::asinh (a); });
 } // namespace detail
 
 float onePoleCoefficient (float seconds, double sampleRate) noexcept

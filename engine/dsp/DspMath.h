@@ -31,7 +31,14 @@ namespace detail
     piece's own coordinate t in [-1, 1], lowest power first. */
 constexpr int logCoshPieces = 64;
 constexpr int logCoshTerms = 9;
+constexpr double logCoshRange = 9.0;
 extern const std::array<std::array<double, logCoshTerms>, logCoshPieces> logCoshPolynomials;
+
+/** asinh a on [0, 12] in 192 equal pieces, in the same form. */
+constexpr int asinhPieces = 192;
+constexpr int asinhTerms = 9;
+constexpr double asinhRange = 12.0;
+extern const std::array<std::array<double, asinhTerms>, asinhPieces> asinhPolynomials;
 } // namespace detail
 
 /** log (cosh x) = |x| + log (1 + exp (-2|x|)) - ln 2, the antiderivative of tanh, without
@@ -47,7 +54,7 @@ inline double logCosh (double x) noexcept
     if (!(a <= 9.0))
         return a - ln2;
 
-    constexpr double halfPiecesPerUnit = 2.0 * detail::logCoshPieces / 9.0;
+    constexpr double halfPiecesPerUnit = 2.0 * detail::logCoshPieces / detail::logCoshRange;
     const double scaled = a * halfPiecesPerUnit; // two units per piece
     const int piece = std::min ((int)(scaled * 0.5), detail::logCoshPieces - 1);
     const double t = scaled - (double)(2 * piece + 1);

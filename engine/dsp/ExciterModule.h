@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AntiAliasedCurve.h"
+#include "FloatLanes.h"
 #include "FxModule.h"
 #include "ParamSmoother.h"
 #include "Svf.h"
@@ -22,6 +23,9 @@ public:
     void reset() override;
     void process (float* left, float* right, int n, const float* padParams,
                   const FxTransport* transport) override;
+
+    /** The even curve's antiderivative, (asinh u + u √(u² + 1)) / 2 − u, for both lanes. */
+    static DoubleLanes evenIntegralLanes (DoubleLanes u) noexcept;
 
 private:
     struct Channel

@@ -120,3 +120,42 @@ TEST (ExciterModule, HotInputStaysBounded)
 
 } // namespace
 } // namespace tsr::dsp
+
+namespace tsr::dsp
+{
+namespace
+{
+// The even curve's antiderivative takes asinh from a table inside |u| <= 12 and from the
+// logarithm beyond. Against the formula worked out in long double it stays within 1e-15 plus
+// a few units of its own largest term (u √(u² + 1) / 2): on a grid that lands on every piece's
+// ends (multiples of 12/192), between them, across the table's edge, and far out.
+TEST (ExciterModule, EvenIntegralStaysWithinItsStatedBound)
+{
+    const auto exact = [] (long double u) { return (std::asinh (u) + u * std::sqrt (u * u + 1.0L)) / 2.0L - u; };
+    double worst = 0.0;
+    const auto check = [&] (double a, double b)
+    {
+        const DoubleLanes got = ExciterModule::evenIntegralLanes (DoubleLanes{a, b});
+        for (int lane = 0; lane < 2; ++lane)
+        {
+            const double u = lane == 0 ? a : b;
+            const double error = std::abs ((double)((long double)got[lane] - exact ((long double)u)));
+            const double bound = 1.0e-15 + 4.0e-16 * u * u;
+            worst = std::max (worst, error / bound);
+            ASSERT_LE (error, bound) << u;
+        }
+    };
+    for (int i = 0; i <= 192 * 8; ++i)
+    {
+        const double u = 12.0 * i / (192.0 * 8.0);
+        check (u, -u);
+    }
+    for (double u = 0.0; u <= 20.0; u += 0.000917)
+        check (u, -0.5 * u); // one lane inside the table while the other leaves it
+    const DoubleLanes nan = ExciterModule::evenIntegralLanes (DoubleLanes{std::nan (""), 1.0});
+    EXPECT_TRUE (std::isnan (nan[0]));
+    EXPECT_FALSE (std::isnan (nan[1]));
+    RecordProperty ("worst_share_of_bound", std::to_string (worst));
+}
+} // namespace
+} // namespace tsr::dsp
