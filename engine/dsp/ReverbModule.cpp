@@ -3,6 +3,7 @@
 #include "DspMath.h"
 #include "FollowerCoefficient.h"
 #include "FxParamRead.h"
+#include "WideLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -162,9 +163,9 @@ void follow (float& level, float target, float attack, float release) noexcept
     level += (target - level) * (target > level ? attack : release);
 }
 
-/** Samples repeated past the end of the lines read four frames at a time: the seven
-    points of four neighbouring Hermite reads. */
-constexpr int readGuard = 8;
+/** Samples repeated past the end of the lines read several frames at a time: the eleven
+    points of eight neighbouring Hermite reads. */
+constexpr int readGuard = 12;
 
 /** DelayLine::read's whole frames and fraction of a delay: held inside [2, length - 5], a
     delay that is not a number reading as 2. */
@@ -399,6 +400,26 @@ void ReverbModule::process (float* left, float* right, int n, const float* padPa
                       shape.tankLevel, mixTarget, erCoef);
 }
 
+TSR_WIDE_VECTORS void ReverbModule::earlyReflectionsWide (int count, float* erL, float* erR) const noexcept
+{
+    for (int i = 0; i < count; i += 8)
+    {
+        WideLanes sumL{}, sumR{};
+        for (int k = 0; k < numEarlyTaps; ++k)
+        {
+            // readFour's reads for eight frames: the eleven points from the first frame's oldest.
+            const auto& tap = earlyTaps[(size_t)k];
+            const float* p = erLine.from (erLine.writeIndex - (count - 1 - i) - tap.whole - 2);
+            const WideLanes v = hermiteWide (loadWide (p + 3), loadWide (p + 2), loadWide (p + 1),
+                                             loadWide (p), splatWide (tap.fraction));
+            sumL += v * tap.gainLeft;
+            sumR += v * tap.gainRight;
+        }
+        storeWide (erL + i, sumL);
+        storeWide (erR + i, sumR);
+    }
+}
+
 void ReverbModule::processChunk (float* left, float* right, int count, float duckDepth, float width,
                                  float tankLevel, float mixTarget, float erCoef) noexcept
 {
@@ -450,20 +471,23 @@ void ReverbModule::processChunk (float* left, float* right, int count, float duc
     for (int i = 0; i < count; i += 4)
         erLine.writeLanes (loadLanes (input + i), std::min (4, count - i));
 
-    // Early reflections: each tap on four frames at a time, added in the taps' order.
-    for (int i = 0; i < count; i += 4)
-    {
-        FloatLanes sumL{}, sumR{};
-        for (int k = 0; k < numEarlyTaps; ++k)
+    // Early reflections: each tap on four (or eight) frames at a time, added in the taps' order.
+    if (useWideVectors())
+        earlyReflectionsWide (count, erL, erR);
+    else
+        for (int i = 0; i < count; i += 4)
         {
-            const auto& tap = earlyTaps[(size_t)k];
-            const FloatLanes v = readFour (erLine, count - 1 - i, tap.whole, splatLanes (tap.fraction));
-            sumL += v * tap.gainLeft;
-            sumR += v * tap.gainRight;
+            FloatLanes sumL{}, sumR{};
+            for (int k = 0; k < numEarlyTaps; ++k)
+            {
+                const auto& tap = earlyTaps[(size_t)k];
+                const FloatLanes v = readFour (erLine, count - 1 - i, tap.whole, splatLanes (tap.fraction));
+                sumL += v * tap.gainLeft;
+                sumR += v * tap.gainRight;
+            }
+            storeLanes (erL + i, sumL);
+            storeLanes (erR + i, sumR);
         }
-        storeLanes (erL + i, sumL);
-        storeLanes (erR + i, sumR);
-    }
     if (numEarlyTaps > 0 || erSmoothL != 0.0f || erSmoothR != 0.0f)
         for (int i = 0; i < count; ++i)
         {

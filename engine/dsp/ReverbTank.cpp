@@ -1,6 +1,8 @@
 #include "ReverbTank.h"
 
 #include "FloatLanes.h"
+#include "ReverbLineSums.h"
+#include "WideVectors.h"
 #include "engine/model/Xorshift.h"
 
 #include <xmmintrin.h>
@@ -39,23 +41,6 @@ FloatLanes parabolicSineLanes (FloatLanes phase) noexcept
     return y + 0.225f * (y * absLanes (y) - y);
 }
 
-template <int lane>
-FloatLanes splatLane (FloatLanes v) noexcept
-{
-    return __builtin_shuffle (v, IntLanes{lane, lane, lane, lane});
-}
-
-/** What each line adds to the three running sums of the network's output: the plain sum,
-    the left output (alternate signs) and the right one (signs in pairs). */
-constexpr float signsL[ReverbTank::numLines]{1, -1, 1, -1, 1, -1, 1, -1};
-constexpr float signsR[ReverbTank::numLines]{1, 1, -1, -1, 1, 1, -1, -1};
-
-template <int line>
-FloatLanes addLine (FloatLanes sums, FloatLanes lines) noexcept
-{
-    constexpr FloatLanes signs{1.0f, signsL[line], signsR[line], 0.0f};
-    return sums + splatLane<line % 4> (lines) * signs;
-}
 } // namespace
 
 void ReverbTank::prepare (double sampleRate)
@@ -92,7 +77,21 @@ void ReverbTank::clear() noexcept
 
 void ReverbTank::process (const float* input, float* out, int count, const Settings& settings) noexcept
 {
-    if (settings.textural)
+    if (useWideVectors())
+    {
+        if (settings.textural)
+        {
+            if (settings.quantise)
+                runWide<true, true> (input, out, count, settings);
+            else
+                runWide<true, false> (input, out, count, settings);
+        }
+        else if (settings.quantise)
+            runWide<false, true> (input, out, count, settings);
+        else
+            runWide<false, false> (input, out, count, settings);
+    }
+    else if (settings.textural)
     {
         if (settings.quantise)
             run<true, true> (input, out, count, settings);
@@ -220,14 +219,7 @@ void ReverbTank::run (const float* input, float* out, int count, const Settings&
         damped[1] = feed[1] * y[1] + damp[1] * damped[1];
 
         // The sums in the lines' order, as one line after another would add them.
-        FloatLanes sums = splatLane<0> (damped[0]) + FloatLanes{0.0f, -0.0f, -0.0f, -0.0f};
-        sums = addLine<1> (sums, damped[0]);
-        sums = addLine<2> (sums, damped[0]);
-        sums = addLine<3> (sums, damped[0]);
-        sums = addLine<4> (sums, damped[1]);
-        sums = addLine<5> (sums, damped[1]);
-        sums = addLine<6> (sums, damped[1]);
-        sums = addLine<7> (sums, damped[1]);
+        const FloatLanes sums = sumReverbLines (damped[0], damped[1]);
         storeLanes (out + 4 * j, sums);
 
         // Householder reflection: every line hears every other, and no energy is added or lost.
