@@ -1,3 +1,4 @@
+#include "engine/model/PadParamTable.h"
 #include "engine/dsp/DriveModule.h"
 #include "engine/dsp/EqModule.h"
 #include "engine/dsp/ExciterModule.h"
@@ -6,7 +7,6 @@
 #include "engine/dsp/LofiModule.h"
 #include "engine/dsp/ReverbModule.h"
 #include "engine/dsp/WideVectors.h"
-#include "engine/model/PadParamTable.h"
 
 #include <benchmark/benchmark.h>
 
