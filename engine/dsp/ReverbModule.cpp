@@ -431,7 +431,13 @@ void ReverbModule::processChunk (float* left, float* right, int count, float duc
         std::fill (a + count, a + padded, 0.0f);
     std::fill (tankOut + 4 * count, tankOut + 4 * padded, 0.0f);
 
-    // Frame by frame: the ducker follows the mono input, which enters the pre-delay line.
+    // Frame by frame: the ducker follows the mono input, which enters the pre-delay line. Its
+    // state is held in locals through the loop, so the logarithm's call does not send every
+    // value through memory.
+    float fast = fastLevel, slow = slowLevel, ducked = duck;
+    ParamSmoother wetShare = mix;
+    const float attackFast = fastAttack, releaseFast = fastRelease, attackSlow = slowAttack,
+                releaseSlow = slowRelease, release = duckRelease;
     for (int i = 0; i < count; ++i)
     {
         dryL[i] = left[i];
@@ -440,24 +446,28 @@ void ReverbModule::processChunk (float* left, float* right, int count, float duc
 
         // Attacks push the tail back so they stay clear.
         const float level = std::abs (x);
-        follow (fastLevel, level, fastAttack, fastRelease);
-        follow (slowLevel, level, slowAttack, slowRelease);
+        follow (fast, level, attackFast, releaseFast);
+        follow (slow, level, attackSlow, releaseSlow);
         // A ratio up to 1 has a logarithm of at most 0, which the clamp makes 0: outside
         // attacks, most of the time, no logarithm is needed.
-        const float ratio = (fastLevel + 1.0e-6f) / (slowLevel + 1.0e-6f);
+        const float ratio = (fast + 1.0e-6f) / (slow + 1.0e-6f);
         const float d = ratio <= 1.0f
                             ? 0.0f
                             : std::clamp (2.2222223f * std::log10 (std::max (ratio, 1.0e-9f)), 0.0f, 1.0f);
-        if (d > duck)
-            duck = d;
+        if (d > ducked)
+            ducked = d;
         else
-            duck += (d - duck) * duckRelease;
-        duckGain[i] = 1.0f - duckDepth * duck;
-        mixed[i] = mix.next (mixTarget);
-
-        preLine.write (x);
+            ducked += (d - ducked) * release;
+        duckGain[i] = 1.0f - duckDepth * ducked;
+        mixed[i] = wetShare.next (mixTarget);
         input[i] = x;
     }
+    fastLevel = fast;
+    slowLevel = slow;
+    duck = ducked;
+    mix = wetShare;
+    for (int i = 0; i < count; i += 4)
+        preLine.writeLanes (loadLanes (input + i), std::min (4, count - i));
 
     // The pre-delay, read back four frames at a time.
     if (preDelayed)
