@@ -64,6 +64,16 @@ private:
     TSR_WIDE_VECTORS void runWide (const float* input, float* out, int count,
                                    const Settings& settings) noexcept;
 
+    /** The drifts' state side by side, line after line, to be loaded onto lanes; the seeds
+        stay in the drifts, drawn from on a new target. */
+    struct DriftState
+    {
+        LineValues stage1{}, stage2{}, target{}, coefficient{};
+        std::array<std::int32_t, numLines> counter{}, period{};
+    };
+    DriftState driftState() const noexcept;
+    void keepDriftState (const DriftState& moved) noexcept; // stages, targets and counters
+
     std::vector<float> lines; // line k at k × lineStride, its first lineGuard samples repeated past its end
     int lineSize = 0, lineStride = 0, writeIndex = 0;
 

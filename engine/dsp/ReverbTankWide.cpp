@@ -96,23 +96,13 @@ TSR_WIDE_VECTORS void ReverbTank::runWide (const float* input, float* out, int c
     WideLanes phase = loadWide (lfoPhase.data());
     const WideLanes step = loadWide (lfoStep.data());
 
-    LineValues stage1, stage2, target, coefficient;
-    std::array<std::int32_t, numLines> counter, period;
-    for (size_t k = 0; k < (size_t)numLines; ++k)
-    {
-        stage1[k] = drift[k].stage1;
-        stage2[k] = drift[k].stage2;
-        target[k] = drift[k].target;
-        coefficient[k] = drift[k].coefficient;
-        counter[k] = drift[k].counter;
-        period[k] = drift[k].period;
-    }
-    WideLanes driftStage1 = loadWide (stage1.data());
-    WideLanes driftStage2 = loadWide (stage2.data());
-    WideLanes driftTarget = loadWide (target.data());
-    const WideLanes driftCoefficient = loadWide (coefficient.data());
+    DriftState drifts = driftState();
+    WideLanes driftStage1 = loadWide (drifts.stage1.data());
+    WideLanes driftStage2 = loadWide (drifts.stage2.data());
+    WideLanes driftTarget = loadWide (drifts.target.data());
+    const WideLanes driftCoefficient = loadWide (drifts.coefficient.data());
     WideInts driftCounter;
-    std::memcpy (&driftCounter, counter.data(), sizeof (driftCounter));
+    std::memcpy (&driftCounter, drifts.counter.data(), sizeof (driftCounter));
 
     const WideLanes modFrames = splatWide (settings.modFrames);
     const WideLanes vintage = splatWide (settings.vintage);
@@ -132,7 +122,7 @@ TSR_WIDE_VECTORS void ReverbTank::runWide (const float* input, float* out, int c
                 for (int k = 0; k < numLines; ++k)
                     if (due[k] != 0)
                     {
-                        driftCounter[k] = period[(size_t)k];
+                        driftCounter[k] = drifts.period[(size_t)k];
                         driftTarget[k] = xorshiftBipolar (xorshiftNext (drift[(size_t)k].seed));
                     }
             driftStage1 = driftTarget + (driftStage1 - driftTarget) * driftCoefficient;
@@ -187,17 +177,11 @@ TSR_WIDE_VECTORS void ReverbTank::runWide (const float* input, float* out, int c
     storeWide (state.data(), damped);
     if constexpr (textural)
     {
-        storeWide (stage1.data(), driftStage1);
-        storeWide (stage2.data(), driftStage2);
-        storeWide (target.data(), driftTarget);
-        std::memcpy (counter.data(), &driftCounter, sizeof (driftCounter));
-        for (size_t k = 0; k < (size_t)numLines; ++k)
-        {
-            drift[k].stage1 = stage1[k];
-            drift[k].stage2 = stage2[k];
-            drift[k].target = target[k];
-            drift[k].counter = counter[k];
-        }
+        storeWide (drifts.stage1.data(), driftStage1);
+        storeWide (drifts.stage2.data(), driftStage2);
+        storeWide (drifts.target.data(), driftTarget);
+        std::memcpy (drifts.counter.data(), &driftCounter, sizeof (driftCounter));
+        keepDriftState (drifts);
     }
     else
         storeWide (lfoPhase.data(), phase);

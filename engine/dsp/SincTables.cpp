@@ -63,14 +63,12 @@ const SincTables& SincTables::get()
 TSR_WIDE_VECTORS void SincTables::readWide (const float* left, const float* right, double x, int table,
                                             float& outLeft, float& outRight) const noexcept
 {
-    const float* a = nullptr;
-    float w = 0.0f;
-    const std::ptrdiff_t offset = locate (x, table, a, w);
+    const Location at = locate (x, table);
     __m256 blended[tapGroups];
-    blendWide (a, w, blended);
+    blendWide (at.lower, at.weight, blended);
     // s = (l0 + l4, l1 + l5, l2 + l6, l3 + l7) for each channel; then (s0 + s2) + (s1 + s3).
-    const __m128 l = foldHalves (runningSums (blended, left + offset));
-    const __m128 r = foldHalves (runningSums (blended, right + offset));
+    const __m128 l = foldHalves (runningSums (blended, left + at.offset));
+    const __m128 r = foldHalves (runningSums (blended, right + at.offset));
     const __m128 pairs =
         _mm_add_ps (_mm_movelh_ps (l, r), _mm_movehl_ps (r, l)); // l0+l2, l1+l3, r0+r2, r1+r3
     const __m128 totals = _mm_add_ps (pairs, _mm_shuffle_ps (pairs, pairs, _MM_SHUFFLE (2, 3, 0, 1)));
@@ -80,12 +78,10 @@ TSR_WIDE_VECTORS void SincTables::readWide (const float* left, const float* righ
 
 TSR_WIDE_VECTORS float SincTables::readWide (const float* data, double x, int table) const noexcept
 {
-    const float* a = nullptr;
-    float w = 0.0f;
-    const std::ptrdiff_t offset = locate (x, table, a, w);
+    const Location at = locate (x, table);
     __m256 blended[tapGroups];
-    blendWide (a, w, blended);
-    const __m128 s = foldHalves (runningSums (blended, data + offset));
+    blendWide (at.lower, at.weight, blended);
+    const __m128 s = foldHalves (runningSums (blended, data + at.offset));
     const __m128 pairs = _mm_add_ps (s, _mm_movehl_ps (s, s)); // s0 + s2, s1 + s3
     return _mm_cvtss_f32 (_mm_add_ss (pairs, _mm_shuffle_ps (pairs, pairs, _MM_SHUFFLE (1, 1, 1, 1))));
 }

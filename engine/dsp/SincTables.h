@@ -95,26 +95,30 @@ private:
         the offset of the first tap's frame. */
     std::ptrdiff_t blend (double x, int table, float* blended) const noexcept
     {
-        float w = 0.0f;
-        const float* a = nullptr;
-        const std::ptrdiff_t offset = locate (x, table, a, w);
+        const Location at = locate (x, table);
+        const float* a = at.lower;
         const float* b = a + numTaps;
         for (int i = 0; i < numTaps; ++i)
-            blended[i] = a[i] + (b[i] - a[i]) * w;
-        return offset;
+            blended[i] = a[i] + (b[i] - a[i]) * at.weight;
+        return at.offset;
     }
 
-    /** The lower of the two phases a read at x blends, the weight of the upper one, and the
-        offset of the first tap's frame. */
-    std::ptrdiff_t locate (double x, int table, const float*& lower, float& weight) const noexcept
+    /** Where a read at x falls: the lower of the two phases it blends, the weight of the
+        upper one, and the offset of the first tap's frame. */
+    struct Location
+    {
+        const float* lower;
+        float weight;
+        std::ptrdiff_t offset;
+    };
+
+    Location locate (double x, int table) const noexcept
     {
         const double whole = std::floor (x);
         const float f = (float)((x - whole) * 256.0);
         // A fraction within float rounding of 1 gives f = 256: stay on the last phase pair.
         const int g = std::min ((int)f, numPhases - 2);
-        weight = f - (float)g;
-        lower = phase (table, g);
-        return (std::ptrdiff_t)whole - tapsBefore;
+        return {phase (table, g), f - (float)g, (std::ptrdiff_t)whole - tapsBefore};
     }
 
     /** Eight running sums, two SIMD registers wide, added pairwise at the end. */

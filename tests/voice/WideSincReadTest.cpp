@@ -88,7 +88,9 @@ TEST (WideSincRead, GivesThePlainBitsAtTheGuardsAndAwkwardFractions)
             {
                 const double x = whole + f;
                 if (std::floor (x) <= Channels::last)
+                {
                     ASSERT_NO_FATAL_FAILURE (expectSameBits (c, x, table));
+                }
             }
 }
 
