@@ -140,7 +140,7 @@ TSR_WIDE_VECTORS void ReverbTank::runWide (const float* input, float* out, int c
 
         if constexpr (textural)
         {
-            alignas (32) float z[numLines];
+            float z[numLines]; // read with an unaligned load
             for (int k = 0; k < numLines; ++k)
                 z[k] =
                     diffusers[(size_t)((((diffuserWrite - settings.diffuserDelay[(size_t)k]) & diffuserMask) *
