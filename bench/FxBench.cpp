@@ -5,12 +5,15 @@
 #include "engine/dsp/FilterModule.h"
 #include "engine/dsp/FxOversampler.h"
 #include "engine/dsp/LofiModule.h"
+#include "engine/dsp/ReverbModule.h"
+#include "engine/dsp/WideVectors.h"
 
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -107,6 +110,15 @@ void BM_FiveModules (benchmark::State& state, Settings settings)
 {
     runModules<FilterModule, EqModule, DriveModule, ExciterModule, LofiModule> (state, settings);
 }
+/** The reverb in one model with its 256-bit forms allowed (wide 1) or turned off (wide 0). */
+void BM_ReverbForms (benchmark::State& state)
+{
+    std::optional<NarrowVectorsScope> narrow;
+    if (state.range (1) == 0)
+        narrow.emplace();
+    runModules<ReverbModule> (state, {{"rev_model", (float)state.range (0)}});
+}
+
 /** The four-times oversampler alone, which the filter and the drive each pay for. */
 void BM_Oversampler (benchmark::State& state)
 {
@@ -148,3 +160,4 @@ BENCHMARK_CAPTURE (BM_Lofi, MuLawFiltered,
                    Settings{{"lof_rate", 11025.0f}, {"lof_bits", 8.0f}, {"lof_law", 1.0f}, {"lof_aa", 1.0f}});
 BENCHMARK_CAPTURE (BM_FiveModules, AllFive,
                    Settings{{"flt_cut", 1200.0f}, {"eq_lg", 6.0f}, {"drv_amt", 18.0f}});
+BENCHMARK (BM_ReverbForms)->ArgNames ({"model", "wide"})->ArgsProduct ({{0, 1, 2, 3, 4}, {0, 1}});

@@ -2,6 +2,7 @@
 #include "engine/sample/SampleAsset.h"
 #include "engine/voice/Voice.h"
 #include "engine/dsp/FxModule.h"
+#include "engine/dsp/WideVectors.h"
 
 #include <benchmark/benchmark.h>
 
@@ -111,5 +112,13 @@ BENCHMARK (renderVoices)
     ->Args ({0, 1})
     ->Args ({1, 1})
     ->Args ({2, 1});
+
+/** CLEAN voices with the 256-bit sinc reads turned off, beside the line above that has them. */
+void renderVoicesNarrow (benchmark::State& state)
+{
+    const tsr::dsp::NarrowVectorsScope narrow;
+    renderVoices (state);
+}
+BENCHMARK (renderVoicesNarrow)->ArgNames ({"engine", "stretch"})->Args ({0, 0});
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "DspMath.h"
 #include "FollowerCoefficient.h"
 #include "FxParamRead.h"
+#include "WideLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -162,9 +163,9 @@ void follow (float& level, float target, float attack, float release) noexcept
     level += (target - level) * (target > level ? attack : release);
 }
 
-/** Samples repeated past the end of the lines read four frames at a time: the seven
-    points of four neighbouring Hermite reads. */
-constexpr int readGuard = 8;
+/** Samples repeated past the end of the lines read several frames at a time: the eleven
+    points of eight neighbouring Hermite reads. */
+constexpr int readGuard = 12;
 
 /** DelayLine::read's whole frames and fraction of a delay: held inside [2, length - 5], a
     delay that is not a number reading as 2. */
@@ -399,6 +400,26 @@ void ReverbModule::process (float* left, float* right, int n, const float* padPa
                       shape.tankLevel, mixTarget, erCoef);
 }
 
+TSR_WIDE_VECTORS void ReverbModule::earlyReflectionsWide (int count, float* erL, float* erR) const noexcept
+{
+    for (int i = 0; i < count; i += 8)
+    {
+        WideLanes sumL{}, sumR{};
+        for (int k = 0; k < numEarlyTaps; ++k)
+        {
+            // readFour's reads for eight frames: the eleven points from the first frame's oldest.
+            const auto& tap = earlyTaps[(size_t)k];
+            const float* p = erLine.from (erLine.writeIndex - (count - 1 - i) - tap.whole - 2);
+            const WideLanes v = hermiteWide (loadWide (p + 3), loadWide (p + 2), loadWide (p + 1),
+                                             loadWide (p), splatWide (tap.fraction));
+            sumL += v * tap.gainLeft;
+            sumR += v * tap.gainRight;
+        }
+        storeWide (erL + i, sumL);
+        storeWide (erR + i, sumR);
+    }
+}
+
 void ReverbModule::processChunk (float* left, float* right, int count, float duckDepth, float width,
                                  float tankLevel, float mixTarget, float erCoef) noexcept
 {
@@ -410,7 +431,13 @@ void ReverbModule::processChunk (float* left, float* right, int count, float duc
         std::fill (a + count, a + padded, 0.0f);
     std::fill (tankOut + 4 * count, tankOut + 4 * padded, 0.0f);
 
-    // Frame by frame: the ducker follows the mono input, which enters the pre-delay line.
+    // Frame by frame: the ducker follows the mono input, which enters the pre-delay line. Its
+    // state is held in locals through the loop, so the logarithm's call does not send every
+    // value through memory.
+    float fast = fastLevel, slow = slowLevel, ducked = duck;
+    ParamSmoother wetShare = mix;
+    const float attackFast = fastAttack, releaseFast = fastRelease, attackSlow = slowAttack,
+                releaseSlow = slowRelease, release = duckRelease;
     for (int i = 0; i < count; ++i)
     {
         dryL[i] = left[i];
@@ -419,24 +446,28 @@ void ReverbModule::processChunk (float* left, float* right, int count, float duc
 
         // Attacks push the tail back so they stay clear.
         const float level = std::abs (x);
-        follow (fastLevel, level, fastAttack, fastRelease);
-        follow (slowLevel, level, slowAttack, slowRelease);
+        follow (fast, level, attackFast, releaseFast);
+        follow (slow, level, attackSlow, releaseSlow);
         // A ratio up to 1 has a logarithm of at most 0, which the clamp makes 0: outside
         // attacks, most of the time, no logarithm is needed.
-        const float ratio = (fastLevel + 1.0e-6f) / (slowLevel + 1.0e-6f);
+        const float ratio = (fast + 1.0e-6f) / (slow + 1.0e-6f);
         const float d = ratio <= 1.0f
                             ? 0.0f
                             : std::clamp (2.2222223f * std::log10 (std::max (ratio, 1.0e-9f)), 0.0f, 1.0f);
-        if (d > duck)
-            duck = d;
+        if (d > ducked)
+            ducked = d;
         else
-            duck += (d - duck) * duckRelease;
-        duckGain[i] = 1.0f - duckDepth * duck;
-        mixed[i] = mix.next (mixTarget);
-
-        preLine.write (x);
+            ducked += (d - ducked) * release;
+        duckGain[i] = 1.0f - duckDepth * ducked;
+        mixed[i] = wetShare.next (mixTarget);
         input[i] = x;
     }
+    fastLevel = fast;
+    slowLevel = slow;
+    duck = ducked;
+    mix = wetShare;
+    for (int i = 0; i < count; i += 4)
+        preLine.writeLanes (loadLanes (input + i), std::min (4, count - i));
 
     // The pre-delay, read back four frames at a time.
     if (preDelayed)
@@ -450,20 +481,23 @@ void ReverbModule::processChunk (float* left, float* right, int count, float duc
     for (int i = 0; i < count; i += 4)
         erLine.writeLanes (loadLanes (input + i), std::min (4, count - i));
 
-    // Early reflections: each tap on four frames at a time, added in the taps' order.
-    for (int i = 0; i < count; i += 4)
-    {
-        FloatLanes sumL{}, sumR{};
-        for (int k = 0; k < numEarlyTaps; ++k)
+    // Early reflections: each tap on four (or eight) frames at a time, added in the taps' order.
+    if (useWideVectors())
+        earlyReflectionsWide (count, erL, erR);
+    else
+        for (int i = 0; i < count; i += 4)
         {
-            const auto& tap = earlyTaps[(size_t)k];
-            const FloatLanes v = readFour (erLine, count - 1 - i, tap.whole, splatLanes (tap.fraction));
-            sumL += v * tap.gainLeft;
-            sumR += v * tap.gainRight;
+            FloatLanes sumL{}, sumR{};
+            for (int k = 0; k < numEarlyTaps; ++k)
+            {
+                const auto& tap = earlyTaps[(size_t)k];
+                const FloatLanes v = readFour (erLine, count - 1 - i, tap.whole, splatLanes (tap.fraction));
+                sumL += v * tap.gainLeft;
+                sumR += v * tap.gainRight;
+            }
+            storeLanes (erL + i, sumL);
+            storeLanes (erR + i, sumR);
         }
-        storeLanes (erL + i, sumL);
-        storeLanes (erR + i, sumR);
-    }
     if (numEarlyTaps > 0 || erSmoothL != 0.0f || erSmoothR != 0.0f)
         for (int i = 0; i < count; ++i)
         {

@@ -5,6 +5,7 @@
 #include "ParamSmoother.h"
 #include "ReverbTank.h"
 #include "Svf.h"
+#include "WideVectors.h"
 
 #include <array>
 
@@ -56,6 +57,11 @@ private:
         four frames at a time, the network in between. */
     void processChunk (float* left, float* right, int count, float duckDepth, float width, float tankLevel,
                        float mixTarget, float erCoef) noexcept;
+
+    /** The early reflections of a chunk, eight frames at a time in 256-bit registers, the
+        four-frame loop's bits; only where useWideVectors() says yes. erL and erR take the
+        chunk rounded up to eight frames. */
+    TSR_WIDE_VECTORS void earlyReflectionsWide (int count, float* erL, float* erR) const noexcept;
 
     ReverbTank tank;
     ReverbTank::Settings tankSettings;

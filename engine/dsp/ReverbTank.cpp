@@ -1,6 +1,8 @@
 #include "ReverbTank.h"
 
 #include "FloatLanes.h"
+#include "ReverbLineSums.h"
+#include "WideVectors.h"
 #include "engine/model/Xorshift.h"
 
 #include <xmmintrin.h>
@@ -39,23 +41,6 @@ FloatLanes parabolicSineLanes (FloatLanes phase) noexcept
     return y + 0.225f * (y * absLanes (y) - y);
 }
 
-template <int lane>
-FloatLanes splatLane (FloatLanes v) noexcept
-{
-    return __builtin_shuffle (v, IntLanes{lane, lane, lane, lane});
-}
-
-/** What each line adds to the three running sums of the network's output: the plain sum,
-    the left output (alternate signs) and the right one (signs in pairs). */
-constexpr float signsL[ReverbTank::numLines]{1, -1, 1, -1, 1, -1, 1, -1};
-constexpr float signsR[ReverbTank::numLines]{1, 1, -1, -1, 1, 1, -1, -1};
-
-template <int line>
-FloatLanes addLine (FloatLanes sums, FloatLanes lines) noexcept
-{
-    constexpr FloatLanes signs{1.0f, signsL[line], signsR[line], 0.0f};
-    return sums + splatLane<line % 4> (lines) * signs;
-}
 } // namespace
 
 void ReverbTank::prepare (double sampleRate)
@@ -90,9 +75,49 @@ void ReverbTank::clear() noexcept
     state.fill (0.0f);
 }
 
+ReverbTank::DriftState ReverbTank::driftState() const noexcept
+{
+    DriftState s;
+    for (size_t k = 0; k < (size_t)numLines; ++k)
+    {
+        s.stage1[k] = drift[k].stage1;
+        s.stage2[k] = drift[k].stage2;
+        s.target[k] = drift[k].target;
+        s.coefficient[k] = drift[k].coefficient;
+        s.counter[k] = drift[k].counter;
+        s.period[k] = drift[k].period;
+    }
+    return s;
+}
+
+void ReverbTank::keepDriftState (const DriftState& moved) noexcept
+{
+    for (size_t k = 0; k < (size_t)numLines; ++k)
+    {
+        drift[k].stage1 = moved.stage1[k];
+        drift[k].stage2 = moved.stage2[k];
+        drift[k].target = moved.target[k];
+        drift[k].counter = moved.counter[k];
+    }
+}
+
 void ReverbTank::process (const float* input, float* out, int count, const Settings& settings) noexcept
 {
-    if (settings.textural)
+    if (useWideVectors())
+    {
+        if (settings.textural)
+        {
+            if (settings.quantise)
+                runWide<true, true> (input, out, count, settings);
+            else
+                runWide<true, false> (input, out, count, settings);
+        }
+        else if (settings.quantise)
+            runWide<false, true> (input, out, count, settings);
+        else
+            runWide<false, false> (input, out, count, settings);
+    }
+    else if (settings.textural)
     {
         if (settings.quantise)
             run<true, true> (input, out, count, settings);
@@ -116,24 +141,16 @@ void ReverbTank::run (const float* input, float* out, int count, const Settings&
     FloatLanes phase[2]{loadLanes (lfoPhase.data()), loadLanes (lfoPhase.data() + 4)};
     const FloatLanes step[2]{loadLanes (lfoStep.data()), loadLanes (lfoStep.data() + 4)};
 
-    // The drifts' state on lanes; the seeds stay in the drifts, drawn from on a new target.
-    LineValues stage1, stage2, target, coefficient;
-    std::array<std::int32_t, numLines> counter, period;
-    for (size_t k = 0; k < (size_t)numLines; ++k)
-    {
-        stage1[k] = drift[k].stage1;
-        stage2[k] = drift[k].stage2;
-        target[k] = drift[k].target;
-        coefficient[k] = drift[k].coefficient;
-        counter[k] = drift[k].counter;
-        period[k] = drift[k].period;
-    }
-    FloatLanes driftStage1[2]{loadLanes (stage1.data()), loadLanes (stage1.data() + 4)};
-    FloatLanes driftStage2[2]{loadLanes (stage2.data()), loadLanes (stage2.data() + 4)};
-    FloatLanes driftTarget[2]{loadLanes (target.data()), loadLanes (target.data() + 4)};
-    const FloatLanes driftCoefficient[2]{loadLanes (coefficient.data()), loadLanes (coefficient.data() + 4)};
+    // The drifts' state on lanes.
+    DriftState drifts = driftState();
+    const auto& period = drifts.period;
+    FloatLanes driftStage1[2]{loadLanes (drifts.stage1.data()), loadLanes (drifts.stage1.data() + 4)};
+    FloatLanes driftStage2[2]{loadLanes (drifts.stage2.data()), loadLanes (drifts.stage2.data() + 4)};
+    FloatLanes driftTarget[2]{loadLanes (drifts.target.data()), loadLanes (drifts.target.data() + 4)};
+    const FloatLanes driftCoefficient[2]{loadLanes (drifts.coefficient.data()),
+                                         loadLanes (drifts.coefficient.data() + 4)};
     IntLanes driftCounter[2];
-    std::memcpy (driftCounter, counter.data(), sizeof (driftCounter));
+    std::memcpy (driftCounter, drifts.counter.data(), sizeof (driftCounter));
 
     const FloatLanes modFrames = splatLanes (settings.modFrames);
     const FloatLanes vintage = splatLanes (settings.vintage);
@@ -220,14 +237,7 @@ void ReverbTank::run (const float* input, float* out, int count, const Settings&
         damped[1] = feed[1] * y[1] + damp[1] * damped[1];
 
         // The sums in the lines' order, as one line after another would add them.
-        FloatLanes sums = splatLane<0> (damped[0]) + FloatLanes{0.0f, -0.0f, -0.0f, -0.0f};
-        sums = addLine<1> (sums, damped[0]);
-        sums = addLine<2> (sums, damped[0]);
-        sums = addLine<3> (sums, damped[0]);
-        sums = addLine<4> (sums, damped[1]);
-        sums = addLine<5> (sums, damped[1]);
-        sums = addLine<6> (sums, damped[1]);
-        sums = addLine<7> (sums, damped[1]);
+        const FloatLanes sums = sumReverbLines (damped[0], damped[1]);
         storeLanes (out + 4 * j, sums);
 
         // Householder reflection: every line hears every other, and no energy is added or lost.
@@ -262,18 +272,12 @@ void ReverbTank::run (const float* input, float* out, int count, const Settings&
     {
         for (int h = 0; h < 2; ++h)
         {
-            storeLanes (stage1.data() + 4 * h, driftStage1[h]);
-            storeLanes (stage2.data() + 4 * h, driftStage2[h]);
-            storeLanes (target.data() + 4 * h, driftTarget[h]);
+            storeLanes (drifts.stage1.data() + 4 * h, driftStage1[h]);
+            storeLanes (drifts.stage2.data() + 4 * h, driftStage2[h]);
+            storeLanes (drifts.target.data() + 4 * h, driftTarget[h]);
         }
-        std::memcpy (counter.data(), driftCounter, sizeof (driftCounter));
-        for (size_t k = 0; k < (size_t)numLines; ++k)
-        {
-            drift[k].stage1 = stage1[k];
-            drift[k].stage2 = stage2[k];
-            drift[k].target = target[k];
-            drift[k].counter = counter[k];
-        }
+        std::memcpy (drifts.counter.data(), driftCounter, sizeof (driftCounter));
+        keepDriftState (drifts);
     }
     else
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RandomDrift.h"
+#include "WideVectors.h"
 
 #include <array>
 #include <vector>
@@ -14,9 +15,10 @@ namespace tsr::dsp
     every pass through an all-pass inside the loop; the other models move them with slow
     sine-like LFOs.
 
-    All eight lines advance together as lanes of two four-float vectors, every lane through
-    the same float operations in the same order as one line on its own; the sums over the
-    lines keep their order, so the network's output does not depend on how it is computed. */
+    All eight lines advance together as lanes of two four-float vectors (or of one 256-bit
+    register where the processor has AVX2), every lane through the same float operations in
+    the same order as one line on its own; the sums over the lines keep their order, so the
+    network's output does not depend on how it is computed. */
 class ReverbTank
 {
 public:
@@ -55,6 +57,22 @@ private:
 
     template <bool textural, bool quantise>
     void run (const float* input, float* out, int count, const Settings& settings) noexcept;
+
+    /** run with all eight lines in one 256-bit register (ReverbTankWide.cpp), the same bits;
+        only where useWideVectors() says yes. */
+    template <bool textural, bool quantise>
+    TSR_WIDE_VECTORS void runWide (const float* input, float* out, int count,
+                                   const Settings& settings) noexcept;
+
+    /** The drifts' state side by side, line after line, to be loaded onto lanes; the seeds
+        stay in the drifts, drawn from on a new target. */
+    struct DriftState
+    {
+        LineValues stage1{}, stage2{}, target{}, coefficient{};
+        std::array<std::int32_t, numLines> counter{}, period{};
+    };
+    DriftState driftState() const noexcept;
+    void keepDriftState (const DriftState& moved) noexcept; // stages, targets and counters
 
     std::vector<float> lines; // line k at k × lineStride, its first lineGuard samples repeated past its end
     int lineSize = 0, lineStride = 0, writeIndex = 0;

@@ -80,6 +80,14 @@ public:
         return dot (blended, data + offset);
     }
 
+    /** The two reads above in 256-bit registers, for processors with AVX2 (call them only
+        where useWideVectors() said yes): the running sums of the plain form are the lanes of
+        one register, and the blended taps stay in registers for both channels, so the result
+        is the same to the bit. */
+    void readWide (const float* left, const float* right, double x, int table, float& outLeft,
+                   float& outRight) const noexcept;
+    float readWide (const float* data, double x, int table) const noexcept;
+
 private:
     SincTables();
 
@@ -87,16 +95,30 @@ private:
         the offset of the first tap's frame. */
     std::ptrdiff_t blend (double x, int table, float* blended) const noexcept
     {
+        const Location at = locate (x, table);
+        const float* a = at.lower;
+        const float* b = a + numTaps;
+        for (int i = 0; i < numTaps; ++i)
+            blended[i] = a[i] + (b[i] - a[i]) * at.weight;
+        return at.offset;
+    }
+
+    /** Where a read at x falls: the lower of the two phases it blends, the weight of the
+        upper one, and the offset of the first tap's frame. */
+    struct Location
+    {
+        const float* lower;
+        float weight;
+        std::ptrdiff_t offset;
+    };
+
+    Location locate (double x, int table) const noexcept
+    {
         const double whole = std::floor (x);
         const float f = (float)((x - whole) * 256.0);
         // A fraction within float rounding of 1 gives f = 256: stay on the last phase pair.
         const int g = std::min ((int)f, numPhases - 2);
-        const float w = f - (float)g;
-        const float* a = phase (table, g);
-        const float* b = a + numTaps;
-        for (int i = 0; i < numTaps; ++i)
-            blended[i] = a[i] + (b[i] - a[i]) * w;
-        return (std::ptrdiff_t)whole - tapsBefore;
+        return {phase (table, g), f - (float)g, (std::ptrdiff_t)whole - tapsBefore};
     }
 
     /** Eight running sums, two SIMD registers wide, added pairwise at the end. */

@@ -4,6 +4,7 @@
 #include "engine/dsp/FxModule.h"
 #include "engine/dsp/FxParamRead.h"
 #include "engine/dsp/SincTables.h"
+#include "engine/dsp/WideVectors.h"
 #include "engine/model/Xorshift.h"
 
 #include <algorithm>
@@ -484,6 +485,7 @@ void Voice::render (float* left, float* right, int n, const float* params, const
 
     if (!raw)
         readEnvelopeTimes (params);
+    wideReads = dsp::useWideVectors();
 
     const auto wanted = computeRates (params, clock, stretch ? pitch : rate);
     if (wanted.finite)
@@ -515,7 +517,14 @@ void Voice::readResampled (double at, float& left, float& right) const noexcept
     const double x = at * target.levelScale;
     if constexpr (Engine == clean)
     {
-        if (stereo)
+        if (wideReads)
+        {
+            if (stereo)
+                sincTables->readWide (levelLeft, levelRight, x, target.table, left, right);
+            else
+                right = left = sincTables->readWide (levelLeft, x, target.table);
+        }
+        else if (stereo)
             sincTables->read (levelLeft, levelRight, x, target.table, left, right);
         else
             right = left = sincTables->read (levelLeft, x, target.table);

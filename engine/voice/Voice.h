@@ -177,6 +177,7 @@ private:
     const float* levelRight = nullptr;
     int levelFrames = 0;
     bool stereo = false;
+    bool wideReads = false; // the sinc reads in their AVX2 form, decided once per render
 };
 
 } // namespace tsr
