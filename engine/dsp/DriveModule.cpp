@@ -4,6 +4,7 @@
 #include "DspMath.h"
 #include "FxOversampler.h"
 #include "FxParamRead.h"
+#include "WideLogCosh.h"
 
 #include <algorithm>
 #include <bit>
@@ -271,6 +272,41 @@ void DriveModule::integrate (Staged& s) noexcept
 }
 
 template <int model>
+void DriveModule::integrateWide (Staged* stretch, int count) noexcept
+{
+    if constexpr (model == thickModel)
+    {
+        // Both curves of a sample share the one asymmetry.
+        for (int k = 0; k < count; ++k)
+        {
+            Staged& s = stretch[k];
+            const WideDoubles both = asymmetricIntegralWide (joinLanes (s.in[0], s.in[1]), 0.5, 4.0);
+            s.integral[0] = lowerLanes (both);
+            s.integral[1] = upperLanes (both);
+        }
+        return;
+    }
+    int k = 0;
+    for (; k + 1 < count; k += 2)
+    {
+        Staged& s0 = stretch[k];
+        Staged& s1 = stretch[k + 1];
+        const WideDoubles in = joinLanes (s0.in[0], s1.in[0]);
+        WideDoubles integral;
+        if constexpr (model == warmthModel || model == distModel)
+            integral = logCoshWide (in);
+        else if constexpr (model == crispModel)
+            integral = asymmetricIntegralWide (in, 0.8, 1.5625);
+        else
+            integral = asymmetricIntegralWide (in, 0.55, 1.0 / 0.3025);
+        s0.integral[0] = lowerLanes (integral);
+        s1.integral[0] = upperLanes (integral);
+    }
+    if (k < count)
+        integrate<model> (stretch[k]);
+}
+
+template <int model>
 Lanes DriveModule::stageOut (Channels& c, Lanes x, const Staged& s, const Shares& b) noexcept
 {
     const Lanes n = s.n;
@@ -342,6 +378,7 @@ void DriveModule::saturateBlock (float* const* up, int total, float W, const Blo
                         splatLanes (warmthRelease)};
     const float exponent = 1.0f - b.response;
     std::array<Staged, stretchLength> staged;
+    const bool wide = useWideVectors();
 
     // The tone tilt and the mix, and the sample's way out.
     const Lanes* const dry = dryGain.data();
@@ -394,8 +431,11 @@ void DriveModule::saturateBlock (float* const* up, int total, float W, const Blo
             staged[(size_t)(count - 1)].in[1] =
                 thickUpperInput (upperPair (c.highAndBand.tickUpperOnly (c.thickDriven)));
 
-        for (int k = 0; k < count; ++k)
-            integrate<model> (staged[(size_t)k]);
+        if (wide)
+            integrateWide<model> (staged.data(), count);
+        else
+            for (int k = 0; k < count; ++k)
+                integrate<model> (staged[(size_t)k]);
 
         for (int k = 0; k < count; ++k)
         {

@@ -6,6 +6,7 @@
 #include "ParamSmoother.h"
 #include "StereoLanes.h"
 #include "Svf.h"
+#include "WideVectors.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -99,6 +100,10 @@ private:
                   Staged* behind) noexcept;
     template <int model>
     static void integrate (Staged& s) noexcept;
+    /** integrate for the `count` samples of a stretch, two samples' (or THICK's two curves')
+        antiderivatives in each 256-bit step. */
+    template <int model>
+    TSR_WIDE_VECTORS static void integrateWide (Staged* stretch, int count) noexcept;
     template <int model>
     static Lanes stageOut (Channels& c, Lanes x, const Staged& s, const Shares& block) noexcept;
 
