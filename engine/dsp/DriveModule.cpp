@@ -175,7 +175,7 @@ void DriveModule::reset()
 // overlaps; the output half takes the anti-aliasing quotients and the filters after the curve.
 
 template <int model>
-void DriveModule::stageIn (Channels& c, Lanes x, float D, Lanes n, const Shares& b, Staged& s,
+__attribute__ ((always_inline)) inline void DriveModule::stageIn (Channels& c, Lanes x, float D, Lanes n, const Shares& b, Staged& s,
                            Staged* behind) noexcept
 {
     s.n = n;
@@ -256,7 +256,7 @@ void DriveModule::stageIn (Channels& c, Lanes x, float D, Lanes n, const Shares&
 }
 
 template <int model>
-void DriveModule::integrate (Staged& s) noexcept
+__attribute__ ((always_inline)) inline void DriveModule::integrate (Staged& s) noexcept
 {
     if constexpr (model == warmthModel || model == distModel)
         s.integral[0] = logCoshLanes (s.in[0]);
@@ -307,7 +307,7 @@ void DriveModule::integrateWide (Staged* stretch, int count) noexcept
 }
 
 template <int model>
-Lanes DriveModule::stageOut (Channels& c, Lanes x, const Staged& s, const Shares& b) noexcept
+__attribute__ ((always_inline)) inline Lanes DriveModule::stageOut (Channels& c, Lanes x, const Staged& s, const Shares& b) noexcept
 {
     const Lanes n = s.n;
     if constexpr (model == warmthModel)
@@ -357,6 +357,19 @@ Lanes DriveModule::stageOut (Channels& c, Lanes x, const Staged& s, const Shares
 template <int model>
 void DriveModule::saturateBlock (float* const* up, int total, float W, const BlockSettings& b) noexcept
 {
+    saturateBlockAs<model, false> (up, total, W, b);
+}
+
+template <int model>
+void DriveModule::saturateBlockWide (float* const* up, int total, float W, const BlockSettings& b) noexcept
+{
+    saturateBlockAs<model, true> (up, total, W, b);
+}
+
+template <int model, bool wide>
+__attribute__ ((always_inline)) inline void DriveModule::saturateBlockAs (float* const* up, int total, float W,
+                                                                         const BlockSettings& b) noexcept
+{
     // Worked on a copy that nothing else can reach, so the states can stay in registers
     // across the samples instead of going back to memory at every store of the output.
     Channels c = channels;
@@ -378,12 +391,11 @@ void DriveModule::saturateBlock (float* const* up, int total, float W, const Blo
                         splatLanes (warmthRelease)};
     const float exponent = 1.0f - b.response;
     std::array<Staged, stretchLength> staged;
-    const bool wide = useWideVectors();
 
     // The tone tilt and the mix, and the sample's way out.
     const Lanes* const dry = dryGain.data();
     const Lanes* const wet = wetGain.data();
-    const auto finish = [&] (int i, Lanes y)
+    const auto finish = [&] (int i, Lanes y) __attribute__ ((always_inline))
     {
         const Lanes x = stereoLanes (up[0][i], up[1][i]);
         if constexpr (model != multibandModel) // the bands carry their own tone
@@ -431,7 +443,7 @@ void DriveModule::saturateBlock (float* const* up, int total, float W, const Blo
             staged[(size_t)(count - 1)].in[1] =
                 thickUpperInput (upperPair (c.highAndBand.tickUpperOnly (c.thickDriven)));
 
-        if (wide)
+        if constexpr (wide)
             integrateWide<model> (staged.data(), count);
         else
             for (int k = 0; k < count; ++k)
@@ -523,22 +535,25 @@ void DriveModule::processChunk (float* left, float* right, int n, const float* p
     const int total = (int)oversampled.getNumSamples();
     float* up[]{oversampled.getChannelPointer (0), oversampled.getChannelPointer (1)};
 
+    const auto saturate = [&] (auto plain, auto wide)
+    { useWideVectors() ? (this->*wide) (up, total, W, b) : (this->*plain) (up, total, W, b); };
     switch (b.model)
     {
         case warmthModel:
-            saturateBlock<warmthModel> (up, total, W, b);
+            saturate (&DriveModule::saturateBlock<warmthModel>, &DriveModule::saturateBlockWide<warmthModel>);
             break;
         case thickModel:
-            saturateBlock<thickModel> (up, total, W, b);
+            saturate (&DriveModule::saturateBlock<thickModel>, &DriveModule::saturateBlockWide<thickModel>);
             break;
         case crispModel:
-            saturateBlock<crispModel> (up, total, W, b);
+            saturate (&DriveModule::saturateBlock<crispModel>, &DriveModule::saturateBlockWide<crispModel>);
             break;
         case distModel:
-            saturateBlock<distModel> (up, total, W, b);
+            saturate (&DriveModule::saturateBlock<distModel>, &DriveModule::saturateBlockWide<distModel>);
             break;
         default:
-            saturateBlock<multibandModel> (up, total, W, b);
+            saturate (&DriveModule::saturateBlock<multibandModel>,
+                      &DriveModule::saturateBlockWide<multibandModel>);
             break;
     }
 

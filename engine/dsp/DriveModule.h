@@ -94,6 +94,12 @@ private:
     void prepareMixGains (int n, float K, float outTarget, float mixTarget) noexcept;
     template <int model>
     void saturateBlock (float* const* up, int total, float W, const BlockSettings& block) noexcept;
+    /** saturateBlock compiled for AVX2: the same steps, its antiderivatives four lanes wide. */
+    template <int model>
+    TSR_WIDE_VECTORS void saturateBlockWide (float* const* up, int total, float W,
+                                             const BlockSettings& block) noexcept;
+    template <int model, bool wide>
+    void saturateBlockAs (float* const* up, int total, float W, const BlockSettings& block) noexcept;
     template <int model>
     /** `behind` is the stage of the sample before in the same stretch (none for its first). */
     void stageIn (Channels& c, Lanes x, float D, Lanes n, const Shares& block, Staged& s,
