@@ -48,10 +48,14 @@ TSR_WIDE_VECTORS __attribute__ ((always_inline)) inline WideDoubles logCoshWide 
 
     // Each lane's row of terms, turned so that one register holds one term of every lane:
     // terms 0 to 3 and 4 to 7 as two four-by-four turns, the last term on its own.
-    const double* r0 = detail::logCoshPolynomials[(size_t)_mm_cvtsi128_si32 (pieces)].data();
-    const double* r1 = detail::logCoshPolynomials[(size_t)_mm_extract_epi32 (pieces, 1)].data();
-    const double* r2 = detail::logCoshPolynomials[(size_t)_mm_extract_epi32 (pieces, 2)].data();
-    const double* r3 = detail::logCoshPolynomials[(size_t)_mm_extract_epi32 (pieces, 3)].data();
+    // The rows' places in the table, worked out on the vector (the rows lie back to back).
+    static_assert (sizeof (detail::logCoshPolynomials) == sizeof (double) * detail::logCoshTerms * detail::logCoshPieces);
+    const __m128i starts = _mm_add_epi32 (_mm_slli_epi32 (pieces, 3), pieces); // × 9 terms
+    const double* table = detail::logCoshPolynomials[0].data();
+    const double* r0 = table + (unsigned)_mm_cvtsi128_si32 (starts);
+    const double* r1 = table + (unsigned)_mm_extract_epi32 (starts, 1);
+    const double* r2 = table + (unsigned)_mm_extract_epi32 (starts, 2);
+    const double* r3 = table + (unsigned)_mm_extract_epi32 (starts, 3);
     WideDoubles c[detail::logCoshTerms];
     for (int half = 0; half < 2; ++half)
     {
