@@ -205,15 +205,8 @@ __attribute__ ((always_inline)) inline void DriveModule::stageIn (Channels& c, L
         const Lanes band = x - lowerPair (split) - upperPair (split); // 0.7 to 4.2 kHz
         // The fast follower's level beside the slow one's.
         const Lanes levels = c.crispLevels.follow (absLanes (band), b.crispAttack, b.crispRelease) + 1.0e-6f;
-        // A ratio up to 1 has a logarithm of at most 0, which the clamp makes 0: the steady
-        // state, most of the time, needs no logarithm.
         const Lanes ratio = lowerPair (levels) / upperPair (levels);
-        Lanes transient{};
-        for (int lane = 0; lane < 2; ++lane)
-            if (!(ratio[lane] <= 1.0f))
-                transient[lane] =
-                    std::clamp (2.5f * std::log10 (std::max (ratio[lane], 1.0e-9f)), 0.0f, 1.0f);
-        transient = __builtin_shufflevector (transient, transient, 0, 1, 0, 1);
+        const Lanes transient = stereoLanes (crispTransient (ratio[0]), crispTransient (ratio[1]));
 
         if (D != crispDrive)
         {
