@@ -97,6 +97,12 @@ void BM_Drive (benchmark::State& state, Settings settings)
 {
     runModules<DriveModule> (state, settings);
 }
+/** The drive as a processor without AVX2 runs it. */
+void BM_DriveNarrow (benchmark::State& state, Settings settings)
+{
+    NarrowVectorsScope narrow;
+    runModules<DriveModule> (state, settings);
+}
 void BM_Exciter (benchmark::State& state, Settings settings)
 {
     runModules<ExciterModule> (state, settings);
@@ -154,6 +160,11 @@ BENCHMARK_CAPTURE (BM_Drive, Thick, Settings{{"drv_model", 1.0f}, {"drv_amt", 18
 BENCHMARK_CAPTURE (BM_Drive, Crisp, Settings{{"drv_model", 2.0f}, {"drv_amt", 18.0f}});
 BENCHMARK_CAPTURE (BM_Drive, Dist, Settings{{"drv_model", 3.0f}, {"drv_amt", 18.0f}});
 BENCHMARK_CAPTURE (BM_Drive, Multiband, Settings{{"drv_model", 4.0f}, {"drv_amt", 18.0f}});
+BENCHMARK_CAPTURE (BM_DriveNarrow, Warmth, Settings{{"drv_model", 0.0f}, {"drv_amt", 18.0f}});
+BENCHMARK_CAPTURE (BM_DriveNarrow, Thick, Settings{{"drv_model", 1.0f}, {"drv_amt", 18.0f}});
+BENCHMARK_CAPTURE (BM_DriveNarrow, Crisp, Settings{{"drv_model", 2.0f}, {"drv_amt", 18.0f}});
+BENCHMARK_CAPTURE (BM_DriveNarrow, Dist, Settings{{"drv_model", 3.0f}, {"drv_amt", 18.0f}});
+BENCHMARK_CAPTURE (BM_DriveNarrow, Multiband, Settings{{"drv_model", 4.0f}, {"drv_amt", 18.0f}});
 BENCHMARK_CAPTURE (BM_Exciter, Default, Settings{});
 BENCHMARK_CAPTURE (BM_Lofi, Linear, Settings{{"lof_rate", 11025.0f}, {"lof_bits", 8.0f}});
 BENCHMARK_CAPTURE (BM_Lofi, MuLawFiltered,

@@ -4,6 +4,7 @@
 #include "DspMath.h"
 #include "FxOversampler.h"
 #include "FxParamRead.h"
+#include "WideLogCosh.h"
 
 #include <algorithm>
 #include <bit>
@@ -174,7 +175,7 @@ void DriveModule::reset()
 // overlaps; the output half takes the anti-aliasing quotients and the filters after the curve.
 
 template <int model>
-void DriveModule::stageIn (Channels& c, Lanes x, float D, Lanes n, const Shares& b, Staged& s,
+__attribute__ ((always_inline)) inline void DriveModule::stageIn (Channels& c, Lanes x, float D, Lanes n, const Shares& b, Staged& s,
                            Staged* behind) noexcept
 {
     s.n = n;
@@ -204,15 +205,8 @@ void DriveModule::stageIn (Channels& c, Lanes x, float D, Lanes n, const Shares&
         const Lanes band = x - lowerPair (split) - upperPair (split); // 0.7 to 4.2 kHz
         // The fast follower's level beside the slow one's.
         const Lanes levels = c.crispLevels.follow (absLanes (band), b.crispAttack, b.crispRelease) + 1.0e-6f;
-        // A ratio up to 1 has a logarithm of at most 0, which the clamp makes 0: the steady
-        // state, most of the time, needs no logarithm.
         const Lanes ratio = lowerPair (levels) / upperPair (levels);
-        Lanes transient{};
-        for (int lane = 0; lane < 2; ++lane)
-            if (!(ratio[lane] <= 1.0f))
-                transient[lane] =
-                    std::clamp (2.5f * std::log10 (std::max (ratio[lane], 1.0e-9f)), 0.0f, 1.0f);
-        transient = __builtin_shufflevector (transient, transient, 0, 1, 0, 1);
+        const Lanes transient = stereoLanes (crispTransient (ratio[0]), crispTransient (ratio[1]));
 
         if (D != crispDrive)
         {
@@ -255,7 +249,7 @@ void DriveModule::stageIn (Channels& c, Lanes x, float D, Lanes n, const Shares&
 }
 
 template <int model>
-void DriveModule::integrate (Staged& s) noexcept
+__attribute__ ((always_inline)) inline void DriveModule::integrate (Staged& s) noexcept
 {
     if constexpr (model == warmthModel || model == distModel)
         s.integral[0] = logCoshLanes (s.in[0]);
@@ -271,7 +265,42 @@ void DriveModule::integrate (Staged& s) noexcept
 }
 
 template <int model>
-Lanes DriveModule::stageOut (Channels& c, Lanes x, const Staged& s, const Shares& b) noexcept
+void DriveModule::integrateWide (Staged* stretch, int count) noexcept
+{
+    if constexpr (model == thickModel)
+    {
+        // Both curves of a sample share the one asymmetry.
+        for (int k = 0; k < count; ++k)
+        {
+            Staged& s = stretch[k];
+            const WideDoubles both = asymmetricIntegralWide (joinLanes (s.in[0], s.in[1]), 0.5, 4.0);
+            s.integral[0] = lowerLanes (both);
+            s.integral[1] = upperLanes (both);
+        }
+        return;
+    }
+    int k = 0;
+    for (; k + 1 < count; k += 2)
+    {
+        Staged& s0 = stretch[k];
+        Staged& s1 = stretch[k + 1];
+        const WideDoubles in = joinLanes (s0.in[0], s1.in[0]);
+        WideDoubles integral;
+        if constexpr (model == warmthModel || model == distModel)
+            integral = logCoshWide (in);
+        else if constexpr (model == crispModel)
+            integral = asymmetricIntegralWide (in, 0.8, 1.5625);
+        else
+            integral = asymmetricIntegralWide (in, 0.55, 1.0 / 0.3025);
+        s0.integral[0] = lowerLanes (integral);
+        s1.integral[0] = upperLanes (integral);
+    }
+    if (k < count)
+        integrate<model> (stretch[k]);
+}
+
+template <int model>
+__attribute__ ((always_inline)) inline Lanes DriveModule::stageOut (Channels& c, Lanes x, const Staged& s, const Shares& b) noexcept
 {
     const Lanes n = s.n;
     if constexpr (model == warmthModel)
@@ -321,6 +350,19 @@ Lanes DriveModule::stageOut (Channels& c, Lanes x, const Staged& s, const Shares
 template <int model>
 void DriveModule::saturateBlock (float* const* up, int total, float W, const BlockSettings& b) noexcept
 {
+    saturateBlockAs<model, false> (up, total, W, b);
+}
+
+template <int model>
+void DriveModule::saturateBlockWide (float* const* up, int total, float W, const BlockSettings& b) noexcept
+{
+    saturateBlockAs<model, true> (up, total, W, b);
+}
+
+template <int model, bool wide>
+__attribute__ ((always_inline)) inline void DriveModule::saturateBlockAs (float* const* up, int total, float W,
+                                                                         const BlockSettings& b) noexcept
+{
     // Worked on a copy that nothing else can reach, so the states can stay in registers
     // across the samples instead of going back to memory at every store of the output.
     Channels c = channels;
@@ -346,7 +388,7 @@ void DriveModule::saturateBlock (float* const* up, int total, float W, const Blo
     // The tone tilt and the mix, and the sample's way out.
     const Lanes* const dry = dryGain.data();
     const Lanes* const wet = wetGain.data();
-    const auto finish = [&] (int i, Lanes y)
+    const auto finish = [&] (int i, Lanes y) __attribute__ ((always_inline))
     {
         const Lanes x = stereoLanes (up[0][i], up[1][i]);
         if constexpr (model != multibandModel) // the bands carry their own tone
@@ -394,8 +436,11 @@ void DriveModule::saturateBlock (float* const* up, int total, float W, const Blo
             staged[(size_t)(count - 1)].in[1] =
                 thickUpperInput (upperPair (c.highAndBand.tickUpperOnly (c.thickDriven)));
 
-        for (int k = 0; k < count; ++k)
-            integrate<model> (staged[(size_t)k]);
+        if constexpr (wide)
+            integrateWide<model> (staged.data(), count);
+        else
+            for (int k = 0; k < count; ++k)
+                integrate<model> (staged[(size_t)k]);
 
         for (int k = 0; k < count; ++k)
         {
@@ -483,22 +528,25 @@ void DriveModule::processChunk (float* left, float* right, int n, const float* p
     const int total = (int)oversampled.getNumSamples();
     float* up[]{oversampled.getChannelPointer (0), oversampled.getChannelPointer (1)};
 
+    const auto saturate = [&] (auto plain, auto wide)
+    { useWideVectors() ? (this->*wide) (up, total, W, b) : (this->*plain) (up, total, W, b); };
     switch (b.model)
     {
         case warmthModel:
-            saturateBlock<warmthModel> (up, total, W, b);
+            saturate (&DriveModule::saturateBlock<warmthModel>, &DriveModule::saturateBlockWide<warmthModel>);
             break;
         case thickModel:
-            saturateBlock<thickModel> (up, total, W, b);
+            saturate (&DriveModule::saturateBlock<thickModel>, &DriveModule::saturateBlockWide<thickModel>);
             break;
         case crispModel:
-            saturateBlock<crispModel> (up, total, W, b);
+            saturate (&DriveModule::saturateBlock<crispModel>, &DriveModule::saturateBlockWide<crispModel>);
             break;
         case distModel:
-            saturateBlock<distModel> (up, total, W, b);
+            saturate (&DriveModule::saturateBlock<distModel>, &DriveModule::saturateBlockWide<distModel>);
             break;
         default:
-            saturateBlock<multibandModel> (up, total, W, b);
+            saturate (&DriveModule::saturateBlock<multibandModel>,
+                      &DriveModule::saturateBlockWide<multibandModel>);
             break;
     }
 

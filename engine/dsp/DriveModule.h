@@ -6,15 +6,32 @@
 #include "ParamSmoother.h"
 #include "StereoLanes.h"
 #include "Svf.h"
+#include "WideVectors.h"
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <vector>
 
 namespace tsr::dsp
 {
+
+/** CRISP's attack measure from the ratio of its fast follower to its slow one: 2.5 log10 of
+    the ratio, clamped to 0..1. Only the ratios between 1 and 2.52 need the logarithm: one up
+    to 1 has a logarithm of at most 0, which the clamp makes 0 (the steady state, most of the
+    time), and one from 2.52 on has one above 0.4014, which the clamp makes 1 whatever its
+    last bits. NaN stays NaN. */
+inline float crispTransient (float ratio) noexcept
+{
+    if (ratio <= 1.0f)
+        return 0.0f;
+    if (ratio >= 2.52f)
+        return 1.0f;
+    return std::clamp (2.5f * std::log10 (std::max (ratio, 1.0e-9f)), 0.0f, 1.0f);
+}
 
 /** Saturation with five models (WARMTH, THICK, CRISP, DIST, MULTIBAND) at four times the sample
     rate: anti-aliased curves behind a level normaliser (the response control), a static level
@@ -93,12 +110,22 @@ private:
     void prepareMixGains (int n, float K, float outTarget, float mixTarget) noexcept;
     template <int model>
     void saturateBlock (float* const* up, int total, float W, const BlockSettings& block) noexcept;
+    /** saturateBlock compiled for AVX2: the same steps, its antiderivatives four lanes wide. */
+    template <int model>
+    TSR_WIDE_VECTORS void saturateBlockWide (float* const* up, int total, float W,
+                                             const BlockSettings& block) noexcept;
+    template <int model, bool wide>
+    void saturateBlockAs (float* const* up, int total, float W, const BlockSettings& block) noexcept;
     template <int model>
     /** `behind` is the stage of the sample before in the same stretch (none for its first). */
     void stageIn (Channels& c, Lanes x, float D, Lanes n, const Shares& block, Staged& s,
                   Staged* behind) noexcept;
     template <int model>
     static void integrate (Staged& s) noexcept;
+    /** integrate for the `count` samples of a stretch, two samples' (or THICK's two curves')
+        antiderivatives in each 256-bit step. */
+    template <int model>
+    TSR_WIDE_VECTORS static void integrateWide (Staged* stretch, int count) noexcept;
     template <int model>
     static Lanes stageOut (Channels& c, Lanes x, const Staged& s, const Shares& block) noexcept;
 
