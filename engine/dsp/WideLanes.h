@@ -15,6 +15,10 @@ namespace tsr::dsp
 using WideLanes = float __attribute__ ((vector_size (32)));
 using WideInts = std::int32_t __attribute__ ((vector_size (32)));
 
+/** Four doubles in one register: two samples of both channels, or two curves of both. */
+using WideDoubles = double __attribute__ ((vector_size (32)));
+using WideDoubleMask = long long __attribute__ ((vector_size (32)));
+
 TSR_WIDE_VECTORS inline WideLanes loadWide (const float* p) noexcept
 {
     return (WideLanes)_mm256_loadu_ps (p);

@@ -2,16 +2,12 @@
 
 #include "DspMath.h"
 #include "FloatLanes.h"
-#include "WideVectors.h"
+#include "WideLanes.h"
 
 #include <immintrin.h>
 
 namespace tsr::dsp
 {
-
-/** Four doubles in one AVX register: two samples of both channels, or two curves of both. */
-using WideDoubles = double __attribute__ ((vector_size (32)));
-using WideDoubleMask = long long __attribute__ ((vector_size (32)));
 
 /** Two pairs of doubles as one register: `low` on lanes 0 and 1, `high` on 2 and 3. */
 TSR_WIDE_VECTORS __attribute__ ((always_inline)) inline WideDoubles joinLanes (DoubleLanes low, DoubleLanes high) noexcept
