@@ -76,7 +76,6 @@ void FilterModule::reset()
 {
     for (auto& channel : channels)
     {
-        channel.ladder.fill (0.0f);
         channel.a.reset();
         channel.b.reset();
         channel.splitState = 0.0f;
@@ -87,6 +86,7 @@ void FilterModule::reset()
         channel.crunch.reset();
         channel.envelope = 0.0f;
     }
+    ladder.reset();
     if (oversampler != nullptr)
         oversampler->reset();
     primed = false;
@@ -140,13 +140,10 @@ FilterModule::Stretch FilterModule::setUpStretch (int type, int mode) noexcept
     const float r = resonance.value;
     if (type == lp24)
     {
-        s.G = onePoleGain (fc, oversampledRate);
         const float P = std::pow (10.0f, 2.3f * r);
-        s.feedback = (P - 1.0f) / (0.25f * P + 1.0f);
-        s.compensation = 1.0f + 0.5f * s.feedback;
-        const float G = s.G, oneMinusG = 1.0f - G;
-        s.stateWeights = {G * G * G * oneMinusG, G * G * oneMinusG, G * oneMinusG, oneMinusG};
-        s.inverseFeedbackDivisor = 1.0f / (1.0f + s.feedback * G * G * G * G);
+        const float feedback = (P - 1.0f) / (0.25f * P + 1.0f);
+        s.ladder = TransistorLadder::coefficientsFor (onePoleGain (fc, oversampledRate), feedback,
+                                                      1.0f + 0.5f * feedback, s.inputGain, s.outputGain);
         return s;
     }
 
@@ -264,40 +261,6 @@ void FilterModule::svfBothChannels (float* const* samples, int count, const Stre
     b.store (left.b, right.b);
 }
 
-template <typename Input>
-void FilterModule::ladderBothChannels (float* const* samples, int count, const Stretch& s, Input&& input) noexcept
-{
-    // The four-pole ladder on both channels at once.
-    std::array<Lanes, 4> state;
-    for (size_t k = 0; k < 4; ++k)
-        state[k] = Lanes{channels[0].ladder[k], channels[1].ladder[k], 0.0f, 0.0f};
-    const auto& w = s.stateWeights;
-    const float G = s.G, oneMinusG = s.stateWeights[3];
-
-    for (int i = 0; i < count; ++i)
-    {
-        const Lanes x = input (i);
-        const Lanes S = w[0] * state[0] + w[1] * state[1] + w[2] * state[2] + w[3] * state[3];
-        const Lanes u = (s.inputGain * x * s.compensation - s.feedback * S) * s.inverseFeedbackDivisor;
-        Lanes y = 1.25f * fastTanhLanes (0.8f * u);
-        for (auto& st : state)
-        {
-            const Lanes in = y;
-            y = G * in + oneMinusG * st;
-            st += 2.0f * G * (in - st);
-        }
-        y = y * s.outputGain;
-        samples[0][i] = y[0];
-        samples[1][i] = y[1];
-    }
-
-    for (size_t k = 0; k < 4; ++k)
-    {
-        channels[0].ladder[k] = state[k][0];
-        channels[1].ladder[k] = state[k][1];
-    }
-}
-
 template <int type, int mode>
 void FilterModule::processOversampledAs (juce::dsp::AudioBlock<float>& block) noexcept
 {
@@ -314,7 +277,7 @@ void FilterModule::processOversampledAs (juce::dsp::AudioBlock<float>& block) no
         const auto run = [&] (auto&& input)
         {
             if constexpr (type == lp24)
-                ladderBothChannels (samples, count, stretch, input);
+                ladder.process (samples, count, stretch.ladder, input);
             else
                 svfBothChannels<type> (samples, count, stretch, input);
         };

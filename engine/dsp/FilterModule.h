@@ -6,6 +6,7 @@
 #include "FxOversampler.h"
 #include "ParamSmoother.h"
 #include "Svf.h"
+#include "TransistorLadder.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -47,7 +48,6 @@ private:
 
     struct Channel
     {
-        std::array<float, 4> ladder{};
         Svf a, b;
         float splitState = 0.0f, splitGain = 0.0f;
         float limitState = 0.0f, limitGain = 0.0f;
@@ -66,14 +66,7 @@ private:
         float outputGain; // e
         float stageGain;  // B
         float limitGain;  // G2 of DIST
-        float G;          // ladder stage gain
-        float feedback;   // ladder k
-        float compensation;
-        // The ladder's per-sample constants: the weights of the four stage states in the
-        // feedback sum, G³(1 − G), G²(1 − G), G(1 − G), 1 − G, and 1 / (1 + k G⁴), which
-        // solves the feedback without delay.
-        std::array<float, 4> stateWeights;
-        float inverseFeedbackDivisor;
+        TransistorLadder::Coefficients ladder;
     };
 
     Stretch setUpStretch (int type, int mode) noexcept;
@@ -84,8 +77,6 @@ private:
     static double driveStageIntegral (double u) noexcept;
     template <int mode>
     float driveStageOut (Channel& channel, double u, double integral) noexcept;
-    template <typename Input>
-    void ladderBothChannels (float* const* samples, int count, const Stretch& stretch, Input&& input) noexcept;
     template <int type, typename Input>
     void svfBothChannels (float* const* samples, int count, const Stretch& stretch, Input&& input) noexcept;
     void processOversampled (juce::dsp::AudioBlock<float>& block, int type, int mode) noexcept;
@@ -93,6 +84,7 @@ private:
     void processOversampledAs (juce::dsp::AudioBlock<float>& block) noexcept;
 
     std::array<Channel, 2> channels{};
+    TransistorLadder ladder;
     std::unique_ptr<FxOversampler> oversampler;
     int preparedFrames = 0;
     double sampleRate = 44100.0;
