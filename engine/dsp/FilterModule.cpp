@@ -6,7 +6,9 @@
 #include "PairLanes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace tsr::dsp
 {
@@ -41,6 +43,16 @@ void saturatingTick (SvfPair& f, Lanes in, Lanes& bp, Lanes& lp) noexcept
     // Scaled by the reciprocal of 2.2 rather than divided: the same to float rounding, and
     // a division less on the chain that carries the integrator from sample to sample.
     f.ic1eq = 2.2f * fastTanhLanes ((2.0f * bp - f.ic1eq) * (1.0f / 2.2f));
+}
+
+/** ParamSmoother::advance, skipped where one step would leave the value as it is: every later
+    step would then leave it too, so the value is the same to the bit. A glide ends a float step
+    or so from its target and stays there, and most stretches are spent so. */
+void advanceUnlessSettled (ParamSmoother& smoother, float target, int count) noexcept
+{
+    const float step = target + (smoother.value - target) * smoother.coefficient;
+    if (std::bit_cast<std::uint32_t> (step) != std::bit_cast<std::uint32_t> (smoother.value))
+        smoother.advance (target, count);
 }
 
 // The stage gains of CRUNCH and DIST are taken back by 85 % in dB, at most 18 dB; the factor
@@ -268,9 +280,9 @@ void FilterModule::processOversampledAs (juce::dsp::AudioBlock<float>& block) no
     for (int start = 0; start < total; start += coefficientInterval)
     {
         const int count = std::min (coefficientInterval, total - start);
-        cutoff.advance (cutoffTarget, count);
-        resonance.advance (resonanceTarget, count);
-        drive.advance (driveTarget, count);
+        advanceUnlessSettled (cutoff, cutoffTarget, count);
+        advanceUnlessSettled (resonance, resonanceTarget, count);
+        advanceUnlessSettled (drive, driveTarget, count);
         const Stretch& stretch = currentStretch (type, mode);
 
         float* samples[]{block.getChannelPointer (0) + start, block.getChannelPointer (1) + start};

@@ -91,35 +91,60 @@ public:
     void process (float* const* samples, int count, const Coefficients& c, Input&& input) noexcept
     {
         auto [s0, s1, s2, s3] = state;
-        const float G = c.G, oneMinusG = c.oneMinusG, twoG = c.twoG;
         const auto& w = c.stateWeights;
-        const auto& q = c.nextWeights;
         // At the start of a stretch the feedback sum is the states' own, and there is no z yet.
         Lanes sum = w[0] * s0 + w[1] * s1 + w[2] * s2 + w[3] * s3;
-        Lanes z{};
+        Lanes z{}, carried{};
+
+        // The constants as whole vectors held here, where the output's stores cannot touch
+        // them, so the loop neither reloads nor spreads them sample after sample.
+        const Lanes G = splatLanes (c.G), oneMinusG = splatLanes (c.oneMinusG), twoG = splatLanes (c.twoG);
+        const Lanes q0 = splatLanes (c.nextWeights[0]), q1 = splatLanes (c.nextWeights[1]),
+                    q2 = splatLanes (c.nextWeights[2]), q3 = splatLanes (c.nextWeights[3]);
+        const Lanes rise0 = splatLanes (c.rise[0]), rise1 = splatLanes (c.rise[1]),
+                    rise2 = splatLanes (c.rise[2]), rise3 = splatLanes (c.rise[3]);
+        const Lanes inputScale = splatLanes (c.inputScale), feedbackScale = splatLanes (c.feedbackScale);
+        const Lanes carry = splatLanes (c.carry), lastStageRise = splatLanes (c.lastStageRise);
+        const Lanes outputGain = splatLanes (c.outputGain);
 
         for (int i = 0; i < count; ++i)
         {
-            const Lanes t = (c.inputScale * input (i) - c.feedbackScale * sum) - c.carry * z;
+            const Lanes t = (inputScale * input (i) - feedbackScale * sum) - carried;
             // Everything below but the multiply-adds of z waits on the old states only.
-            sum = (q[0] * s0 + q[1] * s1) + (q[2] * s2 + q[3] * s3);
-            z = fastTanhLanes (t);
+            sum = (q0 * s0 + q1 * s1) + (q2 * s2 + q3 * s3);
+            z = tanhOf (t, carry, carried);
 
             const Lanes in1 = oneMinusG * s0;
             const Lanes in2 = G * in1 + oneMinusG * s1;
             const Lanes in3 = G * in2 + oneMinusG * s2;
             const Lanes in4 = G * in3 + oneMinusG * s3;
-            s0 += c.rise[0] * z - twoG * s0;
-            s1 += c.rise[1] * z + twoG * (in1 - s1);
-            s2 += c.rise[2] * z + twoG * (in2 - s2);
-            s3 += c.rise[3] * z + twoG * (in3 - s3);
+            s0 += rise0 * z - twoG * s0;
+            s1 += rise1 * z + twoG * (in1 - s1);
+            s2 += rise2 * z + twoG * (in2 - s2);
+            s3 += rise3 * z + twoG * (in3 - s3);
 
-            const Lanes y = (c.lastStageRise * z + in4) * c.outputGain;
+            const Lanes y = (lastStageRise * z + in4) * outputGain;
             samples[0][i] = y[0];
             samples[1][i] = y[1];
         }
 
         state = {s0, s1, s2, s3};
+    }
+
+    /** fastTanh (x), the same rational function and limits, its polynomials taken in halves
+        (Estrin's scheme) so the division waits on fewer steps; and beside it gain × fastTanh (x),
+        with the gain taken into the numerator, for the next sample's input stage. */
+    static Lanes tanhOf (Lanes x, Lanes gain, Lanes& scaled) noexcept
+    {
+        const Lanes a = x * x;
+        const Lanes a2 = a * a;
+        const Lanes numerator = (a + 378.0f) * a2 + (17325.0f * a + 135135.0f);
+        const Lanes denominator = (28.0f * a + 3150.0f) * a2 + (62370.0f * a + 135135.0f);
+        const LaneMask above = x > 4.97f, within = x >= -4.97f;
+        const Lanes y = numerator * x / denominator;
+        const Lanes gy = numerator * (gain * x) / denominator;
+        scaled = above ? gain : (within ? gy : -gain);
+        return above ? splatLanes (1.0f) : (within ? y : splatLanes (-1.0f));
     }
 
     /** The four stage states, first to last; lane 0 left, lane 1 right. */
