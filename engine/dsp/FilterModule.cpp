@@ -76,11 +76,8 @@ void FilterModule::prepare (double newSampleRate, int maxBlock)
     attack = 1.0f - onePoleCoefficient (0.004f, oversampledRate);
     release = 1.0f - onePoleCoefficient (0.12f, oversampledRate);
 
-    for (auto& channel : channels)
-    {
-        channel.splitGain = onePoleGain (std::min (0.49 * oversampledRate, 120.0), oversampledRate);
-        channel.dcBlocker.R = (float)std::exp (-2.0 * 3.14159265358979 * 8.0 / oversampledRate);
-    }
+    driveStage.split.gain = splatLanes (onePoleGain (std::min (0.49 * oversampledRate, 120.0), oversampledRate));
+    driveStage.dcBlocker.R = (float)std::exp (-2.0 * 3.14159265358979 * 8.0 / oversampledRate);
     reset();
 }
 
@@ -90,14 +87,8 @@ void FilterModule::reset()
     {
         channel.a.reset();
         channel.b.reset();
-        channel.splitState = 0.0f;
-        channel.limitState = 0.0f;
-        channel.dcBlocker.reset();
-        channel.hardClip.reset();
-        channel.softClip.reset();
-        channel.crunch.reset();
-        channel.envelope = 0.0f;
     }
+    driveStage.reset();
     ladder.reset();
     if (oversampler != nullptr)
         oversampler->reset();
@@ -180,54 +171,56 @@ FilterModule::Stretch FilterModule::setUpStretch (int type, int mode) noexcept
 // the input half gives the curve input of each sample of a stretch, the antiderivatives are
 // worked out together, and the output half takes the anti-aliasing quotients.
 
+void FilterModule::DriveStage::reset() noexcept
+{
+    split.state = Lanes{};
+    limit.state = Lanes{};
+    dcBlocker.reset();
+    hardClip.reset();
+    softClip.reset();
+    crunch.reset();
+    envelope.value = Lanes{};
+}
+
 template <int mode>
-double FilterModule::driveStageIn (Channel& channel, float x, const Stretch& s) noexcept
+DoubleLanes FilterModule::driveStageIn (Lanes x, const Stretch& s) noexcept
 {
     if constexpr (mode == crunch)
     {
-        const float a = s.stageGain * x;
-        const float magnitude = std::abs (a);
-        channel.envelope +=
-            (magnitude - channel.envelope) * (magnitude > channel.envelope ? attack : release);
+        const Lanes a = s.stageGain * x;
+        const Lanes envelope = driveStage.envelope.follow (absLanes (a), splatLanes (attack), splatLanes (release));
 
         // The operating point shifts with level, as in a starved transistor stage.
-        return (double)(a + 0.12f + 0.25f * std::min (channel.envelope, 1.0f));
+        return widen (a + 0.12f + 0.25f * minLanes (envelope, 1.0f));
     }
     else
     {
-        const float G1 = channel.splitGain;
-        const float low = G1 * (x - channel.splitState) + channel.splitState;
-        channel.splitState += 2.0f * G1 * (x - channel.splitState);
-
-        const float v = x + (s.stageGain - 1.0f) * (x - low); // the gain acts above 120 Hz only
-
-        const float G2 = s.limitGain;
-        const float h = G2 * (v - channel.limitState) + channel.limitState;
-        channel.limitState += 2.0f * G2 * (v - channel.limitState);
-        return (double)h;
+        const Lanes low = driveStage.split.lowPass (x);
+        const Lanes v = x + (s.stageGain - 1.0f) * (x - low); // the gain acts above 120 Hz only
+        return widen (driveStage.limit.lowPass (v));
     }
 }
 
 template <int mode>
-double FilterModule::driveStageIntegral (double u) noexcept
+DoubleLanes FilterModule::driveStageIntegral (DoubleLanes u) noexcept
 {
     if constexpr (mode == crunch)
-        return AntiAliasedCurve::asymmetricIntegral (u, 0.45, 4.9382716);
+        return asymmetricIntegralLanes (u, 0.45, 4.9382716);
     else
-        return logCosh (u);
+        return logCoshLanes (u);
 }
 
 template <int mode>
-float FilterModule::driveStageOut (Channel& channel, double u, double integral) noexcept
+Lanes FilterModule::driveStageOut (DoubleLanes u, DoubleLanes integral) noexcept
 {
     if constexpr (mode == crunch)
-        return channel.dcBlocker.process (
-            (float)channel.crunch.fromIntegral (u, integral, AntiAliasedCurve::AsymmetricCurve{0.45}));
+        return driveStage.dcBlocker.process (
+            narrow (driveStage.crunch.fromIntegral (u, integral, AntiAliasedCurve::AsymmetricCurve{0.45})));
     else
     {
-        const double hard = channel.hardClip.hardClip (u);
-        const double soft = channel.softClip.fromIntegral (u, integral, AntiAliasedCurve::tanhCurve);
-        return channel.dcBlocker.process ((float)(0.2 * soft + 0.8 * hard));
+        const DoubleLanes hard = driveStage.hardClip.hardClip (u);
+        const DoubleLanes soft = driveStage.softClip.fromIntegral (u, integral, AntiAliasedCurve::tanhCurve);
+        return driveStage.dcBlocker.process (narrow (0.2 * soft + 0.8 * hard));
     }
 }
 
@@ -299,25 +292,16 @@ void FilterModule::processOversampledAs (juce::dsp::AudioBlock<float>& block) no
         }
         else
         {
-            // The drive stage of each channel in front of the filter: the curve inputs and
-            // their antiderivatives for the stretch first, the quotients sample by sample.
-            std::array<std::array<double, coefficientInterval>, 2> curveIn, integral;
+            // The drive stage in front of the filter: the curve inputs and their antiderivatives
+            // for the stretch first, the quotients sample by sample.
+            if constexpr (mode == dist)
+                driveStage.limit.gain = splatLanes (stretch.limitGain);
+            std::array<DoubleLanes, coefficientInterval> curveIn, integral;
             for (int i = 0; i < count; ++i)
-                for (int ch = 0; ch < 2; ++ch)
-                    curveIn[(size_t)ch][(size_t)i] =
-                        driveStageIn<mode> (channels[(size_t)ch], samples[ch][i], stretch);
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < count; ++i)
-                    integral[(size_t)ch][(size_t)i] =
-                        driveStageIntegral<mode> (curveIn[(size_t)ch][(size_t)i]);
-            run (
-                [&] (int i)
-                {
-                    const auto out = [&] (size_t ch)
-                    { return driveStageOut<mode> (channels[ch], curveIn[ch][(size_t)i], integral[ch][(size_t)i]); };
-                    const float left = out (0);
-                    return pairLanes (left, out (1));
-                });
+                curveIn[(size_t)i] = driveStageIn<mode> (pairLanes (samples[0][i], samples[1][i]), stretch);
+            for (int i = 0; i < count; ++i)
+                integral[(size_t)i] = driveStageIntegral<mode> (curveIn[(size_t)i]);
+            run ([&] (int i) { return driveStageOut<mode> (curveIn[(size_t)i], integral[(size_t)i]); });
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "FxModule.h"
 #include "FxOversampler.h"
 #include "ParamSmoother.h"
+#include "StereoLanes.h"
 #include "Svf.h"
 #include "TransistorLadder.h"
 
@@ -49,11 +50,18 @@ private:
     struct Channel
     {
         Svf a, b;
-        float splitState = 0.0f, splitGain = 0.0f;
-        float limitState = 0.0f, limitGain = 0.0f;
-        DcBlocker dcBlocker;
-        AntiAliasedCurve hardClip, softClip, crunch;
-        float envelope = 0.0f;
+    };
+
+    /** The drive stage of CRUNCH and DIST, both channels on lanes 0 and 1. */
+    struct DriveStage
+    {
+        OnePoleLanes split;  // DIST: the 120 Hz split
+        OnePoleLanes limit;  // DIST: the op-amp stage's band limit
+        DcBlockerLanes dcBlocker;
+        AntiAliasedLanes hardClip, softClip, crunch;
+        FollowerLanes envelope; // CRUNCH
+
+        void reset() noexcept;
     };
 
     /** Gains and coefficients that hold for one 16-sample stretch at the oversampled rate. */
@@ -72,11 +80,11 @@ private:
     Stretch setUpStretch (int type, int mode) noexcept;
     const Stretch& currentStretch (int type, int mode) noexcept;
     template <int mode>
-    double driveStageIn (Channel& channel, float x, const Stretch& stretch) noexcept;
+    DoubleLanes driveStageIn (Lanes x, const Stretch& stretch) noexcept;
     template <int mode>
-    static double driveStageIntegral (double u) noexcept;
+    static DoubleLanes driveStageIntegral (DoubleLanes u) noexcept;
     template <int mode>
-    float driveStageOut (Channel& channel, double u, double integral) noexcept;
+    Lanes driveStageOut (DoubleLanes u, DoubleLanes integral) noexcept;
     template <int type, typename Input>
     void svfBothChannels (float* const* samples, int count, const Stretch& stretch, Input&& input) noexcept;
     void processOversampled (juce::dsp::AudioBlock<float>& block, int type, int mode) noexcept;
@@ -84,6 +92,7 @@ private:
     void processOversampledAs (juce::dsp::AudioBlock<float>& block) noexcept;
 
     std::array<Channel, 2> channels{};
+    DriveStage driveStage;
     TransistorLadder ladder;
     std::unique_ptr<FxOversampler> oversampler;
     int preparedFrames = 0;
