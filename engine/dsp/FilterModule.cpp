@@ -4,6 +4,7 @@
 #include "FxOversampler.h"
 #include "FxParamRead.h"
 #include "PairLanes.h"
+#include "SaturatingSvfLanes.h"
 
 #include <algorithm>
 #include <bit>
@@ -30,19 +31,6 @@ float onePoleGain (double hz, double rate) noexcept
 {
     const float g = std::tan (pi * (float)(hz / rate));
     return g / (1.0f + g);
-}
-
-/** One state-variable step of both channels whose band-pass integrator saturates, so the
-    filter can ring at full resonance without running away. */
-void saturatingTick (SvfPair& f, Lanes in, Lanes& bp, Lanes& lp) noexcept
-{
-    const Lanes d = in - f.ic2eq;
-    bp = f.a1 * f.ic1eq + f.a2 * d;
-    lp = f.ic2eq + f.a2 * f.ic1eq + f.a3 * d;
-    f.ic2eq = 2.0f * lp - f.ic2eq;
-    // Scaled by the reciprocal of 2.2 rather than divided: the same to float rounding, and
-    // a division less on the chain that carries the integrator from sample to sample.
-    f.ic1eq = 2.2f * fastTanhLanes ((2.0f * bp - f.ic1eq) * (1.0f / 2.2f));
 }
 
 /** ParamSmoother::advance, skipped where one step would leave the value as it is: every later
@@ -233,37 +221,46 @@ template <int type, typename Input>
 void FilterModule::svfBothChannels (float* const* samples, int count, const Stretch& s, Input&& input) noexcept
 {
     auto& [left, right] = channels;
-    SvfPair a (left.a, right.a), b (left.b, right.b);
     const bool driven = s.mode == warm && s.drive > 0.001f;
     const float kA = left.a.k, kB = left.b.k;
 
-    for (int i = 0; i < count; ++i)
+    if constexpr (type == hp24)
     {
-        const Lanes x = input (i);
-        const Lanes in = driven ? fastTanhLanes (s.inputGain * x) : x;
-        Lanes bp, lp, y;
-        if constexpr (type == hp24)
+        SvfPair a (left.a, right.a);
+        SaturatingSvfLanes b (left.b, right.b);
+        for (int i = 0; i < count; ++i)
         {
-            const Lanes yA = a.tickHighpass (in);
-            saturatingTick (b, yA, bp, lp);
-            y = (yA - kB * bp - lp) * s.outputGain;
+            const Lanes x = input (i);
+            const Lanes yA = a.tickHighpass (driven ? fastTanhLanes (s.inputGain * x) : x);
+            Lanes bp, lp;
+            b.tick (yA, bp, lp);
+            const Lanes y = (yA - kB * bp - lp) * s.outputGain;
+            samples[0][i] = y[0];
+            samples[1][i] = y[1];
         }
-        else
+        a.store (left.a, right.a);
+        b.store (left.b, right.b);
+    }
+    else
+    {
+        SaturatingSvfLanes a (left.a, right.a);
+        for (int i = 0; i < count; ++i)
         {
-            saturatingTick (a, in, bp, lp);
+            const Lanes x = input (i);
+            const Lanes in = driven ? fastTanhLanes (s.inputGain * x) : x;
+            Lanes bp, lp, y;
+            a.tick (in, bp, lp);
             if constexpr (type == lp12)
                 y = lp * s.outputGain;
             else if constexpr (type == bp12)
                 y = bp * s.outputGain;
             else
                 y = (in - kA * bp - lp) * s.outputGain;
+            samples[0][i] = y[0];
+            samples[1][i] = y[1];
         }
-        samples[0][i] = y[0];
-        samples[1][i] = y[1];
+        a.store (left.a, right.a);
     }
-
-    a.store (left.a, right.a);
-    b.store (left.b, right.b);
 }
 
 template <int type, int mode>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PairLanes.h"
+#include "TanhInHalvesLanes.h"
 
 #include <array>
 
@@ -112,7 +113,7 @@ public:
             const Lanes t = (inputScale * input (i) - feedbackScale * sum) - carried;
             // Everything below but the multiply-adds of z waits on the old states only.
             sum = (q0 * s0 + q1 * s1) + (q2 * s2 + q3 * s3);
-            z = tanhOf (t, carry, carried);
+            z = tanhInHalvesLanes (t, carry, carried);
 
             const Lanes in1 = oneMinusG * s0;
             const Lanes in2 = G * in1 + oneMinusG * s1;
@@ -129,22 +130,6 @@ public:
         }
 
         state = {s0, s1, s2, s3};
-    }
-
-    /** fastTanh (x), the same rational function and limits, its polynomials taken in halves
-        (Estrin's scheme) so the division waits on fewer steps; and beside it gain × fastTanh (x),
-        with the gain taken into the numerator, for the next sample's input stage. */
-    static Lanes tanhOf (Lanes x, Lanes gain, Lanes& scaled) noexcept
-    {
-        const Lanes a = x * x;
-        const Lanes a2 = a * a;
-        const Lanes numerator = (a + 378.0f) * a2 + (17325.0f * a + 135135.0f);
-        const Lanes denominator = (28.0f * a + 3150.0f) * a2 + (62370.0f * a + 135135.0f);
-        const LaneMask above = x > 4.97f, within = x >= -4.97f;
-        const Lanes y = numerator * x / denominator;
-        const Lanes gy = numerator * (gain * x) / denominator;
-        scaled = above ? gain : (within ? gy : -gain);
-        return above ? splatLanes (1.0f) : (within ? y : splatLanes (-1.0f));
     }
 
     /** The four stage states, first to last; lane 0 left, lane 1 right. */
