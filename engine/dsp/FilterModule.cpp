@@ -64,7 +64,8 @@ void FilterModule::prepare (double newSampleRate, int maxBlock)
     attack = 1.0f - onePoleCoefficient (0.004f, oversampledRate);
     release = 1.0f - onePoleCoefficient (0.12f, oversampledRate);
 
-    driveStage.split.gain = splatLanes (onePoleGain (std::min (0.49 * oversampledRate, 120.0), oversampledRate));
+    const double split = std::min (0.49 * oversampledRate, 120.0);
+    driveStage.split.gain = splatLanes (onePoleGain (split, oversampledRate));
     driveStage.dcBlocker.R = (float)std::exp (-2.0 * 3.14159265358979 * 8.0 / oversampledRate);
     reset();
 }
@@ -176,7 +177,8 @@ DoubleLanes FilterModule::driveStageIn (Lanes x, const Stretch& s) noexcept
     if constexpr (mode == crunch)
     {
         const Lanes a = s.stageGain * x;
-        const Lanes envelope = driveStage.envelope.follow (absLanes (a), splatLanes (attack), splatLanes (release));
+        const Lanes envelope =
+            driveStage.envelope.follow (absLanes (a), splatLanes (attack), splatLanes (release));
 
         // The operating point shifts with level, as in a starved transistor stage.
         return widen (a + 0.12f + 0.25f * minLanes (envelope, 1.0f));

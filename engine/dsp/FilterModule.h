@@ -1,7 +1,6 @@
 #pragma once
 
 #include "AntiAliasedCurve.h"
-#include "DcBlocker.h"
 #include "FxModule.h"
 #include "FxOversampler.h"
 #include "ParamSmoother.h"
@@ -55,8 +54,8 @@ private:
     /** The drive stage of CRUNCH and DIST, both channels on lanes 0 and 1. */
     struct DriveStage
     {
-        OnePoleLanes split;  // DIST: the 120 Hz split
-        OnePoleLanes limit;  // DIST: the op-amp stage's band limit
+        OnePoleLanes split; // DIST: the 120 Hz split
+        OnePoleLanes limit; // DIST: the op-amp stage's band limit
         DcBlockerLanes dcBlocker;
         AntiAliasedLanes hardClip, softClip, crunch;
         FollowerLanes envelope; // CRUNCH

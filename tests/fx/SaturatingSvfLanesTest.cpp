@@ -1,5 +1,7 @@
 #include "engine/dsp/SaturatingSvfLanes.h"
 
+#include "FilterBoundSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,10 +13,7 @@ namespace tsr::dsp
 {
 namespace
 {
-constexpr double fs4 = 4.0 * 48000.0;
-constexpr int stretch = 16;
-constexpr int second = (int)fs4;
-
+using namespace test::bound;
 /** The step as it was before the integrator was carried divided by 2.2: the reference. */
 void stepAsBefore (SvfPair& f, Lanes in, Lanes& bp, Lanes& lp)
 {
@@ -30,17 +29,6 @@ struct ExactStep
 {
     double ic1eq[2]{}, ic2eq[2]{};
 
-    static double tanhOf (double x)
-    {
-        if (x > 4.97)
-            return 1.0;
-        if (!(x >= -4.97))
-            return -1.0;
-        const double a = x * x;
-        return (((a + 378.0) * a + 17325.0) * a + 135135.0) * x /
-               (((28.0 * a + 3150.0) * a + 62370.0) * a + 135135.0);
-    }
-
     void step (size_t ch, double in, double g, double k, double& bp, double& lp)
     {
         const double a1 = 1.0 / (1.0 + g * (g + k)), a2 = g * a1, a3 = g * a2;
@@ -48,7 +36,7 @@ struct ExactStep
         bp = a1 * ic1eq[ch] + a2 * d;
         lp = ic2eq[ch] + a2 * ic1eq[ch] + a3 * d;
         ic2eq[ch] = 2.0 * lp - ic2eq[ch];
-        ic1eq[ch] = 2.2 * tanhOf ((2.0 * bp - ic1eq[ch]) / 2.2);
+        ic1eq[ch] = 2.2 * exactTanh ((2.0 * bp - ic1eq[ch]) / 2.2);
     }
 };
 
@@ -65,45 +53,40 @@ struct Programme
     std::function<Lanes (int)> input;
 };
 
-float noise (int i, unsigned channel)
-{
-    unsigned x = (unsigned)i * 2654435761u + channel * 40503u + 12345u;
-    x ^= x >> 13;
-    x *= 0x5bd1e995u;
-    x ^= x >> 15;
-    return (float)(x & 0xffffff) / 8388608.0f - 1.0f;
-}
-
-Lanes pair (float left, float right)
-{
-    return Lanes{left, right, 0.0f, 0.0f};
-}
-
-/** From 16 Hz to 0.47 × 48 kHz and back, on a log scale, in `period`. */
-double sweep (int i, int period)
-{
-    const double phase = std::abs (std::fmod ((double)i / period, 1.0) * 2.0 - 1.0);
-    return 16.0 * std::pow (0.47 * 48000.0 / 16.0, 1.0 - phase);
-}
-
 const std::vector<Programme>& programmes()
 {
     static const std::vector<Programme> table{
-        {"loud noise, full resonance, a sweep every 10 ms", [] (int i) { return Setting{sweep (i, 1920), 1.0f}; },
+        {"loud noise, full resonance, a sweep every 10 ms",
+         [] (int i) {
+             return Setting{sweep (i, 1920), 1.0f};
+         },
          [] (int i) { return pair (4.0f * noise (i, 0), 4.0f * noise (i, 1)); }},
-        {"a sine at the resonance, full resonance, slow sweep", [] (int i) { return Setting{sweep (i, second), 1.0f}; },
+        {"a sine at the resonance, full resonance, slow sweep",
+         [] (int i) {
+             return Setting{sweep (i, second), 1.0f};
+         },
          [] (int i)
          {
              const float x = 0.5f * (float)std::sin (2.0 * 3.14159265358979 * 1000.0 * i / fs4);
              return pair (x, -x);
          }},
         {"cutoff and resonance jumping every stretch",
-         [] (int i) { return Setting{16.0 * std::pow (1400.0, 0.5 * (noise (i, 7) + 1.0f)), 0.5f * (noise (i, 8) + 1.0f)}; },
+         [] (int i) {
+             return Setting{16.0 * std::pow (1400.0, 0.5 * (noise (i, 7) + 1.0f)),
+                            0.5f * (noise (i, 8) + 1.0f)};
+         },
          [] (int i) { return pair (noise (i, 0), 0.3f * noise (i, 1)); }},
-        {"a quiet signal at the lowest cutoffs", [] (int i) { return Setting{16.0 + 84.0 * (double)i / second, 0.6f}; },
+        {"a quiet signal at the lowest cutoffs",
+         [] (int i) {
+             return Setting{16.0 + 84.0 * (double)i / second, 0.6f};
+         },
          [] (int i) { return pair (1.0e-3f * noise (i, 0), 1.0e-3f * noise (i, 1)); }},
-        {"a loud burst into silence, full resonance", [] (int i) { return Setting{sweep (i, 48000), 1.0f}; },
-         [] (int i) { return i < second / 8 ? pair (2.0f * noise (i, 0), 2.0f * noise (i, 1)) : pair (0.0f, 0.0f); }},
+        {"a loud burst into silence, full resonance",
+         [] (int i) {
+             return Setting{sweep (i, 48000), 1.0f};
+         },
+         [] (int i)
+         { return i < second / 8 ? pair (2.0f * noise (i, 0), 2.0f * noise (i, 1)) : pair (0.0f, 0.0f); }},
     };
     return table;
 }
@@ -146,7 +129,7 @@ TEST (SaturatingSvfLanes, StaysWithinItsBoundOfTheFormBefore)
                     exact.step (ch, in[ch], g, k, bp, lp);
                     const double hp = in[ch] - k * bp - lp;
                     const double got[]{bpA[ch], lpA[ch], hpA[ch]}, was[]{bpB[ch], lpB[ch], hpB[ch]},
-                                 truth[]{bp, lp, hp};
+                        truth[]{bp, lp, hp};
                     for (size_t o = 0; o < 3; ++o)
                     {
                         peak = std::max (peak, std::abs (was[o]));

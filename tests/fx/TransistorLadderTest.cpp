@@ -1,5 +1,7 @@
 #include "engine/dsp/TransistorLadder.h"
 
+#include "FilterBoundSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,8 +13,7 @@ namespace tsr::dsp
 {
 namespace
 {
-constexpr double fs4 = 4.0 * 48000.0;
-constexpr int stretch = 16;
+using namespace test::bound;
 
 /** The ladder worked stage after stage, each stage waiting on the one before: the form the
     parallel one replaced, kept here as its reference. */
@@ -50,23 +51,12 @@ struct ExactLadder
 {
     std::array<std::array<double, 4>, 2> state{};
 
-    static double tanhOf (double x)
-    {
-        if (x > 4.97)
-            return 1.0;
-        if (!(x >= -4.97))
-            return -1.0;
-        const double a = x * x;
-        return (((a + 378.0) * a + 17325.0) * a + 135135.0) * x /
-               (((28.0 * a + 3150.0) * a + 62370.0) * a + 135135.0);
-    }
-
     double process (size_t channel, double x, double G, double k, double comp, double f, double e)
     {
         auto& s = state[channel];
-        const double S = G * G * G * (1.0 - G) * s[0] + G * G * (1.0 - G) * s[1] + G * (1.0 - G) * s[2] +
-                         (1.0 - G) * s[3];
-        double y = 1.25 * tanhOf (0.8 * (f * x * comp - k * S) / (1.0 + k * G * G * G * G));
+        const double S =
+            G * G * G * (1.0 - G) * s[0] + G * G * (1.0 - G) * s[1] + G * (1.0 - G) * s[2] + (1.0 - G) * s[3];
+        double y = 1.25 * exactTanh (0.8 * (f * x * comp - k * S) / (1.0 + k * G * G * G * G));
         for (auto& st : s)
         {
             const double in = y;
@@ -136,37 +126,18 @@ Outputs run (const Programme& p)
     return out;
 }
 
-float noise (int i, unsigned channel)
-{
-    unsigned x = (unsigned)i * 2654435761u + channel * 40503u + 12345u;
-    x ^= x >> 13;
-    x *= 0x5bd1e995u;
-    x ^= x >> 15;
-    return (float)(x & 0xffffff) / 8388608.0f - 1.0f;
-}
-
-Lanes pair (float left, float right)
-{
-    return Lanes{left, right, 0.0f, 0.0f};
-}
-
-/** From 16 Hz to the highest cutoff (0.47 × 48 kHz) and back, on a log scale, in `period`. */
-double sweep (int i, int period)
-{
-    const double phase = std::abs (std::fmod ((double)i / period, 1.0) * 2.0 - 1.0);
-    return 16.0 * std::pow (0.47 * 48000.0 / 16.0, 1.0 - phase);
-}
-
-constexpr int second = (int)fs4;
-
 const std::vector<Programme>& programmes()
 {
     static const std::vector<Programme> table{
         {"loud noise, full resonance and drive, a sweep every 10 ms", second,
-         [] (int i) { return Setting{sweep (i, 1920), 1.0f, 1.0f}; },
+         [] (int i) {
+             return Setting{sweep (i, 1920), 1.0f, 1.0f};
+         },
          [] (int i) { return pair (4.0f * noise (i, 0), 4.0f * noise (i, 1)); }},
         {"a sine at the resonance, full resonance, slow sweep", second,
-         [] (int i) { return Setting{sweep (i, second), 1.0f, 0.0f}; },
+         [] (int i) {
+             return Setting{sweep (i, second), 1.0f, 0.0f};
+         },
          [] (int i)
          {
              const float x = 0.5f * (float)std::sin (2.0 * 3.14159265358979 * 1000.0 * i / fs4);
@@ -175,18 +146,26 @@ const std::vector<Programme>& programmes()
         {"cutoff and resonance jumping every stretch", second,
          [] (int i)
          {
-             return Setting{16.0 * std::pow (1400.0, 0.5 * (noise (i, 7) + 1.0f)), 0.5f * (noise (i, 8) + 1.0f),
-                            0.5f * (noise (i, 9) + 1.0f)};
+             return Setting{16.0 * std::pow (1400.0, 0.5 * (noise (i, 7) + 1.0f)),
+                            0.5f * (noise (i, 8) + 1.0f), 0.5f * (noise (i, 9) + 1.0f)};
          },
          [] (int i) { return pair (noise (i, 0), 0.3f * noise (i, 1)); }},
         {"a quiet signal at the lowest cutoffs", second,
-         [] (int i) { return Setting{16.0 + 84.0 * (double)i / second, 0.6f, 0.0f}; },
+         [] (int i) {
+             return Setting{16.0 + 84.0 * (double)i / second, 0.6f, 0.0f};
+         },
          [] (int i) { return pair (1.0e-3f * noise (i, 0), 1.0e-3f * noise (i, 1)); }},
-        {"a step held at 16 Hz", second, [] (int) { return Setting{16.0, 0.0f, 0.3f}; },
+        {"a step held at 16 Hz", second,
+         [] (int) {
+             return Setting{16.0, 0.0f, 0.3f};
+         },
          [] (int i) { return i < 64 ? pair (0.0f, 0.0f) : pair (0.5f, -0.25f); }},
         {"a loud burst into silence, full resonance", second,
-         [] (int i) { return Setting{sweep (i, 48000), 1.0f, 0.5f}; },
-         [] (int i) { return i < second / 8 ? pair (2.0f * noise (i, 0), 2.0f * noise (i, 1)) : pair (0.0f, 0.0f); }},
+         [] (int i) {
+             return Setting{sweep (i, 48000), 1.0f, 0.5f};
+         },
+         [] (int i)
+         { return i < second / 8 ? pair (2.0f * noise (i, 0), 2.0f * noise (i, 1)) : pair (0.0f, 0.0f); }},
     };
     return table;
 }
@@ -222,7 +201,10 @@ TEST (TransistorLadder, ParallelFormStaysWithinItsBoundOfTheStageByStageForm)
 // Silence in, silence out, to the bit, with the states all zero.
 TEST (TransistorLadder, SilenceStaysSilent)
 {
-    const Programme silence{"silence", second, [] (int i) { return Setting{sweep (i, 1920), 1.0f, 1.0f}; },
+    const Programme silence{"silence", second,
+                            [] (int i) {
+                                return Setting{sweep (i, 1920), 1.0f, 1.0f};
+                            },
                             [] (int) { return pair (0.0f, 0.0f); }};
     const auto out = run (silence);
     for (size_t i = 0; i < out.parallel.size(); ++i)
