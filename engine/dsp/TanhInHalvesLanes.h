@@ -25,12 +25,8 @@ inline Lanes tanhInHalvesLanes (Lanes x, Lanes gain, Lanes& scaled) noexcept
 
 inline Lanes tanhInHalvesLanes (Lanes x) noexcept
 {
-    const Lanes a = x * x;
-    const Lanes a2 = a * a;
-    const Lanes numerator = (a + 378.0f) * a2 + (17325.0f * a + 135135.0f);
-    const Lanes denominator = (28.0f * a + 3150.0f) * a2 + (62370.0f * a + 135135.0f);
-    const Lanes y = numerator * x / denominator;
-    return x > 4.97f ? splatLanes (1.0f) : (x >= -4.97f ? y : splatLanes (-1.0f));
+    Lanes unused; // inlined, its work is dropped
+    return tanhInHalvesLanes (x, Lanes{}, unused);
 }
 
 } // namespace tsr::dsp
