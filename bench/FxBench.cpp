@@ -125,6 +125,26 @@ void BM_ReverbForms (benchmark::State& state)
     runModules<ReverbModule> (state, {{"rev_model", (float)state.range (0)}});
 }
 
+/** The filter with its cutoff gliding all the time: the target moves an octave every block, so
+    the coefficients are worked out afresh for every 16 oversampled samples. */
+void BM_FilterGliding (benchmark::State& state, Settings settings)
+{
+    auto params = paramsWith (settings);
+    const auto cutoffRow = (size_t)tsr::dsp::padParamRow ("flt_cut");
+    const tsr::dsp::FxTransport transport{rate, 120.0, 0.0f};
+    std::vector<float> left (frames, 0.1f), right (frames, -0.1f);
+    FilterModule filter;
+    filter.prepare (rate, frames);
+    bool high = false;
+    for (auto _ : state)
+    {
+        params[cutoffRow] = (high = !high) ? 2400.0f : 1200.0f;
+        filter.process (left.data(), right.data(), frames, params.data(), &transport);
+        benchmark::DoNotOptimize (left.data());
+    }
+    setBudgetCounter (state);
+}
+
 /** The four-times oversampler alone, which the filter and the drive each pay for. */
 void BM_Oversampler (benchmark::State& state)
 {
@@ -154,6 +174,13 @@ BENCHMARK_CAPTURE (BM_Filter, LP24_Crunch,
                    Settings{{"flt_type", 0.0f}, {"flt_dmode", 1.0f}, {"flt_drive", 0.5f}});
 BENCHMARK_CAPTURE (BM_Filter, LP24_Dist,
                    Settings{{"flt_type", 0.0f}, {"flt_dmode", 2.0f}, {"flt_drive", 0.5f}});
+BENCHMARK_CAPTURE (BM_Filter, BP12_Crunch,
+                   Settings{{"flt_type", 2.0f}, {"flt_dmode", 1.0f}, {"flt_drive", 0.5f}, {"flt_res", 0.8f}});
+BENCHMARK_CAPTURE (BM_Filter, HP12_Dist, Settings{{"flt_type", 3.0f}, {"flt_dmode", 2.0f}, {"flt_drive", 0.5f}});
+BENCHMARK_CAPTURE (BM_FilterGliding, LP24_Warm,
+                   Settings{{"flt_type", 0.0f}, {"flt_res", 0.5f}, {"flt_drive", 0.5f}});
+BENCHMARK_CAPTURE (BM_FilterGliding, LP12_Warm,
+                   Settings{{"flt_type", 1.0f}, {"flt_res", 0.5f}, {"flt_drive", 0.5f}});
 BENCHMARK_CAPTURE (BM_Eq, ThreeBands, Settings{{"eq_lg", 6.0f}, {"eq_mg", -4.0f}, {"eq_hg", 3.0f}});
 BENCHMARK_CAPTURE (BM_Drive, Warmth, Settings{{"drv_model", 0.0f}, {"drv_amt", 18.0f}});
 BENCHMARK_CAPTURE (BM_Drive, Thick, Settings{{"drv_model", 1.0f}, {"drv_amt", 18.0f}});

@@ -4,9 +4,12 @@
 #include "FxOversampler.h"
 #include "FxParamRead.h"
 #include "PairLanes.h"
+#include "SaturatingSvfLanes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace tsr::dsp
 {
@@ -30,17 +33,14 @@ float onePoleGain (double hz, double rate) noexcept
     return g / (1.0f + g);
 }
 
-/** One state-variable step of both channels whose band-pass integrator saturates, so the
-    filter can ring at full resonance without running away. */
-void saturatingTick (SvfPair& f, Lanes in, Lanes& bp, Lanes& lp) noexcept
+/** ParamSmoother::advance, skipped where one step would leave the value as it is: every later
+    step would then leave it too, so the value is the same to the bit. A glide ends a float step
+    or so from its target and stays there, and most stretches are spent so. */
+void advanceUnlessSettled (ParamSmoother& smoother, float target, int count) noexcept
 {
-    const Lanes d = in - f.ic2eq;
-    bp = f.a1 * f.ic1eq + f.a2 * d;
-    lp = f.ic2eq + f.a2 * f.ic1eq + f.a3 * d;
-    f.ic2eq = 2.0f * lp - f.ic2eq;
-    // Scaled by the reciprocal of 2.2 rather than divided: the same to float rounding, and
-    // a division less on the chain that carries the integrator from sample to sample.
-    f.ic1eq = 2.2f * fastTanhLanes ((2.0f * bp - f.ic1eq) * (1.0f / 2.2f));
+    const float step = target + (smoother.value - target) * smoother.coefficient;
+    if (std::bit_cast<std::uint32_t> (step) != std::bit_cast<std::uint32_t> (smoother.value))
+        smoother.advance (target, count);
 }
 
 // The stage gains of CRUNCH and DIST are taken back by 85 % in dB, at most 18 dB; the factor
@@ -64,11 +64,9 @@ void FilterModule::prepare (double newSampleRate, int maxBlock)
     attack = 1.0f - onePoleCoefficient (0.004f, oversampledRate);
     release = 1.0f - onePoleCoefficient (0.12f, oversampledRate);
 
-    for (auto& channel : channels)
-    {
-        channel.splitGain = onePoleGain (std::min (0.49 * oversampledRate, 120.0), oversampledRate);
-        channel.dcBlocker.R = (float)std::exp (-2.0 * 3.14159265358979 * 8.0 / oversampledRate);
-    }
+    const double split = std::min (0.49 * oversampledRate, 120.0);
+    driveStage.split.gain = splatLanes (onePoleGain (split, oversampledRate));
+    driveStage.dcBlocker.R = (float)std::exp (-2.0 * 3.14159265358979 * 8.0 / oversampledRate);
     reset();
 }
 
@@ -76,17 +74,11 @@ void FilterModule::reset()
 {
     for (auto& channel : channels)
     {
-        channel.ladder.fill (0.0f);
         channel.a.reset();
         channel.b.reset();
-        channel.splitState = 0.0f;
-        channel.limitState = 0.0f;
-        channel.dcBlocker.reset();
-        channel.hardClip.reset();
-        channel.softClip.reset();
-        channel.crunch.reset();
-        channel.envelope = 0.0f;
     }
+    driveStage.reset();
+    ladder.reset();
     if (oversampler != nullptr)
         oversampler->reset();
     primed = false;
@@ -140,13 +132,10 @@ FilterModule::Stretch FilterModule::setUpStretch (int type, int mode) noexcept
     const float r = resonance.value;
     if (type == lp24)
     {
-        s.G = onePoleGain (fc, oversampledRate);
         const float P = std::pow (10.0f, 2.3f * r);
-        s.feedback = (P - 1.0f) / (0.25f * P + 1.0f);
-        s.compensation = 1.0f + 0.5f * s.feedback;
-        const float G = s.G, oneMinusG = 1.0f - G;
-        s.stateWeights = {G * G * G * oneMinusG, G * G * oneMinusG, G * oneMinusG, oneMinusG};
-        s.inverseFeedbackDivisor = 1.0f / (1.0f + s.feedback * G * G * G * G);
+        const float feedback = (P - 1.0f) / (0.25f * P + 1.0f);
+        s.ladder = TransistorLadder::coefficientsFor (onePoleGain (fc, oversampledRate), feedback,
+                                                      1.0f + 0.5f * feedback, s.inputGain, s.outputGain);
         return s;
     }
 
@@ -171,54 +160,57 @@ FilterModule::Stretch FilterModule::setUpStretch (int type, int mode) noexcept
 // the input half gives the curve input of each sample of a stretch, the antiderivatives are
 // worked out together, and the output half takes the anti-aliasing quotients.
 
+void FilterModule::DriveStage::reset() noexcept
+{
+    split.state = Lanes{};
+    limit.state = Lanes{};
+    dcBlocker.reset();
+    hardClip.reset();
+    softClip.reset();
+    crunch.reset();
+    envelope.value = Lanes{};
+}
+
 template <int mode>
-double FilterModule::driveStageIn (Channel& channel, float x, const Stretch& s) noexcept
+DoubleLanes FilterModule::driveStageIn (Lanes x, const Stretch& s) noexcept
 {
     if constexpr (mode == crunch)
     {
-        const float a = s.stageGain * x;
-        const float magnitude = std::abs (a);
-        channel.envelope +=
-            (magnitude - channel.envelope) * (magnitude > channel.envelope ? attack : release);
+        const Lanes a = s.stageGain * x;
+        const Lanes envelope =
+            driveStage.envelope.follow (absLanes (a), splatLanes (attack), splatLanes (release));
 
         // The operating point shifts with level, as in a starved transistor stage.
-        return (double)(a + 0.12f + 0.25f * std::min (channel.envelope, 1.0f));
+        return widen (a + 0.12f + 0.25f * minLanes (envelope, 1.0f));
     }
     else
     {
-        const float G1 = channel.splitGain;
-        const float low = G1 * (x - channel.splitState) + channel.splitState;
-        channel.splitState += 2.0f * G1 * (x - channel.splitState);
-
-        const float v = x + (s.stageGain - 1.0f) * (x - low); // the gain acts above 120 Hz only
-
-        const float G2 = s.limitGain;
-        const float h = G2 * (v - channel.limitState) + channel.limitState;
-        channel.limitState += 2.0f * G2 * (v - channel.limitState);
-        return (double)h;
+        const Lanes low = driveStage.split.lowPass (x);
+        const Lanes v = x + (s.stageGain - 1.0f) * (x - low); // the gain acts above 120 Hz only
+        return widen (driveStage.limit.lowPass (v));
     }
 }
 
 template <int mode>
-double FilterModule::driveStageIntegral (double u) noexcept
+DoubleLanes FilterModule::driveStageIntegral (DoubleLanes u) noexcept
 {
     if constexpr (mode == crunch)
-        return AntiAliasedCurve::asymmetricIntegral (u, 0.45, 4.9382716);
+        return asymmetricIntegralLanes (u, 0.45, 4.9382716);
     else
-        return logCosh (u);
+        return logCoshLanes (u);
 }
 
 template <int mode>
-float FilterModule::driveStageOut (Channel& channel, double u, double integral) noexcept
+Lanes FilterModule::driveStageOut (DoubleLanes u, DoubleLanes integral) noexcept
 {
     if constexpr (mode == crunch)
-        return channel.dcBlocker.process (
-            (float)channel.crunch.fromIntegral (u, integral, AntiAliasedCurve::AsymmetricCurve{0.45}));
+        return driveStage.dcBlocker.process (
+            narrow (driveStage.crunch.fromIntegral (u, integral, AntiAliasedCurve::AsymmetricCurve{0.45})));
     else
     {
-        const double hard = channel.hardClip.hardClip (u);
-        const double soft = channel.softClip.fromIntegral (u, integral, AntiAliasedCurve::tanhCurve);
-        return channel.dcBlocker.process ((float)(0.2 * soft + 0.8 * hard));
+        const DoubleLanes hard = driveStage.hardClip.hardClip (u);
+        const DoubleLanes soft = driveStage.softClip.fromIntegral (u, integral, AntiAliasedCurve::tanhCurve);
+        return driveStage.dcBlocker.process (narrow (0.2 * soft + 0.8 * hard));
     }
 }
 
@@ -231,70 +223,45 @@ template <int type, typename Input>
 void FilterModule::svfBothChannels (float* const* samples, int count, const Stretch& s, Input&& input) noexcept
 {
     auto& [left, right] = channels;
-    SvfPair a (left.a, right.a), b (left.b, right.b);
     const bool driven = s.mode == warm && s.drive > 0.001f;
     const float kA = left.a.k, kB = left.b.k;
 
-    for (int i = 0; i < count; ++i)
+    if constexpr (type == hp24)
     {
-        const Lanes x = input (i);
-        const Lanes in = driven ? fastTanhLanes (s.inputGain * x) : x;
-        Lanes bp, lp, y;
-        if constexpr (type == hp24)
+        SvfPair a (left.a, right.a);
+        SaturatingSvfLanes b (left.b, right.b);
+        for (int i = 0; i < count; ++i)
         {
-            const Lanes yA = a.tickHighpass (in);
-            saturatingTick (b, yA, bp, lp);
-            y = (yA - kB * bp - lp) * s.outputGain;
+            const Lanes x = input (i);
+            const Lanes yA = a.tickHighpass (driven ? fastTanhLanes (s.inputGain * x) : x);
+            Lanes bp, lp;
+            b.tick (yA, bp, lp);
+            const Lanes y = (yA - kB * bp - lp) * s.outputGain;
+            samples[0][i] = y[0];
+            samples[1][i] = y[1];
         }
-        else
+        a.store (left.a, right.a);
+        b.store (left.b, right.b);
+    }
+    else
+    {
+        SaturatingSvfLanes a (left.a, right.a);
+        for (int i = 0; i < count; ++i)
         {
-            saturatingTick (a, in, bp, lp);
+            const Lanes x = input (i);
+            const Lanes in = driven ? fastTanhLanes (s.inputGain * x) : x;
+            Lanes bp, lp, y;
+            a.tick (in, bp, lp);
             if constexpr (type == lp12)
                 y = lp * s.outputGain;
             else if constexpr (type == bp12)
                 y = bp * s.outputGain;
             else
                 y = (in - kA * bp - lp) * s.outputGain;
+            samples[0][i] = y[0];
+            samples[1][i] = y[1];
         }
-        samples[0][i] = y[0];
-        samples[1][i] = y[1];
-    }
-
-    a.store (left.a, right.a);
-    b.store (left.b, right.b);
-}
-
-template <typename Input>
-void FilterModule::ladderBothChannels (float* const* samples, int count, const Stretch& s, Input&& input) noexcept
-{
-    // The four-pole ladder on both channels at once.
-    std::array<Lanes, 4> state;
-    for (size_t k = 0; k < 4; ++k)
-        state[k] = Lanes{channels[0].ladder[k], channels[1].ladder[k], 0.0f, 0.0f};
-    const auto& w = s.stateWeights;
-    const float G = s.G, oneMinusG = s.stateWeights[3];
-
-    for (int i = 0; i < count; ++i)
-    {
-        const Lanes x = input (i);
-        const Lanes S = w[0] * state[0] + w[1] * state[1] + w[2] * state[2] + w[3] * state[3];
-        const Lanes u = (s.inputGain * x * s.compensation - s.feedback * S) * s.inverseFeedbackDivisor;
-        Lanes y = 1.25f * fastTanhLanes (0.8f * u);
-        for (auto& st : state)
-        {
-            const Lanes in = y;
-            y = G * in + oneMinusG * st;
-            st += 2.0f * G * (in - st);
-        }
-        y = y * s.outputGain;
-        samples[0][i] = y[0];
-        samples[1][i] = y[1];
-    }
-
-    for (size_t k = 0; k < 4; ++k)
-    {
-        channels[0].ladder[k] = state[k][0];
-        channels[1].ladder[k] = state[k][1];
+        a.store (left.a, right.a);
     }
 }
 
@@ -305,16 +272,16 @@ void FilterModule::processOversampledAs (juce::dsp::AudioBlock<float>& block) no
     for (int start = 0; start < total; start += coefficientInterval)
     {
         const int count = std::min (coefficientInterval, total - start);
-        cutoff.advance (cutoffTarget, count);
-        resonance.advance (resonanceTarget, count);
-        drive.advance (driveTarget, count);
+        advanceUnlessSettled (cutoff, cutoffTarget, count);
+        advanceUnlessSettled (resonance, resonanceTarget, count);
+        advanceUnlessSettled (drive, driveTarget, count);
         const Stretch& stretch = currentStretch (type, mode);
 
         float* samples[]{block.getChannelPointer (0) + start, block.getChannelPointer (1) + start};
         const auto run = [&] (auto&& input)
         {
             if constexpr (type == lp24)
-                ladderBothChannels (samples, count, stretch, input);
+                ladder.process (samples, count, stretch.ladder, input);
             else
                 svfBothChannels<type> (samples, count, stretch, input);
         };
@@ -324,25 +291,16 @@ void FilterModule::processOversampledAs (juce::dsp::AudioBlock<float>& block) no
         }
         else
         {
-            // The drive stage of each channel in front of the filter: the curve inputs and
-            // their antiderivatives for the stretch first, the quotients sample by sample.
-            std::array<std::array<double, coefficientInterval>, 2> curveIn, integral;
+            // The drive stage in front of the filter: the curve inputs and their antiderivatives
+            // for the stretch first, the quotients sample by sample.
+            if constexpr (mode == dist)
+                driveStage.limit.gain = splatLanes (stretch.limitGain);
+            std::array<DoubleLanes, coefficientInterval> curveIn, integral;
             for (int i = 0; i < count; ++i)
-                for (int ch = 0; ch < 2; ++ch)
-                    curveIn[(size_t)ch][(size_t)i] =
-                        driveStageIn<mode> (channels[(size_t)ch], samples[ch][i], stretch);
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < count; ++i)
-                    integral[(size_t)ch][(size_t)i] =
-                        driveStageIntegral<mode> (curveIn[(size_t)ch][(size_t)i]);
-            run (
-                [&] (int i)
-                {
-                    const auto out = [&] (size_t ch)
-                    { return driveStageOut<mode> (channels[ch], curveIn[ch][(size_t)i], integral[ch][(size_t)i]); };
-                    const float left = out (0);
-                    return pairLanes (left, out (1));
-                });
+                curveIn[(size_t)i] = driveStageIn<mode> (pairLanes (samples[0][i], samples[1][i]), stretch);
+            for (int i = 0; i < count; ++i)
+                integral[(size_t)i] = driveStageIntegral<mode> (curveIn[(size_t)i]);
+            run ([&] (int i) { return driveStageOut<mode> (curveIn[(size_t)i], integral[(size_t)i]); });
         }
     }
 }

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "AntiAliasedCurve.h"
-#include "DcBlocker.h"
 #include "FxModule.h"
 #include "FxOversampler.h"
 #include "ParamSmoother.h"
+#include "StereoLanes.h"
 #include "Svf.h"
+#include "TransistorLadder.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -47,13 +48,19 @@ private:
 
     struct Channel
     {
-        std::array<float, 4> ladder{};
         Svf a, b;
-        float splitState = 0.0f, splitGain = 0.0f;
-        float limitState = 0.0f, limitGain = 0.0f;
-        DcBlocker dcBlocker;
-        AntiAliasedCurve hardClip, softClip, crunch;
-        float envelope = 0.0f;
+    };
+
+    /** The drive stage of CRUNCH and DIST, both channels on lanes 0 and 1. */
+    struct DriveStage
+    {
+        OnePoleLanes split; // DIST: the 120 Hz split
+        OnePoleLanes limit; // DIST: the op-amp stage's band limit
+        DcBlockerLanes dcBlocker;
+        AntiAliasedLanes hardClip, softClip, crunch;
+        FollowerLanes envelope; // CRUNCH
+
+        void reset() noexcept;
     };
 
     /** Gains and coefficients that hold for one 16-sample stretch at the oversampled rate. */
@@ -66,26 +73,17 @@ private:
         float outputGain; // e
         float stageGain;  // B
         float limitGain;  // G2 of DIST
-        float G;          // ladder stage gain
-        float feedback;   // ladder k
-        float compensation;
-        // The ladder's per-sample constants: the weights of the four stage states in the
-        // feedback sum, G³(1 − G), G²(1 − G), G(1 − G), 1 − G, and 1 / (1 + k G⁴), which
-        // solves the feedback without delay.
-        std::array<float, 4> stateWeights;
-        float inverseFeedbackDivisor;
+        TransistorLadder::Coefficients ladder;
     };
 
     Stretch setUpStretch (int type, int mode) noexcept;
     const Stretch& currentStretch (int type, int mode) noexcept;
     template <int mode>
-    double driveStageIn (Channel& channel, float x, const Stretch& stretch) noexcept;
+    DoubleLanes driveStageIn (Lanes x, const Stretch& stretch) noexcept;
     template <int mode>
-    static double driveStageIntegral (double u) noexcept;
+    static DoubleLanes driveStageIntegral (DoubleLanes u) noexcept;
     template <int mode>
-    float driveStageOut (Channel& channel, double u, double integral) noexcept;
-    template <typename Input>
-    void ladderBothChannels (float* const* samples, int count, const Stretch& stretch, Input&& input) noexcept;
+    Lanes driveStageOut (DoubleLanes u, DoubleLanes integral) noexcept;
     template <int type, typename Input>
     void svfBothChannels (float* const* samples, int count, const Stretch& stretch, Input&& input) noexcept;
     void processOversampled (juce::dsp::AudioBlock<float>& block, int type, int mode) noexcept;
@@ -93,6 +91,8 @@ private:
     void processOversampledAs (juce::dsp::AudioBlock<float>& block) noexcept;
 
     std::array<Channel, 2> channels{};
+    DriveStage driveStage;
+    TransistorLadder ladder;
     std::unique_ptr<FxOversampler> oversampler;
     int preparedFrames = 0;
     double sampleRate = 44100.0;

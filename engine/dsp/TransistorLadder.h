@@ -1,0 +1,139 @@
+#pragma once
+
+#include "PairLanes.h"
+#include "TanhInHalvesLanes.h"
+
+#include <array>
+
+namespace tsr::dsp
+{
+
+/** The filter module's four-pole transistor ladder on both channels at once (lanes 0 and 1,
+    left and right; lanes 2 and 3 idle): an input stage saturating through fastTanh, solved
+    together with the feedback of the four one-pole stages without delay, then the four stages
+    in series, each y = G in + (1 - G) s, s += 2 G (in - s).
+
+    Once the input stage has given its output z, the four stages are linear in z: stage k puts
+    out G^k·1.25 z plus a part made of the old states only. So every stage's output, every new
+    state and the next sample's feedback sum are worked out from the old states and z at once,
+    and what one sample hands to the next is z through one multiply-add into the next input
+    stage, instead of the four stages one after the other. The result is the same filter with
+    different float rounding; the tests hold it to the stage-by-stage form within a stated
+    bound. The states still move by increments, s + 2 G (C - s) + rise × z, so a state settles
+    on its stage's input as it does stage by stage, however low the cutoff. */
+class TransistorLadder
+{
+public:
+    /** What a stretch of samples with the same settings needs, worked out once for it. */
+    struct Coefficients
+    {
+        float G = 0.0f;
+        float oneMinusG = 1.0f;
+        float twoG = 0.0f;
+        // The feedback sum from the states as they stand: G³(1 − G), G²(1 − G), G(1 − G), 1 − G.
+        std::array<float, 4> stateWeights{};
+        // The next sample's feedback sum from this sample's states (its part from z aside).
+        std::array<float, 4> nextWeights{};
+        // What each state gains per unit of z: 2 G × 1.25 G^k.
+        std::array<float, 4> rise{};
+        // The input stage's argument, 0.8 u with u = (f x comp − k S) / (1 + k G⁴), as
+        // inputScale × x − feedbackScale × (the next sum) − carry × z.
+        float inputScale = 0.0f;
+        float feedbackScale = 0.0f;
+        float carry = 0.0f;
+        float lastStageRise = 0.0f; // 1.25 G⁴: the fourth stage's output per unit of z
+        float outputGain = 1.0f;
+    };
+
+    /** The constants for stage gain G, feedback k, input compensation comp and the drive's
+        input and output gains. */
+    static Coefficients coefficientsFor (float G, float feedback, float compensation, float inputGain,
+                                         float outputGain) noexcept
+    {
+        Coefficients c;
+        c.G = G;
+        c.oneMinusG = 1.0f - G;
+        c.twoG = 2.0f * G;
+        const float oneMinusG = c.oneMinusG;
+        c.stateWeights = {G * G * G * oneMinusG, G * G * oneMinusG, G * oneMinusG, oneMinusG};
+
+        // The derived constants in double, each rounded to float once.
+        const double g = G, h = 1.0 - g;
+        const double powers[]{1.0, g, g * g, g * g * g, g * g * g * g};
+        const double weights[]{powers[3] * h, powers[2] * h, g * h, h};
+        double sumRise = 0.0;
+        for (size_t k = 0; k < 4; ++k)
+        {
+            const double rise = 2.5 * powers[k + 1];
+            c.rise[k] = (float)rise;
+            sumRise += weights[k] * rise;
+
+            // The new state k, rise × z aside, is (1 − 2G) s_k + 2G C_k, with C_k the old
+            // states' part of stage k's input: the sum over j < k of (1 − G) G^(k−1−j) s_j.
+            double next = weights[k] * (1.0 - 2.0 * g);
+            for (size_t m = k + 1; m < 4; ++m)
+                next += weights[m] * 2.0 * g * h * powers[m - 1 - k];
+            c.nextWeights[k] = (float)next;
+        }
+        const double divisor = 1.0 + (double)feedback * powers[4];
+        c.inputScale = (float)(0.8 * (double)inputGain * (double)compensation / divisor);
+        c.feedbackScale = (float)(0.8 * (double)feedback / divisor);
+        c.carry = (float)(0.8 * (double)feedback / divisor * sumRise);
+        c.lastStageRise = (float)(1.25 * powers[4]);
+        c.outputGain = outputGain;
+        return c;
+    }
+
+    void reset() noexcept { state = {}; }
+
+    /** Filters count samples: input (i) gives sample i of both channels, and the output goes
+        to samples[0][i] and samples[1][i]. */
+    template <typename Input>
+    void process (float* const* samples, int count, const Coefficients& c, Input&& input) noexcept
+    {
+        auto [s0, s1, s2, s3] = state;
+        const auto& w = c.stateWeights;
+        // At the start of a stretch the feedback sum is the states' own, and there is no z yet.
+        Lanes sum = w[0] * s0 + w[1] * s1 + w[2] * s2 + w[3] * s3;
+        Lanes z{}, carried{};
+
+        // The constants as whole vectors held here, where the output's stores cannot touch
+        // them, so the loop neither reloads nor spreads them sample after sample.
+        const Lanes G = splatLanes (c.G), oneMinusG = splatLanes (c.oneMinusG), twoG = splatLanes (c.twoG);
+        const Lanes q0 = splatLanes (c.nextWeights[0]), q1 = splatLanes (c.nextWeights[1]),
+                    q2 = splatLanes (c.nextWeights[2]), q3 = splatLanes (c.nextWeights[3]);
+        const Lanes rise0 = splatLanes (c.rise[0]), rise1 = splatLanes (c.rise[1]),
+                    rise2 = splatLanes (c.rise[2]), rise3 = splatLanes (c.rise[3]);
+        const Lanes inputScale = splatLanes (c.inputScale), feedbackScale = splatLanes (c.feedbackScale);
+        const Lanes carry = splatLanes (c.carry), lastStageRise = splatLanes (c.lastStageRise);
+        const Lanes outputGain = splatLanes (c.outputGain);
+
+        for (int i = 0; i < count; ++i)
+        {
+            const Lanes t = (inputScale * input (i) - feedbackScale * sum) - carried;
+            // Everything below but the multiply-adds of z waits on the old states only.
+            sum = (q0 * s0 + q1 * s1) + (q2 * s2 + q3 * s3);
+            z = tanhInHalvesLanes (t, carry, carried);
+
+            const Lanes in1 = oneMinusG * s0;
+            const Lanes in2 = G * in1 + oneMinusG * s1;
+            const Lanes in3 = G * in2 + oneMinusG * s2;
+            const Lanes in4 = G * in3 + oneMinusG * s3;
+            s0 += rise0 * z - twoG * s0;
+            s1 += rise1 * z + twoG * (in1 - s1);
+            s2 += rise2 * z + twoG * (in2 - s2);
+            s3 += rise3 * z + twoG * (in3 - s3);
+
+            const Lanes y = (lastStageRise * z + in4) * outputGain;
+            samples[0][i] = y[0];
+            samples[1][i] = y[1];
+        }
+
+        state = {s0, s1, s2, s3};
+    }
+
+    /** The four stage states, first to last; lane 0 left, lane 1 right. */
+    std::array<Lanes, 4> state{};
+};
+
+} // namespace tsr::dsp
