@@ -86,8 +86,8 @@ private:
     };
 
     struct Block;
+    struct ConverterLanes;
     void setupChannel (Channel& c, const Settings& s, int bitCount) noexcept;
-    float convert (Channel& c, float x, const Block& b) noexcept;
 
     std::array<Channel, 2> channels;
     RandomDrift wow, flutter;
