@@ -51,6 +51,7 @@ private:
     };
 
     struct Block;
+    struct LinePair;
 
     void setUpPaths (int model, float toneCutoff, float highPass) noexcept;
 
