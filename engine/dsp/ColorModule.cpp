@@ -2,6 +2,7 @@
 
 #include "DspMath.h"
 #include "FxParamRead.h"
+#include "LinePairCursor.h"
 #include "ParabolicSine.h"
 #include "PairLanes.h"
 #include "StereoLanes.h"
@@ -298,10 +299,7 @@ void ColorModule::process (float* left, float* right, int n, const float* padPar
     const float enableCoefficient = modulationCoefficient, envelopeCoefficient = noiseCoefficient;
     const float levelMatchCoefficient = matchCoefficient;
     // Both transports have one length and are written together: one write position serves both.
-    float* const transportL = cl.transport.buffer.data();
-    float* const transportR = cr.transport.buffer.data();
-    const int transportMask = cl.transport.mask;
-    int writeIndex = cl.transport.writeIndex;
+    LinePairCursor transport (cl.transport, cr.transport);
 
     for (int i = 0; i < n; ++i)
     {
@@ -326,16 +324,12 @@ void ColorModule::process (float* left, float* right, int n, const float* padPar
         if (b.converterOn)
             y = converter.convert (y, b, levelMatchCoefficient);
 
-        transportL[writeIndex] = y[0];
-        transportR[writeIndex] = y[1];
-        writeIndex = (writeIndex + 1) & transportMask;
+        transport.write (y[0], y[1]);
         if (enable > 1.0e-4f)
         {
             const float lfo = parabolicSine (phase);
             const float delay = 0.004f * fs + s.flutter * 0.00009f * fs * lfo + s.wow * 0.0011f * fs * wander;
-            cl.transport.writeIndex = cr.transport.writeIndex = writeIndex;
-            const DelayTap tap (cl.transport, delay);
-            y += (readLanes (cl.transport, tap, cr.transport, tap) - y) * enable;
+            y += (transport.read (delay) - y) * enable;
         }
 
         if (b.noiseScale > 0.0f)
@@ -389,7 +383,7 @@ void ColorModule::process (float* left, float* right, int n, const float* padPar
     wow = wowDrift;
     flutterPhase = phase;
     modulation = enable;
-    cl.transport.writeIndex = cr.transport.writeIndex = writeIndex;
+    transport.store (cl.transport, cr.transport);
     cl.summingCurve.previousInput = summing.previousInput[0];
     cr.summingCurve.previousInput = summing.previousInput[1];
     cl.summingCurve.previousIntegral = summing.previousIntegral[0];

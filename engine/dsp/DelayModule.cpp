@@ -3,6 +3,7 @@
 #include "DspMath.h"
 #include "FollowerCoefficient.h"
 #include "FxParamRead.h"
+#include "LinePairCursor.h"
 #include "ParabolicSine.h"
 #include "PairLanes.h"
 
@@ -205,68 +206,17 @@ void DelayModule::process (float* left, float* right, int n, const float* padPar
     }
 }
 
-/** The module's two lines as the loop sees them: both have one length and are written
-    together, so one write position and one tap serve both. The position lives in the loop's
-    own variable rather than in the lines, whose members the compiler would otherwise have to
-    reload after every sample written. */
-struct DelayModule::LinePair
-{
-    float* left;
-    float* right;
-    int mask;
-    int writeIndex;
-
-    explicit LinePair (std::array<DelayLine, 2>& lines) noexcept
-        : left (lines[0].buffer.data()), right (lines[1].buffer.data()), mask (lines[0].mask),
-          writeIndex (lines[0].writeIndex)
-    {
-    }
-
-    void store (std::array<DelayLine, 2>& lines) const noexcept
-    {
-        lines[0].writeIndex = lines[1].writeIndex = writeIndex;
-    }
-
-    void write (Lanes x) noexcept
-    {
-        left[writeIndex] = x[0];
-        right[writeIndex] = x[1];
-        writeIndex = (writeIndex + 1) & mask;
-    }
-
-    /** DelayLine::read of the left line at `delayLeft` on lane 0 and of the right line at
-        `delayRight` on lane 1: the same clamp, points and interpolation. */
-    Lanes read (float delayLeft, float delayRight) const noexcept
-    {
-        const auto tap = [this] (float delay, int& index)
-        {
-            const float d = !(delay >= 2.0f) ? 2.0f : std::min (delay, (float)(mask - 4));
-            const int whole = (int)d;
-            index = writeIndex - whole;
-            return d - (float)whole;
-        };
-        int l = 0, r = 0;
-        const float fractionL = tap (delayLeft, l);
-        const float fractionR = tap (delayRight, r);
-        const auto at = [this] (const float* line, int index) { return line[index & mask]; };
-        return hermite4Lanes (pairLanes (at (left, l + 1), at (right, r + 1)), pairLanes (at (left, l), at (right, r)),
-                              pairLanes (at (left, l - 1), at (right, r - 1)),
-                              pairLanes (at (left, l - 2), at (right, r - 2)), pairLanes (fractionL, fractionR));
-    }
-
-    Lanes read (float delay) const noexcept { return read (delay, delay); }
-};
-
 template <int Model>
 void DelayModule::run (float* left, float* right, int n, const Block& b) noexcept
 {
     constexpr bool glides = Model == character || Model == warm || Model == diffused;
     auto& [pathL, pathR] = paths;
-    LinePair line (lines);
+    LinePairCursor line (lines[0], lines[1]);
     SvfPair hp (pathL.hp, pathR.hp), toneA (pathL.toneA, pathR.toneA), toneB (pathL.toneB, pathR.toneB),
         bump (pathL.bump, pathR.bump);
 
-    // The running state in locals for the block, for the same reason as the write position.
+    // The running state in locals for the block: as members, every step would go through
+    // memory, since the compiler cannot tell them apart from the samples written.
     float levelNow = level, phase = flutterPhase, now = timeNow, from = timeFrom, to = timeTo, fade = xfade;
     float duck = duckEnv;
     RandomDrift wander = drift;
@@ -357,7 +307,7 @@ void DelayModule::run (float* left, float* right, int n, const Block& b) noexcep
         {
             written = limit (y);
         }
-        line.write (written);
+        line.write (written[0], written[1]);
 
         float duckGain = 1.0f;
         if constexpr (Model == rhythmic)
@@ -374,7 +324,7 @@ void DelayModule::run (float* left, float* right, int n, const Block& b) noexcep
         right[i] = out[1];
     }
 
-    line.store (lines);
+    line.store (lines[0], lines[1]);
     level = levelNow;
     flutterPhase = phase;
     timeNow = now;

@@ -51,7 +51,6 @@ private:
     };
 
     struct Block;
-    struct LinePair;
 
     void setUpPaths (int model, float toneCutoff, float highPass) noexcept;
 
