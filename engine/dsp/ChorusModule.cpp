@@ -53,7 +53,7 @@ float wrapPhase (float p) noexcept
 void ChorusModule::prepare (double newSampleRate, int /*maxBlock: the module works frame by frame*/)
 {
     sampleRate = newSampleRate;
-    delay.setSize (16 + (int)(0.03 * sampleRate));
+    LinePairCursor::setSize (delay, 16 + (int)(0.03 * sampleRate));
 
     rate.coefficient = onePoleCoefficient (0.020f, sampleRate);
     depth.coefficient = onePoleCoefficient (0.010f, sampleRate);

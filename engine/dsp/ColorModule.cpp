@@ -113,7 +113,7 @@ void ColorModule::prepare (double newSampleRate, int)
     const int transportLength = 16 + (int)(0.012 * sampleRate);
     for (auto& c : channels)
     {
-        c.transport.setSize (transportLength);
+        LinePairCursor::setSize (c.transport, transportLength);
         c.dcBlocker.R = (float)std::exp (-2.0 * 3.14159265358979323846 * 6.0 / sampleRate);
     }
     wow.setup (sampleRate, 0.9f, seedForDrift);

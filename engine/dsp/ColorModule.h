@@ -2,7 +2,7 @@
 
 #include "AntiAliasedCurve.h"
 #include "DcBlocker.h"
-#include "DelayLine.h"
+#include "GuardedDelayLine.h"
 #include "FxModule.h"
 #include "OnePoleLowpass.h"
 #include "PinkNoise.h"
@@ -81,7 +81,7 @@ private:
         float inputMeanSquare = 1.0e-6f, outputMeanSquare = 1.0e-6f, matchGain = 1.0f;
         float noiseEnvelope = 0.0f;
         DcBlocker dcBlocker;
-        DelayLine transport;
+        GuardedDelayLine transport;
         PinkNoise noise;
     };
 

@@ -61,7 +61,7 @@ void DelayModule::prepare (double newSampleRate, int /*maxBlock: the module work
 {
     sampleRate = newSampleRate;
     for (auto& line : lines)
-        line.setSize (72 + (int)(2.5 * sampleRate));
+        LinePairCursor::setSize (line, 72 + (int)(2.5 * sampleRate));
     for (auto& path : paths)
     {
         path.diffA.line.setSize (20 + (int)(0.02 * sampleRate));

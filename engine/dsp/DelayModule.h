@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DelayLine.h"
+#include "GuardedDelayLine.h"
 #include "FxModule.h"
 #include "ParamSmoother.h"
 #include "PinkNoise.h"
@@ -59,7 +59,7 @@ private:
     void run (float* left, float* right, int n, const Block& b) noexcept;
 
     std::array<FeedbackPath, 2> paths;
-    std::array<DelayLine, 2> lines;
+    std::array<GuardedDelayLine, 2> lines;
     RandomDrift drift;
     PinkNoise noise;
 
