@@ -41,6 +41,23 @@ float fromDecibels (float db) noexcept
 {
     return std::pow (10.0f, db / 20.0f);
 }
+
+/** Two channels' anti-aliasing memories on the lanes of one, and back. */
+AntiAliasedLanes curveLanes (const AntiAliasedCurve& left, const AntiAliasedCurve& right) noexcept
+{
+    AntiAliasedLanes lanes;
+    lanes.previousInput = DoubleLanes{left.previousInput, right.previousInput};
+    lanes.previousIntegral = DoubleLanes{left.previousIntegral, right.previousIntegral};
+    return lanes;
+}
+
+void storeCurveLanes (const AntiAliasedLanes& lanes, AntiAliasedCurve& left, AntiAliasedCurve& right) noexcept
+{
+    left.previousInput = lanes.previousInput[0];
+    right.previousInput = lanes.previousInput[1];
+    left.previousIntegral = lanes.previousIntegral[0];
+    right.previousIntegral = lanes.previousIntegral[1];
+}
 } // namespace
 
 /** What every sample of one block shares. */
@@ -187,9 +204,8 @@ struct ColorModule::ConverterLanes
     std::array<Lanes, numBits> weights{};
 
     ConverterLanes (const Channel& l, const Channel& r, int bitCount) noexcept
+        : curve (curveLanes (l.converterCurve, r.converterCurve))
     {
-        curve.previousInput = DoubleLanes{l.converterCurve.previousInput, r.converterCurve.previousInput};
-        curve.previousIntegral = DoubleLanes{l.converterCurve.previousIntegral, r.converterCurve.previousIntegral};
         inputMeanSquare = pairLanes (l.inputMeanSquare, r.inputMeanSquare);
         outputMeanSquare = pairLanes (l.outputMeanSquare, r.outputMeanSquare);
         matchGain = pairLanes (l.matchGain, r.matchGain);
@@ -199,10 +215,7 @@ struct ColorModule::ConverterLanes
 
     void store (Channel& l, Channel& r) const noexcept
     {
-        l.converterCurve.previousInput = curve.previousInput[0];
-        r.converterCurve.previousInput = curve.previousInput[1];
-        l.converterCurve.previousIntegral = curve.previousIntegral[0];
-        r.converterCurve.previousIntegral = curve.previousIntegral[1];
+        storeCurveLanes (curve, l.converterCurve, r.converterCurve);
         l.inputMeanSquare = inputMeanSquare[0];
         r.inputMeanSquare = inputMeanSquare[1];
         l.outputMeanSquare = outputMeanSquare[0];
@@ -288,9 +301,7 @@ void ColorModule::process (float* left, float* right, int n, const float* padPar
     SvfPair hfRolloff (cl.hfRolloff, cr.hfRolloff), airShelf (cl.airShelf, cr.airShelf),
         airHighpass (cl.airHighpass, cr.airHighpass);
     ConverterLanes converter (cl, cr, b.converterOn ? b.bitCount : 0);
-    AntiAliasedLanes summing;
-    summing.previousInput = DoubleLanes{cl.summingCurve.previousInput, cr.summingCurve.previousInput};
-    summing.previousIntegral = DoubleLanes{cl.summingCurve.previousIntegral, cr.summingCurve.previousIntegral};
+    AntiAliasedLanes summing = curveLanes (cl.summingCurve, cr.summingCurve);
 
     // The running state in locals for the block: as members, every step would go through
     // memory, since the compiler cannot tell them apart from the samples written.
@@ -384,10 +395,7 @@ void ColorModule::process (float* left, float* right, int n, const float* padPar
     flutterPhase = phase;
     modulation = enable;
     transport.store (cl.transport, cr.transport);
-    cl.summingCurve.previousInput = summing.previousInput[0];
-    cr.summingCurve.previousInput = summing.previousInput[1];
-    cl.summingCurve.previousIntegral = summing.previousIntegral[0];
-    cr.summingCurve.previousIntegral = summing.previousIntegral[1];
+    storeCurveLanes (summing, cl.summingCurve, cr.summingCurve);
 }
 
 } // namespace tsr::dsp
