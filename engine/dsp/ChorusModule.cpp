@@ -189,14 +189,20 @@ void ChorusModule::run (float* left, float* right, int n, const Block& b) noexce
     { return line.read (msL * framesPerMs, msR * framesPerMs); };
     SvfPair wet1 (wetA1, wetB1), wet2 (wetA2, wetB2);
 
+    // The rate and depth smoothers' steps do not depend on the frames, so each sub-block's
+    // values are worked out one sub-block ahead: their chain of steps then runs beside the
+    // frames before them instead of holding up the sub-block's first frame.
+    ParamSmoother rateNow = rate, depthNow = depth;
+    rateNow.advance (b.rateTarget, std::min (subBlock, n));
+    depthNow.advance (b.depthTarget, std::min (subBlock, n));
     for (int start = 0; start < n; start += subBlock)
     {
         const int count = std::min (subBlock, n - start);
-        rate.advance (b.rateTarget, count);
-        depth.advance (b.depthTarget, count);
-
-        const float delta = rate.value / r;
-        const float dep = depth.value;
+        const float delta = rateNow.value / r;
+        const float dep = depthNow.value;
+        const int nextCount = std::min (subBlock, n - start - count);
+        rateNow.advance (b.rateTarget, nextCount);
+        depthNow.advance (b.depthTarget, nextCount);
 
         for (int i = start; i < start + count; ++i)
         {
@@ -322,6 +328,8 @@ void ChorusModule::run (float* left, float* right, int n, const Block& b) noexce
     wet1.store (wetA1, wetB1);
     wet2.store (wetA2, wetB2);
     line.store (delay);
+    rate = rateNow;
+    depth = depthNow;
     phase = lfoPhase;
     inputLevel = level;
     fastLevel = fast;
