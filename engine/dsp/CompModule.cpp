@@ -236,12 +236,15 @@ bool CompModule::glueIsBounded (const float* left, const float* right, int n) co
           within (emphasisLowpass[1].state) && std::isfinite (glueFast) && std::isfinite (glueMedium) &&
           std::isfinite (glueSlow) && std::isfinite (glueMemory)))
         return false;
-    // Every sample is tested (a NaN fails the comparison), without an early exit, so the
-    // loop runs on vectors.
-    bool inside = true;
-    for (int i = 0; i < n; ++i)
-        inside &= within (left[i]) & within (right[i]);
-    return inside;
+    // Every sample is tested, four at a time (a NaN fails the comparison).
+    IntLanes inside = IntLanes{} - 1;
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        inside &= (absLanes (loadLanes (left + i)) <= bound) & (absLanes (loadLanes (right + i)) <= bound);
+    bool result = _mm_movemask_ps ((__m128)inside) == 15;
+    for (; i < n; ++i)
+        result = result && within (left[i]) && within (right[i]);
+    return result;
 }
 
 template <bool PlainDetector>
