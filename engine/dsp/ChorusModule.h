@@ -1,7 +1,7 @@
 #pragma once
 
-#include "GuardedDelayLine.h"
 #include "FxModule.h"
+#include "GuardedDelayLine.h"
 #include "ParamSmoother.h"
 #include "PinkNoise.h"
 #include "RandomDrift.h"

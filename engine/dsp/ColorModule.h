@@ -2,8 +2,8 @@
 
 #include "AntiAliasedCurve.h"
 #include "DcBlocker.h"
-#include "GuardedDelayLine.h"
 #include "FxModule.h"
+#include "GuardedDelayLine.h"
 #include "OnePoleLowpass.h"
 #include "PinkNoise.h"
 #include "RandomDrift.h"

@@ -42,7 +42,10 @@ struct LinePairCursor
     /** Sizes a line for at least `samples` of history, as DelayLine::setSize does. */
     static void setSize (GuardedDelayLine& line, int samples) { line.setSize (samples, tapGuard); }
 
-    void store (GuardedDelayLine& a, GuardedDelayLine& b) const noexcept { a.writeIndex = b.writeIndex = writeIndex; }
+    void store (GuardedDelayLine& a, GuardedDelayLine& b) const noexcept
+    {
+        a.writeIndex = b.writeIndex = writeIndex;
+    }
 
     void store (GuardedDelayLine& line) const noexcept { line.writeIndex = writeIndex; }
 
@@ -82,7 +85,8 @@ struct LinePairCursor
         return hermite4Lanes (__builtin_shufflevector (newer, zero, 2, 3, 4, 5),
                               __builtin_shufflevector (newer, zero, 0, 1, 4, 5),
                               __builtin_shufflevector (older, zero, 2, 3, 4, 5),
-                              __builtin_shufflevector (older, zero, 0, 1, 4, 5), pairLanes (fractionA, fractionB));
+                              __builtin_shufflevector (older, zero, 0, 1, 4, 5),
+                              pairLanes (fractionA, fractionB));
     }
 
     Lanes read (float delay) const noexcept { return read (delay, delay); }

@@ -106,8 +106,8 @@ TEST (CompGlueDetector, MatchesTheStepsToTheBit)
             const FxTransport transport{compRate, 120.0, 0.0f};
             Signal l = left, r = right;
             for (int start = 0; start < frames; start += block)
-                comp->process (l.data() + start, r.data() + start, std::min (block, frames - start), row.data(),
-                               &transport);
+                comp->process (l.data() + start, r.data() + start, std::min (block, frames - start),
+                               row.data(), &transport);
             Signal expectedL = left, expectedR = right;
             for (size_t i = 0; i < expectedL.size(); ++i)
                 steps.process (expectedL[i], expectedR[i]);

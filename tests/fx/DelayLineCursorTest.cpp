@@ -35,7 +35,8 @@ TEST (DelayLineCursor, ReadsAsDelayLineReadsToTheBit)
     LinePairCursor cursor (guarded[0], guarded[1]);
 
     constexpr std::array<float, 10> delays{
-        0.0f, 1.5f, 2.0f, 2.25f, 7.0f, 9.75f, 31.5f, 58.99f, 1000.0f, std::numeric_limits<float>::quiet_NaN()};
+        0.0f,  1.5f,  2.0f,   2.25f,   7.0f,
+        9.75f, 31.5f, 58.99f, 1000.0f, std::numeric_limits<float>::quiet_NaN()};
     std::uint32_t seed = 0x9e3779b9u;
     const auto noise = [&seed]
     {
@@ -54,7 +55,8 @@ TEST (DelayLineCursor, ReadsAsDelayLineReadsToTheBit)
         {
             const float other = delays[delays.size() - 1 - k];
             const Lanes read = cursor.read (delays[k], other);
-            ASSERT_EQ (bits (read[0]), bits (plain[0].read (delays[k]))) << "frame " << i << ", delay " << delays[k];
+            ASSERT_EQ (bits (read[0]), bits (plain[0].read (delays[k])))
+                << "frame " << i << ", delay " << delays[k];
             ASSERT_EQ (bits (read[1]), bits (plain[1].read (other))) << "frame " << i << ", delay " << other;
             EXPECT_EQ (read[2], 0.0f);
             EXPECT_EQ (read[3], 0.0f);
