@@ -56,6 +56,15 @@ void BM_Compressor (benchmark::State& state)
 }
 BENCHMARK (BM_Compressor)->ArgName ("model")->DenseRange (0, 4);
 
+// Every model at the pad's default settings (no emphasis), as a fresh pad and the dense scene
+// run it.
+void BM_CompressorDefaults (benchmark::State& state)
+{
+    tsr::dsp::CompModule comp;
+    runModule (state, comp, {{"cmp_model", (float)state.range (0)}});
+}
+BENCHMARK (BM_CompressorDefaults)->ArgName ("model")->DenseRange (0, 4);
+
 // Neutral: transformer, even harmonics, roll-off, summing amp. Full: every stage, the
 // converter with its ladder errors, the transport and the noise floor included.
 void BM_ColorNeutral (benchmark::State& state)

@@ -2,6 +2,7 @@
 
 #include "DspMath.h"
 #include "FxParamRead.h"
+#include "LinePairCursor.h"
 #include "ParabolicSine.h"
 #include "PairLanes.h"
 
@@ -52,7 +53,7 @@ float wrapPhase (float p) noexcept
 void ChorusModule::prepare (double newSampleRate, int /*maxBlock: the module works frame by frame*/)
 {
     sampleRate = newSampleRate;
-    delay.setSize (16 + (int)(0.03 * sampleRate));
+    LinePairCursor::setSize (delay, 16 + (int)(0.03 * sampleRate));
 
     rate.coefficient = onePoleCoefficient (0.020f, sampleRate);
     depth.coefficient = onePoleCoefficient (0.010f, sampleRate);
@@ -172,51 +173,66 @@ void ChorusModule::run (float* left, float* right, int n, const Block& b) noexce
     constexpr bool bucketBrigade = modeShapes[(size_t)Mode].stages > 0.0f;
     const float r = (float)sampleRate;
     const float framesPerMs = 0.001f * r;
+    // The running state in locals for the block: as members, every step would go through
+    // memory, since the compiler cannot tell them apart from the samples written.
+    LinePairCursor line (delay);
+    float lfoPhase = phase, level = inputLevel, fast = fastLevel, slow = slowLevel, ducking = duck;
+    std::array<float, 4> voices = voicePhase;
+    ParamSmoother mixNow = mix;
+    PinkNoise hiss = noise;
+    RandomDrift rateWobble = wobbleRate, depthWobble = wobbleDepth;
+    Svf thick1 = thickHp1, thick2 = thickHp2, crisp1 = crispHp1, crisp2 = crispHp2, side = sideHp;
+    const float levelCoefficient = inputLevelCoef, fastCoefficient = fastCoef, slowCoefficient = slowCoef,
+                duckCoefficient = duckCoef;
     // Two taps of the one line, in milliseconds, read on two lanes.
-    const auto taps = [this, framesPerMs] (float msL, float msR)
-    {
-        return readLanes (delay, DelayTap (delay, msL * framesPerMs), delay, DelayTap (delay, msR * framesPerMs));
-    };
+    const auto taps = [&line, framesPerMs] (float msL, float msR)
+    { return line.read (msL * framesPerMs, msR * framesPerMs); };
     SvfPair wet1 (wetA1, wetB1), wet2 (wetA2, wetB2);
 
+    // The rate and depth smoothers' steps do not depend on the frames, so each sub-block's
+    // values are worked out one sub-block ahead: their chain of steps then runs beside the
+    // frames before them instead of holding up the sub-block's first frame.
+    ParamSmoother rateNow = rate, depthNow = depth;
+    rateNow.advance (b.rateTarget, std::min (subBlock, n));
+    depthNow.advance (b.depthTarget, std::min (subBlock, n));
     for (int start = 0; start < n; start += subBlock)
     {
         const int count = std::min (subBlock, n - start);
-        rate.advance (b.rateTarget, count);
-        depth.advance (b.depthTarget, count);
-
-        const float delta = rate.value / r;
-        const float dep = depth.value;
+        const float delta = rateNow.value / r;
+        const float dep = depthNow.value;
+        const int nextCount = std::min (subBlock, n - start - count);
+        rateNow.advance (b.rateTarget, nextCount);
+        depthNow.advance (b.depthTarget, nextCount);
 
         for (int i = start; i < start + count; ++i)
         {
             float speed = 1.0f, wobbleA = 7.2f, wobbleB = 1.0f;
             if constexpr (Mode == vintage)
             {
-                speed = 1.0f + 0.15f * wobbleRate.next();
-                const float w = wobbleDepth.next();
+                speed = 1.0f + 0.15f * rateWobble.next();
+                const float w = depthWobble.next();
                 wobbleA = 7.2f + 1.8f * w;
                 wobbleB = 1.0f + 0.25f * w;
             }
-            phase = wrapPhase (phase + speed * delta);
+            lfoPhase = wrapPhase (lfoPhase + speed * delta);
 
             const float dryL = left[i];
             const float dryR = right[i];
             const float mid = 0.5f * (dryL + dryR);
-            const float level = std::abs (mid);
-            inputLevel = level + (inputLevel - level) * inputLevelCoef;
+            const float magnitude = std::abs (mid);
+            level = magnitude + (level - magnitude) * levelCoefficient;
 
             float s = mid;
             if constexpr (Mode == thick)
-                s = thickHp2.tick (thickHp1.tick (mid));
+                s = thick2.tick (thick1.tick (mid));
             else if constexpr (Mode == crispStereo)
-                s = crispHp2.tick (crispHp1.tick (mid));
+                s = crisp2.tick (crisp1.tick (mid));
 
             if constexpr (bucketBrigade)
                 s = 1.2f * fastTanh (s / 1.2f) +
-                    noise.next() * b.grit * std::sqrt (std::min (3.0f * inputLevel, 1.0f));
+                    hiss.next() * b.grit * std::sqrt (std::min (3.0f * level, 1.0f));
 
-            delay.write (s);
+            line.write (s);
 
             Lanes tap;
             if constexpr (Mode == deep)
@@ -224,7 +240,7 @@ void ChorusModule::run (float* left, float* right, int n, const Block& b) noexce
                 tap = Lanes{};
                 for (int v = 0; v < 3; ++v)
                 {
-                    const float pL = wrapPhase (phase + (float)v / 3.0f);
+                    const float pL = wrapPhase (lfoPhase + (float)v / 3.0f);
                     const float pR = wrapPhase (pL + 1.0f / 6.0f);
                     tap += taps (7.0f + parabolicSine (pL) * b.depthScale * dep,
                                  7.0f + parabolicSine (pR) * b.depthScale * dep);
@@ -236,8 +252,8 @@ void ChorusModule::run (float* left, float* right, int n, const Block& b) noexce
                 std::array<float, 4> ms{};
                 for (size_t v = 0; v < ms.size(); ++v)
                 {
-                    voicePhase[v] = wrapPhase (voicePhase[v] + delta * thickSpeed[v]);
-                    ms[v] = thickBaseMs[v] + parabolicSine (voicePhase[v]) * dep * thickDepth[v];
+                    voices[v] = wrapPhase (voices[v] + delta * thickSpeed[v]);
+                    ms[v] = thickBaseMs[v] + parabolicSine (voices[v]) * dep * thickDepth[v];
                 }
                 const Lanes evenVoices = taps (ms[0], ms[2]);
                 const Lanes oddVoices = taps (ms[1], ms[3]);
@@ -248,14 +264,14 @@ void ChorusModule::run (float* left, float* right, int n, const Block& b) noexce
             else if constexpr (Mode == vintage)
             {
                 // A triangle bent towards a sine, as the chip's LFO drifts in speed and depth.
-                const float t = std::abs (phase - 0.5f);
+                const float t = std::abs (lfoPhase - 0.5f);
                 const float v =
                     (1.5f - (2.0f * t - 0.5f) * (4.0f * t - 1.0f)) * (t * dep * wobbleA - 1.8f * dep * wobbleB);
                 tap = taps (3.6f + v, 3.6f - v);
             }
             else
             {
-                const float l = parabolicSine (phase) * dep * b.depthScale;
+                const float l = parabolicSine (lfoPhase) * dep * b.depthScale;
                 const float baseL = Mode == subtle ? 5.3f : Mode == vibrato ? 2.6f : 3.0f;
                 const float baseR = Mode == subtle ? 7.9f : Mode == vibrato ? 2.6f : 4.1f;
                 tap = taps (baseL + l, baseR - l);
@@ -264,12 +280,12 @@ void ChorusModule::run (float* left, float* right, int n, const Block& b) noexce
             const Lanes wet = wet2.tick (wet1.tick (tap));
             const float wetL = wet[0];
             const float wetR = wet[1];
-            const float y = mix.next (b.mixTarget);
+            const float y = mixNow.next (b.mixTarget);
 
             if constexpr (Mode == subtle)
             {
                 // Only the side moves, so the mono sum stays exactly dry.
-                const float e = 0.7f * sideHp.tick (0.5f * (wetL - wetR)) * y;
+                const float e = 0.7f * side.tick (0.5f * (wetL - wetR)) * y;
                 left[i] = dryL + e;
                 right[i] = dryR - e;
             }
@@ -294,13 +310,13 @@ void ChorusModule::run (float* left, float* right, int n, const Block& b) noexce
             else
             {
                 // CRISP ST steps back while an attack is louder than the recent level.
-                fastLevel = level + (fastLevel - level) * fastCoef;
-                slowLevel = level + (slowLevel - level) * slowCoef;
-                float d = std::clamp ((fastLevel / (slowLevel + 1.0e-5f) - 1.2f) * 1.2f, 0.0f, 1.0f);
-                if (d > duck)
-                    duck = d;
+                fast = magnitude + (fast - magnitude) * fastCoefficient;
+                slow = magnitude + (slow - magnitude) * slowCoefficient;
+                float d = std::clamp ((fast / (slow + 1.0e-5f) - 1.2f) * 1.2f, 0.0f, 1.0f);
+                if (d > ducking)
+                    ducking = d;
                 else
-                    d = duck = d + (duck - d) * duckCoef;
+                    d = ducking = d + (ducking - d) * duckCoefficient;
                 const float wetMid = (wetL + wetR) * (0.2f - 0.13f * d);
                 const float wetSide = (wetL - wetR) * (0.5f - 0.325f * d);
                 left[i] = dryL + (wetSide + wetMid) * y;
@@ -311,6 +327,24 @@ void ChorusModule::run (float* left, float* right, int n, const Block& b) noexce
 
     wet1.store (wetA1, wetB1);
     wet2.store (wetA2, wetB2);
+    line.store (delay);
+    rate = rateNow;
+    depth = depthNow;
+    phase = lfoPhase;
+    inputLevel = level;
+    fastLevel = fast;
+    slowLevel = slow;
+    duck = ducking;
+    voicePhase = voices;
+    mix = mixNow;
+    noise = hiss;
+    wobbleRate = rateWobble;
+    wobbleDepth = depthWobble;
+    thickHp1 = thick1;
+    thickHp2 = thick2;
+    crispHp1 = crisp1;
+    crispHp2 = crisp2;
+    sideHp = side;
 }
 
 } // namespace tsr::dsp

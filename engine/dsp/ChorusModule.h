@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DelayLine.h"
 #include "FxModule.h"
+#include "GuardedDelayLine.h"
 #include "ParamSmoother.h"
 #include "PinkNoise.h"
 #include "RandomDrift.h"
@@ -37,12 +37,6 @@ public:
                   const FxTransport* transport) override;
 
 private:
-    /** Delay in milliseconds of a tap read just after this frame's write. */
-    float tap (float milliseconds, float framesPerMs) noexcept
-    {
-        return delay.read (milliseconds * framesPerMs);
-    }
-
     void setWetCutoff (float cutoff) noexcept;
 
     struct Block;
@@ -51,7 +45,7 @@ private:
     template <int Mode>
     void run (float* left, float* right, int n, const Block& b) noexcept;
 
-    DelayLine delay;
+    GuardedDelayLine delay;
     Svf wetA1, wetA2, wetB1, wetB2;
     Svf thickHp1, thickHp2;
     Svf crispHp1, crispHp2;

@@ -2,8 +2,10 @@
 
 #include "DspMath.h"
 #include "FxParamRead.h"
+#include "LinePairCursor.h"
 #include "ParabolicSine.h"
 #include "PairLanes.h"
+#include "StereoLanes.h"
 #include "engine/model/Xorshift.h"
 
 #include <algorithm>
@@ -38,6 +40,23 @@ float clamp01 (float x) noexcept
 float fromDecibels (float db) noexcept
 {
     return std::pow (10.0f, db / 20.0f);
+}
+
+/** Two channels' anti-aliasing memories on the lanes of one, and back. */
+AntiAliasedLanes curveLanes (const AntiAliasedCurve& left, const AntiAliasedCurve& right) noexcept
+{
+    AntiAliasedLanes lanes;
+    lanes.previousInput = DoubleLanes{left.previousInput, right.previousInput};
+    lanes.previousIntegral = DoubleLanes{left.previousIntegral, right.previousIntegral};
+    return lanes;
+}
+
+void storeCurveLanes (const AntiAliasedLanes& lanes, AntiAliasedCurve& left, AntiAliasedCurve& right) noexcept
+{
+    left.previousInput = lanes.previousInput[0];
+    right.previousInput = lanes.previousInput[1];
+    left.previousIntegral = lanes.previousIntegral[0];
+    right.previousIntegral = lanes.previousIntegral[1];
 }
 } // namespace
 
@@ -111,7 +130,7 @@ void ColorModule::prepare (double newSampleRate, int)
     const int transportLength = 16 + (int)(0.012 * sampleRate);
     for (auto& c : channels)
     {
-        c.transport.setSize (transportLength);
+        LinePairCursor::setSize (c.transport, transportLength);
         c.dcBlocker.R = (float)std::exp (-2.0 * 3.14159265358979323846 * 6.0 / sampleRate);
     }
     wow.setup (sampleRate, 0.9f, seedForDrift);
@@ -176,34 +195,70 @@ void ColorModule::setupChannel (Channel& c, const Settings& s, int bitCount) noe
     }
 }
 
-float ColorModule::convert (Channel& c, float x, const Block& b) noexcept
+/** The converter's state on both channels' lanes for one block: the soft clip's memory, the
+    level match, and the ladder's bit weights of both channels side by side, bit by bit. */
+struct ColorModule::ConverterLanes
 {
-    const double driven = (2.0 / 3.0) * (double)(b.converterGain * x);
-    const float v = (float)c.converterCurve.cubicSoftClip (driven);
-    const float code = roundHalfAway (std::clamp (1.5f * v, -1.0f, 1.0f) * b.levels);
+    AntiAliasedLanes curve;
+    Lanes inputMeanSquare, outputMeanSquare, matchGain;
+    std::array<Lanes, numBits> weights{};
 
-    float level = code / b.levels;
-    if (b.dacErrors)
+    ConverterLanes (const Channel& l, const Channel& r, int bitCount) noexcept
+        : curve (curveLanes (l.converterCurve, r.converterCurve))
     {
-        // Offset binary through the imperfect ladder, then the ideal mid-scale removed.
-        const int top = (1 << b.bitCount) - 1;
-        const int word = std::clamp ((int)code + (1 << (b.bitCount - 1)), 0, top);
-        // The set bits' weights, lowest bit first; the word has no bits above bitCount.
-        float sum = 0.0f;
-        for (auto bits = (unsigned)word; bits != 0; bits &= bits - 1)
-            sum += c.bitWeights[(size_t)__builtin_ctz (bits)];
-        level = (sum - c.bitWeights[(size_t)(b.bitCount - 1)]) / b.levels;
+        inputMeanSquare = pairLanes (l.inputMeanSquare, r.inputMeanSquare);
+        outputMeanSquare = pairLanes (l.outputMeanSquare, r.outputMeanSquare);
+        matchGain = pairLanes (l.matchGain, r.matchGain);
+        for (int i = 0; i < bitCount; ++i)
+            weights[(size_t)i] = pairLanes (l.bitWeights[(size_t)i], r.bitWeights[(size_t)i]);
     }
-    level /= b.converterGain;
 
-    // A coarse converter loses level; win it back (only upwards, at most 6 dB), slowly.
-    c.inputMeanSquare = x * x + (c.inputMeanSquare - x * x) * matchCoefficient;
-    c.outputMeanSquare = level * level + (c.outputMeanSquare - level * level) * matchCoefficient;
-    const float r = (c.inputMeanSquare + 1.0e-9f) / (c.outputMeanSquare + 1.0e-9f);
-    const float q = r >= 1.0f ? std::min (std::sqrt (r), 2.0f) : 1.0f;
-    c.matchGain += (q - c.matchGain) * 0.0005f;
-    return c.matchGain * level;
-}
+    void store (Channel& l, Channel& r) const noexcept
+    {
+        storeCurveLanes (curve, l.converterCurve, r.converterCurve);
+        l.inputMeanSquare = inputMeanSquare[0];
+        r.inputMeanSquare = inputMeanSquare[1];
+        l.outputMeanSquare = outputMeanSquare[0];
+        r.outputMeanSquare = outputMeanSquare[1];
+        l.matchGain = matchGain[0];
+        r.matchGain = matchGain[1];
+    }
+
+    /** Quantises x of both channels through the converter and wins the lost level back. */
+    Lanes convert (Lanes x, const Block& b, float matchCoefficient) noexcept
+    {
+        const DoubleLanes driven = (2.0 / 3.0) * widen (b.converterGain * x);
+        const Lanes v = (Lanes)_mm_cvtpd_ps ((__m128d)curve.cubicSoftClip (driven));
+        Lanes scaled = 1.5f * v;
+        scaled = scaled < -1.0f ? splatLanes (-1.0f) : (1.0f < scaled ? splatLanes (1.0f) : scaled);
+        const Lanes code = roundLanes (scaled * b.levels);
+
+        Lanes level = code / b.levels;
+        if (b.dacErrors)
+        {
+            // Offset binary through the imperfect ladder, then the ideal mid-scale removed. The
+            // set bits' weights are added lowest bit first; a clear bit adds 0, which leaves the
+            // sum as it is, so both channels take the same steps.
+            const IntLanes top = IntLanes{} + ((1 << b.bitCount) - 1);
+            IntLanes word = __builtin_convertvector (code, IntLanes) + (1 << (b.bitCount - 1));
+            word = word < 0 ? IntLanes{} : word;
+            word = top < word ? top : word;
+            Lanes sum{};
+            for (int i = 0; i < b.bitCount; ++i)
+                sum += (Lanes)(((word & (1 << i)) != 0) & (IntLanes)weights[(size_t)i]);
+            level = (sum - weights[(size_t)(b.bitCount - 1)]) / b.levels;
+        }
+        level /= b.converterGain;
+
+        // A coarse converter loses level; win it back (only upwards, at most 6 dB), slowly.
+        inputMeanSquare = x * x + (inputMeanSquare - x * x) * matchCoefficient;
+        outputMeanSquare = level * level + (outputMeanSquare - level * level) * matchCoefficient;
+        const Lanes r = (inputMeanSquare + 1.0e-9f) / (outputMeanSquare + 1.0e-9f);
+        const Lanes q = r >= 1.0f ? minLanes (sqrtLanes (r), splatLanes (2.0f)) : splatLanes (1.0f);
+        matchGain += (q - matchGain) * 0.0005f;
+        return matchGain * level;
+    }
+};
 
 void ColorModule::process (float* left, float* right, int n, const float* padParams, const FxTransport*)
 {
@@ -233,7 +288,7 @@ void ColorModule::process (float* left, float* right, int n, const float* padPar
     const float flutterBase = 6.5f / fs;
 
     // Both channels run the same path with their own component values, on the two lanes of
-    // one vector; only the converter and the summing amp's curve go lane by lane.
+    // one vector, the converter and the summing amp's curve (in double) included.
     auto& [cl, cr] = channels;
     const Lanes gain = pairLanes (cl.gain, cr.gain);
     const Lanes transformerGain = pairLanes (cl.transformer.gain, cr.transformer.gain);
@@ -245,15 +300,26 @@ void ColorModule::process (float* left, float* right, int n, const float* padPar
     const Lanes dcPole = pairLanes (cl.dcBlocker.R, cr.dcBlocker.R);
     SvfPair hfRolloff (cl.hfRolloff, cr.hfRolloff), airShelf (cl.airShelf, cr.airShelf),
         airHighpass (cl.airHighpass, cr.airHighpass);
+    ConverterLanes converter (cl, cr, b.converterOn ? b.bitCount : 0);
+    AntiAliasedLanes summing = curveLanes (cl.summingCurve, cr.summingCurve);
+
+    // The running state in locals for the block: as members, every step would go through
+    // memory, since the compiler cannot tell them apart from the samples written.
+    RandomDrift flutterDrift = flutter, wowDrift = wow;
+    float phase = flutterPhase, enable = modulation;
+    const float enableCoefficient = modulationCoefficient, envelopeCoefficient = noiseCoefficient;
+    const float levelMatchCoefficient = matchCoefficient;
+    // Both transports have one length and are written together: one write position serves both.
+    LinePairCursor transport (cl.transport, cr.transport);
 
     for (int i = 0; i < n; ++i)
     {
         // Flutter: 6.5 Hz, its rate drifting by ±0.975 Hz; wow: a slow random wander.
-        flutterPhase += flutter.next() * 0.975f / fs + flutterBase;
-        if (flutterPhase >= 1.0f)
-            flutterPhase -= 1.0f;
-        const float wander = wow.next();
-        modulation = b.modulationTarget + (modulation - b.modulationTarget) * modulationCoefficient;
+        phase += flutterDrift.next() * 0.975f / fs + flutterBase;
+        if (phase >= 1.0f)
+            phase -= 1.0f;
+        const float wander = wowDrift.next();
+        enable = b.modulationTarget + (enable - b.modulationTarget) * enableCoefficient;
 
         const Lanes x = pairLanes (left[i], right[i]) * gain;
 
@@ -267,34 +333,30 @@ void ColorModule::process (float* left, float* right, int n, const float* padPar
         Lanes y = hfRolloff.tick (f + evenScale * (f * f + f * fp + fp * fp));
 
         if (b.converterOn)
-            y = pairLanes (convert (cl, y[0], b), convert (cr, y[1], b));
+            y = converter.convert (y, b, levelMatchCoefficient);
 
-        cl.transport.write (y[0]);
-        cr.transport.write (y[1]);
-        if (modulation > 1.0e-4f)
+        transport.write (y[0], y[1]);
+        if (enable > 1.0e-4f)
         {
-            const float lfo = parabolicSine (flutterPhase);
+            const float lfo = parabolicSine (phase);
             const float delay = 0.004f * fs + s.flutter * 0.00009f * fs * lfo + s.wow * 0.0011f * fs * wander;
-            // Both transports have one length and are written together: one tap serves both.
-            const DelayTap tap (cl.transport, delay);
-            y += (readLanes (cl.transport, tap, cr.transport, tap) - y) * modulation;
+            y += (transport.read (delay) - y) * enable;
         }
 
         if (b.noiseScale > 0.0f)
         {
             // No hiss in silence: the floor rides on the signal's own envelope.
             const Lanes magnitude = absLanes (y);
-            noiseEnvelope = magnitude + (noiseEnvelope - magnitude) * noiseCoefficient;
+            noiseEnvelope = magnitude + (noiseEnvelope - magnitude) * envelopeCoefficient;
             const float hissL = cl.noise.next();
             const float hissR = cr.noise.next();
             y += sqrtLanes (minLanes (4.0f * noiseEnvelope, Lanes{} + 1.0f)) * pairLanes (hissL, hissR) *
                  b.noiseScale;
         }
 
-        const Lanes driven = s.character * y;
-        y = pairLanes ((float)cl.summingCurve.tanh ((double)driven[0]),
-                         (float)cr.summingCurve.tanh ((double)driven[1])) /
-            s.character;
+        const DoubleLanes driven = widen (s.character * y);
+        const DoubleLanes summed = summing.fromIntegral (driven, logCoshLanes (driven), AntiAliasedCurve::tanhCurve);
+        y = (Lanes)_mm_cvtpd_ps ((__m128d)summed) / s.character;
 
         y = airShelf.tick (y);
         if (s.airHarmonics > 0.0f)
@@ -326,6 +388,14 @@ void ColorModule::process (float* left, float* right, int n, const float* padPar
     hfRolloff.store (cl.hfRolloff, cr.hfRolloff);
     airShelf.store (cl.airShelf, cr.airShelf);
     airHighpass.store (cl.airHighpass, cr.airHighpass);
+    if (b.converterOn)
+        converter.store (cl, cr);
+    flutter = flutterDrift;
+    wow = wowDrift;
+    flutterPhase = phase;
+    modulation = enable;
+    transport.store (cl.transport, cr.transport);
+    storeCurveLanes (summing, cl.summingCurve, cr.summingCurve);
 }
 
 } // namespace tsr::dsp

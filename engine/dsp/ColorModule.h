@@ -2,8 +2,8 @@
 
 #include "AntiAliasedCurve.h"
 #include "DcBlocker.h"
-#include "DelayLine.h"
 #include "FxModule.h"
+#include "GuardedDelayLine.h"
 #include "OnePoleLowpass.h"
 #include "PinkNoise.h"
 #include "RandomDrift.h"
@@ -81,13 +81,13 @@ private:
         float inputMeanSquare = 1.0e-6f, outputMeanSquare = 1.0e-6f, matchGain = 1.0f;
         float noiseEnvelope = 0.0f;
         DcBlocker dcBlocker;
-        DelayLine transport;
+        GuardedDelayLine transport;
         PinkNoise noise;
     };
 
     struct Block;
+    struct ConverterLanes;
     void setupChannel (Channel& c, const Settings& s, int bitCount) noexcept;
-    float convert (Channel& c, float x, const Block& b) noexcept;
 
     std::array<Channel, 2> channels;
     RandomDrift wow, flutter;

@@ -215,51 +215,110 @@ void CompModule::runGlue (float* left, float* right, int n, const Block& b) noex
     if (std::abs (scale - glueScale) > 0.001f)
         setGlueScale (scale);
 
+    // With no emphasis the detector is the larger magnitude of the two gain-stage outputs,
+    // which is the gain times the larger input magnitude: the emphasis term adds exactly 0
+    // while every value stays finite, and rounding a product keeps the order of its factors'
+    // magnitudes. That keeps the emphasis filter off the loop from one sample's gain to the
+    // next; a block with a value that could overflow takes the full detector instead.
+    if (b.emphasis == 0.0f && glueIsBounded (left, right, n))
+        runGlueAs<true> (left, right, n, b);
+    else
+        runGlueAs<false> (left, right, n, b);
+}
+
+bool CompModule::glueIsBounded (const float* left, const float* right, int n) const noexcept
+{
+    // Up to 1e6 a detector level squared, times the largest sensitivity (1000), stays far
+    // from overflow, and every filter in the loop averages its inputs, so nothing grows.
+    constexpr float bound = 1.0e6f;
+    const auto within = [] (float x) { return std::abs (x) <= bound; };
+    if (!(within (detectorInput[0]) && within (detectorInput[1]) && within (emphasisLowpass[0].state) &&
+          within (emphasisLowpass[1].state) && std::isfinite (glueFast) && std::isfinite (glueMedium) &&
+          std::isfinite (glueSlow) && std::isfinite (glueMemory)))
+        return false;
+    // Every sample is tested, four at a time (a NaN fails the comparison).
+    IntLanes inside = IntLanes{} - 1;
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        inside &= (absLanes (loadLanes (left + i)) <= bound) & (absLanes (loadLanes (right + i)) <= bound);
+    bool result = _mm_movemask_ps ((__m128)inside) == 15;
+    for (; i < n; ++i)
+        result = result && within (left[i]) && within (right[i]);
+    return result;
+}
+
+template <bool PlainDetector>
+void CompModule::runGlueAs (float* left, float* right, int n, const Block& b) noexcept
+{
     const float sensitivity = b.amount >= 0.001f ? std::pow (10.0f, 4.0f * b.amount - 1.0f) : 0.0f;
     const float knee = b.amount >= 0.001f ? std::pow (10.0f, 2.0f * b.amount - 0.5f) : 0.0f;
 
     // The reduction only feeds the meter here, so its decibels are worked out once per block:
     // the largest divisor gives the block's deepest reduction, the last one the current value.
     // The two channels' detector emphasis and gain stage run on the lanes of one vector: the
-    // same steps as detect and feedbackStage, channel by channel.
+    // same steps as detect and feedbackStage, channel by channel. The running state sits in
+    // locals for the block: as members, every step would go through memory, since the
+    // compiler cannot tell them apart from the samples written.
     float den = 1.0f, largestDen = 0.0f;
+    float fast = glueFast, medium = glueMedium, slow = glueSlow, memory = glueMemory;
+    float mixNow = mixValue, makeupNow = makeupValue;
+    const float mixCoef = mixCoefficient, makeupCoef = makeupCoefficient;
+    const float fastAttack = share0m8, fastRelease = share8m, mediumAttack = share10m,
+                mediumRelease = glueMediumRelease, slowAttack = share600m, slowRelease = glueSlowRelease,
+                memoryAttack = share5s, memoryRelease = glueMemoryRelease;
+    const float emphasis = 3.0f * b.emphasis;
     Lanes detectorIn = pairLanes (detectorInput[0], detectorInput[1]);
     Lanes emphasisState = pairLanes (emphasisLowpass[0].state, emphasisLowpass[1].state);
     const Lanes emphasisGain = pairLanes (emphasisLowpass[0].gain, emphasisLowpass[1].gain);
     Lanes dcIn = pairLanes (dcBlockers[0].x1, dcBlockers[1].x1);
     Lanes dcOut = pairLanes (dcBlockers[0].y1, dcBlockers[1].y1);
     const Lanes dcPole = pairLanes (dcBlockers[0].R, dcBlockers[1].R);
+    float d = std::max (std::max (0.0f, std::abs (detectorIn[0])), std::abs (detectorIn[1]));
     for (int i = 0; i < n; ++i)
     {
-        const float makeup = advanceSmoothers (b);
+        mixNow = b.mix + (mixNow - b.mix) * mixCoef;
+        makeupNow = b.makeup + (makeupNow - b.makeup) * makeupCoef;
 
         const Lanes h = detectorIn;
         const Lanes v = emphasisGain * (h - emphasisState);
         const Lanes low = v + emphasisState;
         emphasisState += 2.0f * v;
-        const Lanes e = absLanes (h + 3.0f * b.emphasis * (h - low));
-        const float d = std::max (std::max (0.0f, e[0]), e[1]);
+        if constexpr (!PlainDetector)
+        {
+            const Lanes e = absLanes (h + emphasis * (h - low));
+            d = std::max (std::max (0.0f, e[0]), e[1]);
+        }
 
         const float light = d * d * sensitivity / (d * knee + 0.05f);
-        follow (glueFast, light, share0m8, share8m);
-        follow (glueMedium, glueFast, share10m, glueMediumRelease);
-        follow (glueSlow, glueFast, share600m, glueSlowRelease / (3.0f * glueMemory + 1.0f));
-        follow (glueMemory, glueSlow, share5s, glueMemoryRelease);
-        glueMemory = std::min (glueMemory, 1.5f);
+        follow (fast, light, fastAttack, fastRelease);
+        follow (medium, fast, mediumAttack, mediumRelease);
+        follow (slow, fast, slowAttack, slowRelease / (3.0f * memory + 1.0f));
+        follow (memory, slow, memoryAttack, memoryRelease);
+        memory = std::min (memory, 1.5f);
 
-        den = 1.5f * glueMedium + glueSlow + 1.0f;
-        const Lanes x = pairLanes (left[i], right[i]);
-        const Lanes y = 1.0f / den * x;
+        den = 1.5f * medium + slow + 1.0f;
+        const float xL = left[i], xR = right[i];
+        const Lanes x = pairLanes (xL, xR);
+        const float gain = 1.0f / den;
+        const Lanes y = gain * x;
+        if constexpr (PlainDetector)
+            d = gain * std::max (std::abs (xL), std::abs (xR));
         detectorIn = y;
         const Lanes z = (0.05f * y + 1.0f) * y;
         const Lanes blocked = z - dcIn + dcPole * dcOut;
         dcIn = z;
         dcOut = blocked;
-        const Lanes out = x + (blocked * makeup - x) * mixValue;
+        const Lanes out = x + (blocked * makeupNow - x) * mixNow;
         left[i] = out[0];
         right[i] = out[1];
         largestDen = std::max (largestDen, den);
     }
+    glueFast = fast;
+    glueMedium = medium;
+    glueSlow = slow;
+    glueMemory = memory;
+    mixValue = mixNow;
+    makeupValue = makeupNow;
     detectorInput = {detectorIn[0], detectorIn[1]};
     emphasisLowpass[0].state = emphasisState[0];
     emphasisLowpass[1].state = emphasisState[1];

@@ -68,6 +68,11 @@ private:
     void feedbackStage (float& left, float& right, float gain, float harmonic, Shape&& shape) noexcept;
 
     void runGlue (float* left, float* right, int n, const Block& b) noexcept;
+    /** Whether the block's inputs and the GLUE loop's state are finite and small enough that
+        no step of the loop can overflow. */
+    bool glueIsBounded (const float* left, const float* right, int n) const noexcept;
+    template <bool PlainDetector>
+    void runGlueAs (float* left, float* right, int n, const Block& b) noexcept;
     void runPunch (float* left, float* right, int n, const Block& b) noexcept;
     void runDensity (float* left, float* right, int n, const Block& b) noexcept;
     void runCrisp (float* left, float* right, int n, const Block& b) noexcept;

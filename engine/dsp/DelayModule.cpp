@@ -3,6 +3,7 @@
 #include "DspMath.h"
 #include "FollowerCoefficient.h"
 #include "FxParamRead.h"
+#include "LinePairCursor.h"
 #include "ParabolicSine.h"
 #include "PairLanes.h"
 
@@ -60,7 +61,7 @@ void DelayModule::prepare (double newSampleRate, int /*maxBlock: the module work
 {
     sampleRate = newSampleRate;
     for (auto& line : lines)
-        line.setSize (72 + (int)(2.5 * sampleRate));
+        LinePairCursor::setSize (line, 72 + (int)(2.5 * sampleRate));
     for (auto& path : paths)
     {
         path.diffA.line.setSize (20 + (int)(0.02 * sampleRate));
@@ -210,71 +211,74 @@ void DelayModule::run (float* left, float* right, int n, const Block& b) noexcep
 {
     constexpr bool glides = Model == character || Model == warm || Model == diffused;
     auto& [pathL, pathR] = paths;
-    auto& [lineL, lineR] = lines;
-    // Both lines have one length and are written together, so one tap serves both.
-    const auto read = [&lineL, &lineR] (float delay)
-    {
-        const DelayTap tap (lineL, delay);
-        return readLanes (lineL, tap, lineR, tap);
-    };
+    LinePairCursor line (lines[0], lines[1]);
     SvfPair hp (pathL.hp, pathR.hp), toneA (pathL.toneA, pathR.toneA), toneB (pathL.toneB, pathR.toneB),
         bump (pathL.bump, pathR.bump);
+
+    // The running state in locals for the block: as members, every step would go through
+    // memory, since the compiler cannot tell them apart from the samples written.
+    float levelNow = level, phase = flutterPhase, now = timeNow, from = timeFrom, to = timeTo, fade = xfade;
+    float duck = duckEnv;
+    RandomDrift wander = drift;
+    PinkNoise hiss = noise;
+    ParamSmoother feedbackNow = feedback, mixNow = mix;
+    const float levelCoefficient = levelCoef, fadeStep = xfadeStep, duckAttackShare = duckAttack,
+                duckReleaseShare = duckRelease;
 
     for (int i = 0; i < n; ++i)
     {
         const float dryL = left[i];
         const float dryR = right[i];
         const float a = 0.5f * (std::abs (dryL) + std::abs (dryR));
-        level = a + (level - a) * levelCoef;
+        levelNow = a + (levelNow - a) * levelCoefficient;
 
         Lanes wet;
         if constexpr (glides)
         {
-            flutterPhase += b.flutterStep;
-            if (flutterPhase >= 1.0f)
-                flutterPhase -= 1.0f;
-            timeNow += (b.target - timeNow) * b.glide;
-            const float w = drift.next();
-            const float d =
-                std::max (timeNow + w * b.wowFrames + parabolicSine (flutterPhase) * b.flutterFrames, 8.0f);
-            timeFrom = timeTo = timeNow;
+            phase += b.flutterStep;
+            if (phase >= 1.0f)
+                phase -= 1.0f;
+            now += (b.target - now) * b.glide;
+            const float w = wander.next();
+            const float d = std::max (now + w * b.wowFrames + parabolicSine (phase) * b.flutterFrames, 8.0f);
+            from = to = now;
             if constexpr (Model == diffused)
             {
                 // Read early by the diffusers' own delay, so they smear the echo without
                 // lengthening it.
                 const auto early = [d] (const FeedbackPath& p)
                 { return std::max (d - std::min ((float)p.diffDelay, 0.5f * d), 8.0f); };
-                wet = readLanes (lineL, DelayTap (lineL, early (pathL)), lineR, DelayTap (lineR, early (pathR)));
+                wet = line.read (early (pathL), early (pathR));
             }
             else
             {
-                wet = read (d);
+                wet = line.read (d);
             }
         }
         else
         {
-            if (xfade >= 1.0f && std::abs (b.target - timeFrom) > 0.5f)
+            if (fade >= 1.0f && std::abs (b.target - from) > 0.5f)
             {
-                timeTo = b.target;
-                xfade = 0.0f;
+                to = b.target;
+                fade = 0.0f;
             }
-            if (xfade >= 1.0f)
+            if (fade >= 1.0f)
             {
-                wet = read (timeFrom);
+                wet = line.read (from);
             }
             else
             {
                 // A new time fades in over the old one: no pitch bend, no click.
-                xfade = std::min (xfade + xfadeStep, 1.0f);
-                const float s = xfade * xfade * (3.0f - 2.0f * xfade);
-                wet = read (timeTo) * s + read (timeFrom) * (1.0f - s);
-                if (xfade >= 1.0f)
-                    timeFrom = timeTo;
+                fade = std::min (fade + fadeStep, 1.0f);
+                const float s = fade * fade * (3.0f - 2.0f * fade);
+                wet = line.read (to) * s + line.read (from) * (1.0f - s);
+                if (fade >= 1.0f)
+                    from = to;
             }
-            timeNow = timeFrom;
+            now = from;
         }
 
-        const float fb = feedback.next (b.feedbackTarget);
+        const float fb = feedbackNow.next (b.feedbackTarget);
         // With ping-pong the mono input enters on the left and every repeat crosses to the
         // other side.
         const Lanes in = b.pingPong ? pairLanes (0.5f * (dryL + dryR) + fb * wet[1], fb * wet[0])
@@ -289,10 +293,10 @@ void DelayModule::run (float* left, float* right, int n, const Block& b) noexcep
         }
         else if constexpr (Model == warm)
         {
-            const float hissL = noise.next();
-            const float hissR = noise.next();
+            const float hissL = hiss.next();
+            const float hissR = hiss.next();
             written = 1.1f * fastTanhLanes (0.9090909f * y) +
-                      0.0012f * pairLanes (hissL, hissR) * std::sqrt (std::min (3.0f * level, 1.0f));
+                      0.0012f * pairLanes (hissL, hissR) * std::sqrt (std::min (3.0f * levelNow, 1.0f));
         }
         else if constexpr (Model == diffused)
         {
@@ -303,17 +307,16 @@ void DelayModule::run (float* left, float* right, int n, const Block& b) noexcep
         {
             written = limit (y);
         }
-        lineL.write (written[0]);
-        lineR.write (written[1]);
+        line.write (written[0], written[1]);
 
         float duckGain = 1.0f;
         if constexpr (Model == rhythmic)
         {
-            duckEnv += (a - duckEnv) * (a > duckEnv ? duckAttack : duckRelease);
-            duckGain = std::exp (-1.0361633f * std::clamp (6.0f * duckEnv, 0.0f, 1.0f)); // down to -9 dB
+            duck += (a - duck) * (a > duck ? duckAttackShare : duckReleaseShare);
+            duckGain = std::exp (-1.0361633f * std::clamp (6.0f * duck, 0.0f, 1.0f)); // down to -9 dB
         }
 
-        const float m = mix.next (b.mixTarget);
+        const float m = mixNow.next (b.mixTarget);
         const float dryGain = std::min (2.0f * (1.0f - m), 1.0f);
         const float wetGain = std::min (2.0f * m, 1.0f) * duckGain;
         const Lanes out = dryGain * pairLanes (dryL, dryR) + wetGain * wet;
@@ -321,6 +324,18 @@ void DelayModule::run (float* left, float* right, int n, const Block& b) noexcep
         right[i] = out[1];
     }
 
+    line.store (lines[0], lines[1]);
+    level = levelNow;
+    flutterPhase = phase;
+    timeNow = now;
+    timeFrom = from;
+    timeTo = to;
+    xfade = fade;
+    duckEnv = duck;
+    drift = wander;
+    noise = hiss;
+    feedback = feedbackNow;
+    mix = mixNow;
     hp.store (pathL.hp, pathR.hp);
     toneA.store (pathL.toneA, pathR.toneA);
     toneB.store (pathL.toneB, pathR.toneB);

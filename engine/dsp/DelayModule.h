@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DelayLine.h"
 #include "FxModule.h"
+#include "GuardedDelayLine.h"
 #include "ParamSmoother.h"
 #include "PinkNoise.h"
 #include "RandomDrift.h"
@@ -59,7 +59,7 @@ private:
     void run (float* left, float* right, int n, const Block& b) noexcept;
 
     std::array<FeedbackPath, 2> paths;
-    std::array<DelayLine, 2> lines;
+    std::array<GuardedDelayLine, 2> lines;
     RandomDrift drift;
     PinkNoise noise;
 
