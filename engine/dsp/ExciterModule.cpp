@@ -3,6 +3,8 @@
 #include "DspMath.h"
 #include "FloatLanes.h"
 #include "FxParamRead.h"
+#include "WideLogCosh.h"
+#include "WideVectors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,14 +96,13 @@ DoubleLanes asinhTableLanes (DoubleLanes a) noexcept
         p = p * t + DoubleLanes{c0[(size_t)k], c1[(size_t)k]};
     return p;
 }
-} // namespace
 
 /** The even curve's antiderivative, (asinh u + u √(u² + 1)) / 2 − u. The band is
     level-normalised, so |u| stays within the asinh table nearly always; beyond it (or for
     NaN) asinh u is log (|u| + √(u² + 1)) of the same root. The table is within 2e-15 of asinh,
     which stays far below a float sample even after the anti-aliasing quotient divides it by
     a step of 1e-5. */
-DoubleLanes ExciterModule::evenIntegralLanes (DoubleLanes u) noexcept
+[[gnu::always_inline]] inline DoubleLanes evenCurveIntegral (DoubleLanes u) noexcept
 {
     const DoubleLanes root = (DoubleLanes)_mm_sqrt_pd ((__m128d)(u * u + 1.0));
     const DoubleLanes a = absLanes (u);
@@ -119,6 +120,50 @@ DoubleLanes ExciterModule::evenIntegralLanes (DoubleLanes u) noexcept
     const LongLanes sign = (LongLanes)u & (std::int64_t)0x8000000000000000ULL;
     const DoubleLanes asinhU = (DoubleLanes)((LongLanes)absLanes (magnitude) | sign);
     return 0.5 * (asinhU + u * root) - u;
+}
+
+/** evenCurveIntegral on four lanes (two frames of both channels), to the bit. */
+TSR_WIDE_VECTORS __attribute__ ((always_inline)) inline WideDoubles evenCurveIntegralWide (WideDoubles u) noexcept
+{
+    const WideDoubles root = (WideDoubles)_mm256_sqrt_pd ((__m256d)(u * u + 1.0));
+    const WideDoubles a = (WideDoubles)((WideDoubleMask)u & 0x7fffffffffffffffLL);
+    const WideDoubles inside = (WideDoubles)_mm256_min_pd ((__m256d)a, _mm256_set1_pd (detail::asinhRange));
+    WideDoubles magnitude = chebyshevPiecesWide (detail::asinhPolynomials, detail::asinhRange, inside);
+    if (_mm256_movemask_pd ((__m256d)(a <= detail::asinhRange)) != 0xf)
+        for (int lane = 0; lane < 4; ++lane)
+            if (!(a[lane] <= detail::asinhRange))
+                magnitude[lane] = std::log (a[lane] + root[lane]);
+    const WideDoubleMask sign = (WideDoubleMask)u & (long long)0x8000000000000000ULL;
+    const WideDoubleMask magnitudeBits = (WideDoubleMask)magnitude & 0x7fffffffffffffffLL;
+    const WideDoubles asinhU = (WideDoubles)(magnitudeBits | sign);
+    return 0.5 * (asinhU + u * root) - u;
+}
+
+/** Both curves' antiderivatives of a stretch, two frames a step. */
+TSR_WIDE_VECTORS void integrateWide (const DoubleLanes* u, DoubleLanes* odd, DoubleLanes* even, int count) noexcept
+{
+    int i = 0;
+    for (; i + 1 < count; i += 2)
+    {
+        const WideDoubles in = joinLanes (u[i], u[i + 1]);
+        const WideDoubles o = logCoshWide (in);
+        const WideDoubles e = evenCurveIntegralWide (in);
+        odd[i] = lowerLanes (o);
+        odd[i + 1] = upperLanes (o);
+        even[i] = lowerLanes (e);
+        even[i + 1] = upperLanes (e);
+    }
+    for (; i < count; ++i)
+    {
+        odd[i] = logCoshLanes (u[i]);
+        even[i] = evenCurveIntegral (u[i]);
+    }
+}
+} // namespace
+
+DoubleLanes ExciterModule::evenIntegralLanes (DoubleLanes u) noexcept
+{
+    return evenCurveIntegral (u);
 }
 
 void ExciterModule::prepare (double newSampleRate, int)
@@ -213,11 +258,14 @@ void ExciterModule::processStretch (float* left, float* right, int count, float 
         levels[(size_t)i] = level;
         u[(size_t)i] = (double)drive / (widen (level) + 0.0001) * widen (b);
     }
-    for (int i = 0; i < count; ++i)
-    {
-        oddIntegral[(size_t)i] = logCoshLanes (u[(size_t)i]);
-        evenIntegral[(size_t)i] = evenIntegralLanes (u[(size_t)i]);
-    }
+    if (useWideVectors())
+        integrateWide (u.data(), oddIntegral.data(), evenIntegral.data(), count);
+    else
+        for (int i = 0; i < count; ++i)
+        {
+            oddIntegral[(size_t)i] = logCoshLanes (u[(size_t)i]);
+            evenIntegral[(size_t)i] = evenCurveIntegral (u[(size_t)i]);
+        }
 
     const double colourDouble = colour;
     for (int i = 0; i < count; ++i)

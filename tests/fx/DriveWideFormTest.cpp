@@ -18,31 +18,6 @@ using namespace test::fx;
 
 constexpr double rate = 48000.0;
 
-/** Two different channels that visit every part of the curves: a swelling low tone, a sweep
-    that stops, silence, a held level (steps below the quotient's threshold) and hot bursts. */
-void makeInput (Signal& left, Signal& right, int frames)
-{
-    left.assign ((size_t)frames, 0.0f);
-    right.assign ((size_t)frames, 0.0f);
-    std::uint32_t seed = 7;
-    for (int i = 0; i < frames; ++i)
-    {
-        const double t = i / rate;
-        seed = seed * 1664525u + 1013904223u;
-        const float noise = (float)(seed >> 8) / 8388608.0f - 1.0f;
-        left[(size_t)i] = (float)(0.6 * std::sin (2.0 * 3.14159265 * 110.0 * t) * std::min (1.0, 3.0 * t)) +
-                          (i > frames / 3 ? 0.2f * noise : 0.0f);
-        right[(size_t)i] = i < frames * 3 / 4 ? (float)(0.9 * std::sin (2.0 * 3.14159265 * (200.0 + 3000.0 * t) * t))
-                                              : 0.0f;
-        if (i > frames / 5 && i < frames / 4)
-            left[(size_t)i] = 0.0f;
-        if (i > frames / 2 && i < frames / 2 + 3000)
-            right[(size_t)i] = 0.3f;
-        if (i % 9000 < 200)
-            left[(size_t)i] *= 4.0f;
-    }
-}
-
 /** One model through blocks of changing sizes, its drive, response, tone and mix moving
     from block to block. */
 void render (int model, Signal& left, Signal& right)
@@ -76,20 +51,15 @@ TEST (DriveWideForm, GivesTheNarrowFormsBitsForEveryModel)
     for (int model = 0; model <= 4; ++model)
     {
         Signal wideLeft, wideRight;
-        makeInput (wideLeft, wideRight, 40000);
+        wideFormInput (wideLeft, wideRight, 40000);
         Signal narrowLeft = wideLeft, narrowRight = wideRight;
         render (model, wideLeft, wideRight);
         {
             NarrowVectorsScope narrow;
             render (model, narrowLeft, narrowRight);
         }
-        for (size_t i = 0; i < wideLeft.size(); ++i)
-        {
-            ASSERT_EQ (std::bit_cast<std::uint32_t> (wideLeft[i]), std::bit_cast<std::uint32_t> (narrowLeft[i]))
-                << "model " << model << ", left, frame " << i;
-            ASSERT_EQ (std::bit_cast<std::uint32_t> (wideRight[i]), std::bit_cast<std::uint32_t> (narrowRight[i]))
-                << "model " << model << ", right, frame " << i;
-        }
+        expectSameBits (wideLeft, narrowLeft, "model " + std::to_string (model) + ", left");
+        expectSameBits (wideRight, narrowRight, "model " + std::to_string (model) + ", right");
     }
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "FxTestSupport.h"
 
 #include "engine/dsp/ExciterModule.h"
+#include "engine/dsp/WideVectors.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,61 @@ TEST (ExciterModule, EvenIntegralStaysWithinItsStatedBound)
     EXPECT_TRUE (std::isnan (nan[0]));
     EXPECT_FALSE (std::isnan (nan[1]));
     RecordProperty ("worst_share_of_bound", std::to_string (worst));
+}
+} // namespace
+} // namespace tsr::dsp
+
+namespace tsr::dsp
+{
+namespace
+{
+using namespace test::fx;
+
+// The curves' antiderivatives come in a 256-bit form where the processor has AVX2. Both forms
+// run on the same input, through blocks of odd and even sizes (a stretch can end on a lone
+// frame) with every setting moving, and onsets out of silence that push the curve input past
+// the asinh table; every sample must be the same to the bit.
+TEST (ExciterModule, WideFormGivesTheNarrowFormsBits)
+{
+    if (!wideVectorsAvailable())
+        GTEST_SKIP() << "this processor has no AVX2";
+    allowWideVectors (true);
+    const auto render = [] (Signal& left, Signal& right)
+    {
+        ExciterModule exciter;
+        exciter.prepare (48000.0, 512);
+        const FxTransport transport{48000.0, 120.0, 0.0f};
+        constexpr std::array<int, 6> sizes{512, 1, 37, 256, 7, 128};
+        ParamRow row;
+        int block = 0;
+        for (int start = 0; start < (int)left.size(); ++block)
+        {
+            const int n = std::min (sizes[(size_t)block % sizes.size()], (int)left.size() - start);
+            row.set ("exc_freq", 1000.0f + 700.0f * (float)(block % 13))
+                .set ("exc_drive", (float)(block % 5) * 0.25f)
+                .set ("exc_color", (float)(block % 3) * 0.5f)
+                .set ("exc_mix", block % 4 == 0 ? 0.4f : 1.0f);
+            test::AudioThreadGuard guard;
+            exciter.process (left.data() + start, right.data() + start, n, row.data(), &transport);
+            start += n;
+        }
+    };
+    Signal wideLeft, wideRight;
+    wideFormInput (wideLeft, wideRight, 40000);
+    // A long silence, so the level falls to its floor, then clicks: the curve input leaps far
+    // past the table.
+    std::fill (wideLeft.begin() + 20000, wideLeft.begin() + 34000, 0.0f);
+    std::fill (wideRight.begin() + 20000, wideRight.begin() + 34000, 0.0f);
+    for (size_t i = 34000; i < 34040; i += 3)
+        wideLeft[i] = wideRight[i + 1] = 0.9f;
+    Signal narrowLeft = wideLeft, narrowRight = wideRight;
+    render (wideLeft, wideRight);
+    {
+        NarrowVectorsScope narrow;
+        render (narrowLeft, narrowRight);
+    }
+    expectSameBits (wideLeft, narrowLeft, "left");
+    expectSameBits (wideRight, narrowRight, "right");
 }
 } // namespace
 } // namespace tsr::dsp

@@ -4,9 +4,13 @@
 #include "engine/dsp/FxModule.h"
 #include "support/AudioThreadGuard.h"
 
+#include <gtest/gtest.h>
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <string>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -156,6 +160,41 @@ inline double rmsOf (const Signal& s, int from, int count)
     for (int i = from; i < from + count; ++i)
         sum += (double)s[(size_t)i] * s[(size_t)i];
     return std::sqrt (sum / count);
+}
+
+/** For comparing a kernel's 256-bit and plain forms, two different channels that visit every
+    part of a curve: a swelling low tone, a sweep that stops, silence, a held level (steps
+    below an anti-aliasing quotient's threshold) and hot bursts. */
+inline void wideFormInput (Signal& left, Signal& right, int frames, double rate = 48000.0)
+{
+    left.assign ((size_t)frames, 0.0f);
+    right.assign ((size_t)frames, 0.0f);
+    std::uint32_t seed = 7;
+    for (int i = 0; i < frames; ++i)
+    {
+        const double t = i / rate;
+        seed = seed * 1664525u + 1013904223u;
+        const float noise = (float)(seed >> 8) / 8388608.0f - 1.0f;
+        left[(size_t)i] = (float)(0.6 * std::sin (2.0 * 3.14159265 * 110.0 * t) * std::min (1.0, 3.0 * t)) +
+                          (i > frames / 3 ? 0.2f * noise : 0.0f);
+        right[(size_t)i] = i < frames * 3 / 4 ? (float)(0.9 * std::sin (2.0 * 3.14159265 * (200.0 + 3000.0 * t) * t))
+                                              : 0.0f;
+        if (i > frames / 5 && i < frames / 4)
+            left[(size_t)i] = 0.0f;
+        if (i > frames / 2 && i < frames / 2 + 3000)
+            right[(size_t)i] = 0.3f;
+        if (i % 9000 < 200)
+            left[(size_t)i] *= 4.0f;
+    }
+}
+
+/** Every sample of a wide form's output has the plain form's bits. */
+inline void expectSameBits (const Signal& wide, const Signal& narrow, const std::string& what)
+{
+    ASSERT_EQ (wide.size(), narrow.size()) << what;
+    for (size_t i = 0; i < wide.size(); ++i)
+        ASSERT_EQ (std::bit_cast<std::uint32_t> (wide[i]), std::bit_cast<std::uint32_t> (narrow[i]))
+            << what << ", frame " << i;
 }
 
 } // namespace tsr::test::fx
