@@ -80,23 +80,6 @@ double evenCurve (double u)
     return std::sqrt (u * u + 1.0) - 1.0;
 }
 
-/** asinh of two magnitudes in [0, 12] from the table: each lane its own piece. */
-DoubleLanes asinhTableLanes (DoubleLanes a) noexcept
-{
-    constexpr double halfPiecesPerUnit = 2.0 * detail::asinhPieces / detail::asinhRange;
-    const DoubleLanes scaled = a * halfPiecesPerUnit; // two units per piece
-    const __m128i truncated = _mm_cvttpd_epi32 ((__m128d)(scaled * 0.5));
-    const __m128i pieces = _mm_min_epi16 (truncated, _mm_set1_epi32 (detail::asinhPieces - 1));
-    const __m128i centres = _mm_add_epi32 (_mm_add_epi32 (pieces, pieces), _mm_set1_epi32 (1));
-    const DoubleLanes t = scaled - (DoubleLanes)_mm_cvtepi32_pd (centres);
-    const auto& c0 = detail::asinhPolynomials[(size_t)_mm_cvtsi128_si32 (pieces)];
-    const auto& c1 = detail::asinhPolynomials[(size_t)_mm_cvtsi128_si32 (_mm_shuffle_epi32 (pieces, 1))];
-    DoubleLanes p{c0[detail::asinhTerms - 1], c1[detail::asinhTerms - 1]};
-    for (int k = detail::asinhTerms - 2; k >= 0; --k)
-        p = p * t + DoubleLanes{c0[(size_t)k], c1[(size_t)k]};
-    return p;
-}
-
 /** The even curve's antiderivative, (asinh u + u √(u² + 1)) / 2 − u. The band is
     level-normalised, so |u| stays within the asinh table nearly always; beyond it (or for
     NaN) asinh u is log (|u| + √(u² + 1)) of the same root. The table is within 2e-15 of asinh,
@@ -108,11 +91,11 @@ DoubleLanes asinhTableLanes (DoubleLanes a) noexcept
     const DoubleLanes a = absLanes (u);
     DoubleLanes magnitude;
     if (a[0] <= detail::asinhRange && a[1] <= detail::asinhRange)
-        magnitude = asinhTableLanes (a);
+        magnitude = chebyshevPiecesLanes (detail::asinhPolynomials, detail::asinhRange, a);
     else
     {
         const DoubleLanes inside = (DoubleLanes)_mm_min_pd ((__m128d)a, _mm_set1_pd (detail::asinhRange));
-        magnitude = asinhTableLanes (inside);
+        magnitude = chebyshevPiecesLanes (detail::asinhPolynomials, detail::asinhRange, inside);
         for (int lane = 0; lane < 2; ++lane)
             if (!(a[lane] <= detail::asinhRange))
                 magnitude[lane] = std::log (a[lane] + root[lane]);

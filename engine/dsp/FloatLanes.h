@@ -4,6 +4,8 @@
 
 #include <emmintrin.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -56,28 +58,36 @@ inline DoubleLanes widen (FloatLanes x) noexcept
     return (DoubleLanes)_mm_cvtps_pd ((__m128)x);
 }
 
+/** The polynomial of a table of Chebyshev pieces (DspMath.h) at two magnitudes within its
+    range, each lane its own piece: the same steps in the same order as the one-value forms. */
+template <std::size_t terms, std::size_t pieces>
+inline DoubleLanes chebyshevPiecesLanes (const std::array<std::array<double, terms>, pieces>& polynomials,
+                                         double range, DoubleLanes inside) noexcept
+{
+    static_assert (pieces < 32768, "the piece numbers go through a 16-bit minimum");
+    const double halfPiecesPerUnit = 2.0 * pieces / range;
+    const DoubleLanes scaled = inside * halfPiecesPerUnit; // two units per piece
+    const __m128i truncated = _mm_cvttpd_epi32 ((__m128d)(scaled * 0.5));
+    const __m128i piece = _mm_min_epi16 (truncated, _mm_set1_epi32 ((int)pieces - 1));
+    const __m128i centres = _mm_add_epi32 (_mm_add_epi32 (piece, piece), _mm_set1_epi32 (1));
+    const DoubleLanes t = scaled - (DoubleLanes)_mm_cvtepi32_pd (centres);
+    const auto& c0 = polynomials[(size_t)_mm_cvtsi128_si32 (piece)];
+    const auto& c1 = polynomials[(size_t)_mm_cvtsi128_si32 (_mm_shuffle_epi32 (piece, 1))];
+    DoubleLanes p{c0[terms - 1], c1[terms - 1]};
+    for (int k = (int)terms - 2; k >= 0; --k)
+        p = p * t + DoubleLanes{c0[(size_t)k], c1[(size_t)k]};
+    return p;
+}
+
 /** logCosh on both lanes: the same pieces, the same polynomial steps and the same limits. */
 inline DoubleLanes logCoshLanes (DoubleLanes x) noexcept
 {
     constexpr double ln2 = 0.69314718055994530942;
-    constexpr double halfPiecesPerUnit = 2.0 * detail::logCoshPieces / 9.0;
     const DoubleLanes a = absLanes (x);
     // Within the table a lane is its own value; a lane beyond it (or NaN) reads the last piece
     // at 9, whose result is then dropped.
-    const DoubleLanes inside = (DoubleLanes)_mm_min_pd ((__m128d)a, _mm_set1_pd (9.0));
-    const DoubleLanes scaled = inside * halfPiecesPerUnit;
-    // The piece numbers (0 to 64, so 16-bit minimum works on them) and their centres.
-    const __m128i truncated = _mm_cvttpd_epi32 ((__m128d)(scaled * 0.5));
-    const __m128i pieces = _mm_min_epi16 (truncated, _mm_set1_epi32 (detail::logCoshPieces - 1));
-    const __m128i centres = _mm_add_epi32 (_mm_add_epi32 (pieces, pieces), _mm_set1_epi32 (1));
-    const DoubleLanes t = scaled - (DoubleLanes)_mm_cvtepi32_pd (centres);
-    const int piece0 = _mm_cvtsi128_si32 (pieces);
-    const int piece1 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (pieces, 1));
-    const auto& c0 = detail::logCoshPolynomials[(size_t)piece0];
-    const auto& c1 = detail::logCoshPolynomials[(size_t)piece1];
-    DoubleLanes p{c0[detail::logCoshTerms - 1], c1[detail::logCoshTerms - 1]};
-    for (int k = detail::logCoshTerms - 2; k >= 0; --k)
-        p = p * t + DoubleLanes{c0[(size_t)k], c1[(size_t)k]};
+    const DoubleLanes inside = (DoubleLanes)_mm_min_pd ((__m128d)a, _mm_set1_pd (detail::logCoshRange));
+    const DoubleLanes p = chebyshevPiecesLanes (detail::logCoshPolynomials, detail::logCoshRange, inside);
     const DoubleLanes within = a + p - ln2;
     return a <= 9.0 ? within : a - ln2;
 }
