@@ -196,18 +196,31 @@ void DelayModule::process (float* left, float* right, int n, const float* padPar
                   mixTarget,
                   pingPong};
 
+    const bool fused = useFusedVectors();
     switch (model)
     {
-        case character: run<character> (left, right, n, b); break;
-        case warm: run<warm> (left, right, n, b); break;
-        case clean: run<clean> (left, right, n, b); break;
-        case rhythmic: run<rhythmic> (left, right, n, b); break;
-        default: run<diffused> (left, right, n, b); break;
+        case character: fused ? runFused<character> (left, right, n, b) : run<character> (left, right, n, b); break;
+        case warm: fused ? runFused<warm> (left, right, n, b) : run<warm> (left, right, n, b); break;
+        case clean: fused ? runFused<clean> (left, right, n, b) : run<clean> (left, right, n, b); break;
+        case rhythmic: fused ? runFused<rhythmic> (left, right, n, b) : run<rhythmic> (left, right, n, b); break;
+        default: fused ? runFused<diffused> (left, right, n, b) : run<diffused> (left, right, n, b); break;
     }
 }
 
 template <int Model>
 void DelayModule::run (float* left, float* right, int n, const Block& b) noexcept
+{
+    runAs<Model> (left, right, n, b);
+}
+
+template <int Model>
+void DelayModule::runFused (float* left, float* right, int n, const Block& b) noexcept
+{
+    runAs<Model> (left, right, n, b);
+}
+
+template <int Model>
+[[gnu::always_inline]] inline void DelayModule::runAs (float* left, float* right, int n, const Block& b) noexcept
 {
     constexpr bool glides = Model == character || Model == warm || Model == diffused;
     auto& [pathL, pathR] = paths;

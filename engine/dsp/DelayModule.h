@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FxModule.h"
+#include "WideVectors.h"
 #include "GuardedDelayLine.h"
 #include "ParamSmoother.h"
 #include "PinkNoise.h"
@@ -57,6 +58,11 @@ private:
     /** The frames of one block in one model, both channels on the lanes of one vector. */
     template <int Model>
     void run (float* left, float* right, int n, const Block& b) noexcept;
+    /** run compiled for AVX2 with FMA. */
+    template <int Model>
+    TSR_FUSED_VECTORS void runFused (float* left, float* right, int n, const Block& b) noexcept;
+    template <int Model>
+    void runAs (float* left, float* right, int n, const Block& b) noexcept;
 
     std::array<FeedbackPath, 2> paths;
     std::array<GuardedDelayLine, 2> lines;

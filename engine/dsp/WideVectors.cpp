@@ -6,35 +6,63 @@ namespace tsr::dsp
 {
 namespace
 {
-bool detect() noexcept
+struct Features
+{
+    bool wide, fused;
+};
+
+Features detect() noexcept
 {
     // GCC's check also asks the system whether it saves the 256-bit registers.
     __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") != 0;
+    const bool avx2 = __builtin_cpu_supports ("avx2") != 0;
+    return {avx2, avx2 && __builtin_cpu_supports ("fma") != 0};
 }
 
 // Worked out during static initialisation, before any audio thread runs, so no call from
 // the audio thread ever waits on a first-use guard.
-const bool available = detect();
-std::atomic<bool> allowed{true};
+const Features available = detect();
+std::atomic<bool> wideAllowed{true};
+std::atomic<bool> fusedAllowed{true};
 } // namespace
 
 bool wideVectorsAvailable() noexcept
 {
-    return available;
+    return available.wide;
+}
+
+bool fusedVectorsAvailable() noexcept
+{
+    return available.fused;
 }
 
 bool useWideVectors() noexcept
 {
-    return available && allowed.load (std::memory_order_relaxed);
+    return available.wide && wideAllowed.load (std::memory_order_relaxed);
+}
+
+bool useFusedVectors() noexcept
+{
+    return available.fused && wideAllowed.load (std::memory_order_relaxed) &&
+           fusedAllowed.load (std::memory_order_relaxed);
 }
 
 void allowWideVectors (bool allow) noexcept
 {
-    allowed.store (allow, std::memory_order_relaxed);
+    wideAllowed.store (allow, std::memory_order_relaxed);
 }
 
-NarrowVectorsScope::NarrowVectorsScope() noexcept : was (allowed.load (std::memory_order_relaxed))
+void allowFusedVectors (bool allow) noexcept
+{
+    fusedAllowed.store (allow, std::memory_order_relaxed);
+}
+
+VectorForm vectorForm() noexcept
+{
+    return useFusedVectors() ? VectorForm::fused : useWideVectors() ? VectorForm::wide : VectorForm::plain;
+}
+
+NarrowVectorsScope::NarrowVectorsScope() noexcept : was (wideAllowed.load (std::memory_order_relaxed))
 {
     allowWideVectors (false);
 }
@@ -42,6 +70,16 @@ NarrowVectorsScope::NarrowVectorsScope() noexcept : was (allowed.load (std::memo
 NarrowVectorsScope::~NarrowVectorsScope()
 {
     allowWideVectors (was);
+}
+
+UnfusedVectorsScope::UnfusedVectorsScope() noexcept : was (fusedAllowed.load (std::memory_order_relaxed))
+{
+    allowFusedVectors (false);
+}
+
+UnfusedVectorsScope::~UnfusedVectorsScope()
+{
+    allowFusedVectors (was);
 }
 
 } // namespace tsr::dsp

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <numbers>
 
 namespace tsr::dsp
@@ -220,6 +221,34 @@ TEST_F (DelayFixture, RhythmicDucksUnderTheSource)
     const double ducked = rmsOf (left, 38400, 4800);   // 0.8 s: echo under the input
     const double released = rmsOf (left, 67200, 4800); // 1.4 s: echo 0.4 s after the input ends
     EXPECT_NEAR (decibels (ducked / released), -9.0, 0.8);
+}
+
+// With FMA, every model's output stays near the unfused form's, with feedback high enough to
+// recirculate the rounding, the time gliding and ping-pong switching. The gliding models read
+// the line at a time that now rounds differently, by about 1e-4 of a frame at these lengths;
+// that moves a bright signal by up to 1e-4 of its peak. The steady models stay at float rounding.
+TEST (DelayFusedForm, EveryModelStaysWithinItsStatedBound)
+{
+    for (int model = 0; model < 5; ++model)
+    {
+        const auto row = [model] (float fb, float ms, float pingPong)
+        {
+            return ParamRow()
+                .set ("dly_on", 1)
+                .set ("dly_model", (float)model)
+                .set ("dly_sync", 0)
+                .set ("dly_time", ms)
+                .set ("dly_fb", fb)
+                .set ("dly_wow", 0.7f)
+                .set ("dly_pp", pingPong)
+                .set ("dly_mix", 0.6f);
+        };
+        const double difference =
+            fusedFormDifference<DelayModule> ({row (0.9f, 40.0f, 0.0f), row (0.5f, 23.0f, 1.0f), row (1.0f, 61.0f, 0.0f)});
+        std::printf ("delay model %d: fused within %.2g of the peak\n", model, difference);
+        const bool glides = model == 0 || model == 1 || model == 4;
+        EXPECT_LE (difference, glides ? 2.0e-4 : 2.0e-6) << "model " << model;
+    }
 }
 
 } // namespace

@@ -242,19 +242,24 @@ const std::vector<Case>& cases()
 
 TEST (FxFingerprint, EveryModuleAndModelSoundsAsBefore)
 {
-    for (const auto& c : cases())
-    {
-        const auto got = render (c);
-        for (int ch = 0; ch < 2; ++ch)
+    // Every form the processor has must keep the sound, the fused ones' rounding included.
+    forEachVectorForm (
+        [] (const char* form)
         {
-            const auto& g = got[(size_t)ch];
-            const auto& e = c.expected[(size_t)ch];
-            const double tolerance = 1.0e-6 * g.rms;
-            EXPECT_NEAR (g.rms, e.rms, tolerance) << c.name << " " << ch;
-            EXPECT_NEAR (g.slopeRms, e.slopeRms, tolerance) << c.name << " " << ch;
-            EXPECT_NEAR (g.correlation, e.correlation, tolerance) << c.name << " " << ch;
-        }
-    }
+            for (const auto& c : cases())
+            {
+                const auto got = render (c);
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    const auto& g = got[(size_t)ch];
+                    const auto& e = c.expected[(size_t)ch];
+                    const double tolerance = 1.0e-6 * g.rms;
+                    EXPECT_NEAR (g.rms, e.rms, tolerance) << c.name << " " << ch << ", " << form;
+                    EXPECT_NEAR (g.slopeRms, e.slopeRms, tolerance) << c.name << " " << ch << ", " << form;
+                    EXPECT_NEAR (g.correlation, e.correlation, tolerance) << c.name << " " << ch << ", " << form;
+                }
+            }
+        });
 }
 
 } // namespace

@@ -2,12 +2,14 @@
 
 #include "engine/model/PadParamTable.h"
 #include "engine/dsp/FxModule.h"
+#include "engine/dsp/WideVectors.h"
 #include "support/AudioThreadGuard.h"
 
 #include <gtest/gtest.h>
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <string>
@@ -195,6 +197,77 @@ inline void expectSameBits (const Signal& wide, const Signal& narrow, const std:
     for (size_t i = 0; i < wide.size(); ++i)
         ASSERT_EQ (std::bit_cast<std::uint32_t> (wide[i]), std::bit_cast<std::uint32_t> (narrow[i]))
             << what << ", frame " << i;
+}
+
+/** Runs `body` once in every form of the vector loops this processor has (plain, then wide,
+    then fused), passing the form's name for messages, and leaves the switches as they were. */
+template <typename Body>
+void forEachVectorForm (Body&& body)
+{
+    {
+        dsp::NarrowVectorsScope narrow;
+        body ("plain");
+    }
+    if (dsp::wideVectorsAvailable())
+    {
+        dsp::UnfusedVectorsScope unfused;
+        body ("wide");
+    }
+    if (dsp::fusedVectorsAvailable())
+        body ("fused");
+}
+
+/** The largest difference between two outputs, as a share of the reference's peak. */
+inline double differenceOfPeak (const Signal& got, const Signal& reference)
+{
+    double difference = 0.0, peak = 0.0;
+    for (size_t i = 0; i < std::min (got.size(), reference.size()); ++i)
+    {
+        difference = std::max (difference, std::abs ((double)got[i] - (double)reference[i]));
+        peak = std::max (peak, std::abs ((double)reference[i]));
+    }
+    return peak > 0.0 ? difference / peak : difference;
+}
+
+/** Runs wideFormInput through two fresh modules of one kind, one in the fused forms and one
+    in the unfused ones, through every settings row in turn (each for an equal share of the
+    frames, in blocks of changing sizes up to 700), and gives the largest difference between
+    their outputs as a share of the unfused output's peak, over both channels. 0 where the
+    processor has no fused forms. */
+template <typename Module>
+double fusedFormDifference (const std::vector<ParamRow>& rows, int frames = 48000, double rate = 48000.0)
+{
+    if (!dsp::fusedVectorsAvailable())
+        return 0.0;
+    std::array<Signal, 2> fused, unfused;
+    for (const bool fuse : {false, true})
+    {
+        auto& [left, right] = fuse ? fused : unfused;
+        wideFormInput (left, right, frames, rate);
+        Module module;
+        module.prepare (rate, 1024);
+        const dsp::FxTransport transport{rate, 120.0, 0.0f};
+        dsp::UnfusedVectorsScope unfusedScope;
+        dsp::allowFusedVectors (fuse);
+        AudioThreadGuard guard;
+        constexpr int sizes[] = {1, 64, 7, 256, 700, 33, 512};
+        for (int start = 0, block = 0; start < frames; ++block)
+        {
+            const int n = std::min (sizes[block % 7], frames - start);
+            const auto& row = rows[std::min ((size_t)start * rows.size() / (size_t)frames, rows.size() - 1)];
+            module.process (left.data() + start, right.data() + start, n, row.data(), &transport);
+            start += n;
+        }
+    }
+    return std::max (differenceOfPeak (fused[0], unfused[0]), differenceOfPeak (fused[1], unfused[1]));
+}
+
+/** A fused form's output stays within `bound` of the unfused form's peak, sample by sample. */
+inline void expectWithinOfPeak (const Signal& fused, const Signal& unfused, double bound, const std::string& what)
+{
+    ASSERT_EQ (fused.size(), unfused.size()) << what;
+    ASSERT_TRUE (allFinite (fused)) << what;
+    EXPECT_LE (differenceOfPeak (fused, unfused), bound) << what;
 }
 
 } // namespace tsr::test::fx

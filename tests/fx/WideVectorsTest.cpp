@@ -23,5 +23,25 @@ TEST (WideVectors, ScopeTurnsTheWideFormsOffAndRestoresThem)
     allowWideVectors (true);
     EXPECT_EQ (useWideVectors(), wideVectorsAvailable());
 }
+TEST (WideVectors, FusedFormsNeedTheWideOnesAndTheirOwnSwitch)
+{
+    EXPECT_TRUE (!fusedVectorsAvailable() || wideVectorsAvailable());
+    EXPECT_EQ (vectorForm(), fusedVectorsAvailable() ? VectorForm::fused
+                             : wideVectorsAvailable() ? VectorForm::wide
+                                                      : VectorForm::plain);
+    {
+        UnfusedVectorsScope unfused;
+        EXPECT_FALSE (useFusedVectors());
+        EXPECT_EQ (useWideVectors(), wideVectorsAvailable());
+        EXPECT_EQ (vectorForm(), wideVectorsAvailable() ? VectorForm::wide : VectorForm::plain);
+    }
+    {
+        // Turning the wide forms off turns the fused ones off with them.
+        NarrowVectorsScope narrow;
+        EXPECT_FALSE (useFusedVectors());
+        EXPECT_EQ (vectorForm(), VectorForm::plain);
+    }
+    EXPECT_EQ (useFusedVectors(), fusedVectorsAvailable());
+}
 } // namespace
 } // namespace tsr::dsp
