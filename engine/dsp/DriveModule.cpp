@@ -267,6 +267,18 @@ __attribute__ ((always_inline)) inline void DriveModule::integrate (Staged& s) n
 template <int model>
 void DriveModule::integrateWide (Staged* stretch, int count) noexcept
 {
+    integrateStretch<model> (stretch, count);
+}
+
+template <int model>
+void DriveModule::integrateFused (Staged* stretch, int count) noexcept
+{
+    integrateStretch<model> (stretch, count);
+}
+
+template <int model>
+__attribute__ ((always_inline)) inline void DriveModule::integrateStretch (Staged* stretch, int count) noexcept
+{
     if constexpr (model == thickModel)
     {
         // Both curves of a sample share the one asymmetry.
@@ -350,16 +362,22 @@ __attribute__ ((always_inline)) inline Lanes DriveModule::stageOut (Channels& c,
 template <int model>
 void DriveModule::saturateBlock (float* const* up, int total, float W, const BlockSettings& b) noexcept
 {
-    saturateBlockAs<model, false> (up, total, W, b);
+    saturateBlockAs<model, VectorForm::plain> (up, total, W, b);
+}
+
+template <int model, bool fusedIntegrals>
+void DriveModule::saturateBlockWide (float* const* up, int total, float W, const BlockSettings& b) noexcept
+{
+    saturateBlockAs<model, VectorForm::wide, fusedIntegrals ? VectorForm::fused : VectorForm::wide> (up, total, W, b);
 }
 
 template <int model>
-void DriveModule::saturateBlockWide (float* const* up, int total, float W, const BlockSettings& b) noexcept
+void DriveModule::saturateBlockFused (float* const* up, int total, float W, const BlockSettings& b) noexcept
 {
-    saturateBlockAs<model, true> (up, total, W, b);
+    saturateBlockAs<model, VectorForm::fused> (up, total, W, b);
 }
 
-template <int model, bool wide>
+template <int model, VectorForm form, VectorForm integrals>
 __attribute__ ((always_inline)) inline void DriveModule::saturateBlockAs (float* const* up, int total, float W,
                                                                          const BlockSettings& b) noexcept
 {
@@ -436,7 +454,9 @@ __attribute__ ((always_inline)) inline void DriveModule::saturateBlockAs (float*
             staged[(size_t)(count - 1)].in[1] =
                 thickUpperInput (upperPair (c.highAndBand.tickUpperOnly (c.thickDriven)));
 
-        if constexpr (wide)
+        if constexpr (integrals == VectorForm::fused)
+            integrateFused<model> (staged.data(), count);
+        else if constexpr (integrals == VectorForm::wide)
             integrateWide<model> (staged.data(), count);
         else
             for (int k = 0; k < count; ++k)
@@ -528,25 +548,40 @@ void DriveModule::processChunk (float* left, float* right, int n, const float* p
     const int total = (int)oversampled.getNumSamples();
     float* up[]{oversampled.getChannelPointer (0), oversampled.getChannelPointer (1)};
 
-    const auto saturate = [&] (auto plain, auto wide)
-    { useWideVectors() ? (this->*wide) (up, total, W, b) : (this->*plain) (up, total, W, b); };
+    // Fused, THICK and MULTIBAND move further than the sound may (their filters at 30 and
+    // 150 Hz hold float states that a fused step rounds differently, and the difference lasts):
+    // those two keep their filters unfused and fuse only the antiderivatives, which are double.
+    const VectorForm form = vectorForm();
+    const auto saturate = [&] (auto plain, auto wide, auto fused)
+    {
+        if (form == VectorForm::fused)
+            (this->*fused) (up, total, W, b);
+        else if (form == VectorForm::wide)
+            (this->*wide) (up, total, W, b);
+        else
+            (this->*plain) (up, total, W, b);
+    };
     switch (b.model)
     {
         case warmthModel:
-            saturate (&DriveModule::saturateBlock<warmthModel>, &DriveModule::saturateBlockWide<warmthModel>);
+            saturate (&DriveModule::saturateBlock<warmthModel>, &DriveModule::saturateBlockWide<warmthModel>,
+                      &DriveModule::saturateBlockFused<warmthModel>);
             break;
         case thickModel:
-            saturate (&DriveModule::saturateBlock<thickModel>, &DriveModule::saturateBlockWide<thickModel>);
+            saturate (&DriveModule::saturateBlock<thickModel>, &DriveModule::saturateBlockWide<thickModel>,
+                      &DriveModule::saturateBlockWide<thickModel, true>);
             break;
         case crispModel:
-            saturate (&DriveModule::saturateBlock<crispModel>, &DriveModule::saturateBlockWide<crispModel>);
+            saturate (&DriveModule::saturateBlock<crispModel>, &DriveModule::saturateBlockWide<crispModel>,
+                      &DriveModule::saturateBlockFused<crispModel>);
             break;
         case distModel:
-            saturate (&DriveModule::saturateBlock<distModel>, &DriveModule::saturateBlockWide<distModel>);
+            saturate (&DriveModule::saturateBlock<distModel>, &DriveModule::saturateBlockWide<distModel>,
+                      &DriveModule::saturateBlockFused<distModel>);
             break;
         default:
-            saturate (&DriveModule::saturateBlock<multibandModel>,
-                      &DriveModule::saturateBlockWide<multibandModel>);
+            saturate (&DriveModule::saturateBlock<multibandModel>, &DriveModule::saturateBlockWide<multibandModel>,
+                      &DriveModule::saturateBlockWide<multibandModel, true>);
             break;
     }
 

@@ -110,11 +110,16 @@ private:
     void prepareMixGains (int n, float K, float outTarget, float mixTarget) noexcept;
     template <int model>
     void saturateBlock (float* const* up, int total, float W, const BlockSettings& block) noexcept;
-    /** saturateBlock compiled for AVX2: the same steps, its antiderivatives four lanes wide. */
-    template <int model>
+    /** saturateBlock compiled for AVX2: the same steps, its antiderivatives four lanes wide;
+        with `fusedIntegrals`, those antiderivatives in their FMA form. */
+    template <int model, bool fusedIntegrals = false>
     TSR_WIDE_VECTORS void saturateBlockWide (float* const* up, int total, float W,
                                              const BlockSettings& block) noexcept;
-    template <int model, bool wide>
+    /** saturateBlockWide compiled with FMA as well: every multiply and its add rounded once. */
+    template <int model>
+    TSR_FUSED_VECTORS void saturateBlockFused (float* const* up, int total, float W,
+                                               const BlockSettings& block) noexcept;
+    template <int model, VectorForm form, VectorForm integrals = form>
     void saturateBlockAs (float* const* up, int total, float W, const BlockSettings& block) noexcept;
     template <int model>
     /** `behind` is the stage of the sample before in the same stretch (none for its first). */
@@ -126,6 +131,11 @@ private:
         antiderivatives in each 256-bit step. */
     template <int model>
     TSR_WIDE_VECTORS static void integrateWide (Staged* stretch, int count) noexcept;
+    /** integrateWide compiled with FMA. */
+    template <int model>
+    TSR_FUSED_VECTORS static void integrateFused (Staged* stretch, int count) noexcept;
+    template <int model>
+    TSR_WIDE_VECTORS static void integrateStretch (Staged* stretch, int count) noexcept;
     template <int model>
     static Lanes stageOut (Channels& c, Lanes x, const Staged& s, const Shares& block) noexcept;
 

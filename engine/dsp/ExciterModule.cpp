@@ -123,7 +123,8 @@ TSR_WIDE_VECTORS __attribute__ ((always_inline)) inline WideDoubles evenCurveInt
 }
 
 /** Both curves' antiderivatives of a stretch, two frames a step. */
-TSR_WIDE_VECTORS void integrateWide (const DoubleLanes* u, DoubleLanes* odd, DoubleLanes* even, int count) noexcept
+TSR_WIDE_VECTORS __attribute__ ((always_inline)) inline void integrateStretch (const DoubleLanes* u, DoubleLanes* odd,
+                                                                              DoubleLanes* even, int count) noexcept
 {
     int i = 0;
     for (; i + 1 < count; i += 2)
@@ -141,6 +142,17 @@ TSR_WIDE_VECTORS void integrateWide (const DoubleLanes* u, DoubleLanes* odd, Dou
         odd[i] = logCoshLanes (u[i]);
         even[i] = evenCurveIntegral (u[i]);
     }
+}
+
+TSR_WIDE_VECTORS void integrateWide (const DoubleLanes* u, DoubleLanes* odd, DoubleLanes* even, int count) noexcept
+{
+    integrateStretch (u, odd, even, count);
+}
+
+/** integrateWide compiled with FMA. */
+TSR_FUSED_VECTORS void integrateFused (const DoubleLanes* u, DoubleLanes* odd, DoubleLanes* even, int count) noexcept
+{
+    integrateStretch (u, odd, even, count);
 }
 } // namespace
 
@@ -191,6 +203,7 @@ void ExciterModule::process (float* left, float* right, int n, const float* padP
         started = true;
     }
 
+    const bool fused = useFusedVectors();
     for (int start = 0; start < n; start += coefficientInterval)
     {
         const int count = std::min (coefficientInterval, n - start);
@@ -207,15 +220,20 @@ void ExciterModule::process (float* left, float* right, int n, const float* padP
             filtersCorner = corner;
             filtersValid = true;
         }
-        processStretch (left + start, right + start, count, drive, colour, amountTarget);
+        if (fused)
+            processStretchFused (left + start, right + start, count, drive, colour, amountTarget);
+        else
+            processStretch (left + start, right + start, count, drive, colour, amountTarget);
     }
 }
 
 // Both channels run as lanes of one vector: the float stages on lanes 0 and 1 of four, the
 // double stages on the two lanes of a double vector. Every lane takes the operations of one
-// channel on its own, in the same order, so the output is the same to the bit.
-void ExciterModule::processStretch (float* left, float* right, int count, float drive, float colour,
-                                    float amountTarget) noexcept
+// channel on its own, in the same order, so the output is the same to the bit; the fused form
+// rounds each multiply and the add after it once, within the bound its test states.
+template <bool fused>
+[[gnu::always_inline]] inline void ExciterModule::processStretchAs (float* left, float* right, int count, float drive,
+                                                                  float colour, float amountTarget) noexcept
 {
     auto& l = channels[0];
     auto& r = channels[1];
@@ -241,7 +259,9 @@ void ExciterModule::processStretch (float* left, float* right, int count, float 
         levels[(size_t)i] = level;
         u[(size_t)i] = (double)drive / (widen (level) + 0.0001) * widen (b);
     }
-    if (useWideVectors())
+    if constexpr (fused)
+        integrateFused (u.data(), oddIntegral.data(), evenIntegral.data(), count);
+    else if (useWideVectors())
         integrateWide (u.data(), oddIntegral.data(), evenIntegral.data(), count);
     else
         for (int i = 0; i < count; ++i)
@@ -301,6 +321,18 @@ void ExciterModule::processStretch (float* left, float* right, int count, float 
         channel.odd.previousIntegral = previousOdd[c];
         channel.even.previousIntegral = previousEven[c];
     }
+}
+
+void ExciterModule::processStretch (float* left, float* right, int count, float drive, float colour,
+                                    float amountTarget) noexcept
+{
+    processStretchAs<false> (left, right, count, drive, colour, amountTarget);
+}
+
+void ExciterModule::processStretchFused (float* left, float* right, int count, float drive, float colour,
+                                         float amountTarget) noexcept
+{
+    processStretchAs<true> (left, right, count, drive, colour, amountTarget);
 }
 
 } // namespace tsr::dsp

@@ -5,6 +5,7 @@
 #include "FxModule.h"
 #include "ParamSmoother.h"
 #include "Svf.h"
+#include "WideVectors.h"
 
 #include <array>
 
@@ -44,6 +45,12 @@ private:
         curve inputs, the curves' antiderivatives are worked out together, then the outputs. */
     void processStretch (float* left, float* right, int count, float drive, float colour,
                          float amountTarget) noexcept;
+    /** processStretch compiled for AVX2 with FMA. */
+    TSR_FUSED_VECTORS void processStretchFused (float* left, float* right, int count, float drive, float colour,
+                                                float amountTarget) noexcept;
+    template <bool fused>
+    void processStretchAs (float* left, float* right, int count, float drive, float colour,
+                           float amountTarget) noexcept;
 
     std::array<Channel, 2> channels{};
     ParamSmoother freqLog; // log2 of the corner in Hz

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 
 namespace tsr::dsp
 {
@@ -48,6 +49,7 @@ TEST (DriveWideForm, GivesTheNarrowFormsBitsForEveryModel)
     if (!wideVectorsAvailable())
         GTEST_SKIP() << "this processor has no AVX2";
     allowWideVectors (true);
+    UnfusedVectorsScope unfused;
     for (int model = 0; model <= 4; ++model)
     {
         Signal wideLeft, wideRight;
@@ -60,6 +62,37 @@ TEST (DriveWideForm, GivesTheNarrowFormsBitsForEveryModel)
         }
         expectSameBits (wideLeft, narrowLeft, "model " + std::to_string (model) + ", left");
         expectSameBits (wideRight, narrowRight, "model " + std::to_string (model) + ", right");
+    }
+}
+
+// With FMA, WARMTH, CRISP and DIST round every multiply and the add after it once in their
+// float filters, followers and DC blocker. Each such step moves a state by at most half a
+// float step (6e-8 of its size), and the DC blocker's 7 Hz pole at four times the rate
+// remembers some 4400 samples, where these differences add up like a random walk:
+// √4400 × 6e-8 ≈ 4e-6 of the level. THICK and MULTIBAND fuse only their double
+// antiderivatives, whose difference of a double step, divided by a curve step of at least
+// 1e-5, stays some thousand times below a float step: at most a last bit turns, which the
+// filters after the curve carry on, but no more than a few float steps.
+TEST (DriveFusedForm, EveryModelStaysWithinItsStatedBound)
+{
+    constexpr std::array<double, 5> bounds{5.0e-6, 2.0e-7, 5.0e-6, 5.0e-6, 2.0e-7};
+    for (int model = 0; model <= 4; ++model)
+    {
+        const auto row = [model] (float amount, float response, float tone, float mix)
+        {
+            return ParamRow()
+                .set ("drv_model", (float)model)
+                .set ("drv_amt", amount)
+                .set ("drv_bias", response)
+                .set ("drv_tone", tone)
+                .set ("drv_out", -3.0f)
+                .set ("drv_mix", mix);
+        };
+        const double difference = fusedFormDifference<DriveModule> (
+            {row (18.0f, 0.0f, 0.0f, 1.0f), row (36.0f, 0.5f, -1.0f, 0.6f), row (4.0f, 1.0f, 0.7f, 1.0f),
+             row (27.0f, 0.25f, 1.0f, 1.0f)});
+        std::printf ("drive model %d: fused within %.3g of the peak\n", model, difference);
+        EXPECT_LE (difference, bounds[(size_t)model]) << "model " << model;
     }
 }
 } // namespace

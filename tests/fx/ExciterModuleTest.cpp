@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace tsr::dsp
 {
 namespace
@@ -176,6 +178,7 @@ TEST (ExciterModule, WideFormGivesTheNarrowFormsBits)
     if (!wideVectorsAvailable())
         GTEST_SKIP() << "this processor has no AVX2";
     allowWideVectors (true);
+    UnfusedVectorsScope unfused;
     const auto render = [] (Signal& left, Signal& right)
     {
         ExciterModule exciter;
@@ -212,6 +215,23 @@ TEST (ExciterModule, WideFormGivesTheNarrowFormsBits)
     }
     expectSameBits (wideLeft, narrowLeft, "left");
     expectSameBits (wideRight, narrowRight, "right");
+}
+
+// With FMA the band filter, the level follower and the correlation moments round each
+// multiply-add once; the moments average over 10 ms (480 samples), where those half float
+// steps add up to about √480 × 6e-8 ≈ 1.3e-6 of what the exciter adds, which is itself below
+// the dry signal's peak. The antiderivatives are double and stay far below a float step.
+TEST (ExciterFusedForm, EveryColourStaysWithinItsStatedBound)
+{
+    const auto row = [] (float corner, float drive, float colour, float mix)
+    {
+        return ParamRow ().set ("exc_freq", corner).set ("exc_drive", drive).set ("exc_color", colour).set ("exc_mix", mix);
+    };
+    const double difference = fusedFormDifference<ExciterModule> (
+        {row (3500.0f, 0.5f, 0.0f, 1.0f), row (1200.0f, 1.0f, 1.0f, 0.7f), row (9000.0f, 0.2f, 0.5f, 1.0f),
+         row (800.0f, 0.8f, 0.3f, 1.0f)});
+    std::printf ("exciter: fused within %.3g of the peak\n", difference);
+    EXPECT_LE (difference, 2.0e-6);
 }
 } // namespace
 } // namespace tsr::dsp

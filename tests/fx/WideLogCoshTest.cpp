@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <vector>
 
@@ -80,6 +82,74 @@ TEST (WideLogCosh, EveryLaneMatchesTheOneValueForm)
                     << x[lane] << " with a = " << a;
         }
     }
+}
+
+/** log cosh and the lopsided integral of four values, compiled with FMA. */
+struct FusedLanes
+{
+    FourLanes even, lopsided;
+};
+
+TSR_FUSED_VECTORS FusedLanes fusedOnFourLanes (const double* x, double a, double inverseSquare)
+{
+    const WideDoubles in{x[0], x[1], x[2], x[3]};
+    const WideDoubles y = logCoshWide (in);
+    const WideDoubles z = asymmetricIntegralWide (in, a, inverseSquare);
+    return {{{y[0], y[1], y[2], y[3]}}, {{z[0], z[1], z[2], z[3]}}};
+}
+
+long double exactLogCosh (long double x)
+{
+    return std::log (std::cosh (x));
+}
+
+// With FMA each polynomial step of the pieces is rounded once instead of twice, and the
+// offset into the piece is taken from the unrounded product; the pieces keep the one-value
+// form's bound of 2e-15 from log cosh within the table. Beyond it the result is |x| - ln 2
+// as before, to the bit. The lopsided form scales its lower side by 1 / a² <= 4 after the
+// table, which makes its bound 4 × 2e-15 plus that multiply's rounding (half a step of a
+// value below 36 is 3.6e-15).
+TEST (WideLogCosh, FusedFormStaysWithinItsStatedBound)
+{
+    if (!fusedVectorsAvailable())
+        GTEST_SKIP() << "this processor has no FMA";
+    const auto inputs = logCoshInputs();
+    double worst = 0.0, worstLopsided = 0.0;
+    for (size_t i = 0; i + 4 <= inputs.size(); ++i)
+    {
+        const double* x = inputs.data() + i;
+        const FourLanes y = fusedOnFourLanes (x, 1.0, 1.0).even;
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            if (std::isnan (x[lane]))
+                ASSERT_TRUE (std::isnan (y.lane[lane]));
+            else if (!(std::abs (x[lane]) <= 9.0))
+                ASSERT_EQ (bits (y.lane[lane]), bits (logCosh (x[lane]))) << x[lane];
+            else
+            {
+                const double error = (double)std::abs ((long double)y.lane[lane] - exactLogCosh (x[lane]));
+                worst = std::max (worst, error);
+                ASSERT_LE (error, 2.0e-15) << x[lane];
+            }
+        }
+        for (const double a : {0.5, 0.55, 0.8})
+        {
+            const double inverseSquare = 1.0 / (a * a);
+            const FourLanes lopsided = fusedOnFourLanes (x, a, inverseSquare).lopsided;
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                const double v = x[lane];
+                if (!(std::abs (v) <= 9.0))
+                    continue;
+                const long double exact =
+                    v >= 0.0 ? exactLogCosh (v) : exactLogCosh (a * v) * (long double)inverseSquare;
+                const double error = (double)std::abs ((long double)lopsided.lane[lane] - exact);
+                worstLopsided = std::max (worstLopsided, error);
+                ASSERT_LE (error, 4.0 * 2.0e-15 + 3.6e-15) << v << " with a = " << a;
+            }
+        }
+    }
+    std::printf ("fused log cosh within %.3g, lopsided within %.3g\n", worst, worstLopsided);
 }
 } // namespace
 } // namespace tsr::dsp
