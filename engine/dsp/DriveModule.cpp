@@ -462,11 +462,19 @@ __attribute__ ((always_inline)) inline void DriveModule::saturateBlockAs (float*
             for (int k = 0; k < count; ++k)
                 integrate<model> (staged[(size_t)k]);
 
+        // The output half, then the filters after it, each over the whole stretch: a sample
+        // passes a long chain of dependent steps, and split in two the processor can work on
+        // several samples of each half at once.
+        std::array<Lanes, stretchLength> curved;
         for (int k = 0; k < count; ++k)
         {
             const int i = start + k;
-            const Lanes x = stereoLanes (up[0][i], up[1][i]);
-            const Lanes y = stageOut<model> (c, x, staged[(size_t)k], shares);
+            curved[(size_t)k] = stageOut<model> (c, stereoLanes (up[0][i], up[1][i]), staged[(size_t)k], shares);
+        }
+        for (int k = 0; k < count; ++k)
+        {
+            const int i = start + k;
+            const Lanes y = curved[(size_t)k];
             if constexpr (model == warmthModel)
             {
                 // The de-emphasis shelf of this sample runs beside the bell of the one before
