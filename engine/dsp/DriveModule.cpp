@@ -401,7 +401,6 @@ __attribute__ ((always_inline)) inline void DriveModule::saturateBlockAs (float*
                         splatLanes (warmthAttack),
                         splatLanes (warmthRelease)};
     const float exponent = 1.0f - b.response;
-    std::array<Staged, stretchLength> staged;
 
     // The tone tilt and the mix, and the sample's way out.
     const Lanes* const dry = dryGain.data();
@@ -421,56 +420,93 @@ __attribute__ ((always_inline)) inline void DriveModule::saturateBlockAs (float*
     };
     Lanes shelved{}, shelvedN{}; // WARMTH: the last sample through the shelf and its normaliser
 
-    for (int start = 0; start < total; start += stretchLength)
+    // A stretch passes four steps: the drive's glide and the level the normaliser follows
+    // (`gauge`), the input half (`feed`), the antiderivatives, and the output half with the
+    // filters after it, in two passes. Each step is a chain of dependent operations, so the
+    // next stretch's first two steps run inside this one's passes, where the processor works
+    // on both at once; every state still sees its samples in order. A stretch starts on a
+    // multiple of 32. CRISP's input half calls into the C library on attacks and while its
+    // drive glides, and is kept out of the filters' pass, whose registers the calls would spill.
+    constexpr bool overlapped = model != crispModel;
+    static_assert (stretchLength == 32, "DIST sets its band limit once per stretch");
+    std::array<std::array<Staged, stretchLength>, 2> staged;
+    std::array<float, stretchLength> drives;
+    std::array<Lanes, stretchLength / 16> normalisers;
+    std::array<Lanes, stretchLength> curved;
+    const auto gauge = [&] (int start, int k) __attribute__ ((always_inline))
     {
-        const int count = std::min (stretchLength, total - start);
-        for (int k = 0; k < count; ++k)
+        const int i = start + k;
+        drives[(size_t)k] = driveSmoother.next (W);
+        const Lanes x = stereoLanes (up[0][i], up[1][i]);
+        c.meanSquare += (x * x - c.meanSquare) * shares.meanSquare;
+        if (k % 16 == 0)
+            normalisers[(size_t)(k / 16)] = c.meanSquare;
+    };
+    const auto normalise = [&] (int count) __attribute__ ((always_inline))
+    {
+        for (int j = 0; j * 16 < count; ++j)
         {
-            const int i = start + k;
-            const float D = driveSmoother.next (W);
-
-            if (model == distModel && i % 32 == 0)
-            {
-                // The gain stage's bandwidth shrinks as its gain grows.
-                const double w1 = gainStageBandLimit (300000.0 / (double)D, oversampledRate);
-                c.distLimit.setCutoff (w1, oversampledRate);
-            }
-
-            const Lanes x = stereoLanes (up[0][i], up[1][i]);
-            c.meanSquare += (x * x - c.meanSquare) * shares.meanSquare;
-            if (i % 16 == 0)
-            {
-                // Response 0 brings the programme's peak-equivalent level to -12 dBFS
-                // before the curve; response 1 leaves it alone.
-                const Lanes level = maxLanes (sqrtLanes (c.meanSquare) * 1.4142135f, 0.001f);
-                const Lanes ratio = 0.25f / level;
-                c.normaliser = stereoLanes (std::clamp (std::pow (ratio[0], exponent), 0.125f, 8.0f),
-                                            std::clamp (std::pow (ratio[1], exponent), 0.125f, 8.0f));
-            }
-            stageIn<model> (c, x, D, c.normaliser, shares, staged[(size_t)k],
-                            k > 0 ? &staged[(size_t)(k - 1)] : nullptr);
+            // Response 0 brings the programme's peak-equivalent level to -12 dBFS before the
+            // curve; response 1 leaves it alone.
+            const Lanes level = maxLanes (sqrtLanes (normalisers[(size_t)j]) * 1.4142135f, 0.001f);
+            const Lanes ratio = 0.25f / level;
+            c.normaliser = stereoLanes (std::clamp (std::pow (ratio[0], exponent), 0.125f, 8.0f),
+                                        std::clamp (std::pow (ratio[1], exponent), 0.125f, 8.0f));
+            normalisers[(size_t)j] = c.normaliser;
         }
+        if constexpr (model == distModel)
+        {
+            // The gain stage's bandwidth shrinks as its gain grows.
+            const double w1 = gainStageBandLimit (300000.0 / (double)drives[0], oversampledRate);
+            c.distLimit.setCutoff (w1, oversampledRate);
+        }
+    };
+    const auto feed = [&] (int start, int k, Staged* stretch) __attribute__ ((always_inline))
+    {
+        const int i = start + k;
+        stageIn<model> (c, stereoLanes (up[0][i], up[1][i]), drives[(size_t)k], normalisers[(size_t)(k / 16)],
+                        shares, stretch[k], k > 0 ? &stretch[k - 1] : nullptr);
+    };
+    const auto integrateAll = [&] (int count, Staged* stretch) __attribute__ ((always_inline))
+    {
         if constexpr (model == thickModel)
-            staged[(size_t)(count - 1)].in[1] =
-                thickUpperInput (upperPair (c.highAndBand.tickUpperOnly (c.thickDriven)));
-
+            stretch[count - 1].in[1] = thickUpperInput (upperPair (c.highAndBand.tickUpperOnly (c.thickDriven)));
         if constexpr (integrals == VectorForm::fused)
-            integrateFused<model> (staged.data(), count);
+            integrateFused<model> (stretch, count);
         else if constexpr (integrals == VectorForm::wide)
-            integrateWide<model> (staged.data(), count);
+            integrateWide<model> (stretch, count);
         else
             for (int k = 0; k < count; ++k)
-                integrate<model> (staged[(size_t)k]);
+                integrate<model> (stretch[k]);
+    };
 
-        // The output half, then the filters after it, each over the whole stretch: a sample
-        // passes a long chain of dependent steps, and split in two the processor can work on
-        // several samples of each half at once.
-        std::array<Lanes, stretchLength> curved;
+    if (total > 0)
+    {
+        const int count = std::min (stretchLength, total);
+        for (int k = 0; k < count; ++k)
+            gauge (0, k);
+        normalise (count);
+        for (int k = 0; k < count; ++k)
+            feed (0, k, staged[0].data());
+        integrateAll (count, staged[0].data());
+    }
+    for (int start = 0, buffer = 0; start < total; start += stretchLength, buffer ^= 1)
+    {
+        const int count = std::min (stretchLength, total - start);
+        const int next = start + stretchLength;
+        const int nextCount = std::clamp (total - next, 0, stretchLength); // at most count
+        Staged* const stretch = staged[(size_t)buffer].data();
+        Staged* const ahead = staged[(size_t)(buffer ^ 1)].data();
+
         for (int k = 0; k < count; ++k)
         {
             const int i = start + k;
-            curved[(size_t)k] = stageOut<model> (c, stereoLanes (up[0][i], up[1][i]), staged[(size_t)k], shares);
+            curved[(size_t)k] = stageOut<model> (c, stereoLanes (up[0][i], up[1][i]), stretch[k], shares);
+            if (k < nextCount)
+                gauge (next, k);
         }
+        if (nextCount > 0)
+            normalise (nextCount);
         for (int k = 0; k < count; ++k)
         {
             const int i = start + k;
@@ -489,13 +525,20 @@ __attribute__ ((always_inline)) inline void DriveModule::saturateBlockAs (float*
                     shelved = lowerPair (both);
                     finish (i - 1, c.dcBlocker.process (upperPair (both)) / shelvedN);
                 }
-                shelvedN = staged[(size_t)k].n;
+                shelvedN = stretch[k].n;
             }
             else
             {
                 finish (i, y);
             }
+            if (overlapped && k < nextCount)
+                feed (next, k, ahead);
         }
+        if constexpr (!overlapped)
+            for (int k = 0; k < nextCount; ++k)
+                feed (next, k, ahead);
+        if (nextCount > 0)
+            integrateAll (nextCount, ahead);
     }
     if constexpr (model == warmthModel)
         if (total > 0)
