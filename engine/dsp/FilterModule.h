@@ -96,7 +96,8 @@ private:
     void processOversampled (juce::dsp::AudioBlock<float>& block, int type, int mode, bool fused) noexcept;
 
     /** The oversampled samples of a block in one type and mode, both channels on the lanes of
-        one vector: plainly, compiled for AVX2 with FMA, and the body both share. */
+        one vector: plainly, compiled for AVX2 with FMA, and the body both share. With
+        outputsApart the drive stage's output half runs a stretch ahead, in driveStageOutputs. */
     template <int type, int mode>
     void processOversampledPlain (juce::dsp::AudioBlock<float>& block) noexcept;
     template <int type, int mode>
