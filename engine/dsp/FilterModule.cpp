@@ -408,15 +408,18 @@ void FilterModule::process (float* left, float* right, int n, const float* padPa
     }
 
     // Taking the signal down is linear and its rounding stays far below the sound's tolerance,
-    // fused; taken up fused, the saturating filters carry the difference further (HP24 WARM and
-    // LP24 CRUNCH move past it), so that direction stays JUCE's to the bit.
+    // fused. Taken up fused, the low-passes in WARM still keep it; elsewhere the saturating
+    // stages carry the difference further (HP24 WARM and LP24 CRUNCH move past it), so there
+    // that direction stays JUCE's to the bit.
     const bool fused = useFusedVectors();
     const VectorForm downForm = fused ? VectorForm::fused : VectorForm::plain;
+    const VectorForm upForm =
+        fused && (type == lp24 || type == lp12) && mode == warm ? VectorForm::fused : VectorForm::plain;
     for (int done = 0; done < n; done += preparedFrames)
     {
         float* io[]{left + done, right + done};
         juce::dsp::AudioBlock<float> block (io, 2, (size_t)std::min (preparedFrames, n - done));
-        auto oversampled = oversampler->processSamplesUp (block, VectorForm::plain);
+        auto oversampled = oversampler->processSamplesUp (block, upForm);
         processOversampled (oversampled, type, mode, fused);
         oversampler->processSamplesDown (block, downForm);
     }

@@ -279,12 +279,12 @@ TEST (FilterModule, SilenceInSilenceOut)
 }
 
 // The fused form rounds each multiply-add once instead of twice (half a float step apart at
-// most) in the filters, the drive stages and the oversampler's way down, and the recursions carry
-// those differences on for as long as they ring. The ladder and the high-passes stay within 2e-6
-// of the output's peak (largest seen 9.4e-7, HP24); LP12 and BP12 put out the resonating
-// integrators themselves, Q up to 25 with a saturating band-pass, and stay within 1e-5 (largest
-// seen 3.5e-6, LP12 CRUNCH). Every type in every mode, with the cutoff, resonance and drive
-// moving between rows.
+// most) in the filters, the drive stages and the oversampler (both ways in LP24 and LP12 WARM,
+// down elsewhere), and the recursions carry those differences on for as long as they ring. The
+// ladder and the high-passes stay within 2e-6 of the output's peak (largest seen 9.4e-7,
+// HP24); LP12 and BP12 put out the resonating integrators themselves, Q up to 25 with a
+// saturating band-pass, and stay within 1e-5 (largest seen 3.5e-6, LP12 CRUNCH). Every type in
+// every mode, with the cutoff, resonance and drive moving between rows.
 TEST (FilterFusedForm, EveryTypeAndModeStaysWithinItsStatedBound)
 {
     for (int type = LP24; type <= HP24; ++type)
