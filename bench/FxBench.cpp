@@ -145,17 +145,19 @@ void BM_FilterGliding (benchmark::State& state, Settings settings)
     setBudgetCounter (state);
 }
 
-/** The four-times oversampler alone, which the filter and the drive each pay for. */
+/** The four-times oversampler alone, which the filter and the drive each pay for, in the most
+    capable form allowed (TSR_VECTOR_FORM). */
 void BM_Oversampler (benchmark::State& state)
 {
     auto oversampler = makeFxOversampler (frames);
     std::vector<float> left (frames, 0.1f), right (frames, 0.1f);
     float* channels[]{left.data(), right.data()};
     juce::dsp::AudioBlock<float> block (channels, 2, frames);
+    const VectorForm form = vectorForm();
     for (auto _ : state)
     {
-        oversampler->processSamplesUp (block);
-        oversampler->processSamplesDown (block);
+        oversampler->processSamplesUp (block, form);
+        oversampler->processSamplesDown (block, form);
     }
     setBudgetCounter (state);
 }

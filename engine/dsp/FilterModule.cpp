@@ -97,6 +97,17 @@ const FilterModule::Stretch& FilterModule::currentStretch (int type, int mode) n
     return lastStretch;
 }
 
+// Once per stretch, and never inlined into the sample loops: the smoothers' steps and the
+// coefficients come out the same whichever form of the loops runs, so the forms differ only in
+// how the samples themselves are rounded.
+[[gnu::noinline]] const FilterModule::Stretch& FilterModule::nextStretch (int type, int mode, int count) noexcept
+{
+    advanceUnlessSettled (cutoff, cutoffTarget, count);
+    advanceUnlessSettled (resonance, resonanceTarget, count);
+    advanceUnlessSettled (drive, driveTarget, count);
+    return currentStretch (type, mode);
+}
+
 FilterModule::Stretch FilterModule::setUpStretch (int type, int mode) noexcept
 {
     Stretch s{};
@@ -172,7 +183,7 @@ void FilterModule::DriveStage::reset() noexcept
 }
 
 template <int mode>
-DoubleLanes FilterModule::driveStageIn (Lanes x, const Stretch& s) noexcept
+[[gnu::always_inline]] inline DoubleLanes FilterModule::driveStageIn (Lanes x, const Stretch& s) noexcept
 {
     if constexpr (mode == crunch)
     {
@@ -192,7 +203,7 @@ DoubleLanes FilterModule::driveStageIn (Lanes x, const Stretch& s) noexcept
 }
 
 template <int mode>
-DoubleLanes FilterModule::driveStageIntegral (DoubleLanes u) noexcept
+[[gnu::always_inline]] inline DoubleLanes FilterModule::driveStageIntegral (DoubleLanes u) noexcept
 {
     if constexpr (mode == crunch)
         return asymmetricIntegralLanes (u, 0.45, 4.9382716);
@@ -201,7 +212,7 @@ DoubleLanes FilterModule::driveStageIntegral (DoubleLanes u) noexcept
 }
 
 template <int mode>
-Lanes FilterModule::driveStageOut (DoubleLanes u, DoubleLanes integral) noexcept
+[[gnu::always_inline]] inline Lanes FilterModule::driveStageOut (DoubleLanes u, DoubleLanes integral) noexcept
 {
     if constexpr (mode == crunch)
         return driveStage.dcBlocker.process (
@@ -220,7 +231,8 @@ Lanes FilterModule::driveStageOut (DoubleLanes u, DoubleLanes integral) noexcept
 // the loop, it fills the time the filter's recursion waits on its own results.
 
 template <int type, typename Input>
-void FilterModule::svfBothChannels (float* const* samples, int count, const Stretch& s, Input&& input) noexcept
+[[gnu::always_inline]] inline void FilterModule::svfBothChannels (float* const* samples, int count, const Stretch& s,
+                                                                  Input&& input) noexcept
 {
     auto& [left, right] = channels;
     const bool driven = s.mode == warm && s.drive > 0.001f;
@@ -266,19 +278,40 @@ void FilterModule::svfBothChannels (float* const* samples, int count, const Stre
 }
 
 template <int type, int mode>
-void FilterModule::processOversampledAs (juce::dsp::AudioBlock<float>& block) noexcept
+void FilterModule::processOversampledPlain (juce::dsp::AudioBlock<float>& block) noexcept
+{
+    processOversampledAs<type, mode> (block);
+}
+
+// Fused, the ladder's resonance carries the rounding of CRUNCH's and DIST's quotients and DC
+// blocker into the output further than the sound may move; there the drive stage's output half
+// stays unfused, a stretch at a time ahead of the fused ladder. Its input half and the
+// antiderivatives stay fused: with them the sound holds.
+template <int type, int mode>
+void FilterModule::processOversampledFused (juce::dsp::AudioBlock<float>& block) noexcept
+{
+    processOversampledAs<type, mode, type == lp24 && mode != warm> (block);
+}
+
+template <int mode>
+[[gnu::noinline]] void FilterModule::driveStageOutputs (const DoubleLanes* curveIn, const DoubleLanes* integral,
+                                                         int count, Lanes* out) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = driveStageOut<mode> (curveIn[i], integral[i]);
+}
+
+template <int type, int mode, bool outputsApart>
+[[gnu::always_inline]] inline void FilterModule::processOversampledAs (juce::dsp::AudioBlock<float>& block) noexcept
 {
     const int total = (int)block.getNumSamples();
     for (int start = 0; start < total; start += coefficientInterval)
     {
         const int count = std::min (coefficientInterval, total - start);
-        advanceUnlessSettled (cutoff, cutoffTarget, count);
-        advanceUnlessSettled (resonance, resonanceTarget, count);
-        advanceUnlessSettled (drive, driveTarget, count);
-        const Stretch& stretch = currentStretch (type, mode);
+        const Stretch& stretch = nextStretch (type, mode, count);
 
         float* samples[]{block.getChannelPointer (0) + start, block.getChannelPointer (1) + start};
-        const auto run = [&] (auto&& input)
+        const auto run = [&] (auto&& input) __attribute__ ((always_inline))
         {
             if constexpr (type == lp24)
                 ladder.process (samples, count, stretch.ladder, input);
@@ -287,7 +320,8 @@ void FilterModule::processOversampledAs (juce::dsp::AudioBlock<float>& block) no
         };
         if constexpr (mode == warm)
         {
-            run ([&samples] (int i) { return pairLanes (samples[0][i], samples[1][i]); });
+            run ([&samples] (int i) __attribute__ ((always_inline))
+                 { return pairLanes (samples[0][i], samples[1][i]); });
         }
         else
         {
@@ -300,21 +334,36 @@ void FilterModule::processOversampledAs (juce::dsp::AudioBlock<float>& block) no
                 curveIn[(size_t)i] = driveStageIn<mode> (pairLanes (samples[0][i], samples[1][i]), stretch);
             for (int i = 0; i < count; ++i)
                 integral[(size_t)i] = driveStageIntegral<mode> (curveIn[(size_t)i]);
-            run ([&] (int i) { return driveStageOut<mode> (curveIn[(size_t)i], integral[(size_t)i]); });
+            if constexpr (outputsApart)
+            {
+                std::array<Lanes, coefficientInterval> driven;
+                driveStageOutputs<mode> (curveIn.data(), integral.data(), count, driven.data());
+                run ([&driven] (int i) __attribute__ ((always_inline)) { return driven[(size_t)i]; });
+            }
+            else
+                run ([&] (int i) __attribute__ ((always_inline))
+                     { return driveStageOut<mode> (curveIn[(size_t)i], integral[(size_t)i]); });
         }
     }
 }
 
-void FilterModule::processOversampled (juce::dsp::AudioBlock<float>& block, int type, int mode) noexcept
+void FilterModule::processOversampled (juce::dsp::AudioBlock<float>& block, int type, int mode, bool fused) noexcept
 {
     auto withMode = [&]<int t>()
     {
+        const auto as = [&]<int m>()
+        {
+            if (fused)
+                processOversampledFused<t, m> (block);
+            else
+                processOversampledPlain<t, m> (block);
+        };
         if (mode == warm)
-            processOversampledAs<t, warm> (block);
+            as.template operator()<warm>();
         else if (mode == crunch)
-            processOversampledAs<t, crunch> (block);
+            as.template operator()<crunch>();
         else
-            processOversampledAs<t, dist> (block);
+            as.template operator()<dist>();
     };
     switch (type)
     {
@@ -358,13 +407,21 @@ void FilterModule::process (float* left, float* right, int n, const float* padPa
         primed = true;
     }
 
+    // Taking the signal down is linear and its rounding stays far below the sound's tolerance,
+    // fused. Taken up fused, the low-passes in WARM still keep it; elsewhere the saturating
+    // stages carry the difference further (HP24 WARM and LP24 CRUNCH move past it), so there
+    // that direction stays JUCE's to the bit.
+    const bool fused = useFusedVectors();
+    const VectorForm downForm = fused ? VectorForm::fused : VectorForm::plain;
+    const VectorForm upForm =
+        fused && (type == lp24 || type == lp12) && mode == warm ? VectorForm::fused : VectorForm::plain;
     for (int done = 0; done < n; done += preparedFrames)
     {
         float* io[]{left + done, right + done};
         juce::dsp::AudioBlock<float> block (io, 2, (size_t)std::min (preparedFrames, n - done));
-        auto oversampled = oversampler->processSamplesUp (block);
-        processOversampled (oversampled, type, mode);
-        oversampler->processSamplesDown (block);
+        auto oversampled = oversampler->processSamplesUp (block, upForm);
+        processOversampled (oversampled, type, mode, fused);
+        oversampler->processSamplesDown (block, downForm);
     }
 }
 

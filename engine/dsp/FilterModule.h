@@ -7,6 +7,7 @@
 #include "StereoLanes.h"
 #include "Svf.h"
 #include "TransistorLadder.h"
+#include "WideVectors.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -78,16 +79,30 @@ private:
 
     Stretch setUpStretch (int type, int mode) noexcept;
     const Stretch& currentStretch (int type, int mode) noexcept;
+    /** The smoothers advanced by a stretch of `count` samples, and the stretch's set-up. */
+    const Stretch& nextStretch (int type, int mode, int count) noexcept;
     template <int mode>
     DoubleLanes driveStageIn (Lanes x, const Stretch& stretch) noexcept;
     template <int mode>
     static DoubleLanes driveStageIntegral (DoubleLanes u) noexcept;
     template <int mode>
     Lanes driveStageOut (DoubleLanes u, DoubleLanes integral) noexcept;
+    /** driveStageOut for a stretch of samples, never inlined, so it stays without FMA when a
+        fused loop calls it. */
+    template <int mode>
+    void driveStageOutputs (const DoubleLanes* curveIn, const DoubleLanes* integral, int count, Lanes* out) noexcept;
     template <int type, typename Input>
     void svfBothChannels (float* const* samples, int count, const Stretch& stretch, Input&& input) noexcept;
-    void processOversampled (juce::dsp::AudioBlock<float>& block, int type, int mode) noexcept;
+    void processOversampled (juce::dsp::AudioBlock<float>& block, int type, int mode, bool fused) noexcept;
+
+    /** The oversampled samples of a block in one type and mode, both channels on the lanes of
+        one vector: plainly, compiled for AVX2 with FMA, and the body both share. With
+        outputsApart the drive stage's output half runs a stretch ahead, in driveStageOutputs. */
     template <int type, int mode>
+    void processOversampledPlain (juce::dsp::AudioBlock<float>& block) noexcept;
+    template <int type, int mode>
+    TSR_FUSED_VECTORS void processOversampledFused (juce::dsp::AudioBlock<float>& block) noexcept;
+    template <int type, int mode, bool outputsApart = false>
     void processOversampledAs (juce::dsp::AudioBlock<float>& block) noexcept;
 
     std::array<Channel, 2> channels{};

@@ -29,7 +29,7 @@ inline FloatLanes snapToZero (FloatLanes x) noexcept
 }
 
 /** One first-order allpass section of a polyphase path, on every lane at once. */
-inline FloatLanes allpass (FloatLanes x, FloatLanes alpha, FloatLanes& state) noexcept
+[[gnu::always_inline]] inline FloatLanes allpass (FloatLanes x, FloatLanes alpha, FloatLanes& state) noexcept
 {
     const FloatLanes y = alpha * x + state;
     state = x - alpha * y;
@@ -130,7 +130,7 @@ struct FxOversampler::Cascade
     }
 
     /** Lanes: left direct, right direct, left delayed, right delayed. */
-    FloatLanes run (FloatLanes x) noexcept
+    [[gnu::always_inline]] FloatLanes run (FloatLanes x) noexcept
     {
         for (size_t k = 0; k < (size_t)Pairs; ++k)
             x = allpass (x, alpha[k], state[k]);
@@ -155,12 +155,30 @@ struct FxOversampler::Cascade
     FloatLanes delay; // down only: the delayed path's last output, on lanes 2 and 3
 };
 
-juce::dsp::AudioBlock<float> FxOversampler::processSamplesUp (const juce::dsp::AudioBlock<const float>& input) noexcept
+juce::dsp::AudioBlock<float> FxOversampler::processSamplesUp (const juce::dsp::AudioBlock<const float>& input,
+                                                              VectorForm form) noexcept
 {
     jassert (input.getNumChannels() == 2 && input.getNumSamples() <= maxFrames);
     const size_t n = std::min (input.getNumSamples(), maxFrames);
-    const float* left = input.getChannelPointer (0);
-    const float* right = input.getChannelPointer (1);
+    if (form == VectorForm::fused && fusedVectorsAvailable())
+        upFused (input.getChannelPointer (0), input.getChannelPointer (1), n);
+    else
+        upPlain (input.getChannelPointer (0), input.getChannelPointer (1), n);
+    return juce::dsp::AudioBlock<float> (oversampledChannels.data(), 2, 4 * n);
+}
+
+void FxOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& output, VectorForm form) noexcept
+{
+    jassert (output.getNumChannels() == 2 && output.getNumSamples() <= maxFrames);
+    const size_t n = std::min (output.getNumSamples(), maxFrames);
+    if (form == VectorForm::fused && fusedVectorsAvailable())
+        downFused (output.getChannelPointer (0), output.getChannelPointer (1), n);
+    else
+        downPlain (output.getChannelPointer (0), output.getChannelPointer (1), n);
+}
+
+[[gnu::always_inline]] inline void FxOversampler::upAs (const float* left, const float* right, size_t n) noexcept
+{
     float* outLeft = oversampledChannels[0];
     float* outRight = oversampledChannels[1];
 
@@ -178,24 +196,18 @@ juce::dsp::AudioBlock<float> FxOversampler::processSamplesUp (const juce::dsp::A
     }
     first.store();
     second.store();
-    return juce::dsp::AudioBlock<float> (oversampledChannels.data(), 2, 4 * n);
 }
 
-void FxOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& output) noexcept
+[[gnu::always_inline]] inline void FxOversampler::downAs (float* outLeft, float* outRight, size_t n) noexcept
 {
-    jassert (output.getNumChannels() == 2 && output.getNumSamples() <= maxFrames);
-    const size_t n = std::min (output.getNumSamples(), maxFrames);
     const float* left = oversampledChannels[0];
     const float* right = oversampledChannels[1];
-    float* outLeft = output.getChannelPointer (0);
-    float* outRight = output.getChannelPointer (1);
-
     // Each stage's output is (delayed path's previous output + direct path's output) / 2.
     // The second stage takes four samples a channel and gives the first stage its next input,
     // one vector of both channels' two samples at twice the rate.
     Cascade<downPairs[1], downLone[1]> second (down[1]);
     Cascade<downPairs[0], downLone[0]> first (down[0]);
-    auto halve = [&second] (size_t at, const float* l, const float* r) noexcept
+    auto halve = [&second] (size_t at, const float* l, const float* r) noexcept __attribute__ ((always_inline))
     {
         const FloatLanes ls = loadLanes (l + at), rs = loadLanes (r + at);
         const FloatLanes a = second.run (__builtin_shufflevector (ls, rs, 0, 4, 1, 5));
@@ -226,6 +238,26 @@ void FxOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& output) no
     }
     second.store();
     first.store();
+}
+
+void FxOversampler::upPlain (const float* left, const float* right, size_t n) noexcept
+{
+    upAs (left, right, n);
+}
+
+void FxOversampler::upFused (const float* left, const float* right, size_t n) noexcept
+{
+    upAs (left, right, n);
+}
+
+void FxOversampler::downPlain (float* outLeft, float* outRight, size_t n) noexcept
+{
+    downAs (outLeft, outRight, n);
+}
+
+void FxOversampler::downFused (float* outLeft, float* outRight, size_t n) noexcept
+{
+    downAs (outLeft, outRight, n);
 }
 
 std::unique_ptr<FxOversampler> makeFxOversampler (int maxBlock)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WideVectors.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -25,12 +27,16 @@ class FxOversampler
 public:
     explicit FxOversampler (int maxBlock);
 
-    /** Up by four into the oversampler's own buffers; the returned block points into them. */
-    juce::dsp::AudioBlock<float> processSamplesUp (const juce::dsp::AudioBlock<const float>& input) noexcept;
+    /** Up by four into the oversampler's own buffers; the returned block points into them.
+        In VectorForm::fused (where the processor has it) the allpasses run compiled for AVX2
+        with FMA: each section's multiply and add are rounded once, so the output leaves
+        JUCE's bits within a stated bound. Every other form gives JUCE's bits. */
+    juce::dsp::AudioBlock<float> processSamplesUp (const juce::dsp::AudioBlock<const float>& input,
+                                                   VectorForm form = VectorForm::plain) noexcept;
 
     /** Down by four from the oversampler's own buffers into `output`, of the length last
-        taken up. */
-    void processSamplesDown (juce::dsp::AudioBlock<float>& output) noexcept;
+        taken up; the form as for processSamplesUp. */
+    void processSamplesDown (juce::dsp::AudioBlock<float>& output, VectorForm form = VectorForm::plain) noexcept;
 
     void reset() noexcept;
     size_t getOversamplingFactor() const noexcept { return 4; }
@@ -59,6 +65,14 @@ private:
     struct Cascade;
 
     static void setUp (Direction& direction, float transitionWidth, float stopbandDb);
+
+    // The loops of both directions: plainly, compiled for AVX2 with FMA, and the bodies both share.
+    void upPlain (const float* left, const float* right, size_t n) noexcept;
+    TSR_FUSED_VECTORS void upFused (const float* left, const float* right, size_t n) noexcept;
+    void upAs (const float* left, const float* right, size_t n) noexcept;
+    void downPlain (float* outLeft, float* outRight, size_t n) noexcept;
+    TSR_FUSED_VECTORS void downFused (float* outLeft, float* outRight, size_t n) noexcept;
+    void downAs (float* outLeft, float* outRight, size_t n) noexcept;
 
     // Up: the first stage then the second, per sample; down: the second then the first.
     std::array<Direction, 2> up, down;

@@ -45,7 +45,7 @@ struct SaturatingSvfLanes
         right.ic2eq = ic2eq[1];
     }
 
-    void tick (Lanes in, Lanes& bp, Lanes& lp) noexcept
+    [[gnu::always_inline]] void tick (Lanes in, Lanes& bp, Lanes& lp) noexcept
     {
         const Lanes d = in - ic2eq;
         bp = bandFromState * v + a2 * d;

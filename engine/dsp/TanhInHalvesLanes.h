@@ -9,7 +9,7 @@ namespace tsr::dsp
     its two polynomials taken in halves (Estrin's scheme) rather than term by term, so the
     division waits on three steps fewer. It rounds differently from fastTanhLanes; the
     recursions that take it for the shorter wait are held to their old form by stated bounds. */
-inline Lanes tanhInHalvesLanes (Lanes x, Lanes gain, Lanes& scaled) noexcept
+[[gnu::always_inline]] inline Lanes tanhInHalvesLanes (Lanes x, Lanes gain, Lanes& scaled) noexcept
 {
     const Lanes a = x * x;
     const Lanes a2 = a * a;
@@ -23,7 +23,7 @@ inline Lanes tanhInHalvesLanes (Lanes x, Lanes gain, Lanes& scaled) noexcept
     return above ? splatLanes (1.0f) : (within ? y : splatLanes (-1.0f));
 }
 
-inline Lanes tanhInHalvesLanes (Lanes x) noexcept
+[[gnu::always_inline]] inline Lanes tanhInHalvesLanes (Lanes x) noexcept
 {
     Lanes unused; // inlined, its work is dropped
     return tanhInHalvesLanes (x, Lanes{}, unused);

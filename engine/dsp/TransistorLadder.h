@@ -89,7 +89,7 @@ public:
     /** Filters count samples: input (i) gives sample i of both channels, and the output goes
         to samples[0][i] and samples[1][i]. */
     template <typename Input>
-    void process (float* const* samples, int count, const Coefficients& c, Input&& input) noexcept
+    [[gnu::always_inline]] void process (float* const* samples, int count, const Coefficients& c, Input&& input) noexcept
     {
         auto [s0, s1, s2, s3] = state;
         const auto& w = c.stateWeights;

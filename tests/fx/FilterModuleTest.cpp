@@ -278,5 +278,26 @@ TEST (FilterModule, SilenceInSilenceOut)
         }
 }
 
+// The fused form rounds each multiply-add once instead of twice (half a float step apart at
+// most) in the filters, the drive stages and the oversampler (both ways in LP24 and LP12 WARM,
+// down elsewhere), and the recursions carry those differences on for as long as they ring. The
+// ladder and the high-passes stay within 2e-6 of the output's peak (largest seen 9.4e-7,
+// HP24); LP12 and BP12 put out the resonating integrators themselves, Q up to 25 with a
+// saturating band-pass, and stay within 1e-5 (largest seen 3.5e-6, LP12 CRUNCH). Every type in
+// every mode, with the cutoff, resonance and drive moving between rows.
+TEST (FilterFusedForm, EveryTypeAndModeStaysWithinItsStatedBound)
+{
+    for (int type = LP24; type <= HP24; ++type)
+        for (int mode = WARM; mode <= DIST; ++mode)
+        {
+            const double difference = fusedFormDifference<FilterModule> (
+                {filter (type, 300.0f, 0.9f, mode, 0.7f), filter (type, 2500.0f, 0.3f, mode, 0.2f),
+                 filter (type, 9000.0f, 1.0f, mode, 1.0f), filter (type, 60.0f, 0.6f, mode, 0.0f)});
+            std::printf ("filter type %d mode %d: fused within %.2g of the peak\n", type, mode, difference);
+            EXPECT_LE (difference, type == LP12 || type == BP12 ? 1.0e-5 : 2.0e-6)
+                << "type " << type << " mode " << mode;
+        }
+}
+
 } // namespace
 } // namespace tsr::dsp

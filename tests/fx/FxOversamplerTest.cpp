@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -12,6 +13,38 @@ namespace tsr::dsp
 {
 namespace
 {
+
+/** Two different channels in blocks of changing sizes, a loud stretch and then near silence so
+    the tiny-state flush acts: body (number, left, right) gets each block in turn. */
+template <typename Body>
+void forEachProgrammeBlock (Body&& body)
+{
+    constexpr std::array blockSizes{512, 1, 37, 256, 7, 500, 64, 3};
+    unsigned seed = 0x1234567u;
+    auto noise = [&seed]
+    {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return (float)(seed >> 8) / 8388608.0f - 1.0f;
+    };
+
+    int frame = 0, number = 0;
+    for (int round = 0; round < 12; ++round)
+        for (const int n : blockSizes)
+        {
+            std::vector<float> left ((size_t)n), right ((size_t)n);
+            for (int i = 0; i < n; ++i, ++frame)
+            {
+                const float level = round < 8 ? 0.8f : 1.0e-9f;
+                left[(size_t)i] = level * std::sin (0.05f * (float)frame) + 0.1f * level * noise();
+                right[(size_t)i] = level * noise();
+            }
+            body (number++, left, right);
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+}
 
 // The modules' oversampler runs both channels and both polyphase paths side by side, but it
 // must stay JUCE's oversampler at maximum quality in every sample: the same filters, the same
@@ -22,7 +55,6 @@ namespace
 TEST (FxOversampler, MatchesJuceOversamplerSampleForSample)
 {
     constexpr int maxBlock = 512;
-    constexpr std::array blockSizes{512, 1, 37, 256, 7, 500, 64, 3};
     FxOversampler ours (maxBlock);
     juce::dsp::Oversampling<float> juces (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true,
                                           false);
@@ -30,31 +62,14 @@ TEST (FxOversampler, MatchesJuceOversamplerSampleForSample)
     EXPECT_EQ (ours.getLatencyInSamples(), juces.getLatencyInSamples());
     EXPECT_EQ (ours.getOversamplingFactor(), juces.getOversamplingFactor());
 
-    unsigned seed = 0x1234567u;
-    auto noise = [&seed]
-    {
-        seed ^= seed << 13;
-        seed ^= seed >> 17;
-        seed ^= seed << 5;
-        return (float)(seed >> 8) / 8388608.0f - 1.0f;
-    };
-
-    int frame = 0;
-    for (int round = 0; round < 12; ++round)
-        for (const int n : blockSizes)
+    forEachProgrammeBlock (
+        [&] (int number, std::vector<float>& left, std::vector<float>& right)
         {
-            std::vector<float> left ((size_t)n), right ((size_t)n);
-            for (int i = 0; i < n; ++i, ++frame)
-            {
-                // A loud stretch, then near silence so the tiny-state flush is exercised.
-                const float level = round < 8 ? 0.8f : 1.0e-9f;
-                left[(size_t)i] = level * std::sin (0.05f * (float)frame) + 0.1f * level * noise();
-                right[(size_t)i] = level * noise();
-            }
+            const size_t n = left.size();
             auto leftJuce = left, rightJuce = right;
             float* io[]{left.data(), right.data()};
             float* ioJuce[]{leftJuce.data(), rightJuce.data()};
-            juce::dsp::AudioBlock<float> block (io, 2, (size_t)n), blockJuce (ioJuce, 2, (size_t)n);
+            juce::dsp::AudioBlock<float> block (io, 2, n), blockJuce (ioJuce, 2, n);
 
             auto up = ours.processSamplesUp (block);
             auto upJuce = juces.processSamplesUp (blockJuce);
@@ -63,7 +78,7 @@ TEST (FxOversampler, MatchesJuceOversamplerSampleForSample)
                 for (size_t i = 0; i < up.getNumSamples(); ++i)
                 {
                     ASSERT_EQ (up.getSample ((int)ch, (int)i), upJuce.getSample ((int)ch, (int)i))
-                        << "up, round " << round << " block " << n << " channel " << ch << " sample " << i;
+                        << "up, block " << number << " channel " << ch << " sample " << i;
                     // A curve in between, as the drive and the filter put there.
                     const float shaped = std::tanh (3.0f * up.getSample ((int)ch, (int)i));
                     up.setSample ((int)ch, (int)i, shaped);
@@ -72,12 +87,12 @@ TEST (FxOversampler, MatchesJuceOversamplerSampleForSample)
 
             ours.processSamplesDown (block);
             juces.processSamplesDown (blockJuce);
-            for (size_t i = 0; i < (size_t)n; ++i)
+            for (size_t i = 0; i < n; ++i)
             {
-                ASSERT_EQ (left[i], leftJuce[i]) << "down, round " << round << " block " << n << " sample " << i;
-                ASSERT_EQ (right[i], rightJuce[i]) << "down, round " << round << " block " << n << " sample " << i;
+                ASSERT_EQ (left[i], leftJuce[i]) << "down, block " << number << " sample " << i;
+                ASSERT_EQ (right[i], rightJuce[i]) << "down, block " << number << " sample " << i;
             }
-        }
+        });
 
     // After a reset both start again from silence.
     ours.reset();
@@ -93,6 +108,65 @@ TEST (FxOversampler, MatchesJuceOversamplerSampleForSample)
     juces.processSamplesDown (blockJuce);
     EXPECT_EQ (left, leftJuce);
     EXPECT_EQ (right, rightJuce);
+}
+
+/** The largest difference between two signals so far, and the reference's peak. */
+struct Difference
+{
+    double largest = 0.0, peak = 0.0;
+
+    void add (float got, float reference)
+    {
+        largest = std::max (largest, std::abs ((double)got - (double)reference));
+        peak = std::max (peak, std::abs ((double)reference));
+    }
+};
+
+// Fused, every allpass section's multiply and add are rounded once instead of twice, half a
+// float step apart at most. The sections are allpasses, of unity gain at every frequency, four
+// or fewer in a row per stage and path, so the differences stay within a few float steps of the
+// signal's peak: 5e-7 of it (largest seen 2.3e-7 up, 1.3e-7 down). Both directions are held to
+// it over the same programme as the comparison with JUCE's class, each apart (the way down gets
+// the same oversampled signal in both forms).
+TEST (FxOversamplerFusedForm, EachDirectionStaysWithinItsStatedBound)
+{
+    if (!fusedVectorsAvailable())
+        GTEST_SKIP() << "no AVX2 with FMA here";
+    constexpr int maxBlock = 512;
+    FxOversampler fused (maxBlock), plain (maxBlock);
+    Difference up, down;
+    forEachProgrammeBlock (
+        [&] (int, std::vector<float>& left, std::vector<float>& right)
+        {
+            const size_t n = left.size();
+            auto leftPlain = left, rightPlain = right;
+            float* io[]{left.data(), right.data()};
+            float* ioPlain[]{leftPlain.data(), rightPlain.data()};
+            juce::dsp::AudioBlock<float> block (io, 2, n), blockPlain (ioPlain, 2, n);
+
+            auto upFused = fused.processSamplesUp (block, VectorForm::fused);
+            auto upPlain = plain.processSamplesUp (blockPlain, VectorForm::plain);
+            for (size_t ch = 0; ch < 2; ++ch)
+                for (size_t i = 0; i < upPlain.getNumSamples(); ++i)
+                {
+                    up.add (upFused.getSample ((int)ch, (int)i), upPlain.getSample ((int)ch, (int)i));
+                    const float shaped = std::tanh (3.0f * upPlain.getSample ((int)ch, (int)i));
+                    upFused.setSample ((int)ch, (int)i, shaped);
+                    upPlain.setSample ((int)ch, (int)i, shaped);
+                }
+
+            fused.processSamplesDown (block, VectorForm::fused);
+            plain.processSamplesDown (blockPlain, VectorForm::plain);
+            for (size_t i = 0; i < n; ++i)
+            {
+                down.add (left[i], leftPlain[i]);
+                down.add (right[i], rightPlain[i]);
+            }
+        });
+    std::printf ("oversampler fused: up within %.2g, down within %.2g of the peak\n", up.largest / up.peak,
+                 down.largest / down.peak);
+    EXPECT_LE (up.largest, 5.0e-7 * up.peak);
+    EXPECT_LE (down.largest, 5.0e-7 * down.peak);
 }
 
 } // namespace
