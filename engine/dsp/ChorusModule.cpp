@@ -5,6 +5,7 @@
 #include "LinePairCursor.h"
 #include "ParabolicSine.h"
 #include "PairLanes.h"
+#include "UnfusedProduct.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,6 +48,14 @@ constexpr std::array<float, 4> thickDepth{1.0f, 1.3f, 0.9f, 1.4f};
 float wrapPhase (float p) noexcept
 {
     return p >= 1.0f ? p - 1.0f : p;
+}
+
+/** ParamSmoother::advance with its products kept unfused: the rate feeds the LFOs' phases,
+    which must keep their bits in the fused loops (see unfusedProduct). */
+void advanceRate (ParamSmoother& rate, float target, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        rate.value = target + unfusedProduct (rate.value - target, rate.coefficient);
 }
 } // namespace
 
@@ -156,19 +165,32 @@ void ChorusModule::process (float* left, float* right, int n, const float* padPa
     setWetCutoff (std::min ({baseCutoff, clockLimit, 0.45f * (float)sampleRate}));
 
     const Block b{rateTarget, depthTarget, mixTarget, grit, shape.depthScale};
+    const bool fused = useFusedVectors();
     switch (mode)
     {
-        case subtle: run<subtle> (left, right, n, b); break;
-        case deep: run<deep> (left, right, n, b); break;
-        case thick: run<thick> (left, right, n, b); break;
-        case vibrato: run<vibrato> (left, right, n, b); break;
-        case vintage: run<vintage> (left, right, n, b); break;
-        default: run<crispStereo> (left, right, n, b); break;
+        case subtle: fused ? runFused<subtle> (left, right, n, b) : run<subtle> (left, right, n, b); break;
+        case deep: fused ? runFused<deep> (left, right, n, b) : run<deep> (left, right, n, b); break;
+        case thick: fused ? runFused<thick> (left, right, n, b) : run<thick> (left, right, n, b); break;
+        case vibrato: fused ? runFused<vibrato> (left, right, n, b) : run<vibrato> (left, right, n, b); break;
+        case vintage: fused ? runFused<vintage> (left, right, n, b) : run<vintage> (left, right, n, b); break;
+        default: fused ? runFused<crispStereo> (left, right, n, b) : run<crispStereo> (left, right, n, b); break;
     }
 }
 
 template <int Mode>
 void ChorusModule::run (float* left, float* right, int n, const Block& b) noexcept
+{
+    runAs<Mode> (left, right, n, b);
+}
+
+template <int Mode>
+void ChorusModule::runFused (float* left, float* right, int n, const Block& b) noexcept
+{
+    runAs<Mode> (left, right, n, b);
+}
+
+template <int Mode>
+[[gnu::always_inline]] inline void ChorusModule::runAs (float* left, float* right, int n, const Block& b) noexcept
 {
     constexpr bool bucketBrigade = modeShapes[(size_t)Mode].stages > 0.0f;
     const float r = (float)sampleRate;
@@ -193,7 +215,7 @@ void ChorusModule::run (float* left, float* right, int n, const Block& b) noexce
     // values are worked out one sub-block ahead: their chain of steps then runs beside the
     // frames before them instead of holding up the sub-block's first frame.
     ParamSmoother rateNow = rate, depthNow = depth;
-    rateNow.advance (b.rateTarget, std::min (subBlock, n));
+    advanceRate (rateNow, b.rateTarget, std::min (subBlock, n));
     depthNow.advance (b.depthTarget, std::min (subBlock, n));
     for (int start = 0; start < n; start += subBlock)
     {
@@ -201,7 +223,7 @@ void ChorusModule::run (float* left, float* right, int n, const Block& b) noexce
         const float delta = rateNow.value / r;
         const float dep = depthNow.value;
         const int nextCount = std::min (subBlock, n - start - count);
-        rateNow.advance (b.rateTarget, nextCount);
+        advanceRate (rateNow, b.rateTarget, nextCount);
         depthNow.advance (b.depthTarget, nextCount);
 
         for (int i = start; i < start + count; ++i)
@@ -209,12 +231,13 @@ void ChorusModule::run (float* left, float* right, int n, const Block& b) noexce
             float speed = 1.0f, wobbleA = 7.2f, wobbleB = 1.0f;
             if constexpr (Mode == vintage)
             {
-                speed = 1.0f + 0.15f * rateWobble.next();
+                speed = 1.0f + unfusedProduct (0.15f, rateWobble.next());
                 const float w = depthWobble.next();
                 wobbleA = 7.2f + 1.8f * w;
                 wobbleB = 1.0f + 0.25f * w;
             }
-            lfoPhase = wrapPhase (lfoPhase + speed * delta);
+            // The phases' steps stay unfused: a running sum keeps the plain form's bits.
+            lfoPhase = wrapPhase (lfoPhase + unfusedProduct (speed, delta));
 
             const float dryL = left[i];
             const float dryR = right[i];
@@ -252,7 +275,7 @@ void ChorusModule::run (float* left, float* right, int n, const Block& b) noexce
                 std::array<float, 4> ms{};
                 for (size_t v = 0; v < ms.size(); ++v)
                 {
-                    voices[v] = wrapPhase (voices[v] + delta * thickSpeed[v]);
+                    voices[v] = wrapPhase (voices[v] + unfusedProduct (delta, thickSpeed[v]));
                     ms[v] = thickBaseMs[v] + parabolicSine (voices[v]) * dep * thickDepth[v];
                 }
                 const Lanes evenVoices = taps (ms[0], ms[2]);
