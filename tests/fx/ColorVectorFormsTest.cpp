@@ -1,4 +1,5 @@
 #include "FxTestSupport.h"
+#include "WideFormSupport.h"
 
 #include "engine/dsp/ColorModule.h"
 #include "engine/dsp/WideVectors.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 
 namespace tsr::dsp
 {
@@ -91,38 +93,7 @@ TEST (ColorWideForm, EverySettingGivesThePlainFormsBits)
     if (!wideVectorsAvailable())
         GTEST_SKIP() << "this processor has no AVX2";
     for (const auto& c : cases)
-    {
-        const auto rows = rowsOf (c);
-        const auto render = [&rows] (Signal& left, Signal& right)
-        {
-            ColorModule colour (5);
-            colour.prepare (48000.0, 1024);
-            const FxTransport transport{48000.0, 120.0, 0.0f};
-            test::AudioThreadGuard guard;
-            constexpr int sizes[] = {1, 64, 7, 256, 700, 33, 512};
-            const int frames = (int)left.size();
-            for (int start = 0, block = 0; start < frames; ++block)
-            {
-                const int n = std::min (sizes[block % 7], frames - start);
-                const auto& row = rows[(size_t)block % rows.size()];
-                colour.process (left.data() + start, right.data() + start, n, row.data(), &transport);
-                start += n;
-            }
-        };
-        Signal wideLeft, wideRight;
-        wideFormInput (wideLeft, wideRight, 30000);
-        Signal plainLeft = wideLeft, plainRight = wideRight;
-        {
-            UnfusedVectorsScope unfused;
-            render (wideLeft, wideRight);
-        }
-        {
-            NarrowVectorsScope narrow;
-            render (plainLeft, plainRight);
-        }
-        expectSameBits (wideLeft, plainLeft, std::string (c.name) + ", left");
-        expectSameBits (wideRight, plainRight, std::string (c.name) + ", right");
-    }
+        expectWideFormGivesPlainBits ([] { return std::make_unique<ColorModule> (5); }, rowsOf (c), c.name);
 }
 
 } // namespace
