@@ -57,6 +57,70 @@ void advanceRate (ParamSmoother& rate, float target, int count) noexcept
     for (int i = 0; i < count; ++i)
         rate.value = target + unfusedProduct (rate.value - target, rate.coefficient);
 }
+
+/** The wet path's two stereo low-pass sections in series on the four lanes of one vector, the
+    second a frame behind the first: in the step of frame k, lanes 0 and 1 filter frame k's taps
+    and lanes 2 and 3 what lanes 0 and 1 gave for frame k − 1. In series the second waits for
+    the first; skewed, both tick in one step. Each lane takes its own record's float operations
+    in Svf's order, so the outputs are the sections' to the bit. */
+struct SkewedWetSections
+{
+    Lanes ic1, ic2, a1, a2, a3, m0, m1, m2;
+
+    SkewedWetSections (const Svf& firstL, const Svf& firstR, const Svf& secondL, const Svf& secondR) noexcept
+    {
+        const auto lanes = [&] (float Svf::*member)
+        { return Lanes{firstL.*member, firstR.*member, secondL.*member, secondR.*member}; };
+        ic1 = lanes (&Svf::ic1eq);
+        ic2 = lanes (&Svf::ic2eq);
+        a1 = lanes (&Svf::a1);
+        a2 = lanes (&Svf::a2);
+        a3 = lanes (&Svf::a3);
+        m0 = lanes (&Svf::m0);
+        m1 = lanes (&Svf::m1);
+        m2 = lanes (&Svf::m2);
+    }
+
+    void store (Svf& firstL, Svf& firstR, Svf& secondL, Svf& secondR) const noexcept
+    {
+        firstL.ic1eq = ic1[0];
+        firstR.ic1eq = ic1[1];
+        secondL.ic1eq = ic1[2];
+        secondR.ic1eq = ic1[3];
+        firstL.ic2eq = ic2[0];
+        firstR.ic2eq = ic2[1];
+        secondL.ic2eq = ic2[2];
+        secondR.ic2eq = ic2[3];
+    }
+
+    /** Both sections' step on x; only the lanes `kept` marks keep their new state. */
+    [[gnu::always_inline]] Lanes step (Lanes x, LaneMask kept) noexcept
+    {
+        const Lanes d = x - ic2;
+        const Lanes bp = a1 * ic1 + a2 * d;
+        const Lanes lp = ic2 + a2 * ic1 + a3 * d;
+        ic1 = kept ? 2.0f * bp - ic1 : ic1;
+        ic2 = kept ? 2.0f * lp - ic2 : ic2;
+        return m0 * x + m1 * bp + m2 * lp;
+    }
+
+    /** A stretch of taps (lanes 0 and 1) through both sections into `wet` (lanes 0 and 1, the
+        others 0): one step more than frames, the first filling the second section and the last
+        draining it. */
+    [[gnu::always_inline]] void run (const Lanes* taps, Lanes* wet, int count) noexcept
+    {
+        const Lanes zero{};
+        Lanes out = step (__builtin_shufflevector (taps[0], zero, 0, 1, 4, 5), LaneMask{-1, -1, 0, 0});
+        for (int k = 1; k < count; ++k)
+        {
+            const Lanes next = step (__builtin_shufflevector (taps[k], out, 0, 1, 4, 5), LaneMask{-1, -1, -1, -1});
+            wet[k - 1] = __builtin_shufflevector (next, zero, 2, 3, 4, 5);
+            out = next;
+        }
+        out = step (__builtin_shufflevector (zero, out, 0, 1, 4, 5), LaneMask{0, 0, -1, -1});
+        wet[count - 1] = __builtin_shufflevector (out, zero, 2, 3, 4, 5);
+    }
+};
 } // namespace
 
 void ChorusModule::prepare (double newSampleRate, int /*maxBlock: the module works frame by frame*/)
@@ -209,7 +273,7 @@ template <int Mode>
     // Two taps of the one line, in milliseconds, read on two lanes.
     const auto taps = [&line, framesPerMs] (float msL, float msR)
     { return line.read (msL * framesPerMs, msR * framesPerMs); };
-    SvfPair wet1 (wetA1, wetB1), wet2 (wetA2, wetB2);
+    SkewedWetSections wetSections (wetA1, wetB1, wetA2, wetB2);
 
     // The rate and depth smoothers' steps do not depend on the frames, so each sub-block's
     // values are worked out one sub-block ahead: their chain of steps then runs beside the
@@ -226,6 +290,8 @@ template <int Mode>
         advanceRate (rateNow, b.rateTarget, nextCount);
         depthNow.advance (b.depthTarget, nextCount);
 
+        // The sub-block's taps first, then both wet sections over all of them, then the mix.
+        std::array<Lanes, subBlock> tapsOf, wetOf;
         for (int i = start; i < start + count; ++i)
         {
             float speed = 1.0f, wobbleA = 7.2f, wobbleB = 1.0f;
@@ -299,8 +365,16 @@ template <int Mode>
                 const float baseR = Mode == subtle ? 7.9f : Mode == vibrato ? 2.6f : 4.1f;
                 tap = taps (baseL + l, baseR - l);
             }
+            tapsOf[(size_t)(i - start)] = tap;
+        }
 
-            const Lanes wet = wet2.tick (wet1.tick (tap));
+        wetSections.run (tapsOf.data(), wetOf.data(), count);
+
+        for (int i = start; i < start + count; ++i)
+        {
+            const float dryL = left[i];
+            const float dryR = right[i];
+            const Lanes wet = wetOf[(size_t)(i - start)];
             const float wetL = wet[0];
             const float wetR = wet[1];
             const float y = mixNow.next (b.mixTarget);
@@ -333,6 +407,7 @@ template <int Mode>
             else
             {
                 // CRISP ST steps back while an attack is louder than the recent level.
+                const float magnitude = std::abs (0.5f * (dryL + dryR));
                 fast = magnitude + (fast - magnitude) * fastCoefficient;
                 slow = magnitude + (slow - magnitude) * slowCoefficient;
                 float d = std::clamp ((fast / (slow + 1.0e-5f) - 1.2f) * 1.2f, 0.0f, 1.0f);
@@ -348,8 +423,7 @@ template <int Mode>
         }
     }
 
-    wet1.store (wetA1, wetB1);
-    wet2.store (wetA2, wetB2);
+    wetSections.store (wetA1, wetB1, wetA2, wetB2);
     line.store (delay);
     rate = rateNow;
     depth = depthNow;
