@@ -6,11 +6,13 @@
 #include "ParabolicSine.h"
 #include "PairLanes.h"
 #include "StereoLanes.h"
+#include "WideLanes.h"
 #include "WideLogCosh.h"
 #include "engine/model/Xorshift.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tsr::dsp
 {
@@ -294,6 +296,69 @@ void ColorModule::process (float* left, float* right, int n, const float* padPar
         run (left, right, n, b);
 }
 
+namespace
+{
+/** Lanes 0 and 1 (a frame's two channels) to memory, and back with lanes 2 and 3 at 0. */
+void storePair (float* p, Lanes v) noexcept
+{
+    std::memcpy (p, &v, 2 * sizeof (float));
+}
+
+Lanes loadPair (const float* p) noexcept
+{
+    Lanes v{};
+    std::memcpy (&v, p, 2 * sizeof (float));
+    return v;
+}
+
+/** The transformer's saturation of the lows and the even harmonics over a stretch, frames side
+    by side (left, right, left, ...), as many frames a step as the vector holds: neither keeps
+    a state beyond the previous frame's result, so frames need not wait for each other. The
+    same float operations as fastTanhLanes and the frame-by-frame form, lane by lane.
+    `saturated` holds the previous frame's result in its first two places and gets each frame's
+    after them; the stretch's arrays are padded to whole vectors. */
+template <typename Vector>
+[[gnu::always_inline]] inline void shapeAs (const float* inputs, const float* lows, float* saturated, float* shaped,
+                                            int floats, float g, float evenScale) noexcept
+{
+    constexpr int width = (int)(sizeof (Vector) / sizeof (float));
+    for (int k = 0; k < floats; k += width)
+    {
+        Vector x, l;
+        std::memcpy (&x, inputs + k, sizeof (Vector));
+        std::memcpy (&l, lows + k, sizeof (Vector));
+        const Vector driven = g * l;
+        const Vector a = driven * driven;
+        Vector t = (((a + 378.0f) * a + 17325.0f) * a + 135135.0f) * driven /
+                   (((28.0f * a + 3150.0f) * a + 62370.0f) * a + 135135.0f);
+        t = driven >= -4.97f ? t : Vector{} - 1.0f;
+        t = driven > 4.97f ? Vector{} + 1.0f : t;
+        const Vector f = t / g + (x - l);
+        std::memcpy (saturated + 2 + k, &f, sizeof (Vector));
+    }
+    for (int k = 0; k < floats; k += width)
+    {
+        Vector f, fp;
+        std::memcpy (&f, saturated + 2 + k, sizeof (Vector));
+        std::memcpy (&fp, saturated + k, sizeof (Vector));
+        const Vector u = f + evenScale * (f * f + f * fp + fp * fp);
+        std::memcpy (shaped + k, &u, sizeof (Vector));
+    }
+}
+
+TSR_WIDE_VECTORS void shapeWide (const float* inputs, const float* lows, float* saturated, float* shaped, int floats,
+                                 float g, float evenScale) noexcept
+{
+    shapeAs<WideLanes> (inputs, lows, saturated, shaped, floats, g, evenScale);
+}
+
+TSR_FUSED_VECTORS void shapeFused (const float* inputs, const float* lows, float* saturated, float* shaped, int floats,
+                                   float g, float evenScale) noexcept
+{
+    shapeAs<WideLanes> (inputs, lows, saturated, shaped, floats, g, evenScale);
+}
+} // namespace
+
 /** The stages before the transport, on both channels' lanes: the input transformer, the even
     harmonics, the output stage's roll-off and the converter. */
 struct ColorModule::Front
@@ -334,6 +399,29 @@ struct ColorModule::Front
         const Lanes fp = previous;
         previous = f;
         const Lanes y = hfRolloff.tick (f + b.evenScale * (f * f + f * fp + fp * fp));
+        return b.converterOn ? converter.convert (y, b, matchCoefficient) : y;
+    }
+
+    /** The transformer's one-pole over a stretch, frame by frame (a recursion): each frame's
+        scaled input and its lows, frames side by side. */
+    [[gnu::always_inline]] void splitLows (const float* left, const float* right, float* inputs, float* lows,
+                                           int count) noexcept
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            const Lanes x = pairLanes (left[k], right[k]) * gain;
+            const Lanes v = transformerGain * (x - transformerState);
+            const Lanes l = v + transformerState;
+            transformerState += 2.0f * v;
+            storePair (inputs + 2 * k, x);
+            storePair (lows + 2 * k, l);
+        }
+    }
+
+    /** The roll-off and the converter of a frame that shapeAs left at `shaped`. */
+    [[gnu::always_inline]] Lanes rollOff (const float* shaped, const Block& b, float matchCoefficient) noexcept
+    {
+        const Lanes y = hfRolloff.tick (loadPair (shaped));
         return b.converterOn ? converter.convert (y, b, matchCoefficient) : y;
     }
 
@@ -408,16 +496,38 @@ template <bool Fused>
     constexpr int stretch = 64;
     std::array<Lanes, stretch> fronts;
     std::array<DoubleLanes, stretch> driven, integrals;
+    // Frames side by side for the transformer's stages, padded to whole 256-bit vectors.
+    std::array<float, 2 * stretch> inputs, lows, shaped;
+    std::array<float, 2 * stretch + 2> saturated;
     const bool frontApart = Fused && b.converterOn;
     for (int start = 0; start < n; start += stretch)
     {
         const int count = std::min (stretch, n - start);
         if (frontApart)
+        {
             front.tickUnfused (left + start, right + start, fronts.data(), count, b, levelMatchCoefficient);
+        }
+        else
+        {
+            front.splitLows (left + start, right + start, inputs.data(), lows.data(), count);
+            const int floats = (2 * count + 7) & ~7;
+            std::fill (inputs.begin() + 2 * count, inputs.begin() + floats, 0.0f);
+            std::fill (lows.begin() + 2 * count, lows.begin() + floats, 0.0f);
+            storePair (saturated.data(), front.previous);
+            if constexpr (Fused)
+                shapeFused (inputs.data(), lows.data(), saturated.data(), shaped.data(), floats, b.transformerGain,
+                            b.evenScale);
+            else if (useWideVectors())
+                shapeWide (inputs.data(), lows.data(), saturated.data(), shaped.data(), floats, b.transformerGain,
+                           b.evenScale);
+            else
+                shapeAs<Lanes> (inputs.data(), lows.data(), saturated.data(), shaped.data(), floats,
+                                b.transformerGain, b.evenScale);
+            front.previous = loadPair (saturated.data() + 2 * count);
+        }
 
         for (int k = 0; k < count; ++k)
         {
-            const int i = start + k;
             // Flutter: 6.5 Hz, its rate drifting by ±0.975 Hz; wow: a slow random wander.
             phase += flutterDrift.next() * 0.975f / fs + b.flutterBase;
             if (phase >= 1.0f)
@@ -425,7 +535,7 @@ template <bool Fused>
             const float wander = wowDrift.next();
             enable = b.modulationTarget + (enable - b.modulationTarget) * enableCoefficient;
 
-            Lanes y = frontApart ? fronts[(size_t)k] : front.tick (left[i], right[i], b, levelMatchCoefficient);
+            Lanes y = frontApart ? fronts[(size_t)k] : front.rollOff (shaped.data() + 2 * k, b, levelMatchCoefficient);
 
             transport.write (y[0], y[1]);
             if (enable > 1.0e-4f)
