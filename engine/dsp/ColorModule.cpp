@@ -306,9 +306,11 @@ void storePair (float* p, Lanes v) noexcept
 
 Lanes loadPair (const float* p) noexcept
 {
-    Lanes v{};
-    std::memcpy (&v, p, 2 * sizeof (float));
-    return v;
+    // One 8-byte load that clears the upper lanes: filling a zeroed vector through memory
+    // would stall on the store it reads back.
+    double pair;
+    std::memcpy (&pair, p, sizeof (pair));
+    return (Lanes)_mm_castpd_ps (_mm_set_sd (pair));
 }
 
 /** The transformer's saturation of the lows and the even harmonics over a stretch, frames side
