@@ -104,22 +104,30 @@ struct SkewedWetSections
         return m0 * x + m1 * bp + m2 * lp;
     }
 
-    /** A stretch of taps (lanes 0 and 1) through both sections into `wet` (lanes 0 and 1, the
-        others 0): one step more than frames, the first filling the second section and the last
-        draining it. */
-    [[gnu::always_inline]] void run (const Lanes* taps, Lanes* wet, int count) noexcept
+    /** The first frame of a block: its taps enter the first section; the second has nothing
+        yet. */
+    [[gnu::always_inline]] void first (Lanes taps) noexcept
     {
-        const Lanes zero{};
-        Lanes out = step (__builtin_shufflevector (taps[0], zero, 0, 1, 4, 5), LaneMask{-1, -1, 0, 0});
-        for (int k = 1; k < count; ++k)
-        {
-            const Lanes next = step (__builtin_shufflevector (taps[k], out, 0, 1, 4, 5), LaneMask{-1, -1, -1, -1});
-            wet[k - 1] = __builtin_shufflevector (next, zero, 2, 3, 4, 5);
-            out = next;
-        }
-        out = step (__builtin_shufflevector (zero, out, 0, 1, 4, 5), LaneMask{0, 0, -1, -1});
-        wet[count - 1] = __builtin_shufflevector (out, zero, 2, 3, 4, 5);
+        out = step (__builtin_shufflevector (taps, Lanes{}, 0, 1, 4, 5), LaneMask{-1, -1, 0, 0});
     }
+
+    /** The next frame's taps enter; what the second section gives for the frame before comes
+        out (lanes 0 and 1, the others 0). */
+    [[gnu::always_inline]] Lanes next (Lanes taps) noexcept
+    {
+        out = step (__builtin_shufflevector (taps, out, 0, 1, 4, 5), LaneMask{-1, -1, -1, -1});
+        return __builtin_shufflevector (out, Lanes{}, 2, 3, 4, 5);
+    }
+
+    /** After a block's last frame: the second section's output for it. */
+    [[gnu::always_inline]] Lanes last() noexcept
+    {
+        out = step (__builtin_shufflevector (Lanes{}, out, 0, 1, 4, 5), LaneMask{0, 0, -1, -1});
+        return __builtin_shufflevector (out, Lanes{}, 2, 3, 4, 5);
+    }
+
+private:
+    Lanes out{};
 };
 } // namespace
 
@@ -275,6 +283,58 @@ template <int Mode>
     { return line.read (msL * framesPerMs, msR * framesPerMs); };
     SkewedWetSections wetSections (wetA1, wetB1, wetA2, wetB2);
 
+    // What a frame of the dry input and its wet sections' output leave in the outputs.
+    const auto mixFrame = [&] (int i, Lanes wet)
+    {
+        const float dryL = left[i];
+        const float dryR = right[i];
+        const float wetL = wet[0];
+        const float wetR = wet[1];
+        const float y = mixNow.next (b.mixTarget);
+
+        if constexpr (Mode == subtle)
+        {
+            // Only the side moves, so the mono sum stays exactly dry.
+            const float e = 0.7f * side.tick (0.5f * (wetL - wetR)) * y;
+            left[i] = dryL + e;
+            right[i] = dryR - e;
+        }
+        else if constexpr (Mode == deep || Mode == vintage)
+        {
+            const float norm = 1.0f / (1.0f + 0.6f * y);
+            const Lanes out = (pairLanes (dryL, dryR) + y * wet) * norm;
+            left[i] = out[0];
+            right[i] = out[1];
+        }
+        else if constexpr (Mode == thick)
+        {
+            const Lanes out = pairLanes (dryL, dryR) + 0.7f * y * wet;
+            left[i] = out[0];
+            right[i] = out[1];
+        }
+        else if constexpr (Mode == vibrato)
+        {
+            left[i] = wetL;
+            right[i] = wetR;
+        }
+        else
+        {
+            // CRISP ST steps back while an attack is louder than the recent level.
+            const float magnitude = std::abs (0.5f * (dryL + dryR));
+            fast = magnitude + (fast - magnitude) * fastCoefficient;
+            slow = magnitude + (slow - magnitude) * slowCoefficient;
+            float d = std::clamp ((fast / (slow + 1.0e-5f) - 1.2f) * 1.2f, 0.0f, 1.0f);
+            if (d > ducking)
+                ducking = d;
+            else
+                d = ducking = d + (ducking - d) * duckCoefficient;
+            const float wetMid = (wetL + wetR) * (0.2f - 0.13f * d);
+            const float wetSide = (wetL - wetR) * (0.5f - 0.325f * d);
+            left[i] = dryL + (wetSide + wetMid) * y;
+            right[i] = dryR + (wetMid - wetSide) * y;
+        }
+    };
+
     // The rate and depth smoothers' steps do not depend on the frames, so each sub-block's
     // values are worked out one sub-block ahead: their chain of steps then runs beside the
     // frames before them instead of holding up the sub-block's first frame.
@@ -290,8 +350,6 @@ template <int Mode>
         advanceRate (rateNow, b.rateTarget, nextCount);
         depthNow.advance (b.depthTarget, nextCount);
 
-        // The sub-block's taps first, then both wet sections over all of them, then the mix.
-        std::array<Lanes, subBlock> tapsOf, wetOf;
         for (int i = start; i < start + count; ++i)
         {
             float speed = 1.0f, wobbleA = 7.2f, wobbleB = 1.0f;
@@ -365,63 +423,17 @@ template <int Mode>
                 const float baseR = Mode == subtle ? 7.9f : Mode == vibrato ? 2.6f : 4.1f;
                 tap = taps (baseL + l, baseR - l);
             }
-            tapsOf[(size_t)(i - start)] = tap;
-        }
 
-        wetSections.run (tapsOf.data(), wetOf.data(), count);
-
-        for (int i = start; i < start + count; ++i)
-        {
-            const float dryL = left[i];
-            const float dryR = right[i];
-            const Lanes wet = wetOf[(size_t)(i - start)];
-            const float wetL = wet[0];
-            const float wetR = wet[1];
-            const float y = mixNow.next (b.mixTarget);
-
-            if constexpr (Mode == subtle)
-            {
-                // Only the side moves, so the mono sum stays exactly dry.
-                const float e = 0.7f * side.tick (0.5f * (wetL - wetR)) * y;
-                left[i] = dryL + e;
-                right[i] = dryR - e;
-            }
-            else if constexpr (Mode == deep || Mode == vintage)
-            {
-                const float norm = 1.0f / (1.0f + 0.6f * y);
-                const Lanes out = (pairLanes (dryL, dryR) + y * wet) * norm;
-                left[i] = out[0];
-                right[i] = out[1];
-            }
-            else if constexpr (Mode == thick)
-            {
-                const Lanes out = pairLanes (dryL, dryR) + 0.7f * y * wet;
-                left[i] = out[0];
-                right[i] = out[1];
-            }
-            else if constexpr (Mode == vibrato)
-            {
-                left[i] = wetL;
-                right[i] = wetR;
-            }
+            // The wet sections run a frame late (SkewedWetSections): this frame's taps go in,
+            // the frame before is mixed.
+            if (i == 0)
+                wetSections.first (tap);
             else
-            {
-                // CRISP ST steps back while an attack is louder than the recent level.
-                const float magnitude = std::abs (0.5f * (dryL + dryR));
-                fast = magnitude + (fast - magnitude) * fastCoefficient;
-                slow = magnitude + (slow - magnitude) * slowCoefficient;
-                float d = std::clamp ((fast / (slow + 1.0e-5f) - 1.2f) * 1.2f, 0.0f, 1.0f);
-                if (d > ducking)
-                    ducking = d;
-                else
-                    d = ducking = d + (ducking - d) * duckCoefficient;
-                const float wetMid = (wetL + wetR) * (0.2f - 0.13f * d);
-                const float wetSide = (wetL - wetR) * (0.5f - 0.325f * d);
-                left[i] = dryL + (wetSide + wetMid) * y;
-                right[i] = dryR + (wetMid - wetSide) * y;
-            }
+                mixFrame (i - 1, wetSections.next (tap));
         }
     }
+    if (n > 0)
+        mixFrame (n - 1, wetSections.last());
 
     wetSections.store (wetA1, wetB1, wetA2, wetB2);
     line.store (delay);
