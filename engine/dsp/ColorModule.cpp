@@ -359,6 +359,17 @@ TSR_FUSED_VECTORS void shapeFused (const float* inputs, const float* lows, float
 {
     shapeAs<WideLanes> (inputs, lows, saturated, shaped, floats, g, evenScale);
 }
+
+/** The path runs this many frames at a time. */
+constexpr int stretch = 64;
+
+/** A stretch's frames side by side for the transformer's stages, padded to whole 256-bit
+    vectors. */
+struct ShapeBuffers
+{
+    std::array<float, 2 * stretch> inputs, lows, shaped;
+    std::array<float, 2 * stretch + 2> saturated;
+};
 } // namespace
 
 /** The stages before the transport, on both channels' lanes: the input transformer, the even
@@ -388,22 +399,6 @@ struct ColorModule::Front
             converter.store (l, r);
     }
 
-    [[gnu::always_inline]] Lanes tick (float left, float right, const Block& b, float matchCoefficient) noexcept
-    {
-        const Lanes x = pairLanes (left, right) * gain;
-
-        // The transformer: only the lows, split off by the one-pole, saturate.
-        const float g = b.transformerGain;
-        const Lanes v = transformerGain * (x - transformerState);
-        const Lanes l = v + transformerState;
-        transformerState += 2.0f * v;
-        const Lanes f = fastTanhLanes (g * l) / g + (x - l);
-        const Lanes fp = previous;
-        previous = f;
-        const Lanes y = hfRolloff.tick (f + b.evenScale * (f * f + f * fp + fp * fp));
-        return b.converterOn ? converter.convert (y, b, matchCoefficient) : y;
-    }
-
     /** The transformer's one-pole over a stretch, frame by frame (a recursion): each frame's
         scaled input and its lows, frames side by side. */
     [[gnu::always_inline]] void splitLows (const float* left, const float* right, float* inputs, float* lows,
@@ -427,14 +422,39 @@ struct ColorModule::Front
         return b.converterOn ? converter.convert (y, b, matchCoefficient) : y;
     }
 
-    /** tick for a stretch of frames, compiled without FMA wherever it is called from: a
-        quantiser's input rounded differently may land on the other side of a half step, and
-        the output would move by a whole step of the converter. */
-    [[gnu::noinline]] void tickUnfused (const float* left, const float* right, Lanes* out, int count, const Block& b,
-                                        float matchCoefficient) noexcept
+    /** The transformer's stages over a stretch of frames, up to the roll-off's input, left in
+        `buffers.shaped`: the one-pole frame by frame, the saturation and even harmonics several
+        frames a step, in the fused form (`fused`), the wide one where allowed, or the plain one. */
+    [[gnu::always_inline]] void shapeStretch (const float* left, const float* right, int count, const Block& b,
+                                              ShapeBuffers& buffers, bool fused) noexcept
     {
-        for (int i = 0; i < count; ++i)
-            out[i] = tick (left[i], right[i], b, matchCoefficient);
+        auto& [inputs, lows, shaped, saturated] = buffers;
+        splitLows (left, right, inputs.data(), lows.data(), count);
+        const int floats = (2 * count + 7) & ~7;
+        std::fill (inputs.begin() + 2 * count, inputs.begin() + floats, 0.0f);
+        std::fill (lows.begin() + 2 * count, lows.begin() + floats, 0.0f);
+        storePair (saturated.data(), previous);
+        if (fused)
+            shapeFused (inputs.data(), lows.data(), saturated.data(), shaped.data(), floats, b.transformerGain,
+                        b.evenScale);
+        else if (useWideVectors())
+            shapeWide (inputs.data(), lows.data(), saturated.data(), shaped.data(), floats, b.transformerGain,
+                       b.evenScale);
+        else
+            shapeAs<Lanes> (inputs.data(), lows.data(), saturated.data(), shaped.data(), floats, b.transformerGain,
+                            b.evenScale);
+        previous = loadPair (saturated.data() + 2 * count);
+    }
+
+    /** The whole front of a stretch into `out`, compiled without FMA wherever it is called
+        from: a quantiser's input rounded differently may land on the other side of a half
+        step, and the output would move by a whole step of the converter. */
+    [[gnu::noinline]] void runUnfused (const float* left, const float* right, Lanes* out, int count, const Block& b,
+                                       ShapeBuffers& buffers, float matchCoefficient) noexcept
+    {
+        shapeStretch (left, right, count, b, buffers, false);
+        for (int k = 0; k < count; ++k)
+            out[k] = rollOff (buffers.shaped.data() + 2 * k, b, matchCoefficient);
     }
 };
 
@@ -495,38 +515,17 @@ template <bool Fused>
     // The path runs a stretch at a time: first every frame up to the summing amp, then the
     // amp's antiderivatives of the whole stretch, as independent work in wide steps, then the
     // rest frame by frame.
-    constexpr int stretch = 64;
     std::array<Lanes, stretch> fronts;
     std::array<DoubleLanes, stretch> driven, integrals;
-    // Frames side by side for the transformer's stages, padded to whole 256-bit vectors.
-    std::array<float, 2 * stretch> inputs, lows, shaped;
-    std::array<float, 2 * stretch + 2> saturated;
+    ShapeBuffers buffers;
     const bool frontApart = Fused && b.converterOn;
     for (int start = 0; start < n; start += stretch)
     {
         const int count = std::min (stretch, n - start);
         if (frontApart)
-        {
-            front.tickUnfused (left + start, right + start, fronts.data(), count, b, levelMatchCoefficient);
-        }
+            front.runUnfused (left + start, right + start, fronts.data(), count, b, buffers, levelMatchCoefficient);
         else
-        {
-            front.splitLows (left + start, right + start, inputs.data(), lows.data(), count);
-            const int floats = (2 * count + 7) & ~7;
-            std::fill (inputs.begin() + 2 * count, inputs.begin() + floats, 0.0f);
-            std::fill (lows.begin() + 2 * count, lows.begin() + floats, 0.0f);
-            storePair (saturated.data(), front.previous);
-            if constexpr (Fused)
-                shapeFused (inputs.data(), lows.data(), saturated.data(), shaped.data(), floats, b.transformerGain,
-                            b.evenScale);
-            else if (useWideVectors())
-                shapeWide (inputs.data(), lows.data(), saturated.data(), shaped.data(), floats, b.transformerGain,
-                           b.evenScale);
-            else
-                shapeAs<Lanes> (inputs.data(), lows.data(), saturated.data(), shaped.data(), floats,
-                                b.transformerGain, b.evenScale);
-            front.previous = loadPair (saturated.data() + 2 * count);
-        }
+            front.shapeStretch (left + start, right + start, count, b, buffers, Fused);
 
         for (int k = 0; k < count; ++k)
         {
@@ -537,7 +536,8 @@ template <bool Fused>
             const float wander = wowDrift.next();
             enable = b.modulationTarget + (enable - b.modulationTarget) * enableCoefficient;
 
-            Lanes y = frontApart ? fronts[(size_t)k] : front.rollOff (shaped.data() + 2 * k, b, levelMatchCoefficient);
+            Lanes y = frontApart ? fronts[(size_t)k]
+                                 : front.rollOff (buffers.shaped.data() + 2 * k, b, levelMatchCoefficient);
 
             transport.write (y[0], y[1]);
             if (enable > 1.0e-4f)
