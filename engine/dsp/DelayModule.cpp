@@ -411,6 +411,11 @@ template <int Model>
     SkewedSvfChain chain (records, stages);
     LinePairCursor writer = frames.line;
     std::array<float, 4> levels{}; // the input level of the frames still in the chain
+    // CHARACTER's saturation keeps no state, so two frames that leave the chain one after the
+    // other share one vector (lanes 0 and 1, 2 and 3); the first is written a frame later than
+    // it could be, still long before a read needs it.
+    constexpr bool inPairs = Model == character;
+    Lanes waiting{};
 
     for (int j = 0; j < n + stages - 1; ++j)
     {
@@ -424,9 +429,31 @@ template <int Model>
         chain.step (in, j, n);
         if (const int leaving = j - (stages - 1); leaving >= 0)
         {
-            const Lanes w = frames.written (chain.output (stages - 1), levels[(size_t)leaving & 3]);
-            writer.write (w[0], w[1]);
+            const Lanes y = chain.output (stages - 1);
+            if constexpr (inPairs)
+            {
+                if ((leaving & 1) == 0)
+                {
+                    waiting = y;
+                }
+                else
+                {
+                    const Lanes w = frames.written (__builtin_shufflevector (waiting, y, 0, 1, 4, 5), 0.0f);
+                    writer.write (w[0], w[1]);
+                    writer.write (w[2], w[3]);
+                }
+            }
+            else
+            {
+                const Lanes w = frames.written (y, levels[(size_t)leaving & 3]);
+                writer.write (w[0], w[1]);
+            }
         }
+    }
+    if (inPairs && (n & 1) != 0)
+    {
+        const Lanes w = frames.written (waiting, 0.0f);
+        writer.write (w[0], w[1]);
     }
     frames.store();
     chain.store (records);
