@@ -426,7 +426,11 @@ template <int Model>
             frames.line.skip();
             levels[(size_t)j & 3] = frames.levelNow;
         }
-        chain.step (in, j, n);
+        if (j >= stages - 1 && j < n)
+            chain.stepInside (in);
+        else
+            chain.step (in, j, n); // filling or draining
+
         if (const int leaving = j - (stages - 1); leaving >= 0)
         {
             const Lanes y = chain.output (stages - 1);
@@ -456,7 +460,7 @@ template <int Model>
         writer.write (w[0], w[1]);
     }
     frames.store();
-    chain.store (records);
+    chain.store (records, stages);
 }
 
 } // namespace tsr::dsp

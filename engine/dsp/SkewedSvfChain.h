@@ -26,7 +26,8 @@ struct SkewedSvfChain
     WideLanes out{};
     WideInts stageOfLane;
 
-    /** The chain of the first `stages` records (the others' lanes run but never keep a state). */
+    /** The chain of the first `stages` records (the others' lanes run, but step keeps none of
+        their states and store none). */
     TSR_WIDE_VECTORS [[gnu::always_inline]] inline SkewedSvfChain (const Records& records, int stages) noexcept
     {
         for (int lane = 0; lane < 8; ++lane)
@@ -44,9 +45,10 @@ struct SkewedSvfChain
         }
     }
 
-    TSR_WIDE_VECTORS [[gnu::always_inline]] inline void store (const Records& records) const noexcept
+    /** Back into the records of the first `stages` stages. */
+    TSR_WIDE_VECTORS [[gnu::always_inline]] inline void store (const Records& records, int stages) const noexcept
     {
-        for (int lane = 0; lane < 8; ++lane)
+        for (int lane = 0; lane < 2 * stages; ++lane)
         {
             Svf& f = *records[(size_t)(lane / 2)][(size_t)(lane % 2)];
             f.ic1eq = ic1[lane];
@@ -60,11 +62,22 @@ struct SkewedSvfChain
         and drains at the end. */
     TSR_WIDE_VECTORS [[gnu::always_inline]] inline void step (FloatLanes input, int j, int frames) noexcept
     {
+        const WideInts frame = WideInts{} + j - stageOfLane;
+        stepWhere (input, (frame >= 0) & (frame < frames));
+    }
+
+    /** step where every stage's frame lies inside the stretch (j from the last stage's number
+        to the stretch's last frame): every lane keeps its state. The lanes of stages beyond
+        those the chain was made with then run on, but store leaves them out. */
+    TSR_WIDE_VECTORS [[gnu::always_inline]] inline void stepInside (FloatLanes input) noexcept
+    {
+        stepWhere (input, WideInts{} - 1);
+    }
+
+    TSR_WIDE_VECTORS [[gnu::always_inline]] inline void stepWhere (FloatLanes input, WideInts inside) noexcept
+    {
         const WideLanes moved = (WideLanes)_mm256_permutevar8x32_ps ((__m256)out, _mm256_setr_epi32 (0, 1, 0, 1, 2, 3, 4, 5));
         const WideLanes x = (WideLanes)_mm256_blend_ps ((__m256)moved, _mm256_castps128_ps256 ((__m128)input), 0x03);
-        const WideInts frame = WideInts{} + j - stageOfLane;
-        const WideInts inside = (frame >= 0) & (frame < frames);
-
         const WideLanes d = x - ic2;
         const WideLanes bp = a1 * ic1 + a2 * d;
         const WideLanes lp = ic2 + a2 * ic1 + a3 * d;
