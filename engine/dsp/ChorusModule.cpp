@@ -5,6 +5,7 @@
 #include "LinePairCursor.h"
 #include "ParabolicSine.h"
 #include "PairLanes.h"
+#include "UnfusedProduct.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,6 +49,86 @@ float wrapPhase (float p) noexcept
 {
     return p >= 1.0f ? p - 1.0f : p;
 }
+
+/** ParamSmoother::advance with its products kept unfused: the rate feeds the LFOs' phases,
+    which must keep their bits in the fused loops (see unfusedProduct). */
+void advanceRate (ParamSmoother& rate, float target, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        rate.value = target + unfusedProduct (rate.value - target, rate.coefficient);
+}
+
+/** The wet path's two stereo low-pass sections in series on the four lanes of one vector, the
+    second a frame behind the first: in the step of frame k, lanes 0 and 1 filter frame k's taps
+    and lanes 2 and 3 what lanes 0 and 1 gave for frame k − 1. In series the second waits for
+    the first; skewed, both tick in one step. Each lane takes its own record's float operations
+    in Svf's order, so the outputs are the sections' to the bit. */
+struct SkewedWetSections
+{
+    Lanes ic1, ic2, a1, a2, a3, m0, m1, m2;
+
+    SkewedWetSections (const Svf& firstL, const Svf& firstR, const Svf& secondL, const Svf& secondR) noexcept
+    {
+        const auto lanes = [&] (float Svf::*member)
+        { return Lanes{firstL.*member, firstR.*member, secondL.*member, secondR.*member}; };
+        ic1 = lanes (&Svf::ic1eq);
+        ic2 = lanes (&Svf::ic2eq);
+        a1 = lanes (&Svf::a1);
+        a2 = lanes (&Svf::a2);
+        a3 = lanes (&Svf::a3);
+        m0 = lanes (&Svf::m0);
+        m1 = lanes (&Svf::m1);
+        m2 = lanes (&Svf::m2);
+    }
+
+    void store (Svf& firstL, Svf& firstR, Svf& secondL, Svf& secondR) const noexcept
+    {
+        firstL.ic1eq = ic1[0];
+        firstR.ic1eq = ic1[1];
+        secondL.ic1eq = ic1[2];
+        secondR.ic1eq = ic1[3];
+        firstL.ic2eq = ic2[0];
+        firstR.ic2eq = ic2[1];
+        secondL.ic2eq = ic2[2];
+        secondR.ic2eq = ic2[3];
+    }
+
+    /** Both sections' step on x; only the lanes `kept` marks keep their new state. */
+    [[gnu::always_inline]] Lanes step (Lanes x, LaneMask kept) noexcept
+    {
+        const Lanes d = x - ic2;
+        const Lanes bp = a1 * ic1 + a2 * d;
+        const Lanes lp = ic2 + a2 * ic1 + a3 * d;
+        ic1 = kept ? 2.0f * bp - ic1 : ic1;
+        ic2 = kept ? 2.0f * lp - ic2 : ic2;
+        return m0 * x + m1 * bp + m2 * lp;
+    }
+
+    /** The first frame of a block: its taps enter the first section; the second has nothing
+        yet. */
+    [[gnu::always_inline]] void first (Lanes taps) noexcept
+    {
+        out = step (__builtin_shufflevector (taps, Lanes{}, 0, 1, 4, 5), LaneMask{-1, -1, 0, 0});
+    }
+
+    /** The next frame's taps enter; what the second section gives for the frame before comes
+        out (lanes 0 and 1, the others 0). */
+    [[gnu::always_inline]] Lanes next (Lanes taps) noexcept
+    {
+        out = step (__builtin_shufflevector (taps, out, 0, 1, 4, 5), LaneMask{-1, -1, -1, -1});
+        return __builtin_shufflevector (out, Lanes{}, 2, 3, 4, 5);
+    }
+
+    /** After a block's last frame: the second section's output for it. */
+    [[gnu::always_inline]] Lanes last() noexcept
+    {
+        out = step (__builtin_shufflevector (Lanes{}, out, 0, 1, 4, 5), LaneMask{0, 0, -1, -1});
+        return __builtin_shufflevector (out, Lanes{}, 2, 3, 4, 5);
+    }
+
+private:
+    Lanes out{};
+};
 } // namespace
 
 void ChorusModule::prepare (double newSampleRate, int /*maxBlock: the module works frame by frame*/)
@@ -156,19 +237,32 @@ void ChorusModule::process (float* left, float* right, int n, const float* padPa
     setWetCutoff (std::min ({baseCutoff, clockLimit, 0.45f * (float)sampleRate}));
 
     const Block b{rateTarget, depthTarget, mixTarget, grit, shape.depthScale};
+    const bool fused = useFusedVectors();
     switch (mode)
     {
-        case subtle: run<subtle> (left, right, n, b); break;
-        case deep: run<deep> (left, right, n, b); break;
-        case thick: run<thick> (left, right, n, b); break;
-        case vibrato: run<vibrato> (left, right, n, b); break;
-        case vintage: run<vintage> (left, right, n, b); break;
-        default: run<crispStereo> (left, right, n, b); break;
+        case subtle: fused ? runFused<subtle> (left, right, n, b) : run<subtle> (left, right, n, b); break;
+        case deep: fused ? runFused<deep> (left, right, n, b) : run<deep> (left, right, n, b); break;
+        case thick: fused ? runFused<thick> (left, right, n, b) : run<thick> (left, right, n, b); break;
+        case vibrato: fused ? runFused<vibrato> (left, right, n, b) : run<vibrato> (left, right, n, b); break;
+        case vintage: fused ? runFused<vintage> (left, right, n, b) : run<vintage> (left, right, n, b); break;
+        default: fused ? runFused<crispStereo> (left, right, n, b) : run<crispStereo> (left, right, n, b); break;
     }
 }
 
 template <int Mode>
 void ChorusModule::run (float* left, float* right, int n, const Block& b) noexcept
+{
+    runAs<Mode> (left, right, n, b);
+}
+
+template <int Mode>
+void ChorusModule::runFused (float* left, float* right, int n, const Block& b) noexcept
+{
+    runAs<Mode> (left, right, n, b);
+}
+
+template <int Mode>
+[[gnu::always_inline]] inline void ChorusModule::runAs (float* left, float* right, int n, const Block& b) noexcept
 {
     constexpr bool bucketBrigade = modeShapes[(size_t)Mode].stages > 0.0f;
     const float r = (float)sampleRate;
@@ -187,13 +281,65 @@ void ChorusModule::run (float* left, float* right, int n, const Block& b) noexce
     // Two taps of the one line, in milliseconds, read on two lanes.
     const auto taps = [&line, framesPerMs] (float msL, float msR)
     { return line.read (msL * framesPerMs, msR * framesPerMs); };
-    SvfPair wet1 (wetA1, wetB1), wet2 (wetA2, wetB2);
+    SkewedWetSections wetSections (wetA1, wetB1, wetA2, wetB2);
+
+    // What a frame of the dry input and its wet sections' output leave in the outputs.
+    const auto mixFrame = [&] (int i, Lanes wet)
+    {
+        const float dryL = left[i];
+        const float dryR = right[i];
+        const float wetL = wet[0];
+        const float wetR = wet[1];
+        const float y = mixNow.next (b.mixTarget);
+
+        if constexpr (Mode == subtle)
+        {
+            // Only the side moves, so the mono sum stays exactly dry.
+            const float e = 0.7f * side.tick (0.5f * (wetL - wetR)) * y;
+            left[i] = dryL + e;
+            right[i] = dryR - e;
+        }
+        else if constexpr (Mode == deep || Mode == vintage)
+        {
+            const float norm = 1.0f / (1.0f + 0.6f * y);
+            const Lanes out = (pairLanes (dryL, dryR) + y * wet) * norm;
+            left[i] = out[0];
+            right[i] = out[1];
+        }
+        else if constexpr (Mode == thick)
+        {
+            const Lanes out = pairLanes (dryL, dryR) + 0.7f * y * wet;
+            left[i] = out[0];
+            right[i] = out[1];
+        }
+        else if constexpr (Mode == vibrato)
+        {
+            left[i] = wetL;
+            right[i] = wetR;
+        }
+        else
+        {
+            // CRISP ST steps back while an attack is louder than the recent level.
+            const float magnitude = std::abs (0.5f * (dryL + dryR));
+            fast = magnitude + (fast - magnitude) * fastCoefficient;
+            slow = magnitude + (slow - magnitude) * slowCoefficient;
+            float d = std::clamp ((fast / (slow + 1.0e-5f) - 1.2f) * 1.2f, 0.0f, 1.0f);
+            if (d > ducking)
+                ducking = d;
+            else
+                d = ducking = d + (ducking - d) * duckCoefficient;
+            const float wetMid = (wetL + wetR) * (0.2f - 0.13f * d);
+            const float wetSide = (wetL - wetR) * (0.5f - 0.325f * d);
+            left[i] = dryL + (wetSide + wetMid) * y;
+            right[i] = dryR + (wetMid - wetSide) * y;
+        }
+    };
 
     // The rate and depth smoothers' steps do not depend on the frames, so each sub-block's
     // values are worked out one sub-block ahead: their chain of steps then runs beside the
     // frames before them instead of holding up the sub-block's first frame.
     ParamSmoother rateNow = rate, depthNow = depth;
-    rateNow.advance (b.rateTarget, std::min (subBlock, n));
+    advanceRate (rateNow, b.rateTarget, std::min (subBlock, n));
     depthNow.advance (b.depthTarget, std::min (subBlock, n));
     for (int start = 0; start < n; start += subBlock)
     {
@@ -201,7 +347,7 @@ void ChorusModule::run (float* left, float* right, int n, const Block& b) noexce
         const float delta = rateNow.value / r;
         const float dep = depthNow.value;
         const int nextCount = std::min (subBlock, n - start - count);
-        rateNow.advance (b.rateTarget, nextCount);
+        advanceRate (rateNow, b.rateTarget, nextCount);
         depthNow.advance (b.depthTarget, nextCount);
 
         for (int i = start; i < start + count; ++i)
@@ -209,12 +355,13 @@ void ChorusModule::run (float* left, float* right, int n, const Block& b) noexce
             float speed = 1.0f, wobbleA = 7.2f, wobbleB = 1.0f;
             if constexpr (Mode == vintage)
             {
-                speed = 1.0f + 0.15f * rateWobble.next();
+                speed = 1.0f + unfusedProduct (0.15f, rateWobble.next());
                 const float w = depthWobble.next();
                 wobbleA = 7.2f + 1.8f * w;
                 wobbleB = 1.0f + 0.25f * w;
             }
-            lfoPhase = wrapPhase (lfoPhase + speed * delta);
+            // The phases' steps stay unfused: a running sum keeps the plain form's bits.
+            lfoPhase = wrapPhase (lfoPhase + unfusedProduct (speed, delta));
 
             const float dryL = left[i];
             const float dryR = right[i];
@@ -252,7 +399,7 @@ void ChorusModule::run (float* left, float* right, int n, const Block& b) noexce
                 std::array<float, 4> ms{};
                 for (size_t v = 0; v < ms.size(); ++v)
                 {
-                    voices[v] = wrapPhase (voices[v] + delta * thickSpeed[v]);
+                    voices[v] = wrapPhase (voices[v] + unfusedProduct (delta, thickSpeed[v]));
                     ms[v] = thickBaseMs[v] + parabolicSine (voices[v]) * dep * thickDepth[v];
                 }
                 const Lanes evenVoices = taps (ms[0], ms[2]);
@@ -277,56 +424,18 @@ void ChorusModule::run (float* left, float* right, int n, const Block& b) noexce
                 tap = taps (baseL + l, baseR - l);
             }
 
-            const Lanes wet = wet2.tick (wet1.tick (tap));
-            const float wetL = wet[0];
-            const float wetR = wet[1];
-            const float y = mixNow.next (b.mixTarget);
-
-            if constexpr (Mode == subtle)
-            {
-                // Only the side moves, so the mono sum stays exactly dry.
-                const float e = 0.7f * side.tick (0.5f * (wetL - wetR)) * y;
-                left[i] = dryL + e;
-                right[i] = dryR - e;
-            }
-            else if constexpr (Mode == deep || Mode == vintage)
-            {
-                const float norm = 1.0f / (1.0f + 0.6f * y);
-                const Lanes out = (pairLanes (dryL, dryR) + y * wet) * norm;
-                left[i] = out[0];
-                right[i] = out[1];
-            }
-            else if constexpr (Mode == thick)
-            {
-                const Lanes out = pairLanes (dryL, dryR) + 0.7f * y * wet;
-                left[i] = out[0];
-                right[i] = out[1];
-            }
-            else if constexpr (Mode == vibrato)
-            {
-                left[i] = wetL;
-                right[i] = wetR;
-            }
+            // The wet sections run a frame late (SkewedWetSections): this frame's taps go in,
+            // the frame before is mixed.
+            if (i == 0)
+                wetSections.first (tap);
             else
-            {
-                // CRISP ST steps back while an attack is louder than the recent level.
-                fast = magnitude + (fast - magnitude) * fastCoefficient;
-                slow = magnitude + (slow - magnitude) * slowCoefficient;
-                float d = std::clamp ((fast / (slow + 1.0e-5f) - 1.2f) * 1.2f, 0.0f, 1.0f);
-                if (d > ducking)
-                    ducking = d;
-                else
-                    d = ducking = d + (ducking - d) * duckCoefficient;
-                const float wetMid = (wetL + wetR) * (0.2f - 0.13f * d);
-                const float wetSide = (wetL - wetR) * (0.5f - 0.325f * d);
-                left[i] = dryL + (wetSide + wetMid) * y;
-                right[i] = dryR + (wetMid - wetSide) * y;
-            }
+                mixFrame (i - 1, wetSections.next (tap));
         }
     }
+    if (n > 0)
+        mixFrame (n - 1, wetSections.last());
 
-    wet1.store (wetA1, wetB1);
-    wet2.store (wetA2, wetB2);
+    wetSections.store (wetA1, wetB1, wetA2, wetB2);
     line.store (delay);
     rate = rateNow;
     depth = depthNow;

@@ -6,6 +6,7 @@
 #include "PinkNoise.h"
 #include "RandomDrift.h"
 #include "Svf.h"
+#include "WideVectors.h"
 
 #include <array>
 
@@ -44,6 +45,11 @@ private:
     /** The frames of one block in one mode; the two wet paths run on the lanes of one vector. */
     template <int Mode>
     void run (float* left, float* right, int n, const Block& b) noexcept;
+    /** run compiled for AVX2 with FMA. */
+    template <int Mode>
+    TSR_FUSED_VECTORS void runFused (float* left, float* right, int n, const Block& b) noexcept;
+    template <int Mode>
+    void runAs (float* left, float* right, int n, const Block& b) noexcept;
 
     GuardedDelayLine delay;
     Svf wetA1, wetA2, wetB1, wetB2;

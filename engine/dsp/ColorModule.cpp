@@ -6,10 +6,13 @@
 #include "ParabolicSine.h"
 #include "PairLanes.h"
 #include "StereoLanes.h"
+#include "WideLanes.h"
+#include "WideLogCosh.h"
 #include "engine/model/Xorshift.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tsr::dsp
 {
@@ -73,6 +76,8 @@ struct ColorModule::Block
     int bitCount = 24;   // n
     float modulationTarget = 0.0f;
     float noiseScale = 0.0f;
+    float evenScale = 0.0f;
+    float flutterBase = 0.0f;
 };
 
 ColorModule::ColorModule (int chainId)
@@ -282,25 +287,220 @@ void ColorModule::process (float* left, float* right, int n, const float* padPar
     for (auto& c : channels)
         setupChannel (c, s, b.bitCount);
 
+    b.evenScale = s.even * (1.0f + b.transformerGain) / 75.0f;
+    b.flutterBase = 6.5f / (float)sampleRate;
+
+    if (useFusedVectors())
+        runFused (left, right, n, b);
+    else
+        run (left, right, n, b);
+}
+
+namespace
+{
+/** Lanes 0 and 1 (a frame's two channels) to memory, and back with lanes 2 and 3 at 0. */
+void storePair (float* p, Lanes v) noexcept
+{
+    std::memcpy (p, &v, 2 * sizeof (float));
+}
+
+Lanes loadPair (const float* p) noexcept
+{
+    // One 8-byte load that clears the upper lanes: filling a zeroed vector through memory
+    // would stall on the store it reads back.
+    double pair;
+    std::memcpy (&pair, p, sizeof (pair));
+    return (Lanes)_mm_castpd_ps (_mm_set_sd (pair));
+}
+
+/** The transformer's saturation of the lows and the even harmonics over a stretch, frames side
+    by side (left, right, left, ...), as many frames a step as the vector holds: neither keeps
+    a state beyond the previous frame's result, so frames need not wait for each other. The
+    same float operations as fastTanhLanes and the frame-by-frame form, lane by lane.
+    `saturated` holds the previous frame's result in its first two places and gets each frame's
+    after them; the stretch's arrays are padded to whole vectors. */
+template <typename Vector>
+[[gnu::always_inline]] inline void shapeAs (const float* inputs, const float* lows, float* saturated, float* shaped,
+                                            int floats, float g, float evenScale) noexcept
+{
+    constexpr int width = (int)(sizeof (Vector) / sizeof (float));
+    for (int k = 0; k < floats; k += width)
+    {
+        Vector x, l;
+        std::memcpy (&x, inputs + k, sizeof (Vector));
+        std::memcpy (&l, lows + k, sizeof (Vector));
+        const Vector driven = g * l;
+        const Vector a = driven * driven;
+        Vector t = (((a + 378.0f) * a + 17325.0f) * a + 135135.0f) * driven /
+                   (((28.0f * a + 3150.0f) * a + 62370.0f) * a + 135135.0f);
+        t = driven >= -4.97f ? t : Vector{} - 1.0f;
+        t = driven > 4.97f ? Vector{} + 1.0f : t;
+        const Vector f = t / g + (x - l);
+        std::memcpy (saturated + 2 + k, &f, sizeof (Vector));
+    }
+    for (int k = 0; k < floats; k += width)
+    {
+        Vector f, fp;
+        std::memcpy (&f, saturated + 2 + k, sizeof (Vector));
+        std::memcpy (&fp, saturated + k, sizeof (Vector));
+        const Vector u = f + evenScale * (f * f + f * fp + fp * fp);
+        std::memcpy (shaped + k, &u, sizeof (Vector));
+    }
+}
+
+TSR_WIDE_VECTORS void shapeWide (const float* inputs, const float* lows, float* saturated, float* shaped, int floats,
+                                 float g, float evenScale) noexcept
+{
+    shapeAs<WideLanes> (inputs, lows, saturated, shaped, floats, g, evenScale);
+}
+
+TSR_FUSED_VECTORS void shapeFused (const float* inputs, const float* lows, float* saturated, float* shaped, int floats,
+                                   float g, float evenScale) noexcept
+{
+    shapeAs<WideLanes> (inputs, lows, saturated, shaped, floats, g, evenScale);
+}
+
+/** The path runs this many frames at a time. */
+constexpr int stretch = 64;
+
+/** A stretch's frames side by side for the transformer's stages, padded to whole 256-bit
+    vectors. */
+struct ShapeBuffers
+{
+    std::array<float, 2 * stretch> inputs, lows, shaped;
+    std::array<float, 2 * stretch + 2> saturated;
+};
+} // namespace
+
+/** The stages before the transport, on both channels' lanes: the input transformer, the even
+    harmonics, the output stage's roll-off and the converter. */
+struct ColorModule::Front
+{
+    Lanes gain, transformerGain, transformerState, previous;
+    SvfPair hfRolloff;
+    ConverterLanes converter;
+
+    Front (const Channel& l, const Channel& r, const Block& b) noexcept
+        : gain (pairLanes (l.gain, r.gain)), transformerGain (pairLanes (l.transformer.gain, r.transformer.gain)),
+          transformerState (pairLanes (l.transformer.state, r.transformer.state)),
+          previous (pairLanes (l.previousTransformer, r.previousTransformer)), hfRolloff (l.hfRolloff, r.hfRolloff),
+          converter (l, r, b.converterOn ? b.bitCount : 0)
+    {
+    }
+
+    void store (Channel& l, Channel& r, const Block& b) const noexcept
+    {
+        l.transformer.state = transformerState[0];
+        r.transformer.state = transformerState[1];
+        l.previousTransformer = previous[0];
+        r.previousTransformer = previous[1];
+        hfRolloff.store (l.hfRolloff, r.hfRolloff);
+        if (b.converterOn)
+            converter.store (l, r);
+    }
+
+    /** The transformer's one-pole over a stretch, frame by frame (a recursion): each frame's
+        scaled input and its lows, frames side by side. */
+    [[gnu::always_inline]] void splitLows (const float* left, const float* right, float* inputs, float* lows,
+                                           int count) noexcept
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            const Lanes x = pairLanes (left[k], right[k]) * gain;
+            const Lanes v = transformerGain * (x - transformerState);
+            const Lanes l = v + transformerState;
+            transformerState += 2.0f * v;
+            storePair (inputs + 2 * k, x);
+            storePair (lows + 2 * k, l);
+        }
+    }
+
+    /** The roll-off and the converter of a frame that shapeAs left at `shaped`. */
+    [[gnu::always_inline]] Lanes rollOff (const float* shaped, const Block& b, float matchCoefficient) noexcept
+    {
+        const Lanes y = hfRolloff.tick (loadPair (shaped));
+        return b.converterOn ? converter.convert (y, b, matchCoefficient) : y;
+    }
+
+    /** The transformer's stages over a stretch of frames, up to the roll-off's input, left in
+        `buffers.shaped`: the one-pole frame by frame, the saturation and even harmonics several
+        frames a step, in the fused form (`fused`), the wide one where allowed, or the plain one. */
+    [[gnu::always_inline]] void shapeStretch (const float* left, const float* right, int count, const Block& b,
+                                              ShapeBuffers& buffers, bool fused) noexcept
+    {
+        auto& [inputs, lows, shaped, saturated] = buffers;
+        splitLows (left, right, inputs.data(), lows.data(), count);
+        const int floats = (2 * count + 7) & ~7;
+        std::fill (inputs.begin() + 2 * count, inputs.begin() + floats, 0.0f);
+        std::fill (lows.begin() + 2 * count, lows.begin() + floats, 0.0f);
+        storePair (saturated.data(), previous);
+        if (fused)
+            shapeFused (inputs.data(), lows.data(), saturated.data(), shaped.data(), floats, b.transformerGain,
+                        b.evenScale);
+        else if (useWideVectors())
+            shapeWide (inputs.data(), lows.data(), saturated.data(), shaped.data(), floats, b.transformerGain,
+                       b.evenScale);
+        else
+            shapeAs<Lanes> (inputs.data(), lows.data(), saturated.data(), shaped.data(), floats, b.transformerGain,
+                            b.evenScale);
+        previous = loadPair (saturated.data() + 2 * count);
+    }
+
+    /** The whole front of a stretch into `out`, compiled without FMA wherever it is called
+        from: a quantiser's input rounded differently may land on the other side of a half
+        step, and the output would move by a whole step of the converter. */
+    [[gnu::noinline]] void runUnfused (const float* left, const float* right, Lanes* out, int count, const Block& b,
+                                       ShapeBuffers& buffers, float matchCoefficient) noexcept
+    {
+        shapeStretch (left, right, count, b, buffers, false);
+        for (int k = 0; k < count; ++k)
+            out[k] = rollOff (buffers.shaped.data() + 2 * k, b, matchCoefficient);
+    }
+};
+
+namespace
+{
+/** The summing amp's antiderivative (log cosh) of a stretch of inputs, two frames a step. */
+TSR_WIDE_VECTORS [[gnu::always_inline]] inline void logCoshStretchAs (const DoubleLanes* u, DoubleLanes* out,
+                                                                     int count) noexcept
+{
+    int i = 0;
+    for (; i + 1 < count; i += 2)
+    {
+        const WideDoubles integral = logCoshWide (joinLanes (u[i], u[i + 1]));
+        out[i] = lowerLanes (integral);
+        out[i + 1] = upperLanes (integral);
+    }
+    for (; i < count; ++i)
+        out[i] = logCoshLanes (u[i]);
+}
+
+TSR_WIDE_VECTORS void logCoshStretchWide (const DoubleLanes* u, DoubleLanes* out, int count) noexcept
+{
+    logCoshStretchAs (u, out, count);
+}
+
+TSR_FUSED_VECTORS void logCoshStretchFused (const DoubleLanes* u, DoubleLanes* out, int count) noexcept
+{
+    logCoshStretchAs (u, out, count);
+}
+} // namespace
+
+template <bool Fused>
+[[gnu::always_inline]] inline void ColorModule::runAs (float* left, float* right, int n, const Block& b) noexcept
+{
+    const Settings& s = b.s;
     const float fs = (float)sampleRate;
-    const float g = b.transformerGain;
-    const float evenScale = s.even * (1.0f + g) / 75.0f;
-    const float flutterBase = 6.5f / fs;
 
     // Both channels run the same path with their own component values, on the two lanes of
     // one vector, the converter and the summing amp's curve (in double) included.
     auto& [cl, cr] = channels;
-    const Lanes gain = pairLanes (cl.gain, cr.gain);
-    const Lanes transformerGain = pairLanes (cl.transformer.gain, cr.transformer.gain);
-    Lanes transformerState = pairLanes (cl.transformer.state, cr.transformer.state);
-    Lanes previous = pairLanes (cl.previousTransformer, cr.previousTransformer);
+    Front front (cl, cr, b);
     Lanes noiseEnvelope = pairLanes (cl.noiseEnvelope, cr.noiseEnvelope);
     Lanes dcIn = pairLanes (cl.dcBlocker.x1, cr.dcBlocker.x1);
     Lanes dcOut = pairLanes (cl.dcBlocker.y1, cr.dcBlocker.y1);
     const Lanes dcPole = pairLanes (cl.dcBlocker.R, cr.dcBlocker.R);
-    SvfPair hfRolloff (cl.hfRolloff, cr.hfRolloff), airShelf (cl.airShelf, cr.airShelf),
-        airHighpass (cl.airHighpass, cr.airHighpass);
-    ConverterLanes converter (cl, cr, b.converterOn ? b.bitCount : 0);
+    SvfPair airShelf (cl.airShelf, cr.airShelf), airHighpass (cl.airHighpass, cr.airHighpass);
     AntiAliasedLanes summing = curveLanes (cl.summingCurve, cr.summingCurve);
 
     // The running state in locals for the block: as members, every step would go through
@@ -312,90 +512,113 @@ void ColorModule::process (float* left, float* right, int n, const float* padPar
     // Both transports have one length and are written together: one write position serves both.
     LinePairCursor transport (cl.transport, cr.transport);
 
-    for (int i = 0; i < n; ++i)
+    // The path runs a stretch at a time: first every frame up to the summing amp, then the
+    // amp's antiderivatives of the whole stretch, as independent work in wide steps, then the
+    // rest frame by frame.
+    std::array<Lanes, stretch> fronts;
+    std::array<DoubleLanes, stretch> driven, integrals;
+    ShapeBuffers buffers;
+    const bool frontApart = Fused && b.converterOn;
+    for (int start = 0; start < n; start += stretch)
     {
-        // Flutter: 6.5 Hz, its rate drifting by ±0.975 Hz; wow: a slow random wander.
-        phase += flutterDrift.next() * 0.975f / fs + flutterBase;
-        if (phase >= 1.0f)
-            phase -= 1.0f;
-        const float wander = wowDrift.next();
-        enable = b.modulationTarget + (enable - b.modulationTarget) * enableCoefficient;
+        const int count = std::min (stretch, n - start);
+        if (frontApart)
+            front.runUnfused (left + start, right + start, fronts.data(), count, b, buffers, levelMatchCoefficient);
+        else
+            front.shapeStretch (left + start, right + start, count, b, buffers, Fused);
 
-        const Lanes x = pairLanes (left[i], right[i]) * gain;
-
-        // The transformer: only the lows, split off by the one-pole, saturate.
-        const Lanes v = transformerGain * (x - transformerState);
-        const Lanes l = v + transformerState;
-        transformerState += 2.0f * v;
-        const Lanes f = fastTanhLanes (g * l) / g + (x - l);
-        const Lanes fp = previous;
-        previous = f;
-        Lanes y = hfRolloff.tick (f + evenScale * (f * f + f * fp + fp * fp));
-
-        if (b.converterOn)
-            y = converter.convert (y, b, levelMatchCoefficient);
-
-        transport.write (y[0], y[1]);
-        if (enable > 1.0e-4f)
+        for (int k = 0; k < count; ++k)
         {
-            const float lfo = parabolicSine (phase);
-            const float delay = 0.004f * fs + s.flutter * 0.00009f * fs * lfo + s.wow * 0.0011f * fs * wander;
-            y += (transport.read (delay) - y) * enable;
+            // Flutter: 6.5 Hz, its rate drifting by ±0.975 Hz; wow: a slow random wander.
+            phase += flutterDrift.next() * 0.975f / fs + b.flutterBase;
+            if (phase >= 1.0f)
+                phase -= 1.0f;
+            const float wander = wowDrift.next();
+            enable = b.modulationTarget + (enable - b.modulationTarget) * enableCoefficient;
+
+            Lanes y = frontApart ? fronts[(size_t)k]
+                                 : front.rollOff (buffers.shaped.data() + 2 * k, b, levelMatchCoefficient);
+
+            transport.write (y[0], y[1]);
+            if (enable > 1.0e-4f)
+            {
+                const float lfo = parabolicSine (phase);
+                const float delay =
+                    0.004f * fs + s.flutter * 0.00009f * fs * lfo + s.wow * 0.0011f * fs * wander;
+                y += (transport.read (delay) - y) * enable;
+            }
+
+            if (b.noiseScale > 0.0f)
+            {
+                // No hiss in silence: the floor rides on the signal's own envelope.
+                const Lanes magnitude = absLanes (y);
+                noiseEnvelope = magnitude + (noiseEnvelope - magnitude) * envelopeCoefficient;
+                const float hissL = cl.noise.next();
+                const float hissR = cr.noise.next();
+                y += sqrtLanes (minLanes (4.0f * noiseEnvelope, Lanes{} + 1.0f)) * pairLanes (hissL, hissR) *
+                     b.noiseScale;
+            }
+            driven[(size_t)k] = widen (s.character * y);
         }
 
-        if (b.noiseScale > 0.0f)
+        if constexpr (Fused)
+            logCoshStretchFused (driven.data(), integrals.data(), count);
+        else if (useWideVectors())
+            logCoshStretchWide (driven.data(), integrals.data(), count);
+        else
+            for (int k = 0; k < count; ++k)
+                integrals[(size_t)k] = logCoshLanes (driven[(size_t)k]);
+
+        for (int k = 0; k < count; ++k)
         {
-            // No hiss in silence: the floor rides on the signal's own envelope.
-            const Lanes magnitude = absLanes (y);
-            noiseEnvelope = magnitude + (noiseEnvelope - magnitude) * envelopeCoefficient;
-            const float hissL = cl.noise.next();
-            const float hissR = cr.noise.next();
-            y += sqrtLanes (minLanes (4.0f * noiseEnvelope, Lanes{} + 1.0f)) * pairLanes (hissL, hissR) *
-                 b.noiseScale;
+            const int i = start + k;
+            const DoubleLanes summed =
+                summing.fromIntegral (driven[(size_t)k], integrals[(size_t)k], AntiAliasedCurve::tanhCurve);
+            Lanes y = (Lanes)_mm_cvtpd_ps ((__m128d)summed) / s.character;
+
+            y = airShelf.tick (y);
+            if (s.airHarmonics > 0.0f)
+            {
+                const Lanes p = airHighpass.tick (y);
+                y += (sqrtLanes (16.0f * p * p + 1.0f) - 1.0f) * s.airHarmonics * 0.25f;
+            }
+
+            // The DC blocker after the asymmetric stages.
+            const Lanes blocked = y - dcIn + dcPole * dcOut;
+            dcIn = y;
+            dcOut = blocked;
+
+            const Lanes out = blocked * b.outputGain;
+            left[i] = out[0];
+            right[i] = out[1];
         }
-
-        const DoubleLanes driven = widen (s.character * y);
-        const DoubleLanes summed = summing.fromIntegral (driven, logCoshLanes (driven), AntiAliasedCurve::tanhCurve);
-        y = (Lanes)_mm_cvtpd_ps ((__m128d)summed) / s.character;
-
-        y = airShelf.tick (y);
-        if (s.airHarmonics > 0.0f)
-        {
-            const Lanes p = airHighpass.tick (y);
-            y += (sqrtLanes (16.0f * p * p + 1.0f) - 1.0f) * s.airHarmonics * 0.25f;
-        }
-
-        // The DC blocker after the asymmetric stages.
-        const Lanes blocked = y - dcIn + dcPole * dcOut;
-        dcIn = y;
-        dcOut = blocked;
-
-        const Lanes out = blocked * b.outputGain;
-        left[i] = out[0];
-        right[i] = out[1];
     }
 
-    cl.transformer.state = transformerState[0];
-    cr.transformer.state = transformerState[1];
-    cl.previousTransformer = previous[0];
-    cr.previousTransformer = previous[1];
+    front.store (cl, cr, b);
     cl.noiseEnvelope = noiseEnvelope[0];
     cr.noiseEnvelope = noiseEnvelope[1];
     cl.dcBlocker.x1 = dcIn[0];
     cr.dcBlocker.x1 = dcIn[1];
     cl.dcBlocker.y1 = dcOut[0];
     cr.dcBlocker.y1 = dcOut[1];
-    hfRolloff.store (cl.hfRolloff, cr.hfRolloff);
     airShelf.store (cl.airShelf, cr.airShelf);
     airHighpass.store (cl.airHighpass, cr.airHighpass);
-    if (b.converterOn)
-        converter.store (cl, cr);
     flutter = flutterDrift;
     wow = wowDrift;
     flutterPhase = phase;
     modulation = enable;
     transport.store (cl.transport, cr.transport);
     storeCurveLanes (summing, cl.summingCurve, cr.summingCurve);
+}
+
+void ColorModule::run (float* left, float* right, int n, const Block& b) noexcept
+{
+    runAs<false> (left, right, n, b);
+}
+
+void ColorModule::runFused (float* left, float* right, int n, const Block& b) noexcept
+{
+    runAs<true> (left, right, n, b);
 }
 
 } // namespace tsr::dsp

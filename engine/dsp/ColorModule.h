@@ -8,6 +8,7 @@
 #include "PinkNoise.h"
 #include "RandomDrift.h"
 #include "Svf.h"
+#include "WideVectors.h"
 
 #include <array>
 #include <cstdint>
@@ -87,7 +88,15 @@ private:
 
     struct Block;
     struct ConverterLanes;
+    struct Front;
     void setupChannel (Channel& c, const Settings& s, int bitCount) noexcept;
+
+    /** The samples of one block, both channels on the lanes of one vector. */
+    void run (float* left, float* right, int n, const Block& b) noexcept;
+    /** run compiled for AVX2 with FMA. */
+    TSR_FUSED_VECTORS void runFused (float* left, float* right, int n, const Block& b) noexcept;
+    template <bool Fused>
+    void runAs (float* left, float* right, int n, const Block& b) noexcept;
 
     std::array<Channel, 2> channels;
     RandomDrift wow, flutter;

@@ -6,6 +6,7 @@
 #include "LinePairCursor.h"
 #include "ParabolicSine.h"
 #include "PairLanes.h"
+#include "SkewedSvfChain.h"
 
 #include <algorithm>
 #include <cmath>
@@ -196,50 +197,74 @@ void DelayModule::process (float* left, float* right, int n, const float* padPar
                   mixTarget,
                   pingPong};
 
-    const bool fused = useFusedVectors();
     switch (model)
     {
-        case character: fused ? runFused<character> (left, right, n, b) : run<character> (left, right, n, b); break;
-        case warm: fused ? runFused<warm> (left, right, n, b) : run<warm> (left, right, n, b); break;
-        case clean: fused ? runFused<clean> (left, right, n, b) : run<clean> (left, right, n, b); break;
-        case rhythmic: fused ? runFused<rhythmic> (left, right, n, b) : run<rhythmic> (left, right, n, b); break;
-        default: fused ? runFused<diffused> (left, right, n, b) : run<diffused> (left, right, n, b); break;
+        case character: runIn<character> (left, right, n, b); break;
+        case warm: runIn<warm> (left, right, n, b); break;
+        case clean: runIn<clean> (left, right, n, b); break;
+        case rhythmic: runIn<rhythmic> (left, right, n, b); break;
+        default: runIn<diffused> (left, right, n, b); break;
     }
 }
 
 template <int Model>
-void DelayModule::run (float* left, float* right, int n, const Block& b) noexcept
+void DelayModule::runIn (float* left, float* right, int n, const Block& b) noexcept
 {
-    runAs<Model> (left, right, n, b);
-}
-
-template <int Model>
-void DelayModule::runFused (float* left, float* right, int n, const Block& b) noexcept
-{
-    runAs<Model> (left, right, n, b);
-}
-
-template <int Model>
-[[gnu::always_inline]] inline void DelayModule::runAs (float* left, float* right, int n, const Block& b) noexcept
-{
-    constexpr bool glides = Model == character || Model == warm || Model == diffused;
-    auto& [pathL, pathR] = paths;
-    LinePairCursor line (lines[0], lines[1]);
-    SvfPair hp (pathL.hp, pathR.hp), toneA (pathL.toneA, pathR.toneA), toneB (pathL.toneB, pathR.toneB),
-        bump (pathL.bump, pathR.bump);
-
-    // The running state in locals for the block: as members, every step would go through
-    // memory, since the compiler cannot tell them apart from the samples written.
-    float levelNow = level, phase = flutterPhase, now = timeNow, from = timeFrom, to = timeTo, fade = xfade;
-    float duck = duckEnv;
-    RandomDrift wander = drift;
-    PinkNoise hiss = noise;
-    ParamSmoother feedbackNow = feedback, mixNow = mix;
-    const float levelCoefficient = levelCoef, fadeStep = xfadeStep, duckAttackShare = duckAttack,
-                duckReleaseShare = duckRelease;
-
-    for (int i = 0; i < n; ++i)
+    switch (vectorForm())
     {
+        case VectorForm::fused: runFused<Model> (left, right, n, b); break;
+        case VectorForm::wide: runWide<Model> (left, right, n, b); break;
+        default: run<Model> (left, right, n, b); break;
+    }
+}
+
+/** The running state of one block's frames in locals, and the two halves of a frame: what
+    comes before the loop's filters (the line read, the input mixed with the feedback, the
+    output) and what the model does after them to what is written. As members, every step would
+    go through memory, since the compiler cannot tell them apart from the samples written. */
+template <int Model>
+struct DelayModule::Frames
+{
+    static constexpr bool glides = Model == character || Model == warm || Model == diffused;
+
+    DelayModule& owner;
+    const Block& b;
+    LinePairCursor line;
+    float levelNow, phase, now, from, to, fade, duck;
+    RandomDrift wander;
+    PinkNoise hiss;
+    ParamSmoother feedbackNow, mixNow;
+    const float levelCoefficient, fadeStep, duckAttackShare, duckReleaseShare;
+
+    Frames (DelayModule& m, const Block& block) noexcept
+        : owner (m), b (block), line (m.lines[0], m.lines[1]), levelNow (m.level), phase (m.flutterPhase),
+          now (m.timeNow), from (m.timeFrom), to (m.timeTo), fade (m.xfade), duck (m.duckEnv), wander (m.drift),
+          hiss (m.noise), feedbackNow (m.feedback), mixNow (m.mix), levelCoefficient (m.levelCoef),
+          fadeStep (m.xfadeStep), duckAttackShare (m.duckAttack), duckReleaseShare (m.duckRelease)
+    {
+    }
+
+    void store() const noexcept
+    {
+        line.store (owner.lines[0], owner.lines[1]);
+        owner.level = levelNow;
+        owner.flutterPhase = phase;
+        owner.timeNow = now;
+        owner.timeFrom = from;
+        owner.timeTo = to;
+        owner.xfade = fade;
+        owner.duckEnv = duck;
+        owner.drift = wander;
+        owner.noise = hiss;
+        owner.feedback = feedbackNow;
+        owner.mix = mixNow;
+    }
+
+    /** Frame i up to the loop's filters: reads the line, writes the output and gives the
+        filters' input. */
+    [[gnu::always_inline]] Lanes enter (float* left, float* right, int i) noexcept
+    {
+        const auto& [pathL, pathR] = owner.paths;
         const float dryL = left[i];
         const float dryR = right[i];
         const float a = 0.5f * (std::abs (dryL) + std::abs (dryR));
@@ -295,32 +320,7 @@ template <int Model>
         // With ping-pong the mono input enters on the left and every repeat crosses to the
         // other side.
         const Lanes in = b.pingPong ? pairLanes (0.5f * (dryL + dryR) + fb * wet[1], fb * wet[0])
-                                          : pairLanes (dryL, dryR) + fb * wet;
-
-        // The loop's tone filters, then what the model does to a line input before it is written.
-        const Lanes y = toneB.tick (toneA.tick (hp.tick (in)));
-        Lanes written;
-        if constexpr (Model == character)
-        {
-            written = 0.9f * fastTanhLanes (1.0333334f * bump.tick (y));
-        }
-        else if constexpr (Model == warm)
-        {
-            const float hissL = hiss.next();
-            const float hissR = hiss.next();
-            written = 1.1f * fastTanhLanes (0.9090909f * y) +
-                      0.0012f * pairLanes (hissL, hissR) * std::sqrt (std::min (3.0f * levelNow, 1.0f));
-        }
-        else if constexpr (Model == diffused)
-        {
-            written = limit (pairLanes (pathL.diffB.process (pathL.diffA.process (y[0])),
-                                          pathR.diffB.process (pathR.diffA.process (y[1]))));
-        }
-        else
-        {
-            written = limit (y);
-        }
-        line.write (written[0], written[1]);
+                                    : pairLanes (dryL, dryR) + fb * wet;
 
         float duckGain = 1.0f;
         if constexpr (Model == rhythmic)
@@ -335,24 +335,132 @@ template <int Model>
         const Lanes out = dryGain * pairLanes (dryL, dryR) + wetGain * wet;
         left[i] = out[0];
         right[i] = out[1];
+        return in;
     }
 
-    line.store (lines[0], lines[1]);
-    level = levelNow;
-    flutterPhase = phase;
-    timeNow = now;
-    timeFrom = from;
-    timeTo = to;
-    xfade = fade;
-    duckEnv = duck;
-    drift = wander;
-    noise = hiss;
-    feedback = feedbackNow;
-    mix = mixNow;
+    /** What the model writes for the loop filters' output y (the head bump's, for CHARACTER)
+        of a frame whose input level was `level`. */
+    [[gnu::always_inline]] Lanes written (Lanes y, float level) noexcept
+    {
+        auto& [pathL, pathR] = owner.paths;
+        if constexpr (Model == character)
+            return 0.9f * fastTanhLanes (1.0333334f * y);
+        else if constexpr (Model == warm)
+        {
+            const float hissL = hiss.next();
+            const float hissR = hiss.next();
+            return 1.1f * fastTanhLanes (0.9090909f * y) +
+                   0.0012f * pairLanes (hissL, hissR) * std::sqrt (std::min (3.0f * level, 1.0f));
+        }
+        else if constexpr (Model == diffused)
+            return limit (pairLanes (pathL.diffB.process (pathL.diffA.process (y[0])),
+                                     pathR.diffB.process (pathR.diffA.process (y[1]))));
+        else
+            return limit (y);
+    }
+};
+
+template <int Model>
+void DelayModule::run (float* left, float* right, int n, const Block& b) noexcept
+{
+    Frames<Model> frames (*this, b);
+    auto& [pathL, pathR] = paths;
+    SvfPair hp (pathL.hp, pathR.hp), toneA (pathL.toneA, pathR.toneA), toneB (pathL.toneB, pathR.toneB),
+        bump (pathL.bump, pathR.bump);
+    for (int i = 0; i < n; ++i)
+    {
+        // The loop's tone filters, then what the model does to a line input before it is written.
+        Lanes y = toneB.tick (toneA.tick (hp.tick (frames.enter (left, right, i))));
+        if constexpr (Model == character)
+            y = bump.tick (y);
+        const Lanes w = frames.written (y, frames.levelNow);
+        frames.line.write (w[0], w[1]);
+    }
+    frames.store();
     hp.store (pathL.hp, pathR.hp);
     toneA.store (pathL.toneA, pathR.toneA);
     toneB.store (pathL.toneB, pathR.toneB);
     bump.store (pathL.bump, pathR.bump);
+}
+
+template <int Model>
+void DelayModule::runWide (float* left, float* right, int n, const Block& b) noexcept
+{
+    runSkewedAs<Model> (left, right, n, b);
+}
+
+template <int Model>
+void DelayModule::runFused (float* left, float* right, int n, const Block& b) noexcept
+{
+    runSkewedAs<Model> (left, right, n, b);
+}
+
+// The loop's filters as one skewed chain: a frame's input enters it in the frame's own step
+// and comes out of the last filter two or three steps later, when it is written. The line is
+// read at least 8 frames back, so what a read needs was written long before.
+template <int Model>
+[[gnu::always_inline]] inline void DelayModule::runSkewedAs (float* left, float* right, int n, const Block& b) noexcept
+{
+    constexpr int stages = Model == character ? 4 : 3;
+    Frames<Model> frames (*this, b);
+    auto& [pathL, pathR] = paths;
+    const SkewedSvfChain::Records records{{{&pathL.hp, &pathR.hp},
+                                           {&pathL.toneA, &pathR.toneA},
+                                           {&pathL.toneB, &pathR.toneB},
+                                           {&pathL.bump, &pathR.bump}}};
+    SkewedSvfChain chain (records, stages);
+    LinePairCursor writer = frames.line;
+    std::array<float, 4> levels{}; // the input level of the frames still in the chain
+    // CHARACTER's saturation keeps no state, so two frames that leave the chain one after the
+    // other share one vector (lanes 0 and 1, 2 and 3); the first is written a frame later than
+    // it could be, still long before a read needs it.
+    constexpr bool inPairs = Model == character;
+    Lanes waiting{};
+
+    for (int j = 0; j < n + stages - 1; ++j)
+    {
+        Lanes in{};
+        if (j < n)
+        {
+            in = frames.enter (left, right, j);
+            frames.line.skip();
+            levels[(size_t)j & 3] = frames.levelNow;
+        }
+        if (j >= stages - 1 && j < n)
+            chain.stepInside (in);
+        else
+            chain.step (in, j, n); // filling or draining
+
+        if (const int leaving = j - (stages - 1); leaving >= 0)
+        {
+            const Lanes y = chain.output (stages - 1);
+            if constexpr (inPairs)
+            {
+                if ((leaving & 1) == 0)
+                {
+                    waiting = y;
+                }
+                else
+                {
+                    const Lanes w = frames.written (__builtin_shufflevector (waiting, y, 0, 1, 4, 5), 0.0f);
+                    writer.write (w[0], w[1]);
+                    writer.write (w[2], w[3]);
+                }
+            }
+            else
+            {
+                const Lanes w = frames.written (y, levels[(size_t)leaving & 3]);
+                writer.write (w[0], w[1]);
+            }
+        }
+    }
+    if (inPairs && (n & 1) != 0)
+    {
+        const Lanes w = frames.written (waiting, 0.0f);
+        writer.write (w[0], w[1]);
+    }
+    frames.store();
+    chain.store (records, stages);
 }
 
 } // namespace tsr::dsp

@@ -52,17 +52,25 @@ private:
     };
 
     struct Block;
+    template <int Model>
+    struct Frames;
 
     void setUpPaths (int model, float toneCutoff, float highPass) noexcept;
 
-    /** The frames of one block in one model, both channels on the lanes of one vector. */
+    /** The frames of one block in one model in the most capable form allowed. */
+    template <int Model>
+    void runIn (float* left, float* right, int n, const Block& b) noexcept;
+    /** Both channels on the lanes of one vector, the loop's filters in series. */
     template <int Model>
     void run (float* left, float* right, int n, const Block& b) noexcept;
-    /** run compiled for AVX2 with FMA. */
+    /** The loop's filters as one skewed chain (SkewedSvfChain), compiled for AVX2: run's bits. */
+    template <int Model>
+    TSR_WIDE_VECTORS void runWide (float* left, float* right, int n, const Block& b) noexcept;
+    /** runWide compiled with FMA. */
     template <int Model>
     TSR_FUSED_VECTORS void runFused (float* left, float* right, int n, const Block& b) noexcept;
     template <int Model>
-    void runAs (float* left, float* right, int n, const Block& b) noexcept;
+    TSR_WIDE_VECTORS void runSkewedAs (float* left, float* right, int n, const Block& b) noexcept;
 
     std::array<FeedbackPath, 2> paths;
     std::array<GuardedDelayLine, 2> lines;

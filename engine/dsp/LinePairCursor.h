@@ -62,6 +62,10 @@ struct LinePairCursor
         writeIndex = (writeIndex + 1) & mask;
     }
 
+    /** On by one frame without writing: a cursor that only reads, beside one that writes
+        behind it. */
+    void skip() noexcept { writeIndex = (writeIndex + 1) & mask; }
+
     /** One sample into the one line. */
     void write (float x) noexcept
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/model/Xorshift.h"
+
 #include <cstdint>
 
 namespace tsr::dsp
@@ -14,7 +16,15 @@ struct PinkNoise
     float b1 = 0.0f;
     float b2 = 0.0f;
 
-    float next() noexcept;
+    /** Inline: the modules call it every frame, and their fused loops must take it in. */
+    float next() noexcept
+    {
+        const float w = xorshiftBipolar (xorshiftNext (seed));
+        b0 = 0.99765f * b0 + 0.0990460f * w;
+        b1 = 0.963f * b1 + 0.2965164f * w;
+        b2 = 0.57f * b2 + 1.0526913f * w;
+        return 0.18f * (b0 + b1 + b2 + 0.1848f * w);
+    }
 };
 
 } // namespace tsr::dsp

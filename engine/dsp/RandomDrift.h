@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UnfusedProduct.h"
 #include "engine/model/Xorshift.h"
 
 #include <cstdint>
@@ -23,7 +24,8 @@ struct RandomDrift
         current target and stages where they are. */
     void setup (double sampleRate, float seconds, std::uint32_t newSeed) noexcept;
 
-    /** Inline: the modules call it every frame. */
+    /** Inline: the modules call it every frame. The products stay unfused in the loops
+        compiled with FMA too, so a drift that steers an LFO's speed keeps its bits there. */
     float next() noexcept
     {
         if (--counter <= 0)
@@ -31,8 +33,8 @@ struct RandomDrift
             counter = period;
             target = xorshiftBipolar (xorshiftNext (seed));
         }
-        stage1 = target + (stage1 - target) * coefficient;
-        stage2 = stage1 + (stage2 - stage1) * coefficient;
+        stage1 = target + unfusedProduct (stage1 - target, coefficient);
+        stage2 = stage1 + unfusedProduct (stage2 - stage1, coefficient);
         return stage2;
     }
 };

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace tsr::dsp
 {
 namespace
@@ -215,6 +217,35 @@ TEST_F (ChorusFixture, WetLowPassFollowsTheAge)
     {
         const double db = decibels (wetAmplitude (c, c.cutoff) / wetAmplitude (c, 300.0));
         EXPECT_NEAR (db, -3.0, 0.3) << "mode " << c.mode << " age " << c.age;
+    }
+}
+
+// With FMA, every mode's output stays near the unfused form's, with rate, depth and age moving
+// between rows. The taps' delay times come out of fused steps (the LFO's shape, depth × scale
+// plus the base, milliseconds × frames) and land a few roundings apart, up to about 3e-5 of a
+// frame at these lengths; on the programme's noise, which moves by most of its peak from one
+// frame to the next, a tap read that much later moves by up to about 1e-4 of the peak. The
+// filters and the chip's soft clip add float rounding. The LFOs' phases and the drift that
+// steers VINTAGE's speed keep the unfused bits, so the difference does not grow with the
+// length of a run.
+TEST (ChorusFusedForm, EveryModeStaysWithinItsStatedBound)
+{
+    for (int mode = subtle; mode <= crispStereo; ++mode)
+    {
+        const auto row = [mode] (float rateHz, float depth, float age, float mix)
+        {
+            return ParamRow()
+                .set ("cho_on", 1)
+                .set ("cho_mode", (float)mode)
+                .set ("cho_rate", rateHz)
+                .set ("cho_depth", depth)
+                .set ("cho_age", age)
+                .set ("cho_mix", mix);
+        };
+        const double difference = fusedFormDifference<ChorusModule> (
+            {row (0.8f, 0.6f, 0.5f, 0.7f), row (6.0f, 1.0f, 1.0f, 0.4f), row (0.1f, 0.2f, 0.0f, 1.0f)});
+        std::printf ("chorus mode %d: fused within %.2g of the peak\n", mode, difference);
+        EXPECT_LE (difference, 2.5e-4) << "mode " << mode;
     }
 }
 

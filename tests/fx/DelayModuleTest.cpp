@@ -1,10 +1,13 @@
 #include "TimeFxMeasures.h"
+#include "WideFormSupport.h"
 
 #include "engine/dsp/DelayModule.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
+#include <string>
 #include <numbers>
 
 namespace tsr::dsp
@@ -223,6 +226,20 @@ TEST_F (DelayFixture, RhythmicDucksUnderTheSource)
     EXPECT_NEAR (decibels (ducked / released), -9.0, 0.8);
 }
 
+/** A model's settings with wow and mix set, at the given feedback, time and ping-pong. */
+ParamRow movingRow (int model, float fb, float ms, float pingPong)
+{
+    return ParamRow()
+        .set ("dly_on", 1)
+        .set ("dly_model", (float)model)
+        .set ("dly_sync", 0)
+        .set ("dly_time", ms)
+        .set ("dly_fb", fb)
+        .set ("dly_wow", 0.7f)
+        .set ("dly_pp", pingPong)
+        .set ("dly_mix", 0.6f);
+}
+
 // With FMA, every model's output stays near the unfused form's, with feedback high enough to
 // recirculate the rounding, the time gliding and ping-pong switching. The gliding models read
 // the line at a time that now rounds differently, by about 1e-4 of a frame at these lengths;
@@ -231,23 +248,30 @@ TEST (DelayFusedForm, EveryModelStaysWithinItsStatedBound)
 {
     for (int model = 0; model < 5; ++model)
     {
-        const auto row = [model] (float fb, float ms, float pingPong)
-        {
-            return ParamRow()
-                .set ("dly_on", 1)
-                .set ("dly_model", (float)model)
-                .set ("dly_sync", 0)
-                .set ("dly_time", ms)
-                .set ("dly_fb", fb)
-                .set ("dly_wow", 0.7f)
-                .set ("dly_pp", pingPong)
-                .set ("dly_mix", 0.6f);
-        };
+        const auto row = [model] (float fb, float ms, float pingPong) { return movingRow (model, fb, ms, pingPong); };
         const double difference =
             fusedFormDifference<DelayModule> ({row (0.9f, 40.0f, 0.0f), row (0.5f, 23.0f, 1.0f), row (1.0f, 61.0f, 0.0f)});
         std::printf ("delay model %d: fused within %.2g of the peak\n", model, difference);
         const bool glides = model == 0 || model == 1 || model == 4;
         EXPECT_LE (difference, glides ? 2.0e-4 : 2.0e-6) << "model " << model;
+    }
+}
+
+// The wide form runs the loop's filters as one skewed chain: every model gives the plain
+// form's bits, in blocks as short as one frame (shorter than the chain) and with the time,
+// feedback and ping-pong moving.
+TEST (DelayWideForm, EveryModelGivesThePlainFormsBits)
+{
+    if (!wideVectorsAvailable())
+        GTEST_SKIP() << "this processor has no AVX2";
+    for (int model = 0; model < 5; ++model)
+    {
+        const auto row = [model] (float fb, float ms, float pingPong, float tone)
+        { return movingRow (model, fb, ms, pingPong).set ("dly_tone", tone); };
+        expectWideFormGivesPlainBits ([] { return std::make_unique<DelayModule>(); },
+                                      {row (0.9f, 40.0f, 0.0f, 0.5f), row (0.5f, 23.0f, 1.0f, 0.1f),
+                                       row (1.0f, 0.5f, 0.0f, 0.9f), row (1.0f, 61.0f, 0.0f, 0.3f)},
+                                      "model " + std::to_string (model));
     }
 }
 

@@ -1,0 +1,19 @@
+#pragma once
+
+namespace tsr::dsp
+{
+
+/** a × b rounded to float on its own. In the loops compiled with FMA the compiler joins a
+    product with the add after it into one fused operation, rounded once; for a running sum
+    that is never pulled back, such as an LFO's phase or a random drift that steers one, the
+    changed roundings would add up over minutes into a different position. Kept apart, the
+    product and with it the sum keep the unfused form's bits. The empty statement hides the
+    product's origin from the compiler and costs no instruction. */
+inline float unfusedProduct (float a, float b) noexcept
+{
+    float product = a * b;
+    asm ("" : "+x"(product));
+    return product;
+}
+
+} // namespace tsr::dsp
