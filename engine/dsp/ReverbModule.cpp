@@ -158,7 +158,7 @@ constexpr LineTable texturalDiffuserSeconds{0.0023f, 0.0031f, 0.0037f, 0.0043f,
                                             0.0053f, 0.0061f, 0.0073f, 0.0089f};
 
 /** Moves a level follower towards |x|, fast on the way up, slower on the way down. */
-void follow (float& level, float target, float attack, float release) noexcept
+[[gnu::always_inline]] inline void follow (float& level, float target, float attack, float release) noexcept
 {
     level += (target - level) * (target > level ? attack : release);
 }
@@ -179,7 +179,7 @@ void splitDelay (float delay, const GuardedDelayLine& line, int& whole, float& f
 /** DelayLine::read of a fixed delay for four frames in a row, the first of them `back`
     frames before the line's last write: every frame's four Hermite points lie in the run
     of seven samples from the oldest point of the first, which the guard keeps in one piece. */
-FloatLanes readFour (const GuardedDelayLine& line, int back, int whole, FloatLanes fraction) noexcept
+[[gnu::always_inline]] inline FloatLanes readFour (const GuardedDelayLine& line, int back, int whole, FloatLanes fraction) noexcept
 {
     const float* p = line.from (line.writeIndex - back - whole - 2);
     return hermite4Lanes (loadLanes (p + 3), loadLanes (p + 2), loadLanes (p + 1), loadLanes (p), fraction);
@@ -201,7 +201,7 @@ struct SeriesFilterLanes
 
     /** One step; lanes whose mask is 0 keep their states (their filter has no frame yet). */
     template <bool masked>
-    FloatLanes tick (FloatLanes x, IntLanes active) noexcept
+    [[gnu::always_inline]] FloatLanes tick (FloatLanes x, IntLanes active) noexcept
     {
         const FloatLanes d = x - ic2;
         const FloatLanes bp = a1 * ic1 + a2 * d;
@@ -225,7 +225,7 @@ struct SeriesFilterLanes
 };
 
 /** io[i] = c.tick (b.tick (a.tick (io[i]))) for `count` frames. */
-void filterInSeries (float* io, int count, Svf& a, Svf& b, Svf& c) noexcept
+[[gnu::always_inline]] inline void filterInSeries (float* io, int count, Svf& a, Svf& b, Svf& c) noexcept
 {
     SeriesFilterLanes lanes (a, b, c);
     FloatLanes previous{};
@@ -395,12 +395,31 @@ void ReverbModule::process (float* left, float* right, int n, const float* padPa
         }
     }
 
+    const bool fused = useFusedVectors();
     for (int start = 0; start < n; start += chunkLimit)
-        processChunk (left + start, right + start, std::min (chunkLimit, n - start), shape.duckDepth, width,
-                      shape.tankLevel, mixTarget, erCoef);
+    {
+        const int count = std::min (chunkLimit, n - start);
+        if (fused)
+            processChunkFused (left + start, right + start, count, shape.duckDepth, width, shape.tankLevel,
+                               mixTarget, erCoef);
+        else
+            processChunk (left + start, right + start, count, shape.duckDepth, width, shape.tankLevel, mixTarget,
+                          erCoef);
+    }
 }
 
 TSR_WIDE_VECTORS void ReverbModule::earlyReflectionsWide (int count, float* erL, float* erR) const noexcept
+{
+    earlyReflectionsAs (count, erL, erR);
+}
+
+TSR_FUSED_VECTORS void ReverbModule::earlyReflectionsFused (int count, float* erL, float* erR) const noexcept
+{
+    earlyReflectionsAs (count, erL, erR);
+}
+
+[[gnu::always_inline]] TSR_WIDE_VECTORS inline void ReverbModule::earlyReflectionsAs (int count, float* erL,
+                                                                                     float* erR) const noexcept
 {
     for (int i = 0; i < count; i += 8)
     {
@@ -420,8 +439,10 @@ TSR_WIDE_VECTORS void ReverbModule::earlyReflectionsWide (int count, float* erL,
     }
 }
 
-void ReverbModule::processChunk (float* left, float* right, int count, float duckDepth, float width,
-                                 float tankLevel, float mixTarget, float erCoef) noexcept
+template <bool Fused>
+[[gnu::always_inline]] inline void ReverbModule::processChunkAs (float* left, float* right, int count,
+                                                                 float duckDepth, float width, float tankLevel,
+                                                                 float mixTarget, float erCoef) noexcept
 {
     // Room for a last group of four past the chunk's end, whose spare lanes are never used.
     alignas (16) float dryL[maxChunk + 4], dryR[maxChunk + 4], input[maxChunk + 4], duckGain[maxChunk + 4],
@@ -482,7 +503,9 @@ void ReverbModule::processChunk (float* left, float* right, int count, float duc
         erLine.writeLanes (loadLanes (input + i), std::min (4, count - i));
 
     // Early reflections: each tap on four (or eight) frames at a time, added in the taps' order.
-    if (useWideVectors())
+    if (Fused)
+        earlyReflectionsFused (count, erL, erR);
+    else if (useWideVectors())
         earlyReflectionsWide (count, erL, erR);
     else
         for (int i = 0; i < count; i += 4)
@@ -564,6 +587,21 @@ void ReverbModule::processChunk (float* left, float* right, int count, float duc
     }
     std::copy_n (dryL, count, left);
     std::copy_n (dryR, count, right);
+}
+
+// Defined after the body: an instance taken before its always_inline was seen would be called, not
+// inlined, and the fused form would run unfused code.
+void ReverbModule::processChunk (float* left, float* right, int count, float duckDepth, float width,
+                                 float tankLevel, float mixTarget, float erCoef) noexcept
+{
+    processChunkAs<false> (left, right, count, duckDepth, width, tankLevel, mixTarget, erCoef);
+}
+
+TSR_FUSED_VECTORS void ReverbModule::processChunkFused (float* left, float* right, int count, float duckDepth,
+                                                        float width, float tankLevel, float mixTarget,
+                                                        float erCoef) noexcept
+{
+    processChunkAs<true> (left, right, count, duckDepth, width, tankLevel, mixTarget, erCoef);
 }
 
 } // namespace tsr::dsp

@@ -57,11 +57,21 @@ private:
         four frames at a time, the network in between. */
     void processChunk (float* left, float* right, int count, float duckDepth, float width, float tankLevel,
                        float mixTarget, float erCoef) noexcept;
+    /** processChunk compiled for AVX2 with FMA; only where useFusedVectors() says yes. */
+    TSR_FUSED_VECTORS void processChunkFused (float* left, float* right, int count, float duckDepth, float width,
+                                              float tankLevel, float mixTarget, float erCoef) noexcept;
+    /** The body of both, inlined into each. */
+    template <bool Fused>
+    void processChunkAs (float* left, float* right, int count, float duckDepth, float width, float tankLevel,
+                         float mixTarget, float erCoef) noexcept;
 
     /** The early reflections of a chunk, eight frames at a time in 256-bit registers, the
         four-frame loop's bits; only where useWideVectors() says yes. erL and erR take the
         chunk rounded up to eight frames. */
     TSR_WIDE_VECTORS void earlyReflectionsWide (int count, float* erL, float* erR) const noexcept;
+    /** earlyReflectionsWide compiled with FMA, for the fused chunk. */
+    TSR_FUSED_VECTORS void earlyReflectionsFused (int count, float* erL, float* erR) const noexcept;
+    TSR_WIDE_VECTORS void earlyReflectionsAs (int count, float* erL, float* erR) const noexcept;
 
     ReverbTank tank;
     ReverbTank::Settings tankSettings;
