@@ -77,6 +77,7 @@ void EqModule::process (float* left, float* right, int n, const float* padParams
     }
 
     float* channels[]{left, right};
+    const bool fused = useFusedVectors();
     for (int start = 0; start < n; start += coefficientInterval)
     {
         const int count = std::min (coefficientInterval, n - start);
@@ -91,11 +92,24 @@ void EqModule::process (float* left, float* right, int n, const float* padParams
             coefficientsValid = true;
         }
 
-        tickBothChannels (channels[0] + start, channels[1] + start, count);
+        if (fused)
+            tickBothChannelsFused (channels[0] + start, channels[1] + start, count);
+        else
+            tickBothChannels (channels[0] + start, channels[1] + start, count);
     }
 }
 
 void EqModule::tickBothChannels (float* left, float* right, int count) noexcept
+{
+    tickBothChannelsAs (left, right, count);
+}
+
+TSR_FUSED_VECTORS void EqModule::tickBothChannelsFused (float* left, float* right, int count) noexcept
+{
+    tickBothChannelsAs (left, right, count);
+}
+
+[[gnu::always_inline]] inline void EqModule::tickBothChannelsAs (float* left, float* right, int count) noexcept
 {
     // Svf::tick of the three bands with both channels in the lanes of one vector: each lane
     // takes the same operations in the same order as one channel's tick, so the result is the

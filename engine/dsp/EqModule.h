@@ -3,6 +3,7 @@
 #include "FxModule.h"
 #include "ParamSmoother.h"
 #include "Svf.h"
+#include "WideVectors.h"
 
 #include <array>
 
@@ -43,7 +44,11 @@ private:
     };
 
     void updateCoefficients() noexcept;
+    /** The three bands on both channels: plain, or compiled for AVX2 with FMA (only where
+        useFusedVectors() says yes), both inlining tickBothChannelsAs. */
     void tickBothChannels (float* left, float* right, int count) noexcept;
+    TSR_FUSED_VECTORS void tickBothChannelsFused (float* left, float* right, int count) noexcept;
+    void tickBothChannelsAs (float* left, float* right, int count) noexcept;
 
     std::array<std::array<Svf, numBands>, 2> filters{};
     std::array<ParamSmoother, numControls> smoothers{};

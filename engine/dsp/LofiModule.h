@@ -3,6 +3,7 @@
 #include "FxModule.h"
 #include "RandomDrift.h"
 #include "Svf.h"
+#include "WideVectors.h"
 
 #include <array>
 
@@ -26,6 +27,31 @@ public:
                   const FxTransport* transport) override;
 
 private:
+    /** One block's settings of the converter. */
+    struct Block
+    {
+        double ticksPerFrame = 1.0;
+        float steps = 1.0f;
+        float jitterDepth = 0.0f;
+        float mixTarget = 0.0f;
+        bool antiAlias = false;
+        bool muLaw = false;
+    };
+
+    /** Frames handled together: the clock's ticks of a stretch come first. */
+    static constexpr int clockStretch = 64;
+
+    /** The converter clock over `count` frames: afterTick[i] is the share of frame i after its
+        tick (in [0, 1]), or negative where frame i has none. */
+    void runClock (int count, const Block& b, float* afterTick) noexcept;
+
+    /** `n` frames (at most clockStretch) with the clock's ticks: plain, or compiled for AVX2
+        with FMA (only where useFusedVectors() says yes), both inlining runAs. */
+    void run (float* left, float* right, int n, const Block& b, const float* afterTick) noexcept;
+    TSR_FUSED_VECTORS void runFused (float* left, float* right, int n, const Block& b,
+                                     const float* afterTick) noexcept;
+    void runAs (float* left, float* right, int n, const Block& b, const float* afterTick) noexcept;
+
     struct Channel
     {
         Svf antiAliasA, antiAliasB;

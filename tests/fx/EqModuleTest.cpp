@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <complex>
 
 namespace tsr::dsp
@@ -149,6 +151,30 @@ TEST (EqModule, ExtremeSettingsAndHotInputStayBounded)
     const auto out = processMono (eq, sine (8000.0, rate, 48000, 3.98f), params, 4096);
     EXPECT_TRUE (allFinite (out));
     EXPECT_LT (peakOf (out), 3.98f * 20.0f);
+}
+
+// The fused form rounds each multiply and the add after it once instead of twice. Each band's
+// two states carry those roundings (about 6e-8 of a value each) from sample to sample, the
+// differences die away with the band's own response, and three bands in series add theirs:
+// the outputs differ by a few 1e-7 of the peak, most where a narrow, deep bell rings longest.
+TEST (EqFusedForm, EverySettingStaysWithinItsStatedBound)
+{
+    const auto row = [] (float low, float lowHz, float mid, float midHz, float q, float high, float highHz)
+    {
+        return ParamRow()
+            .set ("eq_lg", low)
+            .set ("eq_lf", lowHz)
+            .set ("eq_mg", mid)
+            .set ("eq_mf", midHz)
+            .set ("eq_mq", q)
+            .set ("eq_hg", high)
+            .set ("eq_hf", highHz);
+    };
+    const double difference = fusedFormDifference<EqModule> ({row (6.0f, 120.0f, -4.0f, 900.0f, 1.0f, 3.0f, 6000.0f),
+                                                             row (-12.0f, 40.0f, 12.0f, 3000.0f, 8.0f, -9.0f, 14000.0f),
+                                                             row (12.0f, 300.0f, -12.0f, 200.0f, 4.0f, 12.0f, 2500.0f)});
+    std::printf ("eq: fused within %.2g of the peak\n", difference);
+    EXPECT_LE (difference, 2.0e-6);
 }
 
 } // namespace
