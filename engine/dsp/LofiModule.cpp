@@ -103,23 +103,49 @@ void LofiModule::process (float* left, float* right, int n, const float* padPara
 
 void LofiModule::runClock (int count, const Block& b, float* afterTick) noexcept
 {
+    // A clock slower than the frames (with its jitter, which stays within 3 %) passes 1 at most
+    // once a frame; its tick is then taken without a branch, which on a signal would be
+    // mispredicted often. Subtracting 1 is exact either way.
+    if (b.ticksPerFrame * 1.04 < 1.0)
+        runClockAs<true> (count, b, afterTick);
+    else
+        runClockAs<false> (count, b, afterTick);
+}
+
+template <bool AtMostOneTick>
+void LofiModule::runClockAs (int count, const Block& b, float* afterTick) noexcept
+{
+    // The clock's state in locals: as members, every step would go through memory, since the
+    // compiler cannot tell them apart from the shares written.
     double at = phase;
+    RandomDrift wander = jitter;
     for (int i = 0; i < count; ++i)
     {
-        const double advance = (1.0 + (double)(b.jitterDepth * jitter.next())) * b.ticksPerFrame;
+        const double advance = (1.0 + (double)(b.jitterDepth * wander.next())) * b.ticksPerFrame;
         at += advance;
 
         // The frame covers the clock interval [at - advance, at); a tick at its start (at
         // exactly 1 before the advance) holds for the whole frame.
-        afterTick[i] = noTick;
-        if (at > 1.0)
+        if constexpr (AtMostOneTick)
         {
-            while (at > 1.0)
-                at -= 1.0;
-            afterTick[i] = (float)std::min (at / advance, 1.0);
+            const bool tick = at > 1.0;
+            at = tick ? at - 1.0 : at;
+            const float share = (float)std::min (at / advance, 1.0);
+            afterTick[i] = tick ? share : noTick;
+        }
+        else
+        {
+            afterTick[i] = noTick;
+            if (at > 1.0)
+            {
+                while (at > 1.0)
+                    at -= 1.0;
+                afterTick[i] = (float)std::min (at / advance, 1.0);
+            }
         }
     }
     phase = at;
+    jitter = wander;
 }
 
 void LofiModule::run (float* left, float* right, int n, const Block& b, const float* afterTick) noexcept

@@ -44,6 +44,8 @@ private:
     /** The converter clock over `count` frames: afterTick[i] is the share of frame i after its
         tick (in [0, 1]), or negative where frame i has none. */
     void runClock (int count, const Block& b, float* afterTick) noexcept;
+    template <bool AtMostOneTick>
+    void runClockAs (int count, const Block& b, float* afterTick) noexcept;
 
     /** `n` frames (at most clockStretch) with the clock's ticks: plain, or compiled for AVX2
         with FMA (only where useFusedVectors() says yes), both inlining runAs. */
