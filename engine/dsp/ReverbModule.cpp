@@ -439,17 +439,97 @@ TSR_FUSED_VECTORS void ReverbModule::earlyReflectionsFused (int count, float* er
     }
 }
 
+// The four diffusers in series: each on four (or eight) frames at a time when its delay reaches
+// back past them (a delay of 0 reads the oldest sample, a whole line back), else frame by frame.
+// The line's place and buffer sit in locals: the samples stored through float pointers could
+// otherwise be taken to change them.
+[[gnu::always_inline]] inline void ReverbModule::diffuseFour (size_t k, float* input, int count) noexcept
+{
+    auto& line = inputDiffusers[k];
+    const int delay = inputDiffuserDelays[k];
+    const float gain = inputDiffuserGain;
+    if (delay >= 4 || delay == 0)
+        for (int i = 0; i < count; i += 4)
+        {
+            const FloatLanes z = loadLanes (line.from (line.writeIndex - delay));
+            const FloatLanes v = loadLanes (input + i) + gain * z;
+            line.writeLanes (v, std::min (4, count - i));
+            storeLanes (input + i, z - gain * v);
+        }
+    else
+        for (int i = 0; i < count; ++i)
+        {
+            const float z = line.buffer[(size_t)((line.writeIndex - delay) & line.mask)];
+            const float v = input[i] + gain * z;
+            line.write (v);
+            input[i] = z - gain * v;
+        }
+}
+
+TSR_WIDE_VECTORS void ReverbModule::diffuseWide (float* input, int count) noexcept
+{
+    diffuseAs (input, count);
+}
+
+TSR_FUSED_VECTORS void ReverbModule::diffuseFused (float* input, int count) noexcept
+{
+    diffuseAs (input, count);
+}
+
+[[gnu::always_inline]] TSR_WIDE_VECTORS inline void ReverbModule::diffuseAs (float* input, int count) noexcept
+{
+    const float gain = inputDiffuserGain;
+    for (size_t k = 0; k < inputDiffusers.size(); ++k)
+    {
+        const int delay = inputDiffuserDelays[k];
+        if (delay < 8 && delay != 0)
+        {
+            diffuseFour (k, input, count);
+            continue;
+        }
+        // Eight frames at a time, each lane through the four-frame loop's operations.
+        auto& line = inputDiffusers[k];
+        float* const buffer = line.buffer.data();
+        const int size = line.size, mask = line.mask, guard = line.guard;
+        int w = line.writeIndex;
+        for (int i = 0; i < count; i += 8)
+        {
+            const WideLanes z = loadWide (buffer + ((w - delay) & mask));
+            const WideLanes v = loadWide (input + i) + gain * z;
+            const int written = std::min (8, count - i);
+            if (written == 8 && w >= guard && w + 8 <= size)
+            {
+                storeWide (buffer + w, v);
+                w = (w + 8) & mask;
+            }
+            else
+                for (int j = 0; j < written; ++j)
+                {
+                    buffer[w] = v[j];
+                    if (w < guard)
+                        buffer[w + size] = v[j];
+                    w = (w + 1) & mask;
+                }
+            storeWide (input + i, z - gain * v);
+        }
+        line.writeIndex = w;
+    }
+}
+
 template <bool Fused>
 [[gnu::always_inline]] inline void ReverbModule::processChunkAs (float* left, float* right, int count,
                                                                  float duckDepth, float width, float tankLevel,
                                                                  float mixTarget, float erCoef) noexcept
 {
-    // Room for a last group of four past the chunk's end, whose spare lanes are never used.
+    // Room for a last group of four past the chunk's end, whose spare lanes are never used; the
+    // input's and the reflections' groups are of eight in the wide forms.
     alignas (16) float dryL[maxChunk + 4], dryR[maxChunk + 4], input[maxChunk + 4], duckGain[maxChunk + 4],
         mixed[maxChunk + 4], erL[maxChunk + 4], erR[maxChunk + 4], tankOut[4 * (maxChunk + 4)];
+    static_assert (maxChunk % 8 == 0);
     const int padded = (count + 3) & ~3;
-    for (float* a : {dryL, dryR, input, duckGain, mixed})
+    for (float* a : {dryL, dryR, duckGain, mixed})
         std::fill (a + count, a + padded, 0.0f);
+    std::fill (input + count, input + ((count + 7) & ~7), 0.0f);
     std::fill (tankOut + 4 * count, tankOut + 4 * padded, 0.0f);
 
     // Frame by frame: the ducker follows the mono input, which enters the pre-delay line. Its
@@ -538,30 +618,13 @@ template <bool Fused>
         erSmoothR = 0.0f;
     }
 
-    // The four diffusers in series, each on four frames at a time when its delay reaches
-    // back past them (a delay of 0 reads the oldest sample, a whole line back).
-    const float gain = inputDiffuserGain;
-    for (size_t k = 0; k < inputDiffusers.size(); ++k)
-    {
-        auto& line = inputDiffusers[k];
-        const int delay = inputDiffuserDelays[k];
-        if (delay >= 4 || delay == 0)
-            for (int i = 0; i < count; i += 4)
-            {
-                const FloatLanes z = loadLanes (line.from (line.writeIndex - delay));
-                const FloatLanes v = loadLanes (input + i) + gain * z;
-                line.writeLanes (v, std::min (4, count - i));
-                storeLanes (input + i, z - gain * v);
-            }
-        else
-            for (int i = 0; i < count; ++i)
-            {
-                const float z = line.buffer[(size_t)((line.writeIndex - delay) & line.mask)];
-                const float v = input[i] + gain * z;
-                line.write (v);
-                input[i] = z - gain * v;
-            }
-    }
+    if (Fused)
+        diffuseFused (input, count);
+    else if (useWideVectors())
+        diffuseWide (input, count);
+    else
+        for (size_t k = 0; k < inputDiffusers.size(); ++k)
+            diffuseFour (k, input, count);
 
     tank.process (input, tankOut, count, tankSettings);
 

@@ -73,6 +73,15 @@ private:
     TSR_FUSED_VECTORS void earlyReflectionsFused (int count, float* erL, float* erR) const noexcept;
     TSR_WIDE_VECTORS void earlyReflectionsAs (int count, float* erL, float* erR) const noexcept;
 
+    /** The input diffusers in series on a chunk: diffuseFour is one of them, four frames at a
+        time; the wide forms take them eight frames at a time in 256-bit registers, the same
+        bits (the fused one rounding as its form does). The input takes the chunk rounded up
+        to eight frames. */
+    void diffuseFour (size_t k, float* input, int count) noexcept;
+    TSR_WIDE_VECTORS void diffuseWide (float* input, int count) noexcept;
+    TSR_FUSED_VECTORS void diffuseFused (float* input, int count) noexcept;
+    TSR_WIDE_VECTORS void diffuseAs (float* input, int count) noexcept;
+
     ReverbTank tank;
     ReverbTank::Settings tankSettings;
     GuardedDelayLine preLine, erLine;
