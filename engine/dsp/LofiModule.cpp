@@ -88,6 +88,10 @@ void LofiModule::process (float* left, float* right, int n, const float* padPara
 
     // The clock runs ahead of the frames, a stretch at a time, in the plain form only: its phase
     // adds up every frame's advance, so a rounding apart would move later ticks between frames.
+    // Both channels on the lanes of one vector; only the quantiser goes lane by lane.
+    auto& [cl, cr] = channels;
+    ConverterLanes lanes{SvfPair (cl.antiAliasA, cr.antiAliasA), SvfPair (cl.antiAliasB, cr.antiAliasB),
+                         pairLanes (cl.current, cr.current), pairLanes (cl.previous, cr.previous)};
     const bool fused = useFusedVectors();
     for (int start = 0; start < n; start += clockStretch)
     {
@@ -95,10 +99,16 @@ void LofiModule::process (float* left, float* right, int n, const float* padPara
         float afterTick[clockStretch];
         runClock (count, b, afterTick);
         if (fused)
-            runFused (left + start, right + start, count, b, afterTick);
+            runFused (left + start, right + start, count, b, afterTick, lanes);
         else
-            run (left + start, right + start, count, b, afterTick);
+            run (left + start, right + start, count, b, afterTick, lanes);
     }
+    lanes.antiAliasA.store (cl.antiAliasA, cr.antiAliasA);
+    lanes.antiAliasB.store (cl.antiAliasB, cr.antiAliasB);
+    cl.current = lanes.current[0];
+    cr.current = lanes.current[1];
+    cl.previous = lanes.previous[0];
+    cr.previous = lanes.previous[1];
 }
 
 void LofiModule::runClock (int count, const Block& b, float* afterTick) noexcept
@@ -148,29 +158,27 @@ void LofiModule::runClockAs (int count, const Block& b, float* afterTick) noexce
     jitter = wander;
 }
 
-void LofiModule::run (float* left, float* right, int n, const Block& b, const float* afterTick) noexcept
+void LofiModule::run (float* left, float* right, int n, const Block& b, const float* afterTick,
+                      ConverterLanes& lanes) noexcept
 {
-    runAs (left, right, n, b, afterTick);
+    runAs (left, right, n, b, afterTick, lanes);
 }
 
 TSR_FUSED_VECTORS void LofiModule::runFused (float* left, float* right, int n, const Block& b,
-                                             const float* afterTick) noexcept
+                                             const float* afterTick, ConverterLanes& lanes) noexcept
 {
-    runAs (left, right, n, b, afterTick);
+    runAs (left, right, n, b, afterTick, lanes);
 }
 
 [[gnu::always_inline]] inline void LofiModule::runAs (float* left, float* right, int n, const Block& b,
-                                                      const float* afterTick) noexcept
+                                                      const float* afterTick, ConverterLanes& lanes) noexcept
 {
     const float mixTarget = b.mixTarget, mixCoef = mixCoefficient;
     const bool antiAlias = b.antiAlias;
     float mixNow = mix; // a local: as a member it would go through memory with every sample written
 
-    // Both channels on the lanes of one vector; only the quantiser goes lane by lane.
-    auto& [cl, cr] = channels;
-    SvfPair antiAliasA (cl.antiAliasA, cr.antiAliasA), antiAliasB (cl.antiAliasB, cr.antiAliasB);
-    Lanes current = pairLanes (cl.current, cr.current);
-    Lanes previous = pairLanes (cl.previous, cr.previous);
+    SvfPair antiAliasA = lanes.antiAliasA, antiAliasB = lanes.antiAliasB;
+    Lanes current = lanes.current, previous = lanes.previous;
     const auto hold = [steps = b.steps, muLaw = b.muLaw] (float s)
     { return quantise (std::clamp (s, -1.0f, 1.0f), steps, muLaw); };
 
@@ -194,12 +202,7 @@ TSR_FUSED_VECTORS void LofiModule::runFused (float* left, float* right, int n, c
     }
 
     mix = mixNow;
-    antiAliasA.store (cl.antiAliasA, cr.antiAliasA);
-    antiAliasB.store (cl.antiAliasB, cr.antiAliasB);
-    cl.current = current[0];
-    cr.current = current[1];
-    cl.previous = previous[0];
-    cr.previous = previous[1];
+    lanes = {antiAliasA, antiAliasB, current, previous};
 }
 
 } // namespace tsr::dsp

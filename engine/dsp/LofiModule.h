@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FxModule.h"
+#include "PairLanes.h"
 #include "RandomDrift.h"
 #include "Svf.h"
 #include "WideVectors.h"
@@ -47,12 +48,22 @@ private:
     template <bool AtMostOneTick>
     void runClockAs (int count, const Block& b, float* afterTick) noexcept;
 
+    /** Both channels' filters and held values on the lanes of vectors, for a block. */
+    struct ConverterLanes
+    {
+        SvfPair antiAliasA, antiAliasB;
+        Lanes current, previous;
+    };
+
     /** `n` frames (at most clockStretch) with the clock's ticks: plain, or compiled for AVX2
-        with FMA (only where useFusedVectors() says yes), both inlining runAs. */
-    void run (float* left, float* right, int n, const Block& b, const float* afterTick) noexcept;
-    TSR_FUSED_VECTORS void runFused (float* left, float* right, int n, const Block& b,
-                                     const float* afterTick) noexcept;
-    void runAs (float* left, float* right, int n, const Block& b, const float* afterTick) noexcept;
+        with FMA (only where useFusedVectors() says yes), both inlining runAs. The lanes are set
+        up outside them, once per block. */
+    void run (float* left, float* right, int n, const Block& b, const float* afterTick,
+              ConverterLanes& lanes) noexcept;
+    TSR_FUSED_VECTORS void runFused (float* left, float* right, int n, const Block& b, const float* afterTick,
+                                     ConverterLanes& lanes) noexcept;
+    void runAs (float* left, float* right, int n, const Block& b, const float* afterTick,
+                ConverterLanes& lanes) noexcept;
 
     struct Channel
     {
