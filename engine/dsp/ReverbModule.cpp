@@ -244,6 +244,23 @@ struct SeriesFilterLanes
     }
     lanes.store (a, b, c);
 }
+/** The output side of a group of frames, one per lane: the network's and the reflections'
+    sides and middle, ducked and mixed with the dry input in outL and outR. For four lanes or,
+    in the wide forms, eight. */
+template <typename Vector>
+[[gnu::always_inline]] inline void mixOutputLanes (const Vector& tankL, const Vector& tankR, const Vector& eL,
+                                                   const Vector& eR, const Vector& y, const Vector& duckGain,
+                                                   const Vector& t, float width, Vector& outL, Vector& outR) noexcept
+{
+    const Vector side = 0.5f * ((tankL * t + eL) - (tankR * t + eR)) * width;
+    const Vector mid = 0.5f * ((tankL + tankR) * t + eL + eR);
+    const Vector one = Vector{} + 1.0f;
+    const Vector twiceY = 2.0f * y, twiceRest = 2.0f * (1.0f - y);
+    const Vector wet = (one < twiceY ? one : twiceY) * duckGain;
+    const Vector dry = one < twiceRest ? one : twiceRest;
+    outL = (mid + side) * wet + dry * outL;
+    outR = (mid - side) * wet + dry * outR;
+}
 } // namespace
 
 void ReverbModule::prepare (double newSampleRate, int /*maxBlock: the module works in its own chunks*/)
@@ -516,20 +533,60 @@ TSR_FUSED_VECTORS void ReverbModule::diffuseFused (float* input, int count) noex
     }
 }
 
+TSR_WIDE_VECTORS void ReverbModule::outputSideWide (int count, float width, float tankLevel, const float* tankOut,
+                                                    const float* erL, const float* erR, const float* mixed,
+                                                    const float* duckGain, float* dryL, float* dryR) const noexcept
+{
+    outputSideAs (count, width, tankLevel, tankOut, erL, erR, mixed, duckGain, dryL, dryR);
+}
+
+TSR_FUSED_VECTORS void ReverbModule::outputSideFused (int count, float width, float tankLevel,
+                                                      const float* tankOut, const float* erL, const float* erR,
+                                                      const float* mixed, const float* duckGain, float* dryL,
+                                                      float* dryR) const noexcept
+{
+    outputSideAs (count, width, tankLevel, tankOut, erL, erR, mixed, duckGain, dryL, dryR);
+}
+
+[[gnu::always_inline]] TSR_WIDE_VECTORS inline void ReverbModule::outputSideAs (
+    int count, float width, float tankLevel, const float* tankOut, const float* erL, const float* erR,
+    const float* mixed, const float* duckGain, float* dryL, float* dryR) const noexcept
+{
+    const WideLanes t = splatWide (tankLevel);
+    for (int i = 0; i < count; i += 8)
+    {
+        // Frames i..i + 3 in the lower halves, i + 4..i + 7 in the upper ones, turned into
+        // columns as the network's reads are.
+        const float* f = tankOut + 4 * i;
+        const __m256 r0 = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (f)), _mm_loadu_ps (f + 16), 1);
+        const __m256 r1 = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (f + 4)), _mm_loadu_ps (f + 20), 1);
+        const __m256 r2 = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (f + 8)), _mm_loadu_ps (f + 24), 1);
+        const __m256 r3 = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (f + 12)), _mm_loadu_ps (f + 28), 1);
+        const __m256 a0 = _mm256_unpacklo_ps (r0, r1), b0 = _mm256_unpacklo_ps (r2, r3);
+        const auto tankL = (WideLanes)_mm256_shuffle_ps (a0, b0, _MM_SHUFFLE (3, 2, 3, 2));
+        const __m256 a1 = _mm256_unpackhi_ps (r0, r1), b1 = _mm256_unpackhi_ps (r2, r3);
+        const auto tankR = (WideLanes)_mm256_shuffle_ps (a1, b1, _MM_SHUFFLE (1, 0, 1, 0));
+        WideLanes outL = loadWide (dryL + i), outR = loadWide (dryR + i);
+        mixOutputLanes (tankL, tankR, loadWide (erL + i), loadWide (erR + i), loadWide (mixed + i),
+                        loadWide (duckGain + i), t, width, outL, outR);
+        storeWide (dryL + i, outL);
+        storeWide (dryR + i, outR);
+    }
+}
+
 template <bool Fused>
 [[gnu::always_inline]] inline void ReverbModule::processChunkAs (float* left, float* right, int count,
                                                                  float duckDepth, float width, float tankLevel,
                                                                  float mixTarget, float erCoef) noexcept
 {
-    // Room for a last group of four past the chunk's end, whose spare lanes are never used; the
-    // input's and the reflections' groups are of eight in the wide forms.
+    // The chunk rounded up to a last group of eight frames (four in the plain form), whose spare
+    // lanes are never used.
     alignas (16) float dryL[maxChunk + 4], dryR[maxChunk + 4], input[maxChunk + 4], duckGain[maxChunk + 4],
         mixed[maxChunk + 4], erL[maxChunk + 4], erR[maxChunk + 4], tankOut[4 * (maxChunk + 4)];
     static_assert (maxChunk % 8 == 0);
-    const int padded = (count + 3) & ~3;
-    for (float* a : {dryL, dryR, duckGain, mixed})
+    const int padded = (count + 7) & ~7;
+    for (float* a : {dryL, dryR, input, duckGain, mixed})
         std::fill (a + count, a + padded, 0.0f);
-    std::fill (input + count, input + ((count + 7) & ~7), 0.0f);
     std::fill (tankOut + 4 * count, tankOut + 4 * padded, 0.0f);
 
     // Frame by frame: the ducker follows the mono input, which enters the pre-delay line. Its
@@ -628,25 +685,25 @@ template <bool Fused>
 
     tank.process (input, tankOut, count, tankSettings);
 
-    // The output side, four frames at a time: the network's and the reflections' sides and
-    // middle, ducked and mixed with the dry input.
-    const FloatLanes t = splatLanes (tankLevel);
-    for (int i = 0; i < count; i += 4)
+    if (Fused)
+        outputSideFused (count, width, tankLevel, tankOut, erL, erR, mixed, duckGain, dryL, dryR);
+    else if (useWideVectors())
+        outputSideWide (count, width, tankLevel, tankOut, erL, erR, mixed, duckGain, dryL, dryR);
+    else
     {
-        FloatLanes sum = loadLanes (tankOut + 4 * i), tankL = loadLanes (tankOut + 4 * i + 4),
-                   tankR = loadLanes (tankOut + 4 * i + 8), spare = loadLanes (tankOut + 4 * i + 12);
-        transposeLanes (sum, tankL, tankR, spare);
-        const FloatLanes eL = loadLanes (erL + i), eR = loadLanes (erR + i);
-        const FloatLanes side = 0.5f * ((tankL * t + eL) - (tankR * t + eR)) * width;
-        const FloatLanes mid = 0.5f * ((tankL + tankR) * t + eL + eR);
-
-        const FloatLanes y = loadLanes (mixed + i);
-        const FloatLanes one = splatLanes (1.0f);
-        const FloatLanes twiceY = 2.0f * y, twiceRest = 2.0f * (1.0f - y);
-        const FloatLanes wet = (one < twiceY ? one : twiceY) * loadLanes (duckGain + i);
-        const FloatLanes dry = one < twiceRest ? one : twiceRest;
-        storeLanes (dryL + i, (mid + side) * wet + dry * loadLanes (dryL + i));
-        storeLanes (dryR + i, (mid - side) * wet + dry * loadLanes (dryR + i));
+        // The output side, four frames at a time.
+        const FloatLanes t = splatLanes (tankLevel);
+        for (int i = 0; i < count; i += 4)
+        {
+            FloatLanes sum = loadLanes (tankOut + 4 * i), tankL = loadLanes (tankOut + 4 * i + 4),
+                       tankR = loadLanes (tankOut + 4 * i + 8), spare = loadLanes (tankOut + 4 * i + 12);
+            transposeLanes (sum, tankL, tankR, spare);
+            FloatLanes outL = loadLanes (dryL + i), outR = loadLanes (dryR + i);
+            mixOutputLanes (tankL, tankR, loadLanes (erL + i), loadLanes (erR + i), loadLanes (mixed + i),
+                            loadLanes (duckGain + i), t, width, outL, outR);
+            storeLanes (dryL + i, outL);
+            storeLanes (dryR + i, outR);
+        }
     }
     std::copy_n (dryL, count, left);
     std::copy_n (dryR, count, right);

@@ -82,6 +82,19 @@ private:
     TSR_FUSED_VECTORS void diffuseFused (float* input, int count) noexcept;
     TSR_WIDE_VECTORS void diffuseAs (float* input, int count) noexcept;
 
+    /** The output side of a chunk eight frames at a time in 256-bit registers, the four-frame
+        loop's bits (the fused one rounding as its form does); the arrays take the chunk
+        rounded up to eight frames. */
+    TSR_WIDE_VECTORS void outputSideWide (int count, float width, float tankLevel, const float* tankOut,
+                                          const float* erL, const float* erR, const float* mixed,
+                                          const float* duckGain, float* dryL, float* dryR) const noexcept;
+    TSR_FUSED_VECTORS void outputSideFused (int count, float width, float tankLevel, const float* tankOut,
+                                            const float* erL, const float* erR, const float* mixed,
+                                            const float* duckGain, float* dryL, float* dryR) const noexcept;
+    TSR_WIDE_VECTORS void outputSideAs (int count, float width, float tankLevel, const float* tankOut,
+                                        const float* erL, const float* erR, const float* mixed,
+                                        const float* duckGain, float* dryL, float* dryR) const noexcept;
+
     ReverbTank tank;
     ReverbTank::Settings tankSettings;
     GuardedDelayLine preLine, erLine;
