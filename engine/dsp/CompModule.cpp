@@ -116,7 +116,8 @@ void CompModule::reset()
     primed = false;
 }
 
-[[gnu::always_inline]] inline float CompModule::detect (float sL, float sR, bool highPass, float emphasis) noexcept
+[[gnu::always_inline]] inline float CompModule::detect (float sL, float sR, bool highPass,
+                                                        float emphasis) noexcept
 {
     float level = 0.0f;
     const float s[2]{sL, sR};
@@ -182,7 +183,8 @@ void CompModule::process (float* left, float* right, int n, const float* p, cons
         runModel (left, right, n, b);
 }
 
-[[gnu::always_inline]] inline void CompModule::runModelAs (float* left, float* right, int n, const Block& b) noexcept
+[[gnu::always_inline]] inline void CompModule::runModelAs (float* left, float* right, int n,
+                                                           const Block& b) noexcept
 {
     switch (b.model)
     {
@@ -205,7 +207,8 @@ void CompModule::process (float* left, float* right, int n, const float* p, cons
 }
 
 template <typename Shape>
-[[gnu::always_inline]] inline void CompModule::feedbackStage (float& left, float& right, float gain, float harmonic, Shape&& shape) noexcept
+[[gnu::always_inline]] inline void CompModule::feedbackStage (float& left, float& right, float gain,
+                                                              float harmonic, Shape&& shape) noexcept
 {
     float* io[2]{&left, &right};
     for (int ch = 0; ch < 2; ++ch)
@@ -217,7 +220,8 @@ template <typename Shape>
     }
 }
 
-[[gnu::always_inline]] inline bool CompModule::glueIsBounded (const float* left, const float* right, int n) const noexcept
+[[gnu::always_inline]] inline bool CompModule::glueIsBounded (const float* left, const float* right,
+                                                              int n) const noexcept
 {
     // Up to 1e6 a detector level squared, times the largest sensitivity (1000), stays far
     // from overflow, and every filter in the loop averages its inputs, so nothing grows.
@@ -239,7 +243,8 @@ template <typename Shape>
 }
 
 template <bool PlainDetector>
-[[gnu::always_inline]] inline void CompModule::runGlueAs (float* left, float* right, int n, const Block& b) noexcept
+[[gnu::always_inline]] inline void CompModule::runGlueAs (float* left, float* right, int n,
+                                                          const Block& b) noexcept
 {
     const float sensitivity = b.amount >= 0.001f ? std::pow (10.0f, 4.0f * b.amount - 1.0f) : 0.0f;
     const float knee = b.amount >= 0.001f ? std::pow (10.0f, 2.0f * b.amount - 0.5f) : 0.0f;
@@ -324,7 +329,8 @@ template <bool PlainDetector>
     }
 }
 
-[[gnu::always_inline]] inline void CompModule::runGlue (float* left, float* right, int n, const Block& b) noexcept
+[[gnu::always_inline]] inline void CompModule::runGlue (float* left, float* right, int n,
+                                                        const Block& b) noexcept
 {
     const float scale = std::clamp (0.004f * b.releaseMs, 0.4f, 3.0f);
     if (std::abs (scale - glueScale) > 0.001f)
@@ -341,7 +347,8 @@ template <bool PlainDetector>
         runGlueAs<false> (left, right, n, b);
 }
 
-[[gnu::always_inline]] inline void CompModule::runPunch (float* left, float* right, int n, const Block& b) noexcept
+[[gnu::always_inline]] inline void CompModule::runPunch (float* left, float* right, int n,
+                                                         const Block& b) noexcept
 {
     const float drive = fromDecibels (36.0f * b.amount - 6.0f);
     const float compensation = std::pow (drive, -0.6f);
@@ -383,7 +390,8 @@ template <bool PlainDetector>
     }
 }
 
-[[gnu::always_inline]] inline void CompModule::runDensity (float* left, float* right, int n, const Block& b) noexcept
+[[gnu::always_inline]] inline void CompModule::runDensity (float* left, float* right, int n,
+                                                           const Block& b) noexcept
 {
     const float threshold = -6.0f - 34.0f * b.amount;
     const float maxLift = 6.0f * std::min (2.0f * b.amount, 1.0f);
@@ -420,7 +428,8 @@ template <bool PlainDetector>
     }
 }
 
-[[gnu::always_inline]] inline void CompModule::runCrisp (float* left, float* right, int n, const Block& b) noexcept
+[[gnu::always_inline]] inline void CompModule::runCrisp (float* left, float* right, int n,
+                                                         const Block& b) noexcept
 {
     const float threshold = -4.0f - 30.0f * b.amount;
     constexpr float ratios[]{3.0f, 4.0f, 6.0f, 8.0f, 5.0f};
@@ -487,7 +496,8 @@ template <bool PlainDetector>
     }
 }
 
-[[gnu::always_inline]] inline void CompModule::runCharacter (float* left, float* right, int n, const Block& b) noexcept
+[[gnu::always_inline]] inline void CompModule::runCharacter (float* left, float* right, int n,
+                                                             const Block& b) noexcept
 {
     const float threshold = -4.0f - 30.0f * b.amount;
     const float attack = shareMs (std::max (b.attackMs, 0.3f), sampleRate);

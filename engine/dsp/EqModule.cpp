@@ -134,12 +134,14 @@ TSR_FUSED_VECTORS void EqModule::tickBothChannelsFused (float* left, float* righ
     tickBothChannelsAs (left, right, count);
 }
 
-[[gnu::always_inline]] inline void EqModule::tickBothChannelsAs (float* left, float* right, int count) noexcept
+[[gnu::always_inline]] inline void EqModule::tickBothChannelsAs (float* left, float* right,
+                                                                 int count) noexcept
 {
     // Svf::tick of the three bands with both channels in the lanes of one vector: each lane
     // takes the same operations in the same order as one channel's tick, so the result is the
     // same to the bit.
-    std::array<SvfPair, numBands> bands{SvfPair (filters[0][0], filters[1][0]), SvfPair (filters[0][1], filters[1][1]),
+    std::array<SvfPair, numBands> bands{SvfPair (filters[0][0], filters[1][0]),
+                                        SvfPair (filters[0][1], filters[1][1]),
                                         SvfPair (filters[0][2], filters[1][2])};
     for (int i = 0; i < count; ++i)
     {
@@ -160,7 +162,7 @@ TSR_WIDE_VECTORS void EqModule::tickPipelinedWide (float* left, float* right, in
 }
 
 [[gnu::always_inline]] TSR_WIDE_VECTORS inline void EqModule::tickPipelinedAs (float* left, float* right,
-                                                                              int count) noexcept
+                                                                               int count) noexcept
 {
     // Lanes 2b and 2b + 1 carry band b of the left and right channel; lanes 6 and 7 stay 0.
     enum Field
@@ -186,8 +188,8 @@ TSR_WIDE_VECTORS void EqModule::tickPipelinedWide (float* left, float* right, in
         }
     WideLanes ic1 = loadWide (fields[state1]), ic2 = loadWide (fields[state2]);
     const WideLanes a1 = loadWide (fields[coefficient1]), a2 = loadWide (fields[coefficient2]),
-                    a3 = loadWide (fields[coefficient3]), m0 = loadWide (fields[mix0]), m1 = loadWide (fields[mix1]),
-                    m2 = loadWide (fields[mix2]);
+                    a3 = loadWide (fields[coefficient3]), m0 = loadWide (fields[mix0]),
+                    m1 = loadWide (fields[mix1]), m2 = loadWide (fields[mix2]);
 
     // In step s the low shelf takes frame s, the bell frame s − 1 and the high shelf frame s − 2;
     // a band without a frame in a step (at the two ends) keeps its state.

@@ -179,7 +179,8 @@ void splitDelay (float delay, const GuardedDelayLine& line, int& whole, float& f
 /** DelayLine::read of a fixed delay for four frames in a row, the first of them `back`
     frames before the line's last write: every frame's four Hermite points lie in the run
     of seven samples from the oldest point of the first, which the guard keeps in one piece. */
-[[gnu::always_inline]] inline FloatLanes readFour (const GuardedDelayLine& line, int back, int whole, FloatLanes fraction) noexcept
+[[gnu::always_inline]] inline FloatLanes readFour (const GuardedDelayLine& line, int back, int whole,
+                                                   FloatLanes fraction) noexcept
 {
     const float* p = line.from (line.writeIndex - back - whole - 2);
     return hermite4Lanes (loadLanes (p + 3), loadLanes (p + 2), loadLanes (p + 1), loadLanes (p), fraction);
@@ -248,9 +249,9 @@ struct SeriesFilterLanes
     sides and middle, ducked and mixed with the dry input in outL and outR. For four lanes or,
     in the wide forms, eight. */
 template <typename Vector>
-[[gnu::always_inline]] inline void mixOutputLanes (const Vector& tankL, const Vector& tankR, const Vector& eL,
-                                                   const Vector& eR, const Vector& y, const Vector& duckGain,
-                                                   const Vector& t, float width, Vector& outL, Vector& outR) noexcept
+[[gnu::always_inline]] inline void
+mixOutputLanes (const Vector& tankL, const Vector& tankR, const Vector& eL, const Vector& eR, const Vector& y,
+                const Vector& duckGain, const Vector& t, float width, Vector& outL, Vector& outR) noexcept
 {
     const Vector side = 0.5f * ((tankL * t + eL) - (tankR * t + eR)) * width;
     const Vector mid = 0.5f * ((tankL + tankR) * t + eL + eR);
@@ -420,8 +421,8 @@ void ReverbModule::process (float* left, float* right, int n, const float* padPa
             processChunkFused (left + start, right + start, count, shape.duckDepth, width, shape.tankLevel,
                                mixTarget, erCoef);
         else
-            processChunk (left + start, right + start, count, shape.duckDepth, width, shape.tankLevel, mixTarget,
-                          erCoef);
+            processChunk (left + start, right + start, count, shape.duckDepth, width, shape.tankLevel,
+                          mixTarget, erCoef);
     }
 }
 
@@ -435,8 +436,8 @@ TSR_FUSED_VECTORS void ReverbModule::earlyReflectionsFused (int count, float* er
     earlyReflectionsAs (count, erL, erR);
 }
 
-[[gnu::always_inline]] TSR_WIDE_VECTORS inline void ReverbModule::earlyReflectionsAs (int count, float* erL,
-                                                                                     float* erR) const noexcept
+[[gnu::always_inline]] TSR_WIDE_VECTORS inline void
+ReverbModule::earlyReflectionsAs (int count, float* erL, float* erR) const noexcept
 {
     for (int i = 0; i < count; i += 8)
     {
@@ -533,24 +534,27 @@ TSR_FUSED_VECTORS void ReverbModule::diffuseFused (float* input, int count) noex
     }
 }
 
-TSR_WIDE_VECTORS void ReverbModule::outputSideWide (int count, float width, float tankLevel, const float* tankOut,
-                                                    const float* erL, const float* erR, const float* mixed,
-                                                    const float* duckGain, float* dryL, float* dryR) const noexcept
+TSR_WIDE_VECTORS void ReverbModule::outputSideWide (int count, float width, float tankLevel,
+                                                    const float* tankOut, const float* erL, const float* erR,
+                                                    const float* mixed, const float* duckGain, float* dryL,
+                                                    float* dryR) const noexcept
 {
     outputSideAs (count, width, tankLevel, tankOut, erL, erR, mixed, duckGain, dryL, dryR);
 }
 
 TSR_FUSED_VECTORS void ReverbModule::outputSideFused (int count, float width, float tankLevel,
-                                                      const float* tankOut, const float* erL, const float* erR,
-                                                      const float* mixed, const float* duckGain, float* dryL,
+                                                      const float* tankOut, const float* erL,
+                                                      const float* erR, const float* mixed,
+                                                      const float* duckGain, float* dryL,
                                                       float* dryR) const noexcept
 {
     outputSideAs (count, width, tankLevel, tankOut, erL, erR, mixed, duckGain, dryL, dryR);
 }
 
-[[gnu::always_inline]] TSR_WIDE_VECTORS inline void ReverbModule::outputSideAs (
-    int count, float width, float tankLevel, const float* tankOut, const float* erL, const float* erR,
-    const float* mixed, const float* duckGain, float* dryL, float* dryR) const noexcept
+[[gnu::always_inline]] TSR_WIDE_VECTORS inline void
+ReverbModule::outputSideAs (int count, float width, float tankLevel, const float* tankOut, const float* erL,
+                            const float* erR, const float* mixed, const float* duckGain, float* dryL,
+                            float* dryR) const noexcept
 {
     const WideLanes t = splatWide (tankLevel);
     for (int i = 0; i < count; i += 8)
@@ -558,10 +562,14 @@ TSR_FUSED_VECTORS void ReverbModule::outputSideFused (int count, float width, fl
         // Frames i..i + 3 in the lower halves, i + 4..i + 7 in the upper ones, turned into
         // columns as the network's reads are.
         const float* f = tankOut + 4 * i;
-        const __m256 r0 = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (f)), _mm_loadu_ps (f + 16), 1);
-        const __m256 r1 = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (f + 4)), _mm_loadu_ps (f + 20), 1);
-        const __m256 r2 = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (f + 8)), _mm_loadu_ps (f + 24), 1);
-        const __m256 r3 = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (f + 12)), _mm_loadu_ps (f + 28), 1);
+        const __m256 r0 =
+            _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (f)), _mm_loadu_ps (f + 16), 1);
+        const __m256 r1 =
+            _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (f + 4)), _mm_loadu_ps (f + 20), 1);
+        const __m256 r2 =
+            _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (f + 8)), _mm_loadu_ps (f + 24), 1);
+        const __m256 r3 =
+            _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (f + 12)), _mm_loadu_ps (f + 28), 1);
         const __m256 a0 = _mm256_unpacklo_ps (r0, r1), b0 = _mm256_unpacklo_ps (r2, r3);
         const auto tankL = (WideLanes)_mm256_shuffle_ps (a0, b0, _MM_SHUFFLE (3, 2, 3, 2));
         const __m256 a1 = _mm256_unpackhi_ps (r0, r1), b1 = _mm256_unpackhi_ps (r2, r3);
@@ -575,9 +583,9 @@ TSR_FUSED_VECTORS void ReverbModule::outputSideFused (int count, float width, fl
 }
 
 template <bool Fused>
-[[gnu::always_inline]] inline void ReverbModule::processChunkAs (float* left, float* right, int count,
-                                                                 float duckDepth, float width, float tankLevel,
-                                                                 float mixTarget, float erCoef) noexcept
+[[gnu::always_inline]] inline void
+ReverbModule::processChunkAs (float* left, float* right, int count, float duckDepth, float width,
+                              float tankLevel, float mixTarget, float erCoef) noexcept
 {
     // The chunk rounded up to a last group of eight frames (four in the plain form), whose spare
     // lanes are never used.

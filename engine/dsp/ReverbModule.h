@@ -58,8 +58,9 @@ private:
     void processChunk (float* left, float* right, int count, float duckDepth, float width, float tankLevel,
                        float mixTarget, float erCoef) noexcept;
     /** processChunk compiled for AVX2 with FMA; only where useFusedVectors() says yes. */
-    TSR_FUSED_VECTORS void processChunkFused (float* left, float* right, int count, float duckDepth, float width,
-                                              float tankLevel, float mixTarget, float erCoef) noexcept;
+    TSR_FUSED_VECTORS void processChunkFused (float* left, float* right, int count, float duckDepth,
+                                              float width, float tankLevel, float mixTarget,
+                                              float erCoef) noexcept;
     /** The body of both, inlined into each. */
     template <bool Fused>
     void processChunkAs (float* left, float* right, int count, float duckDepth, float width, float tankLevel,

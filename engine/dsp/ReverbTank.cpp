@@ -118,13 +118,20 @@ void ReverbTank::process (const float* input, float* out, int count, const Setti
 }
 
 template <bool textural, bool quantise>
-void ReverbTank::runIn (VectorForm form, const float* input, float* out, int count, const Settings& settings) noexcept
+void ReverbTank::runIn (VectorForm form, const float* input, float* out, int count,
+                        const Settings& settings) noexcept
 {
     switch (form)
     {
-        case VectorForm::fused: runFused<textural, quantise> (input, out, count, settings); break;
-        case VectorForm::wide: runWide<textural, quantise> (input, out, count, settings); break;
-        default: run<textural, quantise> (input, out, count, settings); break;
+        case VectorForm::fused:
+            runFused<textural, quantise> (input, out, count, settings);
+            break;
+        case VectorForm::wide:
+            runWide<textural, quantise> (input, out, count, settings);
+            break;
+        default:
+            run<textural, quantise> (input, out, count, settings);
+            break;
     }
 }
 

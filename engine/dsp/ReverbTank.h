@@ -60,7 +60,8 @@ private:
 
     /** run in `form`: one of the three functions below. */
     template <bool textural, bool quantise>
-    void runIn (VectorForm form, const float* input, float* out, int count, const Settings& settings) noexcept;
+    void runIn (VectorForm form, const float* input, float* out, int count,
+                const Settings& settings) noexcept;
 
     /** run with all eight lines in one 256-bit register (ReverbTankWide.cpp), the same bits;
         only where useWideVectors() says yes. */

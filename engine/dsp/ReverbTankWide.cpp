@@ -24,7 +24,8 @@ namespace
     return (FloatLanes)_mm256_extractf128_ps ((__m256)v, 1);
 }
 
-[[gnu::always_inline]] TSR_WIDE_VECTORS inline WideLanes subtrahendWhere (WideInts where, float amount) noexcept
+[[gnu::always_inline]] TSR_WIDE_VECTORS inline WideLanes subtrahendWhere (WideInts where,
+                                                                          float amount) noexcept
 {
     return (WideLanes)(where & (WideInts)splatWide (amount));
 }
@@ -56,15 +57,16 @@ namespace
 }
 
 /** Lines k and k + 4 of one read: their four points, from the oldest, side by side. */
-[[gnu::always_inline]] TSR_WIDE_VECTORS inline __m256 twoRows (const float* lower, const float* upper) noexcept
+[[gnu::always_inline]] TSR_WIDE_VECTORS inline __m256 twoRows (const float* lower,
+                                                               const float* upper) noexcept
 {
     return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (lower)), _mm_loadu_ps (upper), 1);
 }
 
 /** The eight lines read at their positions: the plain loop's limits, index and Hermite
     polynomial; each line's four points come in one load and are turned into columns. */
-[[gnu::always_inline]] TSR_WIDE_VECTORS inline WideLanes readLines (WideLanes position, const float* line, int stride, int w,
-                                             WideLanes longest, int lineMask) noexcept
+[[gnu::always_inline]] TSR_WIDE_VECTORS inline WideLanes
+readLines (WideLanes position, const float* line, int stride, int w, WideLanes longest, int lineMask) noexcept
 {
     // maxps gives its second operand, 2, where the position is not a number.
     WideLanes d = (WideLanes)_mm256_max_ps ((__m256)position, _mm256_set1_ps (2.0f));
@@ -102,8 +104,8 @@ TSR_FUSED_VECTORS void ReverbTank::runFused (const float* input, float* out, int
 }
 
 template <bool textural, bool quantise>
-[[gnu::always_inline]] TSR_WIDE_VECTORS inline void ReverbTank::runWideAs (const float* input, float* out, int count,
-                                                                          const Settings& settings) noexcept
+[[gnu::always_inline]] TSR_WIDE_VECTORS inline void
+ReverbTank::runWideAs (const float* input, float* out, int count, const Settings& settings) noexcept
 {
     const WideLanes length = loadWide (settings.length.data());
     const WideLanes feed = loadWide (settings.feed.data());

@@ -82,8 +82,8 @@ private:
 
 // Without emphasis the module takes a shorter detector (the gain times the larger input
 // magnitude); with it, or in a block whose samples are too large for that, the full one. Every
-// case matches the steps to the bit (in the unfused forms, which round as the steps do): loud and quiet stretches, a block with one sample of
-// 1e7, and block sizes that split the stretches anywhere.
+// case matches the steps to the bit (in the unfused forms, which round as the steps do): loud and quiet
+// stretches, a block with one sample of 1e7, and block sizes that split the stretches anywhere.
 TEST (CompGlueDetector, MatchesTheStepsToTheBit)
 {
     constexpr int frames = 12000;

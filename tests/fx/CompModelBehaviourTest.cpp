@@ -194,8 +194,10 @@ TEST (CompFusedForm, EveryModelStaysWithinItsStatedBound)
 {
     for (const int model : allModels)
     {
-        const auto row = [model] (int ratio, float amount, float emphasis, float attackMs, float releaseMs, float mix)
-        { return compRow ({model, ratio, amount, emphasis, 3.0f, attackMs, releaseMs, mix}); };
+        const auto row = [model] (int ratio, float amount, float emphasis, float attackMs, float releaseMs,
+                                  float mix) {
+            return compRow ({model, ratio, amount, emphasis, 3.0f, attackMs, releaseMs, mix});
+        };
         const double difference = fusedFormDifference<CompModule> (
             {row (0, 0.8f, 0.0f, 0.5f, 250.0f, 1.0f), row (4, 0.5f, 0.6f, 12.0f, 60.0f, 0.7f),
              row (2, 1.0f, 1.0f, 0.02f, 1200.0f, 1.0f)});

@@ -215,9 +215,10 @@ TEST (EqFusedForm, EverySettingStaysWithinItsStatedBound)
             .set ("eq_hg", high)
             .set ("eq_hf", highHz);
     };
-    const double difference = fusedFormDifference<EqModule> ({row (6.0f, 120.0f, -4.0f, 900.0f, 1.0f, 3.0f, 6000.0f),
-                                                             row (-12.0f, 40.0f, 12.0f, 3000.0f, 8.0f, -9.0f, 14000.0f),
-                                                             row (12.0f, 300.0f, -12.0f, 200.0f, 4.0f, 12.0f, 2500.0f)});
+    const double difference =
+        fusedFormDifference<EqModule> ({row (6.0f, 120.0f, -4.0f, 900.0f, 1.0f, 3.0f, 6000.0f),
+                                        row (-12.0f, 40.0f, 12.0f, 3000.0f, 8.0f, -9.0f, 14000.0f),
+                                        row (12.0f, 300.0f, -12.0f, 200.0f, 4.0f, 12.0f, 2500.0f)});
     std::printf ("eq: fused within %.2g of the peak\n", difference);
     EXPECT_LE (difference, 2.0e-6);
 }

@@ -181,11 +181,12 @@ TEST (LofiFusedForm, EverySettingStaysWithinItsStatedBound)
     {
         float bits, filtered, muLaw;
     };
-    constexpr Case cases[]{{24, 0, 0}, {8, 0, 0}, {24, 1, 0}, {8, 1, 1}, {4, 1, 0}, {12, 1, 1}, {16, 1, 1}, {20, 1, 1}, {24, 1, 1}};
+    constexpr Case cases[]{{24, 0, 0}, {8, 0, 0},  {24, 1, 0}, {8, 1, 1}, {4, 1, 0},
+                           {12, 1, 1}, {16, 1, 1}, {20, 1, 1}, {24, 1, 1}};
     constexpr double closeShare = 2.0e-6;
     for (const auto& c : cases)
-        for (const auto& [converterHz, jitter, mix] : {std::tuple{11025.0f, 0.5f, 0.9f}, {4000.0f, 1.0f, 1.0f},
-                                                      {30000.0f, 0.0f, 0.6f}})
+        for (const auto& [converterHz, jitter, mix] :
+             {std::tuple{11025.0f, 0.5f, 0.9f}, {4000.0f, 1.0f, 1.0f}, {30000.0f, 0.0f, 0.6f}})
         {
             const auto row = converter (converterHz)
                                  .set ("lof_bits", c.bits)
@@ -203,12 +204,14 @@ TEST (LofiFusedForm, EverySettingStaysWithinItsStatedBound)
                 allowFusedVectors (fuse);
                 processStereo (lofi, left[fuse], right[fuse], row, 333, rate);
             }
-            const std::string what = std::to_string ((int)c.bits) + " bits, filtered " + std::to_string ((int)c.filtered) +
-                                     ", mu-law " + std::to_string ((int)c.muLaw) + ", " +
+            const std::string what = std::to_string ((int)c.bits) + " bits, filtered " +
+                                     std::to_string ((int)c.filtered) + ", mu-law " +
+                                     std::to_string ((int)c.muLaw) + ", " +
                                      std::to_string ((int)converterHz) + " Hz";
             int apart = 0;
             double largest = 0.0;
-            for (const auto& [fused, unfused] : {std::pair{&left[1], &left[0]}, std::pair{&right[1], &right[0]}})
+            for (const auto& [fused, unfused] :
+                 {std::pair{&left[1], &left[0]}, std::pair{&right[1], &right[0]}})
             {
                 double peak = 0.0;
                 for (const float x : *unfused)
@@ -224,8 +227,8 @@ TEST (LofiFusedForm, EverySettingStaysWithinItsStatedBound)
                     }
                 }
             }
-            std::printf ("lo-fi %s: fused within %.2g of the peak, %d frames a grid step apart\n", what.c_str(),
-                         largest, apart);
+            std::printf ("lo-fi %s: fused within %.2g of the peak, %d frames a grid step apart\n",
+                         what.c_str(), largest, apart);
             EXPECT_LE (apart, 2000) << what; // of 96000 frames
         }
 }
