@@ -116,7 +116,8 @@ void CompModule::reset()
     primed = false;
 }
 
-float CompModule::detect (float sL, float sR, bool highPass, float emphasis) noexcept
+[[gnu::always_inline]] inline float CompModule::detect (float sL, float sR, bool highPass,
+                                                        float emphasis) noexcept
 {
     float level = 0.0f;
     const float s[2]{sL, sR};
@@ -129,7 +130,7 @@ float CompModule::detect (float sL, float sR, bool highPass, float emphasis) noe
     return level;
 }
 
-float CompModule::advanceSmoothers (const Block& b) noexcept
+[[gnu::always_inline]] inline float CompModule::advanceSmoothers (const Block& b) noexcept
 {
     mixValue = b.mix + (mixValue - b.mix) * mixCoefficient;
     makeupValue = b.makeup + (makeupValue - b.makeup) * makeupCoefficient;
@@ -176,6 +177,15 @@ void CompModule::process (float* left, float* right, int n, const float* p, cons
     }
 
     meter = 0.0f;
+    if (useFusedVectors())
+        runModelFused (left, right, n, b);
+    else
+        runModel (left, right, n, b);
+}
+
+[[gnu::always_inline]] inline void CompModule::runModelAs (float* left, float* right, int n,
+                                                           const Block& b) noexcept
+{
     switch (b.model)
     {
         case glue:
@@ -197,7 +207,8 @@ void CompModule::process (float* left, float* right, int n, const float* p, cons
 }
 
 template <typename Shape>
-void CompModule::feedbackStage (float& left, float& right, float gain, float harmonic, Shape&& shape) noexcept
+[[gnu::always_inline]] inline void CompModule::feedbackStage (float& left, float& right, float gain,
+                                                              float harmonic, Shape&& shape) noexcept
 {
     float* io[2]{&left, &right};
     for (int ch = 0; ch < 2; ++ch)
@@ -209,24 +220,8 @@ void CompModule::feedbackStage (float& left, float& right, float gain, float har
     }
 }
 
-void CompModule::runGlue (float* left, float* right, int n, const Block& b) noexcept
-{
-    const float scale = std::clamp (0.004f * b.releaseMs, 0.4f, 3.0f);
-    if (std::abs (scale - glueScale) > 0.001f)
-        setGlueScale (scale);
-
-    // With no emphasis the detector is the larger magnitude of the two gain-stage outputs,
-    // which is the gain times the larger input magnitude: the emphasis term adds exactly 0
-    // while every value stays finite, and rounding a product keeps the order of its factors'
-    // magnitudes. That keeps the emphasis filter off the loop from one sample's gain to the
-    // next; a block with a value that could overflow takes the full detector instead.
-    if (b.emphasis == 0.0f && glueIsBounded (left, right, n))
-        runGlueAs<true> (left, right, n, b);
-    else
-        runGlueAs<false> (left, right, n, b);
-}
-
-bool CompModule::glueIsBounded (const float* left, const float* right, int n) const noexcept
+[[gnu::always_inline]] inline bool CompModule::glueIsBounded (const float* left, const float* right,
+                                                              int n) const noexcept
 {
     // Up to 1e6 a detector level squared, times the largest sensitivity (1000), stays far
     // from overflow, and every filter in the loop averages its inputs, so nothing grows.
@@ -248,7 +243,8 @@ bool CompModule::glueIsBounded (const float* left, const float* right, int n) co
 }
 
 template <bool PlainDetector>
-void CompModule::runGlueAs (float* left, float* right, int n, const Block& b) noexcept
+[[gnu::always_inline]] inline void CompModule::runGlueAs (float* left, float* right, int n,
+                                                          const Block& b) noexcept
 {
     const float sensitivity = b.amount >= 0.001f ? std::pow (10.0f, 4.0f * b.amount - 1.0f) : 0.0f;
     const float knee = b.amount >= 0.001f ? std::pow (10.0f, 2.0f * b.amount - 0.5f) : 0.0f;
@@ -333,7 +329,26 @@ void CompModule::runGlueAs (float* left, float* right, int n, const Block& b) no
     }
 }
 
-void CompModule::runPunch (float* left, float* right, int n, const Block& b) noexcept
+[[gnu::always_inline]] inline void CompModule::runGlue (float* left, float* right, int n,
+                                                        const Block& b) noexcept
+{
+    const float scale = std::clamp (0.004f * b.releaseMs, 0.4f, 3.0f);
+    if (std::abs (scale - glueScale) > 0.001f)
+        setGlueScale (scale);
+
+    // With no emphasis the detector is the larger magnitude of the two gain-stage outputs,
+    // which is the gain times the larger input magnitude: the emphasis term adds exactly 0
+    // while every value stays finite, and rounding a product keeps the order of its factors'
+    // magnitudes. That keeps the emphasis filter off the loop from one sample's gain to the
+    // next; a block with a value that could overflow takes the full detector instead.
+    if (b.emphasis == 0.0f && glueIsBounded (left, right, n))
+        runGlueAs<true> (left, right, n, b);
+    else
+        runGlueAs<false> (left, right, n, b);
+}
+
+[[gnu::always_inline]] inline void CompModule::runPunch (float* left, float* right, int n,
+                                                         const Block& b) noexcept
 {
     const float drive = fromDecibels (36.0f * b.amount - 6.0f);
     const float compensation = std::pow (drive, -0.6f);
@@ -375,7 +390,8 @@ void CompModule::runPunch (float* left, float* right, int n, const Block& b) noe
     }
 }
 
-void CompModule::runDensity (float* left, float* right, int n, const Block& b) noexcept
+[[gnu::always_inline]] inline void CompModule::runDensity (float* left, float* right, int n,
+                                                           const Block& b) noexcept
 {
     const float threshold = -6.0f - 34.0f * b.amount;
     const float maxLift = 6.0f * std::min (2.0f * b.amount, 1.0f);
@@ -412,7 +428,8 @@ void CompModule::runDensity (float* left, float* right, int n, const Block& b) n
     }
 }
 
-void CompModule::runCrisp (float* left, float* right, int n, const Block& b) noexcept
+[[gnu::always_inline]] inline void CompModule::runCrisp (float* left, float* right, int n,
+                                                         const Block& b) noexcept
 {
     const float threshold = -4.0f - 30.0f * b.amount;
     constexpr float ratios[]{3.0f, 4.0f, 6.0f, 8.0f, 5.0f};
@@ -479,7 +496,8 @@ void CompModule::runCrisp (float* left, float* right, int n, const Block& b) noe
     }
 }
 
-void CompModule::runCharacter (float* left, float* right, int n, const Block& b) noexcept
+[[gnu::always_inline]] inline void CompModule::runCharacter (float* left, float* right, int n,
+                                                             const Block& b) noexcept
 {
     const float threshold = -4.0f - 30.0f * b.amount;
     const float attack = shareMs (std::max (b.attackMs, 0.3f), sampleRate);
@@ -514,6 +532,18 @@ void CompModule::runCharacter (float* left, float* right, int n, const Block& b)
                        });
         meter = std::max (meter, reduction);
     }
+}
+
+// Defined after every step they inline: an instance taken before its always_inline was seen
+// would be called instead, and the fused form would run unfused code.
+void CompModule::runModel (float* left, float* right, int n, const Block& b) noexcept
+{
+    runModelAs (left, right, n, b);
+}
+
+TSR_FUSED_VECTORS void CompModule::runModelFused (float* left, float* right, int n, const Block& b) noexcept
+{
+    runModelAs (left, right, n, b);
 }
 
 } // namespace tsr::dsp

@@ -4,6 +4,7 @@
 #include "FxModule.h"
 #include "OnePoleLowpass.h"
 #include "Svf.h"
+#include "WideVectors.h"
 
 #include <array>
 
@@ -66,6 +67,12 @@ private:
         shape (channel, (harmonic × y + 1) × y) is the wet sample. */
     template <typename Shape>
     void feedbackStage (float& left, float& right, float gain, float harmonic, Shape&& shape) noexcept;
+
+    /** The block's model: runModelAs, plain or compiled for AVX2 with FMA (only where
+        useFusedVectors() says yes), with every per-sample step inlined into it. */
+    void runModel (float* left, float* right, int n, const Block& b) noexcept;
+    TSR_FUSED_VECTORS void runModelFused (float* left, float* right, int n, const Block& b) noexcept;
+    void runModelAs (float* left, float* right, int n, const Block& b) noexcept;
 
     void runGlue (float* left, float* right, int n, const Block& b) noexcept;
     /** Whether the block's inputs and the GLUE loop's state are finite and small enough that

@@ -2,6 +2,7 @@
 
 #include "FxParamRead.h"
 #include "PairLanes.h"
+#include "WideLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,7 +77,32 @@ void EqModule::process (float* left, float* right, int n, const float* padParams
         primed = true;
     }
 
-    float* channels[]{left, right};
+    // Controls at rest, where a glide's step leaves each value as it is (at its target, or one
+    // rounding from it, where it stays), keep the set-up in use: the whole block runs on it, in
+    // one pass. One step of each glide leaves the values as the block's steps would.
+    const VectorForm form = vectorForm();
+    bool resting = coefficientsValid;
+    for (int c = 0; c < numControls && resting; ++c)
+    {
+        ParamSmoother step = smoothers[(size_t)c];
+        resting = step.next (targets[(size_t)c]) == smoothers[(size_t)c].value &&
+                  coefficientsFrom[(size_t)c] == smoothers[(size_t)c].value;
+    }
+    if (resting)
+    {
+        for (int c = 0; c < numControls; ++c)
+            smoothers[(size_t)c].next (targets[(size_t)c]);
+        // Without FMA in either form: on a chain this short, a fused multiply-add that waits
+        // for its addend takes longer than the add alone, and the pipelined loop runs slower
+        // fused than unfused.
+        if (form == VectorForm::plain)
+            tickBothChannels (left, right, n);
+        else
+            tickPipelinedWide (left, right, n);
+        return;
+    }
+
+    // Gliding: the coefficients follow every 16 frames.
     for (int start = 0; start < n; start += coefficientInterval)
     {
         const int count = std::min (coefficientInterval, n - start);
@@ -91,16 +117,31 @@ void EqModule::process (float* left, float* right, int n, const float* padParams
             coefficientsValid = true;
         }
 
-        tickBothChannels (channels[0] + start, channels[1] + start, count);
+        if (form == VectorForm::fused)
+            tickBothChannelsFused (left + start, right + start, count);
+        else
+            tickBothChannels (left + start, right + start, count);
     }
 }
 
 void EqModule::tickBothChannels (float* left, float* right, int count) noexcept
 {
+    tickBothChannelsAs (left, right, count);
+}
+
+TSR_FUSED_VECTORS void EqModule::tickBothChannelsFused (float* left, float* right, int count) noexcept
+{
+    tickBothChannelsAs (left, right, count);
+}
+
+[[gnu::always_inline]] inline void EqModule::tickBothChannelsAs (float* left, float* right,
+                                                                 int count) noexcept
+{
     // Svf::tick of the three bands with both channels in the lanes of one vector: each lane
     // takes the same operations in the same order as one channel's tick, so the result is the
     // same to the bit.
-    std::array<SvfPair, numBands> bands{SvfPair (filters[0][0], filters[1][0]), SvfPair (filters[0][1], filters[1][1]),
+    std::array<SvfPair, numBands> bands{SvfPair (filters[0][0], filters[1][0]),
+                                        SvfPair (filters[0][1], filters[1][1]),
                                         SvfPair (filters[0][2], filters[1][2])};
     for (int i = 0; i < count; ++i)
     {
@@ -113,6 +154,81 @@ void EqModule::tickBothChannels (float* left, float* right, int count) noexcept
 
     for (size_t b = 0; b < (size_t)numBands; ++b)
         bands[b].store (filters[0][b], filters[1][b]);
+}
+
+TSR_WIDE_VECTORS void EqModule::tickPipelinedWide (float* left, float* right, int count) noexcept
+{
+    tickPipelinedAs (left, right, count);
+}
+
+[[gnu::always_inline]] TSR_WIDE_VECTORS inline void EqModule::tickPipelinedAs (float* left, float* right,
+                                                                               int count) noexcept
+{
+    // Lanes 2b and 2b + 1 carry band b of the left and right channel; lanes 6 and 7 stay 0.
+    enum Field
+    {
+        state1,
+        state2,
+        coefficient1,
+        coefficient2,
+        coefficient3,
+        mix0,
+        mix1,
+        mix2,
+        numFields
+    };
+    float fields[numFields][8]{};
+    for (int b = 0; b < numBands; ++b)
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const Svf& f = filters[(size_t)ch][(size_t)b];
+            const float values[numFields]{f.ic1eq, f.ic2eq, f.a1, f.a2, f.a3, f.m0, f.m1, f.m2};
+            for (int k = 0; k < numFields; ++k)
+                fields[k][2 * b + ch] = values[k];
+        }
+    WideLanes ic1 = loadWide (fields[state1]), ic2 = loadWide (fields[state2]);
+    const WideLanes a1 = loadWide (fields[coefficient1]), a2 = loadWide (fields[coefficient2]),
+                    a3 = loadWide (fields[coefficient3]), m0 = loadWide (fields[mix0]),
+                    m1 = loadWide (fields[mix1]), m2 = loadWide (fields[mix2]);
+
+    // In step s the low shelf takes frame s, the bell frame s − 1 and the high shelf frame s − 2;
+    // a band without a frame in a step (at the two ends) keeps its state.
+    WideLanes previous{};
+    for (int step = 0; step < count + 2; ++step)
+    {
+        const bool inside = step >= 2 && step < count;
+        const WideLanes fresh{step < count ? left[step] : 0.0f, step < count ? right[step] : 0.0f};
+        const WideLanes x = __builtin_shuffle (fresh, previous, WideInts{0, 1, 8, 9, 10, 11, 6, 7});
+        WideLanes n1 = ic1, n2 = ic2, bp, lp;
+        Svf::stepIntegrators (x, n1, n2, a1, a2, a3, bp, lp);
+        if (inside)
+        {
+            ic1 = n1;
+            ic2 = n2;
+        }
+        else
+        {
+            // Band b has frame step − b, if that is one of the chunk's.
+            const int first = 2 * std::max (0, step - count + 1), last = std::min (2 * step + 2, 6);
+            const WideInts lane{0, 1, 2, 3, 4, 5, 6, 7};
+            const WideInts active = (lane >= first) & (lane < last);
+            ic1 = active ? n1 : ic1;
+            ic2 = active ? n2 : ic2;
+        }
+        previous = m0 * x + m1 * bp + m2 * lp;
+        if (step >= 2)
+        {
+            left[step - 2] = previous[4];
+            right[step - 2] = previous[5];
+        }
+    }
+
+    for (int b = 0; b < numBands; ++b)
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            filters[(size_t)ch][(size_t)b].ic1eq = ic1[2 * b + ch];
+            filters[(size_t)ch][(size_t)b].ic2eq = ic2[2 * b + ch];
+        }
 }
 
 } // namespace tsr::dsp

@@ -3,6 +3,7 @@
 #include "FxModule.h"
 #include "ParamSmoother.h"
 #include "Svf.h"
+#include "WideVectors.h"
 
 #include <array>
 
@@ -43,7 +44,19 @@ private:
     };
 
     void updateCoefficients() noexcept;
+    /** The three bands on both channels, one band after the other on every frame: plain, or
+        compiled for AVX2 with FMA (only where useFusedVectors() says yes), both inlining
+        tickBothChannelsAs. */
     void tickBothChannels (float* left, float* right, int count) noexcept;
+    TSR_FUSED_VECTORS void tickBothChannelsFused (float* left, float* right, int count) noexcept;
+    void tickBothChannelsAs (float* left, float* right, int count) noexcept;
+
+    /** The same with the three bands of both channels on six lanes of one 256-bit register,
+        each band a frame behind the one before it, so a frame's bands no longer wait for each
+        other: every lane takes tickBothChannels' operations for its band and channel, the same
+        bits. Only where useWideVectors() says yes. */
+    TSR_WIDE_VECTORS void tickPipelinedWide (float* left, float* right, int count) noexcept;
+    TSR_WIDE_VECTORS void tickPipelinedAs (float* left, float* right, int count) noexcept;
 
     std::array<std::array<Svf, numBands>, 2> filters{};
     std::array<ParamSmoother, numControls> smoothers{};

@@ -158,7 +158,7 @@ constexpr LineTable texturalDiffuserSeconds{0.0023f, 0.0031f, 0.0037f, 0.0043f,
                                             0.0053f, 0.0061f, 0.0073f, 0.0089f};
 
 /** Moves a level follower towards |x|, fast on the way up, slower on the way down. */
-void follow (float& level, float target, float attack, float release) noexcept
+[[gnu::always_inline]] inline void follow (float& level, float target, float attack, float release) noexcept
 {
     level += (target - level) * (target > level ? attack : release);
 }
@@ -179,7 +179,8 @@ void splitDelay (float delay, const GuardedDelayLine& line, int& whole, float& f
 /** DelayLine::read of a fixed delay for four frames in a row, the first of them `back`
     frames before the line's last write: every frame's four Hermite points lie in the run
     of seven samples from the oldest point of the first, which the guard keeps in one piece. */
-FloatLanes readFour (const GuardedDelayLine& line, int back, int whole, FloatLanes fraction) noexcept
+[[gnu::always_inline]] inline FloatLanes readFour (const GuardedDelayLine& line, int back, int whole,
+                                                   FloatLanes fraction) noexcept
 {
     const float* p = line.from (line.writeIndex - back - whole - 2);
     return hermite4Lanes (loadLanes (p + 3), loadLanes (p + 2), loadLanes (p + 1), loadLanes (p), fraction);
@@ -201,7 +202,7 @@ struct SeriesFilterLanes
 
     /** One step; lanes whose mask is 0 keep their states (their filter has no frame yet). */
     template <bool masked>
-    FloatLanes tick (FloatLanes x, IntLanes active) noexcept
+    [[gnu::always_inline]] FloatLanes tick (FloatLanes x, IntLanes active) noexcept
     {
         const FloatLanes d = x - ic2;
         const FloatLanes bp = a1 * ic1 + a2 * d;
@@ -225,7 +226,7 @@ struct SeriesFilterLanes
 };
 
 /** io[i] = c.tick (b.tick (a.tick (io[i]))) for `count` frames. */
-void filterInSeries (float* io, int count, Svf& a, Svf& b, Svf& c) noexcept
+[[gnu::always_inline]] inline void filterInSeries (float* io, int count, Svf& a, Svf& b, Svf& c) noexcept
 {
     SeriesFilterLanes lanes (a, b, c);
     FloatLanes previous{};
@@ -243,6 +244,23 @@ void filterInSeries (float* io, int count, Svf& a, Svf& b, Svf& c) noexcept
             io[step - 2] = previous[2];
     }
     lanes.store (a, b, c);
+}
+/** The output side of a group of frames, one per lane: the network's and the reflections'
+    sides and middle, ducked and mixed with the dry input in outL and outR. For four lanes or,
+    in the wide forms, eight. */
+template <typename Vector>
+[[gnu::always_inline]] inline void
+mixOutputLanes (const Vector& tankL, const Vector& tankR, const Vector& eL, const Vector& eR, const Vector& y,
+                const Vector& duckGain, const Vector& t, float width, Vector& outL, Vector& outR) noexcept
+{
+    const Vector side = 0.5f * ((tankL * t + eL) - (tankR * t + eR)) * width;
+    const Vector mid = 0.5f * ((tankL + tankR) * t + eL + eR);
+    const Vector one = Vector{} + 1.0f;
+    const Vector twiceY = 2.0f * y, twiceRest = 2.0f * (1.0f - y);
+    const Vector wet = (one < twiceY ? one : twiceY) * duckGain;
+    const Vector dry = one < twiceRest ? one : twiceRest;
+    outL = (mid + side) * wet + dry * outL;
+    outR = (mid - side) * wet + dry * outR;
 }
 } // namespace
 
@@ -395,12 +413,31 @@ void ReverbModule::process (float* left, float* right, int n, const float* padPa
         }
     }
 
+    const bool fused = useFusedVectors();
     for (int start = 0; start < n; start += chunkLimit)
-        processChunk (left + start, right + start, std::min (chunkLimit, n - start), shape.duckDepth, width,
-                      shape.tankLevel, mixTarget, erCoef);
+    {
+        const int count = std::min (chunkLimit, n - start);
+        if (fused)
+            processChunkFused (left + start, right + start, count, shape.duckDepth, width, shape.tankLevel,
+                               mixTarget, erCoef);
+        else
+            processChunk (left + start, right + start, count, shape.duckDepth, width, shape.tankLevel,
+                          mixTarget, erCoef);
+    }
 }
 
 TSR_WIDE_VECTORS void ReverbModule::earlyReflectionsWide (int count, float* erL, float* erR) const noexcept
+{
+    earlyReflectionsAs (count, erL, erR);
+}
+
+TSR_FUSED_VECTORS void ReverbModule::earlyReflectionsFused (int count, float* erL, float* erR) const noexcept
+{
+    earlyReflectionsAs (count, erL, erR);
+}
+
+[[gnu::always_inline]] TSR_WIDE_VECTORS inline void
+ReverbModule::earlyReflectionsAs (int count, float* erL, float* erR) const noexcept
 {
     for (int i = 0; i < count; i += 8)
     {
@@ -420,13 +457,142 @@ TSR_WIDE_VECTORS void ReverbModule::earlyReflectionsWide (int count, float* erL,
     }
 }
 
-void ReverbModule::processChunk (float* left, float* right, int count, float duckDepth, float width,
-                                 float tankLevel, float mixTarget, float erCoef) noexcept
+// The four diffusers in series: each on four (or eight) frames at a time when its delay reaches
+// back past them (a delay of 0 reads the oldest sample, a whole line back), else frame by frame.
+// The line's place and buffer sit in locals: the samples stored through float pointers could
+// otherwise be taken to change them.
+[[gnu::always_inline]] inline void ReverbModule::diffuseFour (size_t k, float* input, int count) noexcept
 {
-    // Room for a last group of four past the chunk's end, whose spare lanes are never used.
+    auto& line = inputDiffusers[k];
+    const int delay = inputDiffuserDelays[k];
+    const float gain = inputDiffuserGain;
+    if (delay >= 4 || delay == 0)
+        for (int i = 0; i < count; i += 4)
+        {
+            const FloatLanes z = loadLanes (line.from (line.writeIndex - delay));
+            const FloatLanes v = loadLanes (input + i) + gain * z;
+            line.writeLanes (v, std::min (4, count - i));
+            storeLanes (input + i, z - gain * v);
+        }
+    else
+        for (int i = 0; i < count; ++i)
+        {
+            const float z = line.buffer[(size_t)((line.writeIndex - delay) & line.mask)];
+            const float v = input[i] + gain * z;
+            line.write (v);
+            input[i] = z - gain * v;
+        }
+}
+
+TSR_WIDE_VECTORS void ReverbModule::diffuseWide (float* input, int count) noexcept
+{
+    diffuseAs (input, count);
+}
+
+TSR_FUSED_VECTORS void ReverbModule::diffuseFused (float* input, int count) noexcept
+{
+    diffuseAs (input, count);
+}
+
+[[gnu::always_inline]] TSR_WIDE_VECTORS inline void ReverbModule::diffuseAs (float* input, int count) noexcept
+{
+    const float gain = inputDiffuserGain;
+    for (size_t k = 0; k < inputDiffusers.size(); ++k)
+    {
+        const int delay = inputDiffuserDelays[k];
+        if (delay < 8 && delay != 0)
+        {
+            diffuseFour (k, input, count);
+            continue;
+        }
+        // Eight frames at a time, each lane through the four-frame loop's operations.
+        auto& line = inputDiffusers[k];
+        float* const buffer = line.buffer.data();
+        const int size = line.size, mask = line.mask, guard = line.guard;
+        int w = line.writeIndex;
+        for (int i = 0; i < count; i += 8)
+        {
+            const WideLanes z = loadWide (buffer + ((w - delay) & mask));
+            const WideLanes v = loadWide (input + i) + gain * z;
+            const int written = std::min (8, count - i);
+            if (written == 8 && w >= guard && w + 8 <= size)
+            {
+                storeWide (buffer + w, v);
+                w = (w + 8) & mask;
+            }
+            else
+                for (int j = 0; j < written; ++j)
+                {
+                    buffer[w] = v[j];
+                    if (w < guard)
+                        buffer[w + size] = v[j];
+                    w = (w + 1) & mask;
+                }
+            storeWide (input + i, z - gain * v);
+        }
+        line.writeIndex = w;
+    }
+}
+
+TSR_WIDE_VECTORS void ReverbModule::outputSideWide (int count, float width, float tankLevel,
+                                                    const float* tankOut, const float* erL, const float* erR,
+                                                    const float* mixed, const float* duckGain, float* dryL,
+                                                    float* dryR) const noexcept
+{
+    outputSideAs (count, width, tankLevel, tankOut, erL, erR, mixed, duckGain, dryL, dryR);
+}
+
+TSR_FUSED_VECTORS void ReverbModule::outputSideFused (int count, float width, float tankLevel,
+                                                      const float* tankOut, const float* erL,
+                                                      const float* erR, const float* mixed,
+                                                      const float* duckGain, float* dryL,
+                                                      float* dryR) const noexcept
+{
+    outputSideAs (count, width, tankLevel, tankOut, erL, erR, mixed, duckGain, dryL, dryR);
+}
+
+[[gnu::always_inline]] TSR_WIDE_VECTORS inline void
+ReverbModule::outputSideAs (int count, float width, float tankLevel, const float* tankOut, const float* erL,
+                            const float* erR, const float* mixed, const float* duckGain, float* dryL,
+                            float* dryR) const noexcept
+{
+    const WideLanes t = splatWide (tankLevel);
+    for (int i = 0; i < count; i += 8)
+    {
+        // Frames i..i + 3 in the lower halves, i + 4..i + 7 in the upper ones, turned into
+        // columns as the network's reads are.
+        const float* f = tankOut + 4 * i;
+        const __m256 r0 =
+            _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (f)), _mm_loadu_ps (f + 16), 1);
+        const __m256 r1 =
+            _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (f + 4)), _mm_loadu_ps (f + 20), 1);
+        const __m256 r2 =
+            _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (f + 8)), _mm_loadu_ps (f + 24), 1);
+        const __m256 r3 =
+            _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (f + 12)), _mm_loadu_ps (f + 28), 1);
+        const __m256 a0 = _mm256_unpacklo_ps (r0, r1), b0 = _mm256_unpacklo_ps (r2, r3);
+        const auto tankL = (WideLanes)_mm256_shuffle_ps (a0, b0, _MM_SHUFFLE (3, 2, 3, 2));
+        const __m256 a1 = _mm256_unpackhi_ps (r0, r1), b1 = _mm256_unpackhi_ps (r2, r3);
+        const auto tankR = (WideLanes)_mm256_shuffle_ps (a1, b1, _MM_SHUFFLE (1, 0, 1, 0));
+        WideLanes outL = loadWide (dryL + i), outR = loadWide (dryR + i);
+        mixOutputLanes (tankL, tankR, loadWide (erL + i), loadWide (erR + i), loadWide (mixed + i),
+                        loadWide (duckGain + i), t, width, outL, outR);
+        storeWide (dryL + i, outL);
+        storeWide (dryR + i, outR);
+    }
+}
+
+template <bool Fused>
+[[gnu::always_inline]] inline void
+ReverbModule::processChunkAs (float* left, float* right, int count, float duckDepth, float width,
+                              float tankLevel, float mixTarget, float erCoef) noexcept
+{
+    // The chunk rounded up to a last group of eight frames (four in the plain form), whose spare
+    // lanes are never used.
     alignas (16) float dryL[maxChunk + 4], dryR[maxChunk + 4], input[maxChunk + 4], duckGain[maxChunk + 4],
         mixed[maxChunk + 4], erL[maxChunk + 4], erR[maxChunk + 4], tankOut[4 * (maxChunk + 4)];
-    const int padded = (count + 3) & ~3;
+    static_assert (maxChunk % 8 == 0);
+    const int padded = (count + 7) & ~7;
     for (float* a : {dryL, dryR, input, duckGain, mixed})
         std::fill (a + count, a + padded, 0.0f);
     std::fill (tankOut + 4 * count, tankOut + 4 * padded, 0.0f);
@@ -482,7 +648,9 @@ void ReverbModule::processChunk (float* left, float* right, int count, float duc
         erLine.writeLanes (loadLanes (input + i), std::min (4, count - i));
 
     // Early reflections: each tap on four (or eight) frames at a time, added in the taps' order.
-    if (useWideVectors())
+    if (Fused)
+        earlyReflectionsFused (count, erL, erR);
+    else if (useWideVectors())
         earlyReflectionsWide (count, erL, erR);
     else
         for (int i = 0; i < count; i += 4)
@@ -515,55 +683,53 @@ void ReverbModule::processChunk (float* left, float* right, int count, float duc
         erSmoothR = 0.0f;
     }
 
-    // The four diffusers in series, each on four frames at a time when its delay reaches
-    // back past them (a delay of 0 reads the oldest sample, a whole line back).
-    const float gain = inputDiffuserGain;
-    for (size_t k = 0; k < inputDiffusers.size(); ++k)
-    {
-        auto& line = inputDiffusers[k];
-        const int delay = inputDiffuserDelays[k];
-        if (delay >= 4 || delay == 0)
-            for (int i = 0; i < count; i += 4)
-            {
-                const FloatLanes z = loadLanes (line.from (line.writeIndex - delay));
-                const FloatLanes v = loadLanes (input + i) + gain * z;
-                line.writeLanes (v, std::min (4, count - i));
-                storeLanes (input + i, z - gain * v);
-            }
-        else
-            for (int i = 0; i < count; ++i)
-            {
-                const float z = line.buffer[(size_t)((line.writeIndex - delay) & line.mask)];
-                const float v = input[i] + gain * z;
-                line.write (v);
-                input[i] = z - gain * v;
-            }
-    }
+    if (Fused)
+        diffuseFused (input, count);
+    else if (useWideVectors())
+        diffuseWide (input, count);
+    else
+        for (size_t k = 0; k < inputDiffusers.size(); ++k)
+            diffuseFour (k, input, count);
 
     tank.process (input, tankOut, count, tankSettings);
 
-    // The output side, four frames at a time: the network's and the reflections' sides and
-    // middle, ducked and mixed with the dry input.
-    const FloatLanes t = splatLanes (tankLevel);
-    for (int i = 0; i < count; i += 4)
+    if (Fused)
+        outputSideFused (count, width, tankLevel, tankOut, erL, erR, mixed, duckGain, dryL, dryR);
+    else if (useWideVectors())
+        outputSideWide (count, width, tankLevel, tankOut, erL, erR, mixed, duckGain, dryL, dryR);
+    else
     {
-        FloatLanes sum = loadLanes (tankOut + 4 * i), tankL = loadLanes (tankOut + 4 * i + 4),
-                   tankR = loadLanes (tankOut + 4 * i + 8), spare = loadLanes (tankOut + 4 * i + 12);
-        transposeLanes (sum, tankL, tankR, spare);
-        const FloatLanes eL = loadLanes (erL + i), eR = loadLanes (erR + i);
-        const FloatLanes side = 0.5f * ((tankL * t + eL) - (tankR * t + eR)) * width;
-        const FloatLanes mid = 0.5f * ((tankL + tankR) * t + eL + eR);
-
-        const FloatLanes y = loadLanes (mixed + i);
-        const FloatLanes one = splatLanes (1.0f);
-        const FloatLanes twiceY = 2.0f * y, twiceRest = 2.0f * (1.0f - y);
-        const FloatLanes wet = (one < twiceY ? one : twiceY) * loadLanes (duckGain + i);
-        const FloatLanes dry = one < twiceRest ? one : twiceRest;
-        storeLanes (dryL + i, (mid + side) * wet + dry * loadLanes (dryL + i));
-        storeLanes (dryR + i, (mid - side) * wet + dry * loadLanes (dryR + i));
+        // The output side, four frames at a time.
+        const FloatLanes t = splatLanes (tankLevel);
+        for (int i = 0; i < count; i += 4)
+        {
+            FloatLanes sum = loadLanes (tankOut + 4 * i), tankL = loadLanes (tankOut + 4 * i + 4),
+                       tankR = loadLanes (tankOut + 4 * i + 8), spare = loadLanes (tankOut + 4 * i + 12);
+            transposeLanes (sum, tankL, tankR, spare);
+            FloatLanes outL = loadLanes (dryL + i), outR = loadLanes (dryR + i);
+            mixOutputLanes (tankL, tankR, loadLanes (erL + i), loadLanes (erR + i), loadLanes (mixed + i),
+                            loadLanes (duckGain + i), t, width, outL, outR);
+            storeLanes (dryL + i, outL);
+            storeLanes (dryR + i, outR);
+        }
     }
     std::copy_n (dryL, count, left);
     std::copy_n (dryR, count, right);
+}
+
+// Defined after the body: an instance taken before its always_inline was seen would be called, not
+// inlined, and the fused form would run unfused code.
+void ReverbModule::processChunk (float* left, float* right, int count, float duckDepth, float width,
+                                 float tankLevel, float mixTarget, float erCoef) noexcept
+{
+    processChunkAs<false> (left, right, count, duckDepth, width, tankLevel, mixTarget, erCoef);
+}
+
+TSR_FUSED_VECTORS void ReverbModule::processChunkFused (float* left, float* right, int count, float duckDepth,
+                                                        float width, float tankLevel, float mixTarget,
+                                                        float erCoef) noexcept
+{
+    processChunkAs<true> (left, right, count, duckDepth, width, tankLevel, mixTarget, erCoef);
 }
 
 } // namespace tsr::dsp

@@ -57,11 +57,44 @@ private:
         four frames at a time, the network in between. */
     void processChunk (float* left, float* right, int count, float duckDepth, float width, float tankLevel,
                        float mixTarget, float erCoef) noexcept;
+    /** processChunk compiled for AVX2 with FMA; only where useFusedVectors() says yes. */
+    TSR_FUSED_VECTORS void processChunkFused (float* left, float* right, int count, float duckDepth,
+                                              float width, float tankLevel, float mixTarget,
+                                              float erCoef) noexcept;
+    /** The body of both, inlined into each. */
+    template <bool Fused>
+    void processChunkAs (float* left, float* right, int count, float duckDepth, float width, float tankLevel,
+                         float mixTarget, float erCoef) noexcept;
 
     /** The early reflections of a chunk, eight frames at a time in 256-bit registers, the
         four-frame loop's bits; only where useWideVectors() says yes. erL and erR take the
         chunk rounded up to eight frames. */
     TSR_WIDE_VECTORS void earlyReflectionsWide (int count, float* erL, float* erR) const noexcept;
+    /** earlyReflectionsWide compiled with FMA, for the fused chunk. */
+    TSR_FUSED_VECTORS void earlyReflectionsFused (int count, float* erL, float* erR) const noexcept;
+    TSR_WIDE_VECTORS void earlyReflectionsAs (int count, float* erL, float* erR) const noexcept;
+
+    /** The input diffusers in series on a chunk: diffuseFour is one of them, four frames at a
+        time; the wide forms take them eight frames at a time in 256-bit registers, the same
+        bits (the fused one rounding as its form does). The input takes the chunk rounded up
+        to eight frames. */
+    void diffuseFour (size_t k, float* input, int count) noexcept;
+    TSR_WIDE_VECTORS void diffuseWide (float* input, int count) noexcept;
+    TSR_FUSED_VECTORS void diffuseFused (float* input, int count) noexcept;
+    TSR_WIDE_VECTORS void diffuseAs (float* input, int count) noexcept;
+
+    /** The output side of a chunk eight frames at a time in 256-bit registers, the four-frame
+        loop's bits (the fused one rounding as its form does); the arrays take the chunk
+        rounded up to eight frames. */
+    TSR_WIDE_VECTORS void outputSideWide (int count, float width, float tankLevel, const float* tankOut,
+                                          const float* erL, const float* erR, const float* mixed,
+                                          const float* duckGain, float* dryL, float* dryR) const noexcept;
+    TSR_FUSED_VECTORS void outputSideFused (int count, float width, float tankLevel, const float* tankOut,
+                                            const float* erL, const float* erR, const float* mixed,
+                                            const float* duckGain, float* dryL, float* dryR) const noexcept;
+    TSR_WIDE_VECTORS void outputSideAs (int count, float width, float tankLevel, const float* tankOut,
+                                        const float* erL, const float* erR, const float* mixed,
+                                        const float* duckGain, float* dryL, float* dryR) const noexcept;
 
     ReverbTank tank;
     ReverbTank::Settings tankSettings;

@@ -103,31 +103,36 @@ void ReverbTank::keepDriftState (const DriftState& moved) noexcept
 
 void ReverbTank::process (const float* input, float* out, int count, const Settings& settings) noexcept
 {
-    if (useWideVectors())
-    {
-        if (settings.textural)
-        {
-            if (settings.quantise)
-                runWide<true, true> (input, out, count, settings);
-            else
-                runWide<true, false> (input, out, count, settings);
-        }
-        else if (settings.quantise)
-            runWide<false, true> (input, out, count, settings);
-        else
-            runWide<false, false> (input, out, count, settings);
-    }
-    else if (settings.textural)
+    const VectorForm form = vectorForm();
+    if (settings.textural)
     {
         if (settings.quantise)
-            run<true, true> (input, out, count, settings);
+            runIn<true, true> (form, input, out, count, settings);
         else
-            run<true, false> (input, out, count, settings);
+            runIn<true, false> (form, input, out, count, settings);
     }
     else if (settings.quantise)
-        run<false, true> (input, out, count, settings);
+        runIn<false, true> (form, input, out, count, settings);
     else
-        run<false, false> (input, out, count, settings);
+        runIn<false, false> (form, input, out, count, settings);
+}
+
+template <bool textural, bool quantise>
+void ReverbTank::runIn (VectorForm form, const float* input, float* out, int count,
+                        const Settings& settings) noexcept
+{
+    switch (form)
+    {
+        case VectorForm::fused:
+            runFused<textural, quantise> (input, out, count, settings);
+            break;
+        case VectorForm::wide:
+            runWide<textural, quantise> (input, out, count, settings);
+            break;
+        default:
+            run<textural, quantise> (input, out, count, settings);
+            break;
+    }
 }
 
 template <bool textural, bool quantise>

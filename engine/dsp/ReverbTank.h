@@ -58,11 +58,26 @@ private:
     template <bool textural, bool quantise>
     void run (const float* input, float* out, int count, const Settings& settings) noexcept;
 
+    /** run in `form`: one of the three functions below. */
+    template <bool textural, bool quantise>
+    void runIn (VectorForm form, const float* input, float* out, int count,
+                const Settings& settings) noexcept;
+
     /** run with all eight lines in one 256-bit register (ReverbTankWide.cpp), the same bits;
         only where useWideVectors() says yes. */
     template <bool textural, bool quantise>
     TSR_WIDE_VECTORS void runWide (const float* input, float* out, int count,
                                    const Settings& settings) noexcept;
+    /** runWide compiled with FMA, only where useFusedVectors() says yes: every multiply and
+        the add after it round once, so the bits differ from run's within the module's
+        stated bound. */
+    template <bool textural, bool quantise>
+    TSR_FUSED_VECTORS void runFused (const float* input, float* out, int count,
+                                     const Settings& settings) noexcept;
+    /** The body of runWide and runFused, inlined into each. */
+    template <bool textural, bool quantise>
+    TSR_WIDE_VECTORS void runWideAs (const float* input, float* out, int count,
+                                     const Settings& settings) noexcept;
 
     /** The drifts' state side by side, line after line, to be loaded onto lanes; the seeds
         stay in the drifts, drawn from on a new target. */

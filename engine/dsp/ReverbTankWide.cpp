@@ -7,28 +7,31 @@
 // The network's frame loop with all eight lines in one 256-bit register, for processors with
 // AVX2. Every lane goes through the plain loop's float operations in the same order, and the
 // sums over the lines are added one line after another as there, so both give the same bits.
+// The same source compiled with FMA (runFused) joins each multiply and its add into one
+// rounding instead.
 namespace tsr::dsp
 {
 namespace
 {
 /** Lines 0..3 and 4..7 of a register as the plain loop's two halves. */
-TSR_WIDE_VECTORS inline FloatLanes lowerHalf (WideLanes v) noexcept
+[[gnu::always_inline]] TSR_WIDE_VECTORS inline FloatLanes lowerHalf (WideLanes v) noexcept
 {
     return (FloatLanes)_mm256_castps256_ps128 ((__m256)v);
 }
 
-TSR_WIDE_VECTORS inline FloatLanes upperHalf (WideLanes v) noexcept
+[[gnu::always_inline]] TSR_WIDE_VECTORS inline FloatLanes upperHalf (WideLanes v) noexcept
 {
     return (FloatLanes)_mm256_extractf128_ps ((__m256)v, 1);
 }
 
-TSR_WIDE_VECTORS inline WideLanes subtrahendWhere (WideInts where, float amount) noexcept
+[[gnu::always_inline]] TSR_WIDE_VECTORS inline WideLanes subtrahendWhere (WideInts where,
+                                                                          float amount) noexcept
 {
     return (WideLanes)(where & (WideInts)splatWide (amount));
 }
 
 /** The plain loop's parabolic sine, lane for lane. */
-TSR_WIDE_VECTORS inline WideLanes parabolicSineWide (WideLanes phase) noexcept
+[[gnu::always_inline]] TSR_WIDE_VECTORS inline WideLanes parabolicSineWide (WideLanes phase) noexcept
 {
     constexpr float pi = 3.14159265358979f;
     constexpr float b = 4.0f / pi;
@@ -41,7 +44,7 @@ TSR_WIDE_VECTORS inline WideLanes parabolicSineWide (WideLanes phase) noexcept
 }
 
 /** roundLanes (FloatLanes.h) on eight lanes, in its operations. */
-TSR_WIDE_VECTORS inline WideLanes roundWide (WideLanes x) noexcept
+[[gnu::always_inline]] TSR_WIDE_VECTORS inline WideLanes roundWide (WideLanes x) noexcept
 {
     const WideInts fractional = absWide (x) < 8388608.0f;
     const WideLanes whole =
@@ -54,15 +57,16 @@ TSR_WIDE_VECTORS inline WideLanes roundWide (WideLanes x) noexcept
 }
 
 /** Lines k and k + 4 of one read: their four points, from the oldest, side by side. */
-TSR_WIDE_VECTORS inline __m256 twoRows (const float* lower, const float* upper) noexcept
+[[gnu::always_inline]] TSR_WIDE_VECTORS inline __m256 twoRows (const float* lower,
+                                                               const float* upper) noexcept
 {
     return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (lower)), _mm_loadu_ps (upper), 1);
 }
 
 /** The eight lines read at their positions: the plain loop's limits, index and Hermite
     polynomial; each line's four points come in one load and are turned into columns. */
-TSR_WIDE_VECTORS inline WideLanes readLines (WideLanes position, const float* line, int stride, int w,
-                                             WideLanes longest, int lineMask) noexcept
+[[gnu::always_inline]] TSR_WIDE_VECTORS inline WideLanes
+readLines (WideLanes position, const float* line, int stride, int w, WideLanes longest, int lineMask) noexcept
 {
     // maxps gives its second operand, 2, where the position is not a number.
     WideLanes d = (WideLanes)_mm256_max_ps ((__m256)position, _mm256_set1_ps (2.0f));
@@ -88,6 +92,20 @@ TSR_WIDE_VECTORS inline WideLanes readLines (WideLanes position, const float* li
 template <bool textural, bool quantise>
 TSR_WIDE_VECTORS void ReverbTank::runWide (const float* input, float* out, int count,
                                            const Settings& settings) noexcept
+{
+    runWideAs<textural, quantise> (input, out, count, settings);
+}
+
+template <bool textural, bool quantise>
+TSR_FUSED_VECTORS void ReverbTank::runFused (const float* input, float* out, int count,
+                                             const Settings& settings) noexcept
+{
+    runWideAs<textural, quantise> (input, out, count, settings);
+}
+
+template <bool textural, bool quantise>
+[[gnu::always_inline]] TSR_WIDE_VECTORS inline void
+ReverbTank::runWideAs (const float* input, float* out, int count, const Settings& settings) noexcept
 {
     const WideLanes length = loadWide (settings.length.data());
     const WideLanes feed = loadWide (settings.feed.data());
@@ -191,5 +209,9 @@ template void ReverbTank::runWide<false, false> (const float*, float*, int, cons
 template void ReverbTank::runWide<false, true> (const float*, float*, int, const Settings&) noexcept;
 template void ReverbTank::runWide<true, false> (const float*, float*, int, const Settings&) noexcept;
 template void ReverbTank::runWide<true, true> (const float*, float*, int, const Settings&) noexcept;
+template void ReverbTank::runFused<false, false> (const float*, float*, int, const Settings&) noexcept;
+template void ReverbTank::runFused<false, true> (const float*, float*, int, const Settings&) noexcept;
+template void ReverbTank::runFused<true, false> (const float*, float*, int, const Settings&) noexcept;
+template void ReverbTank::runFused<true, true> (const float*, float*, int, const Settings&) noexcept;
 
 } // namespace tsr::dsp

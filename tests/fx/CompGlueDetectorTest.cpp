@@ -4,6 +4,7 @@
 #include "engine/dsp/DspMath.h"
 #include "engine/dsp/FollowerCoefficient.h"
 #include "engine/dsp/OnePoleLowpass.h"
+#include "engine/dsp/WideVectors.h"
 
 #include <gtest/gtest.h>
 
@@ -81,8 +82,8 @@ private:
 
 // Without emphasis the module takes a shorter detector (the gain times the larger input
 // magnitude); with it, or in a block whose samples are too large for that, the full one. Every
-// case matches the steps to the bit: loud and quiet stretches, a block with one sample of
-// 1e7, and block sizes that split the stretches anywhere.
+// case matches the steps to the bit (in the unfused forms, which round as the steps do): loud and quiet
+// stretches, a block with one sample of 1e7, and block sizes that split the stretches anywhere.
 TEST (CompGlueDetector, MatchesTheStepsToTheBit)
 {
     constexpr int frames = 12000;
@@ -105,6 +106,7 @@ TEST (CompGlueDetector, MatchesTheStepsToTheBit)
             const auto row = compRow ({CompModule::glue, 0, 0.8f, emphasis});
             const FxTransport transport{compRate, 120.0, 0.0f};
             Signal l = left, r = right;
+            UnfusedVectorsScope unfused; // the steps are rounded as two operations each
             for (int start = 0; start < frames; start += block)
                 comp->process (l.data() + start, r.data() + start, std::min (block, frames - start),
                                row.data(), &transport);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace tsr::dsp
 {
 namespace
@@ -180,6 +182,27 @@ TEST (CompModels, MeterReportsTheBlocksLargestReduction)
         const FxTransport transport{compRate, 120.0, 0.0f};
         comp->process (left.data(), right.data(), 0, row.data(), &transport);
         EXPECT_EQ (comp->getGainReduction(), 0.0f) << "model " << model;
+    }
+}
+
+// The fused form rounds each multiply and the add after it once instead of twice, about 6e-8 of
+// a value each time. The followers and filters carry those roundings along, and the gain comes
+// from the level through a logarithm and a power a few roundings deep, so the outputs differ by a
+// few 1e-7 of the peak; most in the feedback models (CHARACTER up to about 8e-7), whose gain
+// stage's difference comes back as the next detector reading.
+TEST (CompFusedForm, EveryModelStaysWithinItsStatedBound)
+{
+    for (const int model : allModels)
+    {
+        const auto row = [model] (int ratio, float amount, float emphasis, float attackMs, float releaseMs,
+                                  float mix) {
+            return compRow ({model, ratio, amount, emphasis, 3.0f, attackMs, releaseMs, mix});
+        };
+        const double difference = fusedFormDifference<CompModule> (
+            {row (0, 0.8f, 0.0f, 0.5f, 250.0f, 1.0f), row (4, 0.5f, 0.6f, 12.0f, 60.0f, 0.7f),
+             row (2, 1.0f, 1.0f, 0.02f, 1200.0f, 1.0f)});
+        std::printf ("compressor model %d: fused within %.2g of the peak\n", model, difference);
+        EXPECT_LE (difference, 5.0e-6) << "model " << model;
     }
 }
 

@@ -1,8 +1,11 @@
 #include "FxTestSupport.h"
 
 #include "engine/dsp/EqModule.h"
+#include "engine/dsp/WideVectors.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include <complex>
 
@@ -149,6 +152,75 @@ TEST (EqModule, ExtremeSettingsAndHotInputStayBounded)
     const auto out = processMono (eq, sine (8000.0, rate, 48000, 3.98f), params, 4096);
     EXPECT_TRUE (allFinite (out));
     EXPECT_LT (peakOf (out), 3.98f * 20.0f);
+}
+
+// The pipelined 256-bit form, which runs while the controls rest, gives the plain form's bits:
+// every control moves now and then, glides (the coefficients change every 16 frames) and comes
+// to rest, in blocks of every length down to one frame, which the pipeline takes in and lets out
+// again within the call.
+TEST (EqWideForm, PipelinedBandsGiveThePlainBits)
+{
+    if (!wideVectorsAvailable())
+        GTEST_SKIP() << "no AVX2 on this processor";
+    const auto render = [] (Signal& left, Signal& right)
+    {
+        EqModule eq;
+        eq.prepare (rate, 512);
+        test::AudioThreadGuard guard;
+        for (int start = 0, block = 0; start < (int)left.size(); ++block)
+        {
+            const float u = (float)((block / 150) % 11) / 10.0f;
+            const auto row = ParamRow()
+                                 .set ("eq_lg", -15.0f + 30.0f * u)
+                                 .set ("eq_lf", 30.0f + 570.0f * u)
+                                 .set ("eq_mg", 15.0f - 30.0f * u)
+                                 .set ("eq_mf", 8000.0f - 7800.0f * u)
+                                 .set ("eq_mq", 0.3f + 4.7f * u)
+                                 .set ("eq_hg", (block / 150) % 3 == 0 ? 0.0f : 12.0f * u)
+                                 .set ("eq_hf", 2000.0f + 14000.0f * u);
+            const int n = std::min (1 + (block * 37) % 90, (int)left.size() - start);
+            eq.process (left.data() + start, right.data() + start, n, row.data(), nullptr);
+            start += n;
+        }
+    };
+    Signal wideLeft, wideRight;
+    wideFormInput (wideLeft, wideRight, 60000);
+    Signal narrowLeft = wideLeft, narrowRight = wideRight;
+    {
+        UnfusedVectorsScope unfused;
+        render (wideLeft, wideRight);
+    }
+    {
+        NarrowVectorsScope narrow;
+        render (narrowLeft, narrowRight);
+    }
+    expectSameBits (wideLeft, narrowLeft, "left");
+    expectSameBits (wideRight, narrowRight, "right");
+}
+
+// The fused form rounds each multiply and the add after it once instead of twice. Each band's
+// two states carry those roundings (about 6e-8 of a value each) from sample to sample, the
+// differences die away with the band's own response, and three bands in series add theirs:
+// the outputs differ by a few 1e-7 of the peak, most where a narrow, deep bell rings longest.
+TEST (EqFusedForm, EverySettingStaysWithinItsStatedBound)
+{
+    const auto row = [] (float low, float lowHz, float mid, float midHz, float q, float high, float highHz)
+    {
+        return ParamRow()
+            .set ("eq_lg", low)
+            .set ("eq_lf", lowHz)
+            .set ("eq_mg", mid)
+            .set ("eq_mf", midHz)
+            .set ("eq_mq", q)
+            .set ("eq_hg", high)
+            .set ("eq_hf", highHz);
+    };
+    const double difference =
+        fusedFormDifference<EqModule> ({row (6.0f, 120.0f, -4.0f, 900.0f, 1.0f, 3.0f, 6000.0f),
+                                        row (-12.0f, 40.0f, 12.0f, 3000.0f, 8.0f, -9.0f, 14000.0f),
+                                        row (12.0f, 300.0f, -12.0f, 200.0f, 4.0f, 12.0f, 2500.0f)});
+    std::printf ("eq: fused within %.2g of the peak\n", difference);
+    EXPECT_LE (difference, 2.0e-6);
 }
 
 } // namespace

@@ -1,8 +1,15 @@
 #include "FxTestSupport.h"
 
 #include "engine/dsp/LofiModule.h"
+#include "engine/dsp/WideVectors.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <tuple>
 
 namespace tsr::dsp
 {
@@ -146,6 +153,84 @@ TEST (LofiModule, HotInputStaysBounded)
                  converter (1000.0f).set ("lof_jit", 1.0f).set ("lof_aa", 1.0f).set ("lof_mix", 0.7f), 4096);
     EXPECT_TRUE (allFinite (out));
     EXPECT_LE (peakOf (out), 3.98f);
+}
+
+/** The largest distance between two neighbouring steps of the quantiser's grid, on the way out:
+    1 / steps evenly, and at full scale on the mu-law curve, (256 − 256^(1 − 1/steps)) / 255. */
+double largestGridStep (float bits, bool muLaw)
+{
+    const double steps = std::exp2 (bits - 1.0);
+    return muLaw ? (256.0 - std::pow (256.0, 1.0 - 1.0 / steps)) / 255.0 : 1.0 / steps;
+}
+
+// The clock runs in the plain form in both, so the ticks fall on the same frames. The fused form
+// rounds each multiply and the add after it once in the anti-alias filters, the mix's glide and
+// the hold's interpolation: about 6e-8 of a value per step, which the filters' states carry on
+// for a while, so the outputs differ by a few 1e-7 of the peak. A held value that lies within
+// that distance of the half-way point between two steps of the quantiser's grid is rounded to
+// neighbouring steps by the two forms, until the next tick: there the outputs differ by at most
+// one step of the grid (the mix and the interpolation only shrink it). The finer the grid, the
+// more often a value meets a half-way point: on the mu-law curve at 20 bits, whose steps near
+// full scale (1e-5) are still coarser than the filters' differences, about 5 frames in a
+// thousand (each such hold lasting until the next tick); at 24 bits a step is within a few 1e-7.
+TEST (LofiFusedForm, EverySettingStaysWithinItsStatedBound)
+{
+    if (!fusedVectorsAvailable())
+        GTEST_SKIP() << "no FMA on this processor";
+    struct Case
+    {
+        float bits, filtered, muLaw;
+    };
+    constexpr Case cases[]{{24, 0, 0}, {8, 0, 0},  {24, 1, 0}, {8, 1, 1}, {4, 1, 0},
+                           {12, 1, 1}, {16, 1, 1}, {20, 1, 1}, {24, 1, 1}};
+    constexpr double closeShare = 2.0e-6;
+    for (const auto& c : cases)
+        for (const auto& [converterHz, jitter, mix] :
+             {std::tuple{11025.0f, 0.5f, 0.9f}, {4000.0f, 1.0f, 1.0f}, {30000.0f, 0.0f, 0.6f}})
+        {
+            const auto row = converter (converterHz)
+                                 .set ("lof_bits", c.bits)
+                                 .set ("lof_aa", c.filtered)
+                                 .set ("lof_law", c.muLaw)
+                                 .set ("lof_jit", jitter)
+                                 .set ("lof_mix", mix);
+            std::array<Signal, 2> left, right;
+            for (const bool fuse : {false, true})
+            {
+                wideFormInput (left[fuse], right[fuse], 48000, rate);
+                LofiModule lofi;
+                lofi.prepare (rate, 512);
+                UnfusedVectorsScope unfused;
+                allowFusedVectors (fuse);
+                processStereo (lofi, left[fuse], right[fuse], row, 333, rate);
+            }
+            const std::string what = std::to_string ((int)c.bits) + " bits, filtered " +
+                                     std::to_string ((int)c.filtered) + ", mu-law " +
+                                     std::to_string ((int)c.muLaw) + ", " +
+                                     std::to_string ((int)converterHz) + " Hz";
+            int apart = 0;
+            double largest = 0.0;
+            for (const auto& [fused, unfused] :
+                 {std::pair{&left[1], &left[0]}, std::pair{&right[1], &right[0]}})
+            {
+                double peak = 0.0;
+                for (const float x : *unfused)
+                    peak = std::max (peak, (double)std::abs (x));
+                for (size_t i = 0; i < fused->size(); ++i)
+                {
+                    const double d = std::abs ((double)(*fused)[i] - (double)(*unfused)[i]);
+                    largest = std::max (largest, d / peak);
+                    if (d > closeShare * peak)
+                    {
+                        ++apart;
+                        EXPECT_LE (d, largestGridStep (c.bits, c.muLaw > 0.5f) + closeShare * peak) << what;
+                    }
+                }
+            }
+            std::printf ("lo-fi %s: fused within %.2g of the peak, %d frames a grid step apart\n",
+                         what.c_str(), largest, apart);
+            EXPECT_LE (apart, 2000) << what; // of 96000 frames
+        }
 }
 
 } // namespace

@@ -9,8 +9,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 
-// The reverb's AVX2 forms must give the plain forms' bits: the same input goes through a
+// The reverb's AVX2 forms without FMA must give the plain forms' bits: the same input goes through a
 // wide and a plain instance side by side, block by block, and every sample is compared.
 namespace tsr::dsp
 {
@@ -73,7 +74,10 @@ TEST (ReverbWide, TankGivesThePlainBitsInEveryForm)
             }
         }
         const int n = std::min ({1 + (block * 13) % 64, 64, (int)input.size() - done});
-        wide.process (input.data() + done, wideOut.data(), n, s);
+        {
+            UnfusedVectorsScope unfused;
+            wide.process (input.data() + done, wideOut.data(), n, s);
+        }
         {
             NarrowVectorsScope narrow;
             plain.process (input.data() + done, plainOut.data(), n, s);
@@ -86,49 +90,100 @@ TEST (ReverbWide, TankGivesThePlainBitsInEveryForm)
 }
 
 // The whole module in every model, with its settings moved between blocks (size, decay, damp,
-// pre-delay, width, low cut, vintage, mix), both with the wide forms allowed and turned off.
+// pre-delay, width, low cut, vintage, mix), both with the wide forms allowed and turned off; at
+// 48 kHz and at 2 kHz, where the input diffusers' delays are a few frames, shorter than the
+// groups of eight or four frames the wide and plain loops take them in.
 TEST (ReverbWide, ModuleGivesThePlainBitsInEveryModel)
 {
     if (!wideVectorsAvailable())
         GTEST_SKIP() << "no AVX2 on this processor";
-    constexpr double sampleRate = 48000.0;
     constexpr int frames = 24000;
     const auto inputL = bursts (frames, 7u), inputR = bursts (frames, 8u);
-    for (int model = ReverbModule::tightRoom; model <= ReverbModule::textural; ++model)
-    {
-        ReverbModule wide, plain;
-        wide.prepare (sampleRate, 512);
-        plain.prepare (sampleRate, 512);
-        Signal wideL = inputL, wideR = inputR, plainL = inputL, plainR = inputR;
-        ParamRow params;
-        params.set ("rev_on", 1).set ("rev_model", (float)model);
-        int done = 0;
-        for (int block = 0; done < frames; ++block)
+    for (const double sampleRate : {48000.0, 2000.0})
+        for (int model = ReverbModule::tightRoom; model <= ReverbModule::textural; ++model)
         {
-            const float u = (float)(block % 9) / 8.0f;
-            params.set ("rev_size", u)
-                .set ("rev_decay", 0.2f + 12.0f * u * u)
-                .set ("rev_damp", 1.0f - u)
-                .set ("rev_pre", block % 4 == 0 ? 0.0f : 240.0f * u)
-                .set ("rev_width", u)
-                .set ("rev_lcut", 20.0f + 900.0f * u)
-                .set ("rev_vint", block % 3 == 0 ? 0.0f : u)
-                .set ("rev_mix", 0.2f + 0.8f * u);
-            const int n = std::min (1 + (block * 97) % 700, frames - done);
-            const size_t at = (size_t)done;
-            wide.process (wideL.data() + at, wideR.data() + at, n, params.data(), nullptr);
+            ReverbModule wide, plain;
+            wide.prepare (sampleRate, 512);
+            plain.prepare (sampleRate, 512);
+            Signal wideL = inputL, wideR = inputR, plainL = inputL, plainR = inputR;
+            ParamRow params;
+            params.set ("rev_on", 1).set ("rev_model", (float)model);
+            int done = 0;
+            for (int block = 0; done < frames; ++block)
             {
-                NarrowVectorsScope narrow;
-                plain.process (plainL.data() + at, plainR.data() + at, n, params.data(), nullptr);
+                const float u = (float)(block % 9) / 8.0f;
+                params.set ("rev_size", u)
+                    .set ("rev_decay", 0.2f + 12.0f * u * u)
+                    .set ("rev_damp", 1.0f - u)
+                    .set ("rev_pre", block % 4 == 0 ? 0.0f : 240.0f * u)
+                    .set ("rev_width", u)
+                    .set ("rev_lcut", 20.0f + 900.0f * u)
+                    .set ("rev_vint", block % 3 == 0 ? 0.0f : u)
+                    .set ("rev_mix", 0.2f + 0.8f * u);
+                const int n = std::min (1 + (block * 97) % 700, frames - done);
+                const size_t at = (size_t)done;
+                {
+                    UnfusedVectorsScope unfused;
+                    wide.process (wideL.data() + at, wideR.data() + at, n, params.data(), nullptr);
+                }
+                {
+                    NarrowVectorsScope narrow;
+                    plain.process (plainL.data() + at, plainR.data() + at, n, params.data(), nullptr);
+                }
+                done += n;
             }
-            done += n;
+            for (size_t i = 0; i < (size_t)frames; ++i)
+            {
+                ASSERT_EQ (bits (wideL[i]), bits (plainL[i]))
+                    << sampleRate << " Hz, model " << model << " frame " << i;
+                ASSERT_EQ (bits (wideR[i]), bits (plainR[i]))
+                    << sampleRate << " Hz, model " << model << " frame " << i;
+            }
         }
-        for (size_t i = 0; i < (size_t)frames; ++i)
+}
+
+// The fused forms round every multiply and the add after it once instead of twice, about 6e-8
+// of a value per step. The network carries those differences round its lines for the whole
+// decay (up to 39 s, thousands of passes at a gain near 1), and a modulated read position,
+// length + offset × depth, now rounds once at the scale of the line's length (up to a few
+// thousand frames, so 2^-12 of a frame), which moves the read by that much: the tail differs by
+// about 1e-5 of the peak, TEXTURAL with its deep drifts (57 frames) and longest decay by 2e-4.
+// VINTAGE rounds 2047 × each fed-back value to a whole step: a value that lies at a half step
+// in one form may round to the next step in the other, a difference of VINTAGE / 2047 of the
+// value (at most 5e-4), which the network then carries on.
+TEST (ReverbFusedForm, EveryModelStaysWithinItsStatedBound)
+{
+    struct Case
+    {
+        float vintage;
+        double boundRooms, boundTextural;
+    };
+    constexpr Case cases[]{{0.0f, 1.0e-4, 5.0e-4}, {0.6f, 1.5e-3, 1.5e-3}};
+    for (const auto& c : cases)
+        for (int model = ReverbModule::tightRoom; model <= ReverbModule::textural; ++model)
         {
-            ASSERT_EQ (bits (wideL[i]), bits (plainL[i])) << "model " << model << " frame " << i;
-            ASSERT_EQ (bits (wideR[i]), bits (plainR[i])) << "model " << model << " frame " << i;
+            const auto row = [model, &c] (float size, float decay, float damp, float pre, float vintage)
+            {
+                return ParamRow()
+                    .set ("rev_on", 1)
+                    .set ("rev_model", (float)model)
+                    .set ("rev_size", size)
+                    .set ("rev_decay", decay)
+                    .set ("rev_damp", damp)
+                    .set ("rev_pre", pre)
+                    .set ("rev_width", 0.8f)
+                    .set ("rev_lcut", 80.0f)
+                    .set ("rev_vint", vintage * c.vintage)
+                    .set ("rev_mix", 0.7f);
+            };
+            const double difference = fusedFormDifference<ReverbModule> (
+                {row (0.3f, 2.0f, 0.2f, 0.0f, 1.0f), row (0.9f, 12.0f, 0.7f, 40.0f, 0.5f),
+                 row (0.6f, 30.0f, 0.0f, 7.0f, 1.0f)});
+            std::printf ("reverb model %d, vintage %.1f: fused within %.2g of the peak\n", model, c.vintage,
+                         difference);
+            EXPECT_LE (difference, model == ReverbModule::textural ? c.boundTextural : c.boundRooms)
+                << "model " << model << ", vintage " << c.vintage;
         }
-    }
 }
 } // namespace
 } // namespace tsr::dsp
