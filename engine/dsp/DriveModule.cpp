@@ -595,14 +595,18 @@ void DriveModule::processChunk (float* left, float* right, int n, const float* p
 
     float* io[]{left, right};
     juce::dsp::AudioBlock<float> block (io, 2, (size_t)n);
-    auto oversampled = oversampler->processSamplesUp (block);
+    // The oversampler runs fused where the loops do, except MULTIBAND's way up: its rounding
+    // there, carried through the crossovers, moves MULTIBAND further than its sound may.
+    const VectorForm form = vectorForm();
+    const VectorForm sampling = form == VectorForm::fused ? VectorForm::fused : VectorForm::plain;
+    auto oversampled =
+        oversampler->processSamplesUp (block, b.model == multibandModel ? VectorForm::plain : sampling);
     const int total = (int)oversampled.getNumSamples();
     float* up[]{oversampled.getChannelPointer (0), oversampled.getChannelPointer (1)};
 
     // Fused, THICK and MULTIBAND move further than the sound may (their filters at 30 and
     // 150 Hz hold float states that a fused step rounds differently, and the difference lasts):
     // those two keep their filters unfused and fuse only the antiderivatives, which are double.
-    const VectorForm form = vectorForm();
     const auto saturate = [&] (auto plain, auto wide, auto fused)
     {
         if (form == VectorForm::fused)
@@ -636,7 +640,7 @@ void DriveModule::processChunk (float* left, float* right, int n, const float* p
             break;
     }
 
-    oversampler->processSamplesDown (block);
+    oversampler->processSamplesDown (block, sampling);
 }
 
 void DriveModule::prepareMixGains (int n, float K, float outTarget, float mixTarget) noexcept

@@ -53,7 +53,8 @@ double levelDb (const Signal& out, const Signal& in)
 }
 
 /** The input through the module's oversampler alone, up and down, block by block. */
-Signal throughOversampler (const Signal& input, int blockSize = 512)
+Signal throughOversampler (const Signal& input, int blockSize = 512, VectorForm upForm = VectorForm::plain,
+                           VectorForm downForm = VectorForm::plain)
 {
     auto oversampler = makeFxOversampler (blockSize);
     Signal left = input, right = input;
@@ -61,20 +62,29 @@ Signal throughOversampler (const Signal& input, int blockSize = 512)
     {
         float* io[]{left.data() + start, right.data() + start};
         juce::dsp::AudioBlock<float> block (io, 2, std::min ((size_t)blockSize, input.size() - start));
-        oversampler->processSamplesUp (block);
-        oversampler->processSamplesDown (block);
+        oversampler->processSamplesUp (block, upForm);
+        oversampler->processSamplesDown (block, downForm);
     }
     return left;
 }
 
 // The dry share is mixed at the oversampled rate, so with mix 0 the output is the input as the
-// oversampler alone returns it, sample for sample.
+// oversampler alone returns it, sample for sample. In the fused forms the drive runs the
+// oversampler fused, apart from MULTIBAND's way up.
 TEST (DriveModule, ZeroMixReturnsTheOversampledDryExactly)
 {
     const auto input = sine (440.0, rate, 8192, 0.9f);
-    const auto expected = throughOversampler (input);
-    for (int model = WARMTH; model <= MULTIBAND; ++model)
-        EXPECT_EQ (runDrive (input, drive (model, 36.0f, 0.0f, 0.5f, 0.0f)), expected) << model;
+    forEachVectorForm (
+        [&] (const char* form)
+        {
+            const VectorForm sampling = useFusedVectors() ? VectorForm::fused : VectorForm::plain;
+            for (int model = WARMTH; model <= MULTIBAND; ++model)
+            {
+                const auto expected =
+                    throughOversampler (input, 512, model == MULTIBAND ? VectorForm::plain : sampling, sampling);
+                EXPECT_EQ (runDrive (input, drive (model, 36.0f, 0.0f, 0.5f, 0.0f)), expected) << model << ", " << form;
+            }
+        });
 }
 
 // A near-linear setting (0 dB drive, response 1, a quiet impulse) blended half and half: when

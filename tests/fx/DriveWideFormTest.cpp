@@ -72,10 +72,13 @@ TEST (DriveWideForm, GivesTheNarrowFormsBitsForEveryModel)
 // √4400 × 6e-8 ≈ 4e-6 of the level. THICK and MULTIBAND fuse only their double
 // antiderivatives, whose difference of a double step, divided by a curve step of at least
 // 1e-5, stays some thousand times below a float step: at most a last bit turns, which the
-// filters after the curve carry on, but no more than a few float steps.
+// filters after the curve carry on, but no more than a few float steps. The oversampler's
+// fused sections add their own rounding on the way up (every model but MULTIBAND) and down
+// (every model), within 5e-7 of the peak each way; THICK's 30 Hz filter then carries the way
+// up's difference on as long as the DC blocker does, to some 2e-6.
 TEST (DriveFusedForm, EveryModelStaysWithinItsStatedBound)
 {
-    constexpr std::array<double, 5> bounds{5.0e-6, 2.0e-7, 5.0e-6, 5.0e-6, 2.0e-7};
+    constexpr std::array<double, 5> bounds{5.0e-6, 5.0e-6, 5.0e-6, 5.0e-6, 1.0e-6};
     for (int model = 0; model <= 4; ++model)
     {
         const auto row = [model] (float amount, float response, float tone, float mix)
