@@ -1,5 +1,4 @@
 #include "FxTestSupport.h"
-#include "WideFormSupport.h"
 
 #include "engine/dsp/ColorModule.h"
 #include "engine/dsp/WideVectors.h"

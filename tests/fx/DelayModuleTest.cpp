@@ -1,5 +1,5 @@
 #include "TimeFxMeasures.h"
-#include "WideFormSupport.h"
+#include "FxTestSupport.h"
 
 #include "engine/dsp/DelayModule.h"
 

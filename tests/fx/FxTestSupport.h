@@ -15,6 +15,7 @@
 #include <string>
 #include <cmath>
 #include <complex>
+#include <memory>
 #include <numbers>
 #include <string_view>
 #include <vector>
@@ -229,35 +230,67 @@ inline double differenceOfPeak (const Signal& got, const Signal& reference)
     return peak > 0.0 ? difference / peak : difference;
 }
 
-/** Runs wideFormInput through two fresh modules of one kind, one in the fused forms and one
-    in the unfused ones, through every settings row in turn (each for an equal share of the
-    frames, in blocks of changing sizes up to 700), and gives the largest difference between
-    their outputs as a share of the unfused output's peak, over both channels. 0 where the
-    processor has no fused forms. */
+/** Runs wideFormInput through a fresh module that `make` gives, each settings row for an equal
+    share of the frames, in blocks of changing sizes from one frame up to 700, in whatever
+    vector form the switches allow. */
+template <typename Make>
+std::array<Signal, 2> renderRows (Make&& make, const std::vector<ParamRow>& rows, int frames, double rate = 48000.0)
+{
+    std::array<Signal, 2> out;
+    auto& [left, right] = out;
+    wideFormInput (left, right, frames, rate);
+    auto module = make();
+    module->prepare (rate, 1024);
+    const dsp::FxTransport transport{rate, 120.0, 0.0f};
+    AudioThreadGuard guard;
+    constexpr int sizes[] = {1, 64, 2, 7, 256, 3, 700, 33, 512};
+    for (int start = 0, block = 0; start < frames; ++block)
+    {
+        const int n = std::min (sizes[block % 9], frames - start);
+        const auto& row = rows[std::min ((size_t)start * rows.size() / (size_t)frames, rows.size() - 1)];
+        module->process (left.data() + start, right.data() + start, n, row.data(), &transport);
+        start += n;
+    }
+    return out;
+}
+
+/** Expects the plain form's bits from the wide (unfused) one, through renderRows. */
+template <typename Make>
+void expectWideFormGivesPlainBits (Make&& make, const std::vector<ParamRow>& rows, const std::string& what,
+                                   int frames = 30000)
+{
+    std::array<Signal, 2> wide, plain;
+    {
+        dsp::UnfusedVectorsScope unfused;
+        wide = renderRows (make, rows, frames);
+    }
+    {
+        dsp::NarrowVectorsScope narrow;
+        plain = renderRows (make, rows, frames);
+    }
+    expectSameBits (wide[0], plain[0], what + ", left");
+    expectSameBits (wide[1], plain[1], what + ", right");
+}
+
+/** The largest difference between a module's fused and unfused outputs through renderRows, as
+    a share of the unfused output's peak, over both channels. 0 where the processor has no
+    fused forms. */
 template <typename Module>
 double fusedFormDifference (const std::vector<ParamRow>& rows, int frames = 48000, double rate = 48000.0)
 {
     if (!dsp::fusedVectorsAvailable())
         return 0.0;
-    std::array<Signal, 2> fused, unfused;
-    for (const bool fuse : {false, true})
+    const auto make = [] { return std::make_unique<Module>(); };
+    std::array<Signal, 2> unfused;
     {
-        auto& [left, right] = fuse ? fused : unfused;
-        wideFormInput (left, right, frames, rate);
-        Module module;
-        module.prepare (rate, 1024);
-        const dsp::FxTransport transport{rate, 120.0, 0.0f};
-        dsp::UnfusedVectorsScope unfusedScope;
-        dsp::allowFusedVectors (fuse);
-        AudioThreadGuard guard;
-        constexpr int sizes[] = {1, 64, 7, 256, 700, 33, 512};
-        for (int start = 0, block = 0; start < frames; ++block)
-        {
-            const int n = std::min (sizes[block % 7], frames - start);
-            const auto& row = rows[std::min ((size_t)start * rows.size() / (size_t)frames, rows.size() - 1)];
-            module.process (left.data() + start, right.data() + start, n, row.data(), &transport);
-            start += n;
-        }
+        dsp::UnfusedVectorsScope scope;
+        unfused = renderRows (make, rows, frames, rate);
+    }
+    std::array<Signal, 2> fused;
+    {
+        dsp::UnfusedVectorsScope scope;
+        dsp::allowFusedVectors (true);
+        fused = renderRows (make, rows, frames, rate);
     }
     return std::max (differenceOfPeak (fused[0], unfused[0]), differenceOfPeak (fused[1], unfused[1]));
 }
