@@ -3,6 +3,7 @@
 #include "engine/dsp/DspMath.h"
 #include "engine/dsp/FxModule.h"
 #include "engine/dsp/FxParamRead.h"
+#include "engine/dsp/SincReadLanes.h"
 #include "engine/dsp/SincTables.h"
 #include "engine/dsp/WideVectors.h"
 #include "engine/model/Xorshift.h"
@@ -97,6 +98,50 @@ void chooseCleanLevel (double g, int numLevels, VoiceRates& rates) noexcept
 bool differs (double current, double wanted, double tolerance) noexcept
 {
     return std::abs (current - wanted) > tolerance * std::abs (wanted);
+}
+/** One frame of the envelope; returns its level. */
+[[gnu::always_inline]] inline float stepEnvelope (Voice::Envelope& env) noexcept
+{
+    switch (env.stage)
+    {
+        case 1:
+        {
+            // Heads for 1.25 and is cut at 1, which it reaches exactly at the attack time.
+            const float d = (env.level - 1.25f) * env.attackCoef;
+            env.level = 1.25f + d;
+            if (d >= -0.25f)
+            {
+                env.level = 1.0f;
+                env.stage = 2;
+            }
+            break;
+        }
+        case 2:
+        {
+            const float d = (env.level - env.sustain) * env.decayCoef;
+            env.level = env.sustain + d;
+            if (d < 0.0001f)
+            {
+                env.level = env.sustain;
+                env.stage = 3;
+            }
+            break;
+        }
+        case 3:
+            env.level += (env.sustain - env.level) * 0.002f;
+            if (env.sustain < 0.0001f && env.level < 0.0001f)
+                env.stage = 0;
+            break;
+        case 4:
+            env.level *= env.releaseCoef;
+            if (env.level < 0.0001f)
+                env.stage = 0;
+            break;
+        default:
+            env.level = 0.0f;
+            break;
+    }
+    return env.level;
 }
 } // namespace
 
@@ -367,43 +412,32 @@ void Voice::useLevel (const VoiceRates& rates) noexcept
     stereo = channels > 1;
 }
 
-bool Voice::advance (double distance) noexcept
+void Voice::wrapIntoLoop (double& p) noexcept
 {
-    double& p = stretch ? readPos : position;
-    p += direction * distance;
-
-    if (loops())
+    const int loopLength = loopEnd - loopStart;
+    if (direction > 0)
     {
-        const int loopLength = loopEnd - loopStart;
-        if (direction > 0 && p >= loopEnd)
+        if (loopMode == 1)
         {
-            if (loopMode == 1)
-            {
-                while (p >= loopEnd)
-                    p -= loopLength;
-            }
-            else
-            {
-                p = std::max (2.0 * loopEnd - p, (double)loopStart);
-                direction = -1;
-            }
+            while (p >= loopEnd)
+                p -= loopLength;
         }
-        else if (direction < 0 && p < loopStart)
+        else
         {
-            if (loopMode == 1)
-            {
-                while (p < loopStart)
-                    p += loopLength;
-            }
-            else
-            {
-                p = std::min (2.0 * loopStart - p, (double)(loopEnd - 1));
-                direction = 1;
-            }
+            p = std::max (2.0 * loopEnd - p, (double)loopStart);
+            direction = -1;
         }
-        return true;
     }
-    return direction > 0 ? p < regionEnd - 1 : p > regionStart;
+    else if (loopMode == 1)
+    {
+        while (p < loopStart)
+            p += loopLength;
+    }
+    else
+    {
+        p = std::min (2.0 * loopStart - p, (double)(loopEnd - 1));
+        direction = 1;
+    }
 }
 
 void Voice::readEnvelopeTimes (const float* params) noexcept
@@ -428,51 +462,6 @@ void Voice::setEnvelopeTimes (float attackMs, float decayMs, float sustainLevel,
     envelope.sustain = std::clamp (sustainLevel, 0.0f, 1.0f);
 }
 
-float Voice::envelopeStep() noexcept
-{
-    auto& env = envelope;
-    switch (env.stage)
-    {
-        case 1:
-        {
-            // Heads for 1.25 and is cut at 1, which it reaches exactly at the attack time.
-            const float d = (env.level - 1.25f) * env.attackCoef;
-            env.level = 1.25f + d;
-            if (d >= -0.25f)
-            {
-                env.level = 1.0f;
-                env.stage = 2;
-            }
-            break;
-        }
-        case 2:
-        {
-            const float d = (env.level - env.sustain) * env.decayCoef;
-            env.level = env.sustain + d;
-            if (d < 0.0001f)
-            {
-                env.level = env.sustain;
-                env.stage = 3;
-            }
-            break;
-        }
-        case 3:
-            env.level += (env.sustain - env.level) * 0.002f;
-            if (env.sustain < 0.0001f && env.level < 0.0001f)
-                env.stage = 0;
-            break;
-        case 4:
-            env.level *= env.releaseCoef;
-            if (env.level < 0.0001f)
-                env.stage = 0;
-            break;
-        default:
-            env.level = 0.0f;
-            break;
-    }
-    return env.level;
-}
-
 void Voice::render (float* left, float* right, int n, const float* params, const VoiceClock& clock) noexcept
 {
     if (state == 0 || asset == nullptr)
@@ -485,7 +474,6 @@ void Voice::render (float* left, float* right, int n, const float* params, const
 
     if (!raw)
         readEnvelopeTimes (params);
-    wideReads = dsp::useWideVectors();
 
     const auto wanted = computeRates (params, clock, stretch ? pitch : rate);
     if (wanted.finite)
@@ -501,7 +489,13 @@ void Voice::render (float* left, float* right, int n, const float* params, const
         &Voice::renderFrames<clean, false>,  &Voice::renderFrames<vintage, false>,
         &Voice::renderFrames<lofi, false>,   &Voice::renderFrames<clean, true>,
         &Voice::renderFrames<vintage, true>, &Voice::renderFrames<lofi, true>};
-    (this->*renderers[(stretch ? 3 : 0) + engine]) (left, right, n, gliding);
+    const auto form = engine == clean && !stretch ? dsp::vectorForm() : dsp::VectorForm::plain;
+    if (form == dsp::VectorForm::fused)
+        renderFramesFused (left, right, n, gliding);
+    else if (form == dsp::VectorForm::wide)
+        renderFramesWide (left, right, n, gliding);
+    else
+        (this->*renderers[(stretch ? 3 : 0) + engine]) (left, right, n, gliding);
 
     if (!differs (rate, target.rate, 1.0e-7))
         rate = target.rate;
@@ -511,20 +505,20 @@ void Voice::render (float* left, float* right, int n, const float* params, const
         pitch = target.pitch;
 }
 
-template <int Engine>
-void Voice::readResampled (double at, float& left, float& right) const noexcept
+template <int Engine, dsp::VectorForm Form>
+[[gnu::always_inline]] inline void Voice::readResampled (double at, float& left, float& right) const noexcept
 {
     const double x = at * target.levelScale;
-    if constexpr (Engine == clean)
+    if constexpr (Engine == clean && Form != dsp::VectorForm::plain)
     {
-        if (wideReads)
-        {
-            if (stereo)
-                sincTables->readWide (levelLeft, levelRight, x, target.table, left, right);
-            else
-                right = left = sincTables->readWide (levelLeft, x, target.table);
-        }
-        else if (stereo)
+        if (stereo)
+            dsp::sincLanes::read (*sincTables, levelLeft, levelRight, x, target.table, left, right);
+        else
+            right = left = dsp::sincLanes::read (*sincTables, levelLeft, x, target.table);
+    }
+    else if constexpr (Engine == clean)
+    {
+        if (stereo)
             sincTables->read (levelLeft, levelRight, x, target.table, left, right);
         else
             right = left = sincTables->read (levelLeft, x, target.table);
@@ -575,15 +569,147 @@ bool Voice::lofiFrame (float& left, float& right) noexcept
     return playing;
 }
 
+/** The converter's colour after the read: VINTAGE's filter, soft curve and DC blocker, LO-FI's
+    two filters; nothing for CLEAN. */
+template <int Engine>
+[[gnu::always_inline]] inline void Voice::colour (float& l, float& r) noexcept
+{
+    if constexpr (Engine == vintage)
+    {
+        const auto shape = [] (dsp::Svf& filter, dsp::DcBlocker& blocker, float x)
+        {
+            x = filter.tick (x);
+            x = (1.0f + 0.02f * x) * x - 0.03f * x * (x * x);
+            return blocker.process (x);
+        };
+        l = shape (filters[0], dcBlockers[0], l);
+        r = shape (filters[2], dcBlockers[1], r);
+    }
+    else if constexpr (Engine == lofi)
+    {
+        l = filters[1].tick (filters[0].tick (l));
+        r = filters[3].tick (filters[2].tick (r));
+    }
+}
+
+/** Whether a read at `at` falls where a forward loop crossfades towards its seam. */
+inline bool Voice::nearSeam (double at) const noexcept
+{
+    const double x = loopCrossfade;
+    return direction > 0 ? at >= loopEnd - x && at < loopEnd : at > loopStart && at <= loopStart + x;
+}
+
 template <int Engine, bool Stretch>
 void Voice::renderFrames (float* left, float* right, int n, bool gliding) noexcept
+{
+    renderFramesAs<Engine, Stretch, dsp::VectorForm::plain> (left, right, n, gliding);
+}
+
+TSR_WIDE_VECTORS void Voice::renderFramesWide (float* left, float* right, int n, bool gliding) noexcept
+{
+    renderFramesAs<clean, false, dsp::VectorForm::wide> (left, right, n, gliding);
+}
+
+TSR_FUSED_VECTORS void Voice::renderFramesFused (float* left, float* right, int n, bool gliding) noexcept
+{
+    renderFramesAs<clean, false, dsp::VectorForm::fused> (left, right, n, gliding);
+}
+
+template <int Engine, dsp::VectorForm Form>
+[[gnu::always_inline]] inline int Voice::renderSteadyFrames (float* left, float* right, int i, int n,
+                                                             float fadeInScale, bool crossfading) noexcept
+{
+    // The per-frame work of renderFramesAs reduced to what still changes, with the same float
+    // operations on the same values: the fade-in has reached 1 and stays there (the distance
+    // travelled only grows), so the fade is 1 × 1 × (3 − 2) = 1 exactly; the gains and a held
+    // envelope are fixed points of their steps; a releasing envelope keeps its one multiply.
+    if (state != 1 || !((float)travelled * fadeInScale >= 1.0f))
+        return i;
+    const bool releasing = envelope.stage == 4;
+    if (!releasing)
+    {
+        Envelope next = envelope;
+        stepEnvelope (next);
+        if (envelope.stage != 3 || next.stage != 3 || !(next.level == envelope.level))
+            return i;
+    }
+    if (!(target.gainL + (gainL - target.gainL) * gainCoef == gainL) ||
+        !(target.gainR + (gainR - target.gainR) * gainCoef == gainR))
+        return i;
+
+    const float gl = gainL, gr = gainR, k = killGain;
+    const float decay = releasing ? envelope.releaseCoef : 1.0f;
+    float level = envelope.level;
+    // The play position, its step and the loop's bounds in registers: direction × rate is
+    // exactly ±rate, the same sum advance makes. A forward loop that crossfades never turns.
+    const double r = rate;
+    double p = position, moved = travelled;
+    bool forward = direction > 0;
+    double step = direction * r;
+    const double x = loopCrossfade, start = loopStart, end = loopEnd;
+    const double seamLow = forward ? end - x : start, seamHigh = forward ? end : start + x;
+    for (; i < n; ++i)
+    {
+        if (crossfading && (forward ? p >= seamLow && p < seamHigh : p > seamLow && p <= seamHigh))
+            break;
+        float l = 0.0f, rr = 0.0f;
+        readResampled<Engine, Form> (p, l, rr);
+        p += step;
+        if (forward ? p >= end : p < start)
+        {
+            double wrapped = p;
+            wrapIntoLoop (wrapped);
+            p = wrapped;
+            forward = direction > 0;
+            step = direction * r;
+        }
+        moved += r;
+        colour<Engine> (l, rr);
+
+        level *= decay;
+        const float shape = level * k;
+        left[i] += gl * l * shape;
+        right[i] += gr * rr * shape;
+        if (releasing && level < 0.0001f)
+        {
+            position = p;
+            travelled = moved;
+            envelope.level = level;
+            envelope.stage = 0;
+            stop();
+            return i + 1;
+        }
+    }
+    position = p;
+    travelled = moved;
+    envelope.level = level;
+    return i;
+}
+
+template <int Engine, bool Stretch, dsp::VectorForm Form>
+[[gnu::always_inline]] inline void Voice::renderFramesAs (float* left, float* right, int n,
+                                                          bool gliding) noexcept
 {
     const bool fadesOut = !loops();
     const float fadeInScale = 1.0f / regionFadeIn, fadeOutScale = 1.0f / regionFadeOut;
     const bool crossfading = !Stretch && Engine != lofi && loopCrossfade > 0 && loopMode == 1;
+    // How often the general loop looks whether the steady one can take over.
+    constexpr int steadyRecheck = 16;
+    int nextSteadyCheck = 0;
 
     for (int i = 0; i < n; ++i)
     {
+        if constexpr (!Stretch && Engine != lofi)
+        {
+            if (i >= nextSteadyCheck && !gliding && !fadesOut)
+            {
+                i = renderSteadyFrames<Engine, Form> (left, right, i, n, fadeInScale, crossfading);
+                if (i == n || state == 0)
+                    return;
+                nextSteadyCheck = i + steadyRecheck;
+            }
+        }
+
         if (gliding)
         {
             rate += (target.rate - rate) * glideCoef;
@@ -606,27 +732,18 @@ void Voice::renderFrames (float* left, float* right, int n, bool gliding) noexce
         }
         else
         {
-            readResampled<Engine> (at, l, r);
-            if (crossfading)
+            readResampled<Engine, Form> (at, l, r);
+            if (crossfading && nearSeam (at))
             {
                 // Blend towards the audio one loop length away as the loop seam approaches,
                 // so the wrap lands on material that was already sounding.
                 const double x = loopCrossfade, loopLength = loopEnd - loopStart;
-                double w = -1.0, other = -1.0;
-                if (direction > 0 && at >= loopEnd - x && at < loopEnd)
-                {
-                    w = (at - (loopEnd - x)) / x;
-                    other = at - loopLength;
-                }
-                else if (direction < 0 && at > loopStart && at <= loopStart + x)
-                {
-                    w = (loopStart + x - at) / x;
-                    other = at + loopLength;
-                }
+                const double w = direction > 0 ? (at - (loopEnd - x)) / x : (loopStart + x - at) / x;
+                const double other = direction > 0 ? at - loopLength : at + loopLength;
                 if (w >= 0.0 && other >= 0.0 && other < asset->length)
                 {
                     float l2 = 0.0f, r2 = 0.0f;
-                    readResampled<Engine> (other, l2, r2);
+                    readResampled<Engine, Form> (other, l2, r2);
                     l += (l2 - l) * (float)w;
                     r += (r2 - r) * (float)w;
                 }
@@ -635,24 +752,9 @@ void Voice::renderFrames (float* left, float* right, int n, bool gliding) noexce
             travelled += rate;
         }
 
-        if constexpr (Engine == vintage)
-        {
-            const auto colour = [] (dsp::Svf& filter, dsp::DcBlocker& blocker, float x)
-            {
-                x = filter.tick (x);
-                x = (1.0f + 0.02f * x) * x - 0.03f * x * (x * x);
-                return blocker.process (x);
-            };
-            l = colour (filters[0], dcBlockers[0], l);
-            r = colour (filters[2], dcBlockers[1], r);
-        }
-        else if constexpr (Engine == lofi)
-        {
-            l = filters[1].tick (filters[0].tick (l));
-            r = filters[3].tick (filters[2].tick (r));
-        }
+        colour<Engine> (l, r);
 
-        const float e = envelopeStep();
+        const float e = stepEnvelope (envelope);
 
         const float t = std::clamp ((float)travelled * fadeInScale, 0.0f, 1.0f);
         float f = t * t * (3.0f - 2.0f * t);
