@@ -617,13 +617,14 @@ TSR_FUSED_VECTORS void Voice::renderFramesFused (float* left, float* right, int 
 
 template <int Engine, dsp::VectorForm Form>
 [[gnu::always_inline]] inline int Voice::renderSteadyFrames (float* left, float* right, int i, int n,
-                                                             float fadeInScale, bool crossfading) noexcept
+                                                             const Fades& fades) noexcept
 {
     // The per-frame work of renderFramesAs reduced to what still changes, with the same float
     // operations on the same values: the fade-in has reached 1 and stays there (the distance
-    // travelled only grows), so the fade is 1 × 1 × (3 − 2) = 1 exactly; the gains and a held
-    // envelope are fixed points of their steps; a releasing envelope keeps its one multiply.
-    if (state != 1 || !((float)travelled * fadeInScale >= 1.0f))
+    // travelled only grows), and so has the fade-out while the end is further than its length,
+    // so the fade is 1 × 1 × (3 − 2) = 1 exactly; the gains and a held envelope are fixed
+    // points of their steps; a releasing envelope keeps its one multiply.
+    if (state != 1 || !((float)travelled * fades.inScale >= 1.0f))
         return i;
     const bool releasing = envelope.stage == 4;
     if (!releasing)
@@ -640,22 +641,28 @@ template <int Engine, dsp::VectorForm Form>
     const float gl = gainL, gr = gainR, k = killGain;
     const float decay = releasing ? envelope.releaseCoef : 1.0f;
     float level = envelope.level;
-    // The play position, its step and the loop's bounds in registers: direction × rate is
-    // exactly ±rate, the same sum advance makes. A forward loop that crossfades never turns.
+    // The play position, its step and the region's and loop's bounds in registers, as advance
+    // uses them: direction × rate is exactly ±rate. A forward loop that crossfades never turns.
     const double r = rate;
     double p = position, moved = travelled;
     bool forward = direction > 0;
     double step = direction * r;
     const double x = loopCrossfade, start = loopStart, end = loopEnd;
     const double seamLow = forward ? end - x : start, seamHigh = forward ? end : start + x;
+    const int last = regionEnd - 1, first = regionStart;
     for (; i < n; ++i)
     {
-        if (crossfading && (forward ? p >= seamLow && p < seamHigh : p > seamLow && p <= seamHigh))
+        if (fades.seam && (forward ? p >= seamLow && p < seamHigh : p > seamLow && p <= seamHigh))
+            break;
+        if (fades.out && !((float)(forward ? last - p : p - first) * fades.outScale >= 1.0f))
             break;
         float l = 0.0f, rr = 0.0f;
         readResampled<Engine, Form> (p, l, rr);
         p += step;
-        if (forward ? p >= end : p < start)
+        bool playing = true;
+        if (fades.out)
+            playing = forward ? p < last : p > first;
+        else if (forward ? p >= end : p < start)
         {
             double wrapped = p;
             wrapIntoLoop (wrapped);
@@ -670,12 +677,14 @@ template <int Engine, dsp::VectorForm Form>
         const float shape = level * k;
         left[i] += gl * l * shape;
         right[i] += gr * rr * shape;
-        if (releasing && level < 0.0001f)
+        const bool faded = releasing && level < 0.0001f;
+        if (!playing || faded)
         {
             position = p;
             travelled = moved;
             envelope.level = level;
-            envelope.stage = 0;
+            if (faded)
+                envelope.stage = 0;
             stop();
             return i + 1;
         }
@@ -693,6 +702,7 @@ template <int Engine, bool Stretch, dsp::VectorForm Form>
     const bool fadesOut = !loops();
     const float fadeInScale = 1.0f / regionFadeIn, fadeOutScale = 1.0f / regionFadeOut;
     const bool crossfading = !Stretch && Engine != lofi && loopCrossfade > 0 && loopMode == 1;
+    const Fades fades{fadeInScale, fadeOutScale, fadesOut, crossfading};
     // How often the general loop looks whether the steady one can take over.
     constexpr int steadyRecheck = 16;
     int nextSteadyCheck = 0;
@@ -701,9 +711,9 @@ template <int Engine, bool Stretch, dsp::VectorForm Form>
     {
         if constexpr (!Stretch && Engine != lofi)
         {
-            if (i >= nextSteadyCheck && !gliding && !fadesOut)
+            if (i >= nextSteadyCheck && !gliding)
             {
-                i = renderSteadyFrames<Engine, Form> (left, right, i, n, fadeInScale, crossfading);
+                i = renderSteadyFrames<Engine, Form> (left, right, i, n, fades);
                 if (i == n || state == 0)
                     return;
                 nextSteadyCheck = i + steadyRecheck;

@@ -178,12 +178,21 @@ private:
     template <int Engine, bool Stretch, dsp::VectorForm Form>
     [[gnu::always_inline]] void renderFramesAs (float* left, float* right, int n, bool gliding) noexcept;
 
+    /** What a block's frames fade by: the region fades' reciprocal lengths, whether the voice
+        fades out towards its region's end (it does not loop) and whether it crossfades at its
+        loop seam. */
+    struct Fades
+    {
+        float inScale, outScale;
+        bool out, seam;
+    };
+
     /** Frames from i on while nothing but the read position moves (no glide, no fade, no
         kill, settled gains, the envelope holding or releasing, away from the loop's seam);
         returns the first frame it did not render. */
     template <int Engine, dsp::VectorForm Form>
-    [[gnu::always_inline]] int renderSteadyFrames (float* left, float* right, int i, int n, float fadeInScale,
-                                                   bool crossfading) noexcept;
+    [[gnu::always_inline]] int renderSteadyFrames (float* left, float* right, int i, int n,
+                                                   const Fades& fades) noexcept;
 
     template <int Engine, dsp::VectorForm Form>
     [[gnu::always_inline]] void readResampled (double at, float& left, float& right) const noexcept;
