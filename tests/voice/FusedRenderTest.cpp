@@ -27,12 +27,13 @@ using dsp::SincTables;
 //   - the seam crossfade l + (l2 − l)·w and the gain, shape and mix products: 5u·T·D·G.
 // Together at most 26u·T·D·G. While a gain moves, its one-pole step t + (g − t)·c rounds
 // differently too (at most 5u·G a step) and carries what it rounded on with weight c, which
-// adds at most 5u·G·D / (1 − c). Positions, the envelope's stages and the glides' steps come
-// out alike in both forms, so the voice reads the same frames and ends on the same frame.
+// adds at most 5u·G·D / (1 − c). While the pitch holds, positions and the envelope's stages
+// come out alike in both forms, so the voice reads the same frames and ends on the same frame
+// (a glide's one-pole step rounds differently too, moving the position by parts in 10^16).
 constexpr double readRoundings = 26.0;
-// The largest absolute sum of a phase's taps over every table (about 2.19, at the narrowest
-// tables); the blended taps' sum never exceeds it.
-constexpr double tapSumBound = 2.2;
+// Over every pair of neighbouring phases of every table, the largest sum of the larger of each
+// tap's two magnitudes (about 2.20, at the narrowest tables): it bounds T for any blend.
+constexpr double tapSumBound = 2.25;
 constexpr double unit = 1.0 / 16777216.0; // 2^-24
 // The gain's one-pole coefficient at 48 kHz (3 ms).
 const double gainPole = std::exp (-1.0 / (0.003 * engineRate));
@@ -47,11 +48,13 @@ TEST (VoiceFusedForm, TheTapSumsStayWhereTheBoundAssumes)
     const auto& tables = SincTables::get();
     double largest = 0.0;
     for (int t = 0; t < SincTables::numTables; ++t)
-        for (int g = 0; g < SincTables::numPhases; ++g)
+        for (int g = 0; g + 1 < SincTables::numPhases; ++g)
         {
+            const float* lower = tables.phase (t, g);
+            const float* upper = tables.phase (t, g + 1);
             double sum = 0.0;
             for (int i = 0; i < SincTables::numTaps; ++i)
-                sum += std::abs ((double)tables.phase (t, g)[i]);
+                sum += std::max (std::abs ((double)lower[i]), std::abs ((double)upper[i]));
             largest = std::max (largest, sum);
         }
     EXPECT_LE (largest, tapSumBound);
