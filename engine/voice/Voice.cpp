@@ -615,7 +615,7 @@ TSR_FUSED_VECTORS void Voice::renderFramesFused (float* left, float* right, int 
     renderFramesAs<clean, false, dsp::VectorForm::fused> (left, right, n, gliding);
 }
 
-template <int Engine, dsp::VectorForm Form>
+template <int Engine, dsp::VectorForm Form, bool Ends>
 [[gnu::always_inline]] inline int Voice::renderSteadyFrames (float* left, float* right, int i, int n,
                                                              const Fades& fades) noexcept
 {
@@ -654,13 +654,13 @@ template <int Engine, dsp::VectorForm Form>
     {
         if (fades.seam && (forward ? p >= seamLow && p < seamHigh : p > seamLow && p <= seamHigh))
             break;
-        if (fades.out && !((float)(forward ? last - p : p - first) * fades.outScale >= 1.0f))
+        if (Ends && !((float)(forward ? last - p : p - first) * fades.outScale >= 1.0f))
             break;
         float l = 0.0f, rr = 0.0f;
         readResampled<Engine, Form> (p, l, rr);
         p += step;
         bool playing = true;
-        if (fades.out)
+        if constexpr (Ends)
             playing = forward ? p < last : p > first;
         else if (forward ? p >= end : p < start)
         {
@@ -713,7 +713,8 @@ template <int Engine, bool Stretch, dsp::VectorForm Form>
         {
             if (i >= nextSteadyCheck && !gliding)
             {
-                i = renderSteadyFrames<Engine, Form> (left, right, i, n, fades);
+                i = fadesOut ? renderSteadyFrames<Engine, Form, true> (left, right, i, n, fades)
+                             : renderSteadyFrames<Engine, Form, false> (left, right, i, n, fades);
                 if (i == n || state == 0)
                     return;
                 nextSteadyCheck = i + steadyRecheck;

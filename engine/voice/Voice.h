@@ -188,9 +188,10 @@ private:
     };
 
     /** Frames from i on while nothing but the read position moves (no glide, no fade, no
-        kill, settled gains, the envelope holding or releasing, away from the loop's seam);
-        returns the first frame it did not render. */
-    template <int Engine, dsp::VectorForm Form>
+        kill, settled gains, the envelope holding or releasing, away from the loop's seam and,
+        for a voice that Ends at its region's end, away from that end's fade); returns the
+        first frame it did not render. */
+    template <int Engine, dsp::VectorForm Form, bool Ends>
     [[gnu::always_inline]] int renderSteadyFrames (float* left, float* right, int i, int n,
                                                    const Fades& fades) noexcept;
 
