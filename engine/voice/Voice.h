@@ -151,6 +151,9 @@ public:
     /** Where the voice is in its sample, for the pad's playhead. */
     double playhead() const noexcept { return stretch ? readPos : position; }
 
+    /** The converters, as the pad's engine parameter numbers them. */
+    static constexpr int clean = 0, vintage = 1, lofi = 2;
+
     /** Full scale of the converters' quantisers. */
     static constexpr float vintageSteps = 32767.0f;
     static constexpr float lofiSteps = 2047.0f;
