@@ -2,6 +2,8 @@
 
 #include "engine/dsp/DspMath.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -22,6 +24,35 @@ float blockPeak (const float* l, const float* r, int n) noexcept
     float peak = 0.0f;
     for (int i = 0; i < n; ++i)
         peak = std::max ({peak, std::abs (l[i]), std::abs (r[i])});
+    return peak;
+}
+
+/** Adds a chain's output into the sum and returns the chain's peak, the largest magnitude with
+    NaNs passed over, as a frame-by-frame std::max would. Four frames at a time: maxps keeps
+    its second operand, the running peak, where the first is NaN, and the largest of a set of
+    magnitudes is the same whatever order they are compared in. */
+float addWithPeak (float* left, float* right, const float* cl, const float* cr, int n) noexcept
+{
+    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    __m128 peaks = _mm_setzero_ps();
+    int f = 0;
+    for (; f + 4 <= n; f += 4)
+    {
+        const __m128 l = _mm_loadu_ps (cl + f), r = _mm_loadu_ps (cr + f);
+        _mm_storeu_ps (left + f, _mm_add_ps (_mm_loadu_ps (left + f), l));
+        _mm_storeu_ps (right + f, _mm_add_ps (_mm_loadu_ps (right + f), r));
+        peaks = _mm_max_ps (_mm_and_ps (l, magnitude), peaks);
+        peaks = _mm_max_ps (_mm_and_ps (r, magnitude), peaks);
+    }
+    alignas (16) float lanes[4];
+    _mm_store_ps (lanes, peaks);
+    float peak = std::max ({lanes[0], lanes[1], lanes[2], lanes[3]});
+    for (; f < n; ++f)
+    {
+        left[f] += cl[f];
+        right[f] += cr[f];
+        peak = std::max ({peak, std::abs (cl[f]), std::abs (cr[f])});
+    }
     return peak;
 }
 
@@ -90,13 +121,7 @@ void SamplerEngine::mixActiveChains (float* left, float* right, int numSamples) 
         chain->process (cl, cr, numSamples, params, row.chainOrder.load (std::memory_order_relaxed),
                         &fxTransport);
 
-        float peak = 0.0f;
-        for (int f = 0; f < numSamples; ++f)
-        {
-            left[f] += cl[f];
-            right[f] += cr[f];
-            peak = std::max ({peak, std::abs (cl[f]), std::abs (cr[f])});
-        }
+        const float peak = addWithPeak (left, right, cl, cr, numSamples);
         row.peak.store (std::max (peak, 0.88f * row.peak.load (std::memory_order_relaxed)));
         row.gainReduction.store (compressorReduction (*chain));
 

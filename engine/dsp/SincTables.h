@@ -83,25 +83,11 @@ public:
     /** The two reads above in 256-bit registers, for processors with AVX2 (call them only
         where useWideVectors() said yes): the running sums of the plain form are the lanes of
         one register, and the blended taps stay in registers for both channels, so the result
-        is the same to the bit. */
+        is the same to the bit. Their body (SincReadLanes.h) is also inlined into loops
+        compiled with FMA, where each blend and each product joins the sum after it. */
     void readWide (const float* left, const float* right, double x, int table, float& outLeft,
                    float& outRight) const noexcept;
     float readWide (const float* data, double x, int table) const noexcept;
-
-private:
-    SincTables();
-
-    /** The taps for the fraction of x, blended between its two neighbouring phases; returns
-        the offset of the first tap's frame. */
-    std::ptrdiff_t blend (double x, int table, float* blended) const noexcept
-    {
-        const Location at = locate (x, table);
-        const float* a = at.lower;
-        const float* b = a + numTaps;
-        for (int i = 0; i < numTaps; ++i)
-            blended[i] = a[i] + (b[i] - a[i]) * at.weight;
-        return at.offset;
-    }
 
     /** Where a read at x falls: the lower of the two phases it blends, the weight of the
         upper one, and the offset of the first tap's frame. */
@@ -119,6 +105,21 @@ private:
         // A fraction within float rounding of 1 gives f = 256: stay on the last phase pair.
         const int g = std::min ((int)f, numPhases - 2);
         return {phase (table, g), f - (float)g, (std::ptrdiff_t)whole - tapsBefore};
+    }
+
+private:
+    SincTables();
+
+    /** The taps for the fraction of x, blended between its two neighbouring phases; returns
+        the offset of the first tap's frame. */
+    std::ptrdiff_t blend (double x, int table, float* blended) const noexcept
+    {
+        const Location at = locate (x, table);
+        const float* a = at.lower;
+        const float* b = a + numTaps;
+        for (int i = 0; i < numTaps; ++i)
+            blended[i] = a[i] + (b[i] - a[i]) * at.weight;
+        return at.offset;
     }
 
     /** Eight running sums, two SIMD registers wide, added pairwise at the end. */

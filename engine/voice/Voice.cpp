@@ -41,8 +41,6 @@ constexpr int srcBpmRow = padParamRow ("srcbpm");
 constexpr int engineRow = padParamRow ("engine");
 constexpr int driftRow = padParamRow ("drift");
 
-constexpr int clean = 0, vintage = 1, lofi = 2;
-
 int choice (float value, int last) noexcept
 {
     return std::clamp ((int)std::lround (value), 0, last);
@@ -94,10 +92,6 @@ void chooseCleanLevel (double g, int numLevels, VoiceRates& rates) noexcept
     rates.table = dsp::SincTables::tableFor (level > 0 ? std::max (remaining, 0.5 / residueStop) : remaining);
 }
 
-bool differs (double current, double wanted, double tolerance) noexcept
-{
-    return std::abs (current - wanted) > tolerance * std::abs (wanted);
-}
 } // namespace
 
 Voice::Voice() : sincTables (&dsp::SincTables::get())
@@ -367,43 +361,32 @@ void Voice::useLevel (const VoiceRates& rates) noexcept
     stereo = channels > 1;
 }
 
-bool Voice::advance (double distance) noexcept
+void Voice::wrapIntoLoop (double& p) noexcept
 {
-    double& p = stretch ? readPos : position;
-    p += direction * distance;
-
-    if (loops())
+    const int loopLength = loopEnd - loopStart;
+    if (direction > 0)
     {
-        const int loopLength = loopEnd - loopStart;
-        if (direction > 0 && p >= loopEnd)
+        if (loopMode == 1)
         {
-            if (loopMode == 1)
-            {
-                while (p >= loopEnd)
-                    p -= loopLength;
-            }
-            else
-            {
-                p = std::max (2.0 * loopEnd - p, (double)loopStart);
-                direction = -1;
-            }
+            while (p >= loopEnd)
+                p -= loopLength;
         }
-        else if (direction < 0 && p < loopStart)
+        else
         {
-            if (loopMode == 1)
-            {
-                while (p < loopStart)
-                    p += loopLength;
-            }
-            else
-            {
-                p = std::min (2.0 * loopStart - p, (double)(loopEnd - 1));
-                direction = 1;
-            }
+            p = std::max (2.0 * loopEnd - p, (double)loopStart);
+            direction = -1;
         }
-        return true;
     }
-    return direction > 0 ? p < regionEnd - 1 : p > regionStart;
+    else if (loopMode == 1)
+    {
+        while (p < loopStart)
+            p += loopLength;
+    }
+    else
+    {
+        p = std::min (2.0 * loopStart - p, (double)(loopEnd - 1));
+        direction = 1;
+    }
 }
 
 void Voice::readEnvelopeTimes (const float* params) noexcept
@@ -426,267 +409,6 @@ void Voice::setEnvelopeTimes (float attackMs, float decayMs, float sustainLevel,
     envelope.decayCoef = (float)std::exp (-ln100 / (std::max (decayMs, 1.0f) * framesPerMs));
     envelope.releaseCoef = (float)std::exp (-ln1000 / (std::max (releaseMs, 1.0f) * framesPerMs));
     envelope.sustain = std::clamp (sustainLevel, 0.0f, 1.0f);
-}
-
-float Voice::envelopeStep() noexcept
-{
-    auto& env = envelope;
-    switch (env.stage)
-    {
-        case 1:
-        {
-            // Heads for 1.25 and is cut at 1, which it reaches exactly at the attack time.
-            const float d = (env.level - 1.25f) * env.attackCoef;
-            env.level = 1.25f + d;
-            if (d >= -0.25f)
-            {
-                env.level = 1.0f;
-                env.stage = 2;
-            }
-            break;
-        }
-        case 2:
-        {
-            const float d = (env.level - env.sustain) * env.decayCoef;
-            env.level = env.sustain + d;
-            if (d < 0.0001f)
-            {
-                env.level = env.sustain;
-                env.stage = 3;
-            }
-            break;
-        }
-        case 3:
-            env.level += (env.sustain - env.level) * 0.002f;
-            if (env.sustain < 0.0001f && env.level < 0.0001f)
-                env.stage = 0;
-            break;
-        case 4:
-            env.level *= env.releaseCoef;
-            if (env.level < 0.0001f)
-                env.stage = 0;
-            break;
-        default:
-            env.level = 0.0f;
-            break;
-    }
-    return env.level;
-}
-
-void Voice::render (float* left, float* right, int n, const float* params, const VoiceClock& clock) noexcept
-{
-    if (state == 0 || asset == nullptr)
-        return;
-
-    // The converter filters, the DC blocker and the envelope decay towards zero on silence;
-    // flush-to-zero and denormals-are-zero keep those tails off the processor's slow path,
-    // whoever calls. The caller's mode is put back on return.
-    const juce::ScopedNoDenormals noDenormals;
-
-    if (!raw)
-        readEnvelopeTimes (params);
-    wideReads = dsp::useWideVectors();
-
-    const auto wanted = computeRates (params, clock, stretch ? pitch : rate);
-    if (wanted.finite)
-        target = wanted;
-    else
-        fadeOut(); // at the last finite rates, into silence within 6 ms
-    useLevel (target);
-    const bool gliding = differs (rate, target.rate, 1.0e-9) || differs (speed, target.speed, 1.0e-9) ||
-                         differs (pitch, target.pitch, 1.0e-9);
-
-    using Renderer = void (Voice::*) (float*, float*, int, bool) noexcept;
-    static constexpr Renderer renderers[] = {
-        &Voice::renderFrames<clean, false>,  &Voice::renderFrames<vintage, false>,
-        &Voice::renderFrames<lofi, false>,   &Voice::renderFrames<clean, true>,
-        &Voice::renderFrames<vintage, true>, &Voice::renderFrames<lofi, true>};
-    (this->*renderers[(stretch ? 3 : 0) + engine]) (left, right, n, gliding);
-
-    if (!differs (rate, target.rate, 1.0e-7))
-        rate = target.rate;
-    if (!differs (speed, target.speed, 1.0e-7))
-        speed = target.speed;
-    if (!differs (pitch, target.pitch, 1.0e-7))
-        pitch = target.pitch;
-}
-
-template <int Engine>
-void Voice::readResampled (double at, float& left, float& right) const noexcept
-{
-    const double x = at * target.levelScale;
-    if constexpr (Engine == clean)
-    {
-        if (wideReads)
-        {
-            if (stereo)
-                sincTables->readWide (levelLeft, levelRight, x, target.table, left, right);
-            else
-                right = left = sincTables->readWide (levelLeft, x, target.table);
-        }
-        else if (stereo)
-            sincTables->read (levelLeft, levelRight, x, target.table, left, right);
-        else
-            right = left = sincTables->read (levelLeft, x, target.table);
-    }
-    else
-    {
-        const double whole = std::floor (x);
-        const auto i = (std::ptrdiff_t)whole;
-        const auto t = (float)(x - whole);
-        const auto linear = [i, t] (const float* data)
-        {
-            const float a = quantise (data[i], vintageSteps);
-            return a + (quantise (data[i + 1], vintageSteps) - a) * t;
-        };
-        left = linear (levelLeft);
-        right = stereo ? linear (levelRight) : left;
-    }
-}
-
-bool Voice::lofiFrame (float& left, float& right) noexcept
-{
-    bool playing = true, ticked = false;
-    phase += step;
-    while (phase >= 1.0)
-    {
-        previousL = currentL;
-        previousR = currentR;
-        phase -= 1.0;
-        const int k = std::clamp ((int)std::floor (position * target.levelScale), 0, levelFrames - 1);
-        currentL = quantise (levelLeft[k], lofiSteps);
-        currentR = quantise (levelRight[k], lofiSteps);
-        playing = advance (rate / step) && playing;
-        ticked = true;
-    }
-    if (ticked)
-    {
-        // The new value counts for the part of the output frame after the tick.
-        const auto w = (float)(phase / step);
-        left = previousL + (currentL - previousL) * w;
-        right = previousR + (currentR - previousR) * w;
-    }
-    else
-    {
-        left = currentL;
-        right = currentR;
-    }
-    travelled += rate;
-    return playing;
-}
-
-template <int Engine, bool Stretch>
-void Voice::renderFrames (float* left, float* right, int n, bool gliding) noexcept
-{
-    const bool fadesOut = !loops();
-    const float fadeInScale = 1.0f / regionFadeIn, fadeOutScale = 1.0f / regionFadeOut;
-    const bool crossfading = !Stretch && Engine != lofi && loopCrossfade > 0 && loopMode == 1;
-
-    for (int i = 0; i < n; ++i)
-    {
-        if (gliding)
-        {
-            rate += (target.rate - rate) * glideCoef;
-            speed += (target.speed - speed) * glideCoef;
-            pitch += (target.pitch - pitch) * glideCoef;
-        }
-
-        float l = 0.0f, r = 0.0f;
-        bool playing = true;
-        double at = position;
-        if constexpr (Stretch)
-        {
-            playing = stretchFrame (l, r);
-            at = readPos;
-        }
-        else if constexpr (Engine == lofi)
-        {
-            playing = lofiFrame (l, r);
-            at = position;
-        }
-        else
-        {
-            readResampled<Engine> (at, l, r);
-            if (crossfading)
-            {
-                // Blend towards the audio one loop length away as the loop seam approaches,
-                // so the wrap lands on material that was already sounding.
-                const double x = loopCrossfade, loopLength = loopEnd - loopStart;
-                double w = -1.0, other = -1.0;
-                if (direction > 0 && at >= loopEnd - x && at < loopEnd)
-                {
-                    w = (at - (loopEnd - x)) / x;
-                    other = at - loopLength;
-                }
-                else if (direction < 0 && at > loopStart && at <= loopStart + x)
-                {
-                    w = (loopStart + x - at) / x;
-                    other = at + loopLength;
-                }
-                if (w >= 0.0 && other >= 0.0 && other < asset->length)
-                {
-                    float l2 = 0.0f, r2 = 0.0f;
-                    readResampled<Engine> (other, l2, r2);
-                    l += (l2 - l) * (float)w;
-                    r += (r2 - r) * (float)w;
-                }
-            }
-            playing = advance (rate);
-            travelled += rate;
-        }
-
-        if constexpr (Engine == vintage)
-        {
-            const auto colour = [] (dsp::Svf& filter, dsp::DcBlocker& blocker, float x)
-            {
-                x = filter.tick (x);
-                x = (1.0f + 0.02f * x) * x - 0.03f * x * (x * x);
-                return blocker.process (x);
-            };
-            l = colour (filters[0], dcBlockers[0], l);
-            r = colour (filters[2], dcBlockers[1], r);
-        }
-        else if constexpr (Engine == lofi)
-        {
-            l = filters[1].tick (filters[0].tick (l));
-            r = filters[3].tick (filters[2].tick (r));
-        }
-
-        const float e = envelopeStep();
-
-        const float t = std::clamp ((float)travelled * fadeInScale, 0.0f, 1.0f);
-        float f = t * t * (3.0f - 2.0f * t);
-        if (fadesOut)
-        {
-            const auto remaining = (float)(direction > 0 ? regionEnd - 1 - at : at - regionStart);
-            const float w = std::clamp (remaining * fadeOutScale, 0.0f, 1.0f);
-            f *= w * w * (3.0f - 2.0f * w);
-        }
-
-        const float k = killGain;
-        bool killed = false;
-        if (state == 2)
-        {
-            killGain -= killStep;
-            if (!(killGain > 0.0f))
-            {
-                killGain = 0.0f;
-                killed = true;
-            }
-        }
-
-        gainL = target.gainL + (gainL - target.gainL) * gainCoef;
-        gainR = target.gainR + (gainR - target.gainR) * gainCoef;
-        const float shape = f * e * k;
-        left[i] += gainL * l * shape;
-        right[i] += gainR * r * shape;
-
-        if (!playing || envelope.stage == 0 || killed)
-        {
-            stop();
-            return;
-        }
-    }
 }
 
 } // namespace tsr

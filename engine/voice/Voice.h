@@ -5,6 +5,7 @@
 #include "engine/dsp/DcBlocker.h"
 #include "engine/dsp/DspMath.h"
 #include "engine/dsp/Svf.h"
+#include "engine/dsp/WideVectors.h"
 #include "engine/sample/SampleAsset.h"
 
 #include <algorithm>
@@ -64,8 +65,20 @@ public:
     VoiceRates computeRates (const float* padParams, const VoiceClock& clock, double minRatio) const noexcept;
 
     /** Moves the play position (the read head when stretching) by step source frames in the
-        play direction and applies the loop; false once a non-looping voice passes its end. */
-    bool advance (double step) noexcept;
+        play direction and applies the loop; false once a non-looping voice passes its end.
+        Inline, as the render loop calls it every frame. */
+    bool advance (double step) noexcept
+    {
+        double& p = stretch ? readPos : position;
+        p += direction * step;
+        if (loops())
+        {
+            if (direction > 0 ? p >= loopEnd : p < loopStart)
+                wrapIntoLoop (p);
+            return true;
+        }
+        return direction > 0 ? p < regionEnd - 1 : p > regionStart;
+    }
 
     void noteOff() noexcept;
     void fadeOut() noexcept;
@@ -138,6 +151,9 @@ public:
     /** Where the voice is in its sample, for the pad's playhead. */
     double playhead() const noexcept { return stretch ? readPos : position; }
 
+    /** The converters, as the pad's engine parameter numbers them. */
+    static constexpr int clean = 0, vintage = 1, lofi = 2;
+
     /** Full scale of the converters' quantisers. */
     static constexpr float vintageSteps = 32767.0f;
     static constexpr float lofiSteps = 2047.0f;
@@ -152,8 +168,44 @@ private:
     template <int Engine, bool Stretch>
     void renderFrames (float* left, float* right, int n, bool gliding) noexcept;
 
+    /** The CLEAN resampling loop compiled for AVX2 (call it only where useWideVectors() said
+        yes): the sinc read in 256-bit registers, inlined, with the plain form's bits. */
+    TSR_WIDE_VECTORS void renderFramesWide (float* left, float* right, int n, bool gliding) noexcept;
+
+    /** The same loop compiled for AVX2 with FMA (call it only where useFusedVectors() said
+        yes): the sinc read's blends and products, the gain, glide and envelope recursions,
+        the seam crossfade and the mix each round once where the other forms round twice. */
+    TSR_FUSED_VECTORS void renderFramesFused (float* left, float* right, int n, bool gliding) noexcept;
+
+    /** The body of every form, inlined into each. */
+    template <int Engine, bool Stretch, dsp::VectorForm Form>
+    [[gnu::always_inline]] void renderFramesAs (float* left, float* right, int n, bool gliding) noexcept;
+
+    /** What a block's frames fade by: the region fades' reciprocal lengths, whether the voice
+        fades out towards its region's end (it does not loop) and whether it crossfades at its
+        loop seam. */
+    struct Fades
+    {
+        float inScale, outScale;
+        bool out, seam;
+    };
+
+    /** Frames from i on while nothing but the read position moves (no glide, no fade, no
+        kill, settled gains, the envelope holding or releasing, away from the loop's seam and,
+        for a voice that Ends at its region's end, away from that end's fade); returns the
+        first frame it did not render. */
+    template <int Engine, dsp::VectorForm Form, bool Ends>
+    [[gnu::always_inline]] int renderSteadyFrames (float* left, float* right, int i, int n,
+                                                   const Fades& fades) noexcept;
+
+    template <int Engine, dsp::VectorForm Form>
+    [[gnu::always_inline]] void readResampled (double at, float& left, float& right) const noexcept;
+
     template <int Engine>
-    void readResampled (double at, float& left, float& right) const noexcept;
+    [[gnu::always_inline]] void colour (float& left, float& right) noexcept;
+
+    bool nearSeam (double at) const noexcept;
+    void wrapIntoLoop (double& p) noexcept;
 
     bool lofiFrame (float& left, float& right) noexcept;
     bool stretchFrame (float& left, float& right) noexcept;
@@ -166,7 +218,6 @@ private:
 
     void readEnvelopeTimes (const float* padParams) noexcept;
     void setEnvelopeTimes (float attackMs, float decayMs, float sustainLevel, float releaseMs) noexcept;
-    float envelopeStep() noexcept;
     void useLevel (const VoiceRates& rates) noexcept;
     bool loops() const noexcept { return loopMode != 0 && loopEnd - loopStart > 2; }
     void stop() noexcept;
@@ -177,7 +228,6 @@ private:
     const float* levelRight = nullptr;
     int levelFrames = 0;
     bool stereo = false;
-    bool wideReads = false; // the sinc reads in their AVX2 form, decided once per render
 };
 
 } // namespace tsr

@@ -94,13 +94,15 @@ TEST (WideSincRead, GivesThePlainBitsAtTheGuardsAndAwkwardFractions)
             }
 }
 
-/** A voice's output rendered with the wide reads allowed and again with them turned off. */
+/** A voice's output rendered with the wide reads allowed (the fused loop held off, as it
+    rounds differently) and again with them turned off. */
 Stereo renderBothWays (const VoiceTrigger& trigger, const ParamRow& params, int frames, Stereo& narrow)
 {
     {
         dsp::NarrowVectorsScope plain;
         narrow = play (trigger, params, frames);
     }
+    const dsp::UnfusedVectorsScope unfused;
     return play (trigger, params, frames);
 }
 
