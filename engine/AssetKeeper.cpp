@@ -64,8 +64,9 @@ void AssetKeeper::release (PadTable& pads, bool audioStopped)
     for (auto* sample : rowSamples)
         keep (const_cast<SampleAsset*> (sample));
 
-    // The block count is read before anything else: whatever a block that was running at
-    // this moment started is published by the time the count has moved past it.
+    // The block count the quiet samples are measured against is read before anything else:
+    // whatever a block that was running at this moment started is published by the time the
+    // count has moved past it.
     // Sequentially consistent with the rows' sample pointers: a block that ends after this
     // load began after every row change made before it, so it can no longer read a
     // replaced pointer.
@@ -82,7 +83,13 @@ void AssetKeeper::release (PadTable& pads, bool audioStopped)
         if (reachable)
             it->quietSinceBlock = 0;
         else if (it->quietSinceBlock == 0 && !audioStopped)
-            it->quietSinceBlock = blocks;
+        {
+            // Counted again, after the look: this thread may have stalled since the count
+            // above while blocks went on, and one of them can have started an audition from
+            // its count-in and cleared the count-in before the look, its voice not published
+            // yet. Only a block that ends after this load is sure to have published it.
+            it->quietSinceBlock = finishedBlocks.load (std::memory_order_seq_cst);
+        }
         else if (audioStopped || blocks > it->quietSinceBlock)
         {
             freeable.push_back (std::move (it->asset));

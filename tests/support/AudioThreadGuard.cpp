@@ -28,6 +28,12 @@ bool AudioThreadGuard::catchesLocksAndSystemCalls() noexcept { return true; }
 #include <cstdlib>
 #include <new>
 
+#if !defined(_WIN32) && __has_include(<execinfo.h>)
+#include <execinfo.h>
+#include <unistd.h>
+#define TSR_GUARD_BACKTRACE 1
+#endif
+
 namespace
 {
 thread_local int guardDepth = 0;
@@ -36,6 +42,12 @@ thread_local int guardDepth = 0;
 {
     std::fprintf (stderr, "Real-time violation: %s called in real-time context\n", what);
     std::fflush (stderr);
+#if TSR_GUARD_BACKTRACE
+    // Where it happened is what makes a rare violation worth reporting; the frames are written
+    // straight to the descriptor, so printing them allocates nothing through operator new.
+    void* frames[64];
+    backtrace_symbols_fd (frames, backtrace (frames, 64), STDERR_FILENO);
+#endif
     std::_Exit (1);
 }
 
