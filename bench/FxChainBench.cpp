@@ -59,4 +59,46 @@ void BM_ChainAllOff (benchmark::State& state)
     runChain (state, false);
 }
 BENCHMARK (BM_ChainAllOff);
+
+/** Two chains with every slot on, run as a pair the way the engine runs two pads' chains;
+    "budget" is the share of a core per chain, to set beside BM_ChainAllOn's. */
+void BM_ChainPairAllOn (benchmark::State& state)
+{
+    std::array<float, tsr::numPadParams> params{};
+    for (int i = 0; i < tsr::numPadParams; ++i)
+        params[(size_t)i] = tsr::padParamTable[(size_t)i].defaultValue;
+    for (const int enable : tsr::dsp::fxSlotEnableRow)
+        params[(size_t)enable] = 1.0f;
+
+    tsr::dsp::FxChain first (0), second (1);
+    for (auto* chain : {&first, &second})
+    {
+        chain->prepare (rate, frames);
+        chain->snapRamps (params.data());
+    }
+    const tsr::dsp::FxTransport transport{rate, 120.0, 0.0f};
+    unsigned seed = 1;
+    for (auto _ : state)
+    {
+        for (auto* chain : {&first, &second})
+        {
+            float* left = chain->leftBuffer();
+            float* right = chain->rightBuffer();
+            for (int i = 0; i < frames; ++i)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                left[i] = 0.25f * ((float)(seed >> 8) / 8388608.0f - 1.0f);
+                right[i] = -0.8f * left[i];
+            }
+        }
+        const tsr::dsp::FxPairSide a{first.leftBuffer(), first.rightBuffer(), params.data(), &transport};
+        const tsr::dsp::FxPairSide b{second.leftBuffer(), second.rightBuffer(), params.data(), &transport};
+        first.processPair (second, a, tsr::ChainOrder::identityWord, b, tsr::ChainOrder::identityWord, frames);
+        benchmark::DoNotOptimize (first.leftBuffer());
+        benchmark::DoNotOptimize (second.leftBuffer());
+    }
+    state.counters["budget"] = benchmark::Counter (
+        2.0 * (double)frames / rate, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK (BM_ChainPairAllOn);
 } // namespace

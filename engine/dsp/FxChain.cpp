@@ -142,42 +142,82 @@ void FxChain::process (float* audioLeft, float* audioRight, int n, const float* 
                       transport);
 }
 
+FxChain::SlotRun FxChain::nextRun (size_t s, const float* padParams) noexcept
+{
+    auto& ramp = ramps[s];
+    // A row value that is not a number leaves the slot on: the module clamps its own
+    // parameters, and nothing cuts out.
+    if (!(padParams[fxSlotEnableRow[s]] < 0.5f))
+    {
+        ran[s] = true;
+        if (ramp.value > rampFull)
+        {
+            ramp.value = 1.0f;
+            return SlotRun::inPlace;
+        }
+        return SlotRun::fadeIn;
+    }
+    if (ramp.value < rampSilent)
+    {
+        if (ran[s])
+        {
+            modules[s]->reset();
+            ran[s] = false;
+        }
+        ramp.value = 0.0f;
+        return SlotRun::idle;
+    }
+    ran[s] = true;
+    return SlotRun::fadeOut;
+}
+
+void FxChain::runSlot (SlotRun run, int slot, const FxPairSide& side, int n) noexcept
+{
+    if (run == SlotRun::inPlace)
+        modules[(size_t)slot]->process (side.left, side.right, n, side.padParams, side.transport);
+    else if (run != SlotRun::idle)
+        crossfade (slot, run == SlotRun::fadeIn ? 1.0f : 0.0f, side.left, side.right, n, side.padParams,
+                   side.transport);
+}
+
 void FxChain::processChunk (const std::array<int, numFxSlots>& order, float* audioLeft, float* audioRight,
                             int n, const float* padParams, const FxTransport* transport) noexcept
 {
+    const FxPairSide side{audioLeft, audioRight, padParams, transport};
     for (const int slot : order)
-    {
-        const auto s = (size_t)slot;
-        auto& ramp = ramps[s];
+        runSlot (nextRun ((size_t)slot, padParams), slot, side, n);
+}
 
-        // A row value that is not a number leaves the slot on: the module clamps its own
-        // parameters, and nothing cuts out.
-        if (!(padParams[fxSlotEnableRow[s]] < 0.5f))
+void FxChain::processPair (FxChain& other, const FxPairSide& a, std::uint64_t orderA, const FxPairSide& b,
+                           std::uint64_t orderB, int n) noexcept
+{
+    const auto order = unpackChainOrder (orderA).slots;
+    const int chunk = bufferLength();
+    if (order != unpackChainOrder (orderB).slots || chunk != other.bufferLength() || &other == this)
+    {
+        process (a.left, a.right, n, a.padParams, orderA, a.transport);
+        other.process (b.left, b.right, n, b.padParams, orderB, b.transport);
+        return;
+    }
+    if (chunk == 0)
+        return;
+
+    const juce::ScopedNoDenormals noDenormals;
+    for (int start = 0; start < n; start += chunk)
+    {
+        const int count = std::min (chunk, n - start);
+        const FxPairSide sideA{a.left + start, a.right + start, a.padParams, a.transport};
+        const FxPairSide sideB{b.left + start, b.right + start, b.padParams, b.transport};
+        for (const int slot : order)
         {
-            ran[s] = true;
-            if (ramp.value > rampFull)
-            {
-                ramp.value = 1.0f;
-                modules[s]->process (audioLeft, audioRight, n, padParams, transport);
-            }
-            else
-            {
-                crossfade (slot, 1.0f, audioLeft, audioRight, n, padParams, transport);
-            }
-        }
-        else if (ramp.value < rampSilent)
-        {
-            if (ran[s])
-            {
-                modules[s]->reset();
-                ran[s] = false;
-            }
-            ramp.value = 0.0f;
-        }
-        else
-        {
-            ran[s] = true;
-            crossfade (slot, 0.0f, audioLeft, audioRight, n, padParams, transport);
+            const auto s = (size_t)slot;
+            const SlotRun runA = nextRun (s, a.padParams), runB = other.nextRun (s, b.padParams);
+            // Two slots running in place may share their loops; anything else runs apart.
+            if (runA == SlotRun::inPlace && runB == SlotRun::inPlace
+                && modules[s]->processPair (*other.modules[s], sideA, sideB, count))
+                continue;
+            runSlot (runA, slot, sideA, count);
+            other.runSlot (runB, slot, sideB, count);
         }
     }
 }

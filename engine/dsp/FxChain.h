@@ -61,6 +61,14 @@ public:
     void process (float* audioLeft, float* audioRight, int n, const float* padParams,
                   std::uint64_t chainOrder, const FxTransport* transport) noexcept;
 
+    /** Runs this chain over side a and other over side b, n frames each, as process would run
+        each: the same output and state to the bit. Slot by slot, where both chains run a
+        slot in place, its two modules may run together in one loop (FxModule::processPair),
+        which costs little more than one where a module leaves vector lanes idle. Chains with
+        different orders run one after the other. */
+    void processPair (FxChain& other, const FxPairSide& a, std::uint64_t orderA, const FxPairSide& b,
+                      std::uint64_t orderB, int n) noexcept;
+
     FxModule& module (FxSlot slot) noexcept { return *modules[(size_t)slot]; }
 
     /** Whether the slot has processed audio since its last reset (the compressor's meter is
@@ -84,6 +92,17 @@ private:
         float value = 0.0f;
         float coef = 0.0f;
     };
+
+    enum class SlotRun
+    {
+        idle,
+        inPlace,
+        fadeIn,
+        fadeOut
+    };
+    /** What a slot does this chunk, with its ramp, ran flag and resets brought up to date. */
+    SlotRun nextRun (size_t slot, const float* padParams) noexcept;
+    void runSlot (SlotRun run, int slot, const FxPairSide& side, int n) noexcept;
 
     void processChunk (const std::array<int, numFxSlots>& order, float* audioLeft, float* audioRight, int n,
                        const float* padParams, const FxTransport* transport) noexcept;

@@ -17,6 +17,15 @@ struct FxTransport
     float filterOffset = 0.0f; // octaves added to the filter module's cutoff
 };
 
+/** One chain's side of a paired call: its frames, its parameter row and its transport. */
+struct FxPairSide
+{
+    float* left = nullptr;
+    float* right = nullptr;
+    const float* padParams = nullptr;
+    const FxTransport* transport = nullptr;
+};
+
 /** One effect of a chain. A module holds no reference to its chain, engine or pad: the
     parameter row and the transport arrive with every process call.
 
@@ -38,6 +47,18 @@ public:
     /** n frames of the stereo pair in place; padParams is the pad's row of numPadParams values. */
     virtual void process (float* left, float* right, int n, const float* padParams,
                           const FxTransport* transport) = 0;
+
+    /** Runs this module over side a and partner, the module of the same slot in another
+        chain (so of the same class), over side b, n frames each, at once. Each module's output
+        and state end exactly as its own process call would leave them, to the bit: a module
+        whose loops leave vector lanes idle for one chain fills them with the other's. Returns
+        false, having changed nothing, where the two cannot run together (different models,
+        say); the caller then runs process on each. */
+    virtual bool processPair (FxModule& partner, const FxPairSide& a, const FxPairSide& b, int n)
+    {
+        (void)partner, (void)a, (void)b, (void)n;
+        return false;
+    }
 
     /** Gain reduction for the meter; only a dynamics module has any. */
     virtual float getGainReduction() { return 0.0f; }

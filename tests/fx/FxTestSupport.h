@@ -295,6 +295,78 @@ double fusedFormDifference (const std::vector<ParamRow>& rows, int frames = 4800
     return std::max (differenceOfPeak (fused[0], unfused[0]), differenceOfPeak (fused[1], unfused[1]));
 }
 
+/** Renders two modules that `make` gives over two different inputs (wideFormInput, and its
+    channels swapped, scaled and reversed), each with its own settings rows, in blocks of
+    changing sizes, as renderRows does. With `paired`, each block goes through processPair, and
+    through process on each module where that declines; `pairedShare` is set to the share of
+    blocks that ran paired. Returns side a's left and right, then side b's. */
+template <typename Make>
+std::array<Signal, 4> renderPairRows (Make&& make, const std::vector<ParamRow>& rowsA,
+                                      const std::vector<ParamRow>& rowsB, int frames, bool paired,
+                                      double* pairedShare = nullptr, double rate = 48000.0)
+{
+    std::array<Signal, 4> out;
+    wideFormInput (out[0], out[1], frames, rate);
+    out[2].resize ((size_t)frames);
+    out[3].resize ((size_t)frames);
+    for (size_t i = 0; i < (size_t)frames; ++i)
+    {
+        out[2][i] = -0.7f * out[1][(size_t)frames - 1 - i];
+        out[3][i] = 0.9f * out[0][(size_t)frames - 1 - i];
+    }
+    auto a = make();
+    auto b = make();
+    a->prepare (rate, 1024);
+    b->prepare (rate, 1024);
+    const dsp::FxTransport transportA{rate, 120.0, 0.0f}, transportB{rate, 97.0, 0.0f};
+    AudioThreadGuard guard;
+    constexpr int sizes[] = {1, 64, 2, 7, 256, 3, 700, 33, 512};
+    int together = 0, blocks = 0;
+    const auto rowAt = [frames] (const std::vector<ParamRow>& rows, int start) -> const ParamRow&
+    { return rows[std::min ((size_t)start * rows.size() / (size_t)frames, rows.size() - 1)]; };
+    for (int start = 0, block = 0; start < frames; ++block)
+    {
+        const int n = std::min (sizes[block % 9], frames - start);
+        const dsp::FxPairSide sideA{out[0].data() + start, out[1].data() + start, rowAt (rowsA, start).data(),
+                                    &transportA};
+        const dsp::FxPairSide sideB{out[2].data() + start, out[3].data() + start, rowAt (rowsB, start).data(),
+                                    &transportB};
+        if (paired && a->processPair (*b, sideA, sideB, n))
+            ++together;
+        else
+        {
+            a->process (sideA.left, sideA.right, n, sideA.padParams, sideA.transport);
+            b->process (sideB.left, sideB.right, n, sideB.padParams, sideB.transport);
+        }
+        start += n;
+        ++blocks;
+    }
+    if (pairedShare != nullptr)
+        *pairedShare = blocks > 0 ? (double)together / blocks : 0.0;
+    return out;
+}
+
+/** In every vector form, two modules run as a pair give each side the bits it gets alone.
+    Returns the share of blocks that ran paired in the last form, for the caller to expect
+    where its rows should pair (1) or not (0). */
+template <typename Make>
+double expectPairGivesEachItsOwnBits (Make&& make, const std::vector<ParamRow>& rowsA,
+                                      const std::vector<ParamRow>& rowsB, const std::string& what,
+                                      int frames = 20000)
+{
+    double share = 0.0;
+    forEachVectorForm (
+        [&] (const char* form)
+        {
+            const auto alone = renderPairRows (make, rowsA, rowsB, frames, false);
+            const auto paired = renderPairRows (make, rowsA, rowsB, frames, true, &share);
+            const char* names[]{", a left", ", a right", ", b left", ", b right"};
+            for (size_t c = 0; c < 4; ++c)
+                expectSameBits (paired[c], alone[c], what + " (" + form + ")" + names[c]);
+        });
+    return share;
+}
+
 /** A fused form's output stays within `bound` of the unfused form's peak, sample by sample. */
 inline void expectWithinOfPeak (const Signal& fused, const Signal& unfused, double bound, const std::string& what)
 {
