@@ -13,6 +13,7 @@
 #include <memory>
 #include <numbers>
 #include <span>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -33,7 +34,8 @@
 // them; "cpu_core" and "cpu_core_p99" take the process's processor time instead, which a
 // machine busy with other work does not inflate. "voices" is the fewest sounding voices seen
 // after a block. TSR_SCENE_BLOCKS=N runs exactly N blocks per size; for callgrind, only
-// timedBlock is worth counting (scripts/callgrind-scenes.sh).
+// timedBlock is worth counting (scripts/callgrind-scenes.sh). TSR_PAIR_CHAINS=0 runs every
+// chain alone instead of two at a time, for comparison.
 namespace
 {
 constexpr double rate = 48000.0;
@@ -75,6 +77,8 @@ public:
     {
         engine = std::make_unique<tsr::SamplerEngine> (pads, sequencer, mapping);
         engine->prepare (rate, frames);
+        if (const char* pair = std::getenv ("TSR_PAIR_CHAINS"); pair != nullptr && std::string_view (pair) == "0")
+            engine->pairChainsForTesting (false);
 
         for (int p = 0; p < numPads; ++p)
         {

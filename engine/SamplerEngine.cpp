@@ -14,6 +14,7 @@ SamplerEngine::SamplerEngine (PadTable& padTable, SequencerModel& sequencerModel
         entry.store (nullptr);
     chainOwners.reserve ((size_t)numChainEntries);
     activePads.reserve ((size_t)PadTable::numPads);
+    chainJobs.reserve ((size_t)PadTable::numPads);
     snapshotStamp.assign ((size_t)PadTable::numRows, ~std::uint64_t{0});
     renderStamp.assign ((size_t)PadTable::numPads, ~std::uint64_t{0});
     playheadStamp.assign ((size_t)PadTable::numPads, ~std::uint64_t{0});

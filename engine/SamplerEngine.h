@@ -239,6 +239,10 @@ public:
     /** Makes chain creation fail as if memory ran out. */
     void failChainAllocationForTesting (bool fail) noexcept { failChainAllocation = fail; }
 
+    /** Runs every chain alone instead of two at a time, for tests and benchmarks that compare
+        the two ways (which give the same bits). Set while the audio thread is not rendering. */
+    void pairChainsForTesting (bool pair) noexcept { pairChains = pair; }
+
     /** The length of a NOTE REPEAT division in beats, index clamped to 0 … 11. */
     static double noteRepeatBeats (int division) noexcept;
 
@@ -332,6 +336,8 @@ private:
     // After the event walk: the active pads' chains, the audition bus, the output stage, and
     // what the block publishes about its voices.
     void mixActiveChains (float* left, float* right, int numSamples) noexcept;
+    void planChains() noexcept;
+    void runChains (bool slotChains, int numSamples) noexcept;
     void processAudition (float* left, float* right, int numSamples) noexcept;
     void outputStage (float* left, float* right, int numSamples, bool monoOutput) noexcept;
     void publishVoices() noexcept;
@@ -360,6 +366,25 @@ private:
     bool failChainAllocation = false;
 
     std::vector<std::int32_t> activePads;
+
+    /** What an active pad's chains run over this block: its sample-slot chain (when its
+        sample has a pool slot with effects on) and its pad chain, each with its row, order and
+        transport. Planned for every pad first, so the chains can run two at a time. */
+    struct ChainJob
+    {
+        dsp::FxChain* chain = nullptr;
+        dsp::FxPairSide pad;
+        std::uint64_t padOrder = 0;
+        dsp::FxTransport padTransport;
+        dsp::FxChain* slotChain = nullptr;
+        int slotRow = -1;
+        dsp::FxPairSide slot;
+        std::uint64_t slotOrder = 0;
+        dsp::FxTransport slotTransport;
+    };
+    std::vector<ChainJob> chainJobs;                         // capacity: 416 pads
+    std::array<std::int16_t, PadTable::numPads> jobOfPad{}; // this block's job of each active pad
+    bool pairChains = true;
 
     // Block stamps: the block counter runs on 64 bits so it never wraps in a session.
     std::vector<std::uint64_t> snapshotStamp; // 544 rows

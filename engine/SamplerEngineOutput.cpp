@@ -72,8 +72,86 @@ float SamplerEngine::clipGuardCurve (float x) noexcept
 }
 
 //==============================================================================
+void SamplerEngine::planChains() noexcept
+{
+    chainJobs.clear();
+    for (const int pad : activePads)
+    {
+        auto* chain = padChain (pad);
+        if (chain == nullptr)
+            continue; // the mixing pass drops the entry
+        jobOfPad[(size_t)pad] = (std::int16_t)chainJobs.size();
+        auto& job = chainJobs.emplace_back();
+        auto& row = pads.row (pad);
+        job.chain = chain;
+        job.pad = {chain->leftBuffer(), chain->rightBuffer(), snapshotParams (pad), &job.padTransport};
+        job.padOrder = row.chainOrder.load (std::memory_order_relaxed);
+        job.padTransport = fxTransport;
+        job.padTransport.filterOffset = chain->filterOffset;
+
+        // The sample's pool slot, when it has one, runs its own effects first, over the pad
+        // chain's buffer.
+        if (const auto* sample = row.publishedSample())
+        {
+            const int slot = sample->bankSlot.load (std::memory_order_relaxed);
+            auto* slotChain = slotChainOfPad (pad);
+            if (slot >= 0 && slot < PadTable::numSlotRows && slotChain != nullptr)
+            {
+                const int slotRow = PadTable::firstSlotRow + slot;
+                const float* params = snapshotParams (slotRow);
+                if (slotChain->isActive (params))
+                {
+                    job.slotChain = slotChain;
+                    job.slotRow = slotRow;
+                    job.slot = {job.pad.left, job.pad.right, params, &job.slotTransport};
+                    job.slotOrder = pads.row (slotRow).chainOrder.load (std::memory_order_relaxed);
+                    job.slotTransport = fxTransport;
+                    job.slotTransport.filterOffset = 0.0f;
+                }
+            }
+        }
+    }
+}
+
+void SamplerEngine::runChains (bool slotChains, int numSamples) noexcept
+{
+    // Two chains at a time: a module that leaves vector lanes idle for one chain fills them
+    // with the other's, and each chain still gets the bits it would get alone.
+    ChainJob* waiting = nullptr;
+    const auto chainOf = [slotChains] (ChainJob& job) { return slotChains ? job.slotChain : job.chain; };
+    const auto sideOf = [slotChains] (ChainJob& job) -> const dsp::FxPairSide&
+    { return slotChains ? job.slot : job.pad; };
+    const auto orderOf = [slotChains] (const ChainJob& job) { return slotChains ? job.slotOrder : job.padOrder; };
+    const auto alone = [&] (ChainJob& job)
+    {
+        const auto& side = sideOf (job);
+        chainOf (job)->process (side.left, side.right, numSamples, side.padParams, orderOf (job), side.transport);
+    };
+    for (auto& job : chainJobs)
+    {
+        if (chainOf (job) == nullptr)
+            continue;
+        if (!pairChains)
+            alone (job);
+        else if (waiting == nullptr)
+            waiting = &job;
+        else
+        {
+            chainOf (*waiting)->processPair (*chainOf (job), sideOf (*waiting), orderOf (*waiting), sideOf (job),
+                                             orderOf (job), numSamples);
+            waiting = nullptr;
+        }
+    }
+    if (waiting != nullptr)
+        alone (*waiting);
+}
+
 void SamplerEngine::mixActiveChains (float* left, float* right, int numSamples) noexcept
 {
+    planChains();
+    runChains (true, numSamples);
+    runChains (false, numSamples);
+
     // A removed entry is replaced by the last one and the same index is looked at again.
     for (size_t i = 0; i < activePads.size();)
     {
@@ -90,38 +168,16 @@ void SamplerEngine::mixActiveChains (float* left, float* right, int numSamples) 
             continue;
         }
 
+        const auto& job = chainJobs[(size_t)jobOfPad[(size_t)pad]];
         auto& row = pads.row (pad);
-        float* cl = chain->leftBuffer();
-        float* cr = chain->rightBuffer();
-
-        // The sample's pool slot, when it has one, runs its own effects first.
         const float* slotParams = nullptr;
-        if (const auto* sample = row.publishedSample())
+        if (job.slotChain != nullptr)
         {
-            const int slot = sample->bankSlot.load (std::memory_order_relaxed);
-            auto* slotChain = slotChainOfPad (pad);
-            if (slot >= 0 && slot < PadTable::numSlotRows && slotChain != nullptr)
-            {
-                const int slotRow = PadTable::firstSlotRow + slot;
-                const float* params = snapshotParams (slotRow);
-                if (slotChain->isActive (params))
-                {
-                    fxTransport.filterOffset = 0.0f;
-                    slotChain->process (cl, cr, numSamples, params,
-                                        pads.row (slotRow).chainOrder.load (std::memory_order_relaxed),
-                                        &fxTransport);
-                    pads.row (slotRow).gainReduction.store (compressorReduction (*slotChain));
-                    slotParams = params;
-                }
-            }
+            pads.row (job.slotRow).gainReduction.store (compressorReduction (*job.slotChain));
+            slotParams = job.slot.padParams;
         }
 
-        const float* params = snapshotParams (pad);
-        fxTransport.filterOffset = chain->filterOffset;
-        chain->process (cl, cr, numSamples, params, row.chainOrder.load (std::memory_order_relaxed),
-                        &fxTransport);
-
-        const float peak = addWithPeak (left, right, cl, cr, numSamples);
+        const float peak = addWithPeak (left, right, chain->leftBuffer(), chain->rightBuffer(), numSamples);
         row.peak.store (std::max (peak, 0.88f * row.peak.load (std::memory_order_relaxed)));
         row.gainReduction.store (compressorReduction (*chain));
 
@@ -135,7 +191,7 @@ void SamplerEngine::mixActiveChains (float* left, float* right, int numSamples) 
         row.playhead.store (-1.0f);
         chain->silentFrames = peak >= silenceLevel ? 0 : chain->silentFrames + numSamples;
         // A slot delay feeds the pad delay, so its echoes sound for the sum of both.
-        double tail = dsp::FxChain::longestDelay (params, clock.bpm);
+        double tail = dsp::FxChain::longestDelay (job.pad.padParams, clock.bpm);
         if (slotParams != nullptr)
             tail += dsp::FxChain::longestDelay (slotParams, clock.bpm);
         const auto limit = (std::int64_t) ((tail + tailMarginSeconds) * rate);
