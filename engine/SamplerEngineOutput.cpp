@@ -19,14 +19,6 @@ namespace
 constexpr float silenceLevel = 0.00001f;
 constexpr double tailMarginSeconds = 0.35;
 
-float blockPeak (const float* l, const float* r, int n) noexcept
-{
-    float peak = 0.0f;
-    for (int i = 0; i < n; ++i)
-        peak = std::max ({peak, std::abs (l[i]), std::abs (r[i])});
-    return peak;
-}
-
 /** Adds a chain's output into the sum and returns the chain's peak, the largest magnitude with
     NaNs passed over, as a frame-by-frame std::max would. Four frames at a time: maxps keeps
     its second operand, the running peak, where the first is NaN, and the largest of a set of
@@ -239,7 +231,7 @@ void SamplerEngine::processAudition (float* left, float* right, int numSamples) 
             transport.filterOffset = 0.0f;
             auditionChain->process (al, ar, numSamples, params, row.chainOrder.load (std::memory_order_relaxed),
                                     &transport);
-            const float peak = blockPeak (al, ar, numSamples);
+            const float peak = addWithPeak (left, right, al, ar, numSamples);
             row.gainReduction.store (compressorReduction (*auditionChain));
             row.peak.store (std::max (0.88f * row.peak.load (std::memory_order_relaxed), peak));
             auditionSilentFrames = sounding || peak >= silenceLevel ? 0 : auditionSilentFrames + numSamples;
@@ -251,6 +243,7 @@ void SamplerEngine::processAudition (float* left, float* right, int numSamples) 
                 row.gainReduction.store (0.0f);
                 row.peak.store (0.0f);
             }
+            return;
         }
     }
 
