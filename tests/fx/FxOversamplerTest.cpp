@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <vector>
 
@@ -167,6 +169,78 @@ TEST (FxOversamplerFusedForm, EachDirectionStaysWithinItsStatedBound)
                  down.largest / down.peak);
     EXPECT_LE (up.largest, 5.0e-7 * up.peak);
     EXPECT_LE (down.largest, 5.0e-7 * down.peak);
+}
+
+// Two oversamplers run as a pair must each give exactly what they give alone, in the form they
+// would run alone (the pair's wide form is the plain one's operations on 256-bit vectors), up
+// and down, over two different programmes, through the quiet stretch where tiny states are
+// flushed and after a reset of one of them.
+TEST (FxOversamplerPair, EachGetsItsOwnBits)
+{
+    struct Case
+    {
+        VectorForm pair, alone;
+        bool available;
+    };
+    const Case cases[]{{VectorForm::plain, VectorForm::plain, true},
+                       {VectorForm::wide, VectorForm::plain, wideVectorsAvailable()},
+                       {VectorForm::fused, VectorForm::fused, fusedVectorsAvailable()}};
+    for (const auto& c : cases)
+    {
+        if (!c.available)
+            continue;
+        constexpr int maxBlock = 512;
+        FxOversampler pairA (maxBlock), pairB (maxBlock), aloneA (maxBlock), aloneB (maxBlock);
+        forEachProgrammeBlock (
+            [&] (int number, std::vector<float>& left, std::vector<float>& right)
+            {
+                const size_t n = left.size();
+                // Side b: the channels swapped, scaled and reversed.
+                std::vector<float> leftB (n), rightB (n);
+                for (size_t i = 0; i < n; ++i)
+                {
+                    leftB[i] = -0.7f * right[n - 1 - i];
+                    rightB[i] = 0.9f * left[n - 1 - i];
+                }
+                std::array<std::vector<float>, 4> paired{left, right, leftB, rightB}, alone = paired;
+                float* ioPaired[]{paired[0].data(), paired[1].data(), paired[2].data(), paired[3].data()};
+                float* ioAlone[]{alone[0].data(), alone[1].data(), alone[2].data(), alone[3].data()};
+                juce::dsp::AudioBlock<float> pairedA (ioPaired, 2, n), pairedB (ioPaired + 2, 2, n);
+                juce::dsp::AudioBlock<float> singleA (ioAlone, 2, n), singleB (ioAlone + 2, 2, n);
+
+                auto [upA, upB] = pairA.processSamplesUpPair (pairB, pairedA, pairedB, c.pair);
+                std::array ups{upA, upB, aloneA.processSamplesUp (singleA, c.alone),
+                               aloneB.processSamplesUp (singleB, c.alone)};
+                for (size_t side = 0; side < 2; ++side)
+                    for (int ch = 0; ch < 2; ++ch)
+                        for (int i = 0; i < (int)ups[side].getNumSamples(); ++i)
+                        {
+                            const float got = ups[side].getSample (ch, i), want = ups[side + 2].getSample (ch, i);
+                            ASSERT_EQ (std::bit_cast<std::uint32_t> (got), std::bit_cast<std::uint32_t> (want))
+                                << "up, form " << (int)c.pair << ", block " << number << ", side " << side
+                                << ", channel " << ch << ", sample " << i;
+                            // A curve in between, as the drive and the filter put there.
+                            const float shaped = std::tanh (3.0f * want);
+                            ups[side].setSample (ch, i, shaped);
+                            ups[side + 2].setSample (ch, i, shaped);
+                        }
+
+                pairA.processSamplesDownPair (pairB, pairedA, pairedB, c.pair);
+                aloneA.processSamplesDown (singleA, c.alone);
+                aloneB.processSamplesDown (singleB, c.alone);
+                for (size_t ch = 0; ch < 4; ++ch)
+                    for (size_t i = 0; i < n; ++i)
+                        ASSERT_EQ (std::bit_cast<std::uint32_t> (paired[ch][i]),
+                                   std::bit_cast<std::uint32_t> (alone[ch][i]))
+                            << "down, form " << (int)c.pair << ", block " << number << ", channel " << ch
+                            << ", sample " << i;
+                if (number == 40)
+                {
+                    pairB.reset();
+                    aloneB.reset();
+                }
+            });
+    }
 }
 
 } // namespace
