@@ -615,11 +615,9 @@ bool FilterModule::processPair (FxModule& partnerModule, const FxPairSide& a, co
     setTargets (a.padParams, a.transport);
     partner.setTargets (b.padParams, b.transport);
 
-    // The oversamplers' pair runs the plain form's operations on 256-bit vectors where it may.
     const bool fused = useFusedVectors();
-    const auto pairForm = [] (VectorForm form) { return form == VectorForm::plain && useWideVectors() ? VectorForm::wide : form; };
-    const VectorForm downForm = pairForm (fused ? VectorForm::fused : VectorForm::plain);
-    const VectorForm upForm = pairForm (upFormFor (kind.type, kind.mode, fused));
+    const VectorForm downForm = fused ? VectorForm::fused : VectorForm::plain;
+    const VectorForm upForm = upFormFor (kind.type, kind.mode, fused);
     for (int done = 0; done < n; done += preparedFrames)
     {
         const auto frames = (size_t)std::min (preparedFrames, n - done);

@@ -220,15 +220,22 @@ void FxOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& output, Ve
         downPlain (output.getChannelPointer (0), output.getChannelPointer (1), n);
 }
 
+bool FxOversampler::pairRunsTogether (VectorForm form, bool& fused) noexcept
+{
+    // The single call runs fused where asked and available, else plain; the wide pair loop
+    // takes the plain one's operations, so it stands in for it wherever AVX2 may run.
+    fused = form == VectorForm::fused && fusedVectorsAvailable() && useWideVectors();
+    return fused || useWideVectors();
+}
+
 std::array<juce::dsp::AudioBlock<float>, 2>
 FxOversampler::processSamplesUpPair (FxOversampler& other, const juce::dsp::AudioBlock<const float>& a,
                                      const juce::dsp::AudioBlock<const float>& b, VectorForm form) noexcept
 {
     jassert (a.getNumSamples() == b.getNumSamples());
     const size_t n = std::min ({a.getNumSamples(), maxFrames, other.maxFrames});
-    const bool wide = form == VectorForm::wide && wideVectorsAvailable();
-    const bool fused = form == VectorForm::fused && fusedVectorsAvailable();
-    if ((!wide && !fused) || a.getNumSamples() != b.getNumSamples())
+    bool fused = false;
+    if (!pairRunsTogether (form, fused) || a.getNumSamples() != b.getNumSamples())
         return {processSamplesUp (a, form), other.processSamplesUp (b, form)};
 
     const float* inA[]{a.getChannelPointer (0), a.getChannelPointer (1)};
@@ -246,9 +253,8 @@ void FxOversampler::processSamplesDownPair (FxOversampler& other, juce::dsp::Aud
 {
     jassert (a.getNumSamples() == b.getNumSamples());
     const size_t n = std::min ({a.getNumSamples(), maxFrames, other.maxFrames});
-    const bool wide = form == VectorForm::wide && wideVectorsAvailable();
-    const bool fused = form == VectorForm::fused && fusedVectorsAvailable();
-    if ((!wide && !fused) || a.getNumSamples() != b.getNumSamples())
+    bool fused = false;
+    if (!pairRunsTogether (form, fused) || a.getNumSamples() != b.getNumSamples())
     {
         processSamplesDown (a, form);
         other.processSamplesDown (b, form);

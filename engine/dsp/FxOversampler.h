@@ -38,20 +38,20 @@ public:
         taken up; the form as for processSamplesUp. */
     void processSamplesDown (juce::dsp::AudioBlock<float>& output, VectorForm form = VectorForm::plain) noexcept;
 
-    /** processSamplesUp of this oversampler over a and of other over b at once; both blocks
-        must be equally long. Each oversampler's output and states end exactly as its own call
-        in `form` would leave them. In VectorForm::wide and fused (where the processor has them)
-        the two run on the eight lanes of one 256-bit vector, the wide form without FMA, so it
-        gives the plain form's bits, the fused one the fused form's; in plain they run one
-        after the other. Returns this oversampler's block, then other's. */
+    /** processSamplesUp of this oversampler over a and of other over b at once, both blocks
+        equally long: each oversampler's output and states end exactly as its own
+        processSamplesUp (…, form) would leave them. Where the processor has AVX2 and the wide
+        forms are not turned off, the two run on the eight lanes of one 256-bit vector (with FMA
+        for VectorForm::fused, without it for the others, whose bits are the plain form's);
+        elsewhere one after the other. Returns this oversampler's block, then other's. */
     std::array<juce::dsp::AudioBlock<float>, 2> processSamplesUpPair (FxOversampler& other,
                                                                       const juce::dsp::AudioBlock<const float>& a,
                                                                       const juce::dsp::AudioBlock<const float>& b,
                                                                       VectorForm form) noexcept;
 
-    /** processSamplesDown of this oversampler into a and of other into b at once, each of the
-        length its oversampler last took up (equal for both); the forms as for
-        processSamplesUpPair. */
+    /** processSamplesDown of this oversampler into a and of other into b at once, both of the
+        length the oversamplers last took up; each gets exactly what its own
+        processSamplesDown (…, form) gives, as for processSamplesUpPair. */
     void processSamplesDownPair (FxOversampler& other, juce::dsp::AudioBlock<float>& a,
                                  juce::dsp::AudioBlock<float>& b, VectorForm form) noexcept;
 
@@ -101,6 +101,9 @@ private:
     void upPairAs (FxOversampler& other, const float* const* a, const float* const* b, size_t n) noexcept;
     TSR_WIDE_VECTORS void downPairWide (FxOversampler& other, float* const* a, float* const* b, size_t n) noexcept;
     TSR_FUSED_VECTORS void downPairFused (FxOversampler& other, float* const* a, float* const* b, size_t n) noexcept;
+    /** Which of the pair's loops gives the bits of `form`'s single one: none (false) where the
+        two must run one after the other. */
+    static bool pairRunsTogether (VectorForm form, bool& fused) noexcept;
     void downPairAs (FxOversampler& other, float* const* a, float* const* b, size_t n) noexcept;
 
     // Up: the first stage then the second, per sample; down: the second then the first.

@@ -171,24 +171,16 @@ TEST (FxOversamplerFusedForm, EachDirectionStaysWithinItsStatedBound)
     EXPECT_LE (down.largest, 5.0e-7 * down.peak);
 }
 
-// Two oversamplers run as a pair must each give exactly what they give alone, in the form they
-// would run alone (the pair's wide form is the plain one's operations on 256-bit vectors), up
-// and down, over two different programmes, through the quiet stretch where tiny states are
-// flushed and after a reset of one of them.
+// Two oversamplers run as a pair must each give exactly what they give alone, in every form
+// (the pair's 256-bit loop without FMA stands in for the plain form, with it for the fused
+// one; with the wide forms off the two run one after the other), up and down, over two
+// different programmes, through the quiet stretch where tiny states are flushed and after a
+// reset of one of them.
 TEST (FxOversamplerPair, EachGetsItsOwnBits)
 {
-    struct Case
+    test::fx::forEachVectorForm ([&] (const char* formName)
     {
-        VectorForm pair, alone;
-        bool available;
-    };
-    const Case cases[]{{VectorForm::plain, VectorForm::plain, true},
-                       {VectorForm::wide, VectorForm::plain, wideVectorsAvailable()},
-                       {VectorForm::fused, VectorForm::fused, fusedVectorsAvailable()}};
-    for (const auto& c : cases)
-    {
-        if (!c.available)
-            continue;
+        const VectorForm form = vectorForm();
         constexpr int maxBlock = 512;
         FxOversampler pairA (maxBlock), pairB (maxBlock), aloneA (maxBlock), aloneB (maxBlock);
         forEachProgrammeBlock (
@@ -208,16 +200,16 @@ TEST (FxOversamplerPair, EachGetsItsOwnBits)
                 juce::dsp::AudioBlock<float> pairedA (ioPaired, 2, n), pairedB (ioPaired + 2, 2, n);
                 juce::dsp::AudioBlock<float> singleA (ioAlone, 2, n), singleB (ioAlone + 2, 2, n);
 
-                auto [upA, upB] = pairA.processSamplesUpPair (pairB, pairedA, pairedB, c.pair);
-                std::array ups{upA, upB, aloneA.processSamplesUp (singleA, c.alone),
-                               aloneB.processSamplesUp (singleB, c.alone)};
+                auto [upA, upB] = pairA.processSamplesUpPair (pairB, pairedA, pairedB, form);
+                std::array ups{upA, upB, aloneA.processSamplesUp (singleA, form),
+                               aloneB.processSamplesUp (singleB, form)};
                 for (size_t side = 0; side < 2; ++side)
                     for (int ch = 0; ch < 2; ++ch)
                         for (int i = 0; i < (int)ups[side].getNumSamples(); ++i)
                         {
                             const float got = ups[side].getSample (ch, i), want = ups[side + 2].getSample (ch, i);
                             ASSERT_EQ (std::bit_cast<std::uint32_t> (got), std::bit_cast<std::uint32_t> (want))
-                                << "up, form " << (int)c.pair << ", block " << number << ", side " << side
+                                << "up, " << formName << ", block " << number << ", side " << side
                                 << ", channel " << ch << ", sample " << i;
                             // A curve in between, as the drive and the filter put there.
                             const float shaped = std::tanh (3.0f * want);
@@ -225,14 +217,14 @@ TEST (FxOversamplerPair, EachGetsItsOwnBits)
                             ups[side + 2].setSample (ch, i, shaped);
                         }
 
-                pairA.processSamplesDownPair (pairB, pairedA, pairedB, c.pair);
-                aloneA.processSamplesDown (singleA, c.alone);
-                aloneB.processSamplesDown (singleB, c.alone);
+                pairA.processSamplesDownPair (pairB, pairedA, pairedB, form);
+                aloneA.processSamplesDown (singleA, form);
+                aloneB.processSamplesDown (singleB, form);
                 for (size_t ch = 0; ch < 4; ++ch)
                     for (size_t i = 0; i < n; ++i)
                         ASSERT_EQ (std::bit_cast<std::uint32_t> (paired[ch][i]),
                                    std::bit_cast<std::uint32_t> (alone[ch][i]))
-                            << "down, form " << (int)c.pair << ", block " << number << ", channel " << ch
+                            << "down, " << formName << ", block " << number << ", channel " << ch
                             << ", sample " << i;
                 if (number == 40)
                 {
@@ -240,7 +232,7 @@ TEST (FxOversamplerPair, EachGetsItsOwnBits)
                     aloneB.reset();
                 }
             });
-    }
+    });
 }
 
 } // namespace
