@@ -138,22 +138,34 @@ BENCHMARK (BM_OversamplerPair);
 BENCHMARK_CAPTURE (BM_FilterSingle, Default, Settings{});
 BENCHMARK_CAPTURE (BM_FilterPair, Default, Settings{});
 BENCHMARK_CAPTURE (BM_FilterSingle, LP24_Warm,
-                   Settings{{"flt_type", 0.0f}, {"flt_cut", 1200.0f}, {"flt_res", 0.5f}, {"flt_drive", 0.5f}});
+                   Settings{
+                       {"flt_type", 0.0f}, {"flt_cut", 1200.0f}, {"flt_res", 0.5f}, {"flt_drive", 0.5f}});
 BENCHMARK_CAPTURE (BM_FilterPair, LP24_Warm,
-                   Settings{{"flt_type", 0.0f}, {"flt_cut", 1200.0f}, {"flt_res", 0.5f}, {"flt_drive", 0.5f}});
-BENCHMARK_CAPTURE (BM_FilterSingle, LP24_Crunch, Settings{{"flt_type", 0.0f}, {"flt_dmode", 1.0f}, {"flt_drive", 0.5f}});
-BENCHMARK_CAPTURE (BM_FilterPair, LP24_Crunch, Settings{{"flt_type", 0.0f}, {"flt_dmode", 1.0f}, {"flt_drive", 0.5f}});
-BENCHMARK_CAPTURE (BM_FilterSingle, LP24_Dist, Settings{{"flt_type", 0.0f}, {"flt_dmode", 2.0f}, {"flt_drive", 0.5f}});
-BENCHMARK_CAPTURE (BM_FilterPair, LP24_Dist, Settings{{"flt_type", 0.0f}, {"flt_dmode", 2.0f}, {"flt_drive", 0.5f}});
+                   Settings{
+                       {"flt_type", 0.0f}, {"flt_cut", 1200.0f}, {"flt_res", 0.5f}, {"flt_drive", 0.5f}});
+BENCHMARK_CAPTURE (BM_FilterSingle, LP24_Crunch,
+                   Settings{{"flt_type", 0.0f}, {"flt_dmode", 1.0f}, {"flt_drive", 0.5f}});
+BENCHMARK_CAPTURE (BM_FilterPair, LP24_Crunch,
+                   Settings{{"flt_type", 0.0f}, {"flt_dmode", 1.0f}, {"flt_drive", 0.5f}});
+BENCHMARK_CAPTURE (BM_FilterSingle, LP24_Dist,
+                   Settings{{"flt_type", 0.0f}, {"flt_dmode", 2.0f}, {"flt_drive", 0.5f}});
+BENCHMARK_CAPTURE (BM_FilterPair, LP24_Dist,
+                   Settings{{"flt_type", 0.0f}, {"flt_dmode", 2.0f}, {"flt_drive", 0.5f}});
 BENCHMARK_CAPTURE (BM_FilterSingle, LP12_Warm,
-                   Settings{{"flt_type", 1.0f}, {"flt_cut", 1200.0f}, {"flt_res", 0.5f}, {"flt_drive", 0.5f}});
+                   Settings{
+                       {"flt_type", 1.0f}, {"flt_cut", 1200.0f}, {"flt_res", 0.5f}, {"flt_drive", 0.5f}});
 BENCHMARK_CAPTURE (BM_FilterPair, LP12_Warm,
-                   Settings{{"flt_type", 1.0f}, {"flt_cut", 1200.0f}, {"flt_res", 0.5f}, {"flt_drive", 0.5f}});
-BENCHMARK_CAPTURE (BM_FilterSingle, HP24_Warm, Settings{{"flt_type", 4.0f}, {"flt_cut", 300.0f}, {"flt_res", 0.5f}});
-BENCHMARK_CAPTURE (BM_FilterPair, HP24_Warm, Settings{{"flt_type", 4.0f}, {"flt_cut", 300.0f}, {"flt_res", 0.5f}});
+                   Settings{
+                       {"flt_type", 1.0f}, {"flt_cut", 1200.0f}, {"flt_res", 0.5f}, {"flt_drive", 0.5f}});
+BENCHMARK_CAPTURE (BM_FilterSingle, HP24_Warm,
+                   Settings{{"flt_type", 4.0f}, {"flt_cut", 300.0f}, {"flt_res", 0.5f}});
+BENCHMARK_CAPTURE (BM_FilterPair, HP24_Warm,
+                   Settings{{"flt_type", 4.0f}, {"flt_cut", 300.0f}, {"flt_res", 0.5f}});
 BENCHMARK_CAPTURE (BM_FilterSingle, BP12_Crunch,
                    Settings{{"flt_type", 2.0f}, {"flt_dmode", 1.0f}, {"flt_drive", 0.5f}, {"flt_res", 0.8f}});
 BENCHMARK_CAPTURE (BM_FilterPair, BP12_Crunch,
                    Settings{{"flt_type", 2.0f}, {"flt_dmode", 1.0f}, {"flt_drive", 0.5f}, {"flt_res", 0.8f}});
-BENCHMARK_CAPTURE (BM_FilterSingle, HP12_Dist, Settings{{"flt_type", 3.0f}, {"flt_dmode", 2.0f}, {"flt_drive", 0.5f}});
-BENCHMARK_CAPTURE (BM_FilterPair, HP12_Dist, Settings{{"flt_type", 3.0f}, {"flt_dmode", 2.0f}, {"flt_drive", 0.5f}});
+BENCHMARK_CAPTURE (BM_FilterSingle, HP12_Dist,
+                   Settings{{"flt_type", 3.0f}, {"flt_dmode", 2.0f}, {"flt_drive", 0.5f}});
+BENCHMARK_CAPTURE (BM_FilterPair, HP12_Dist,
+                   Settings{{"flt_type", 3.0f}, {"flt_dmode", 2.0f}, {"flt_drive", 0.5f}});
