@@ -230,51 +230,120 @@ template <int mode>
 // sample i of both channels, the drive stage's output where there is one: worked out inside
 // the loop, it fills the time the filter's recursion waits on its own results.
 
+template <int type, typename Input, typename Shape, typename Output>
+[[gnu::always_inline]] inline void FilterModule::svfLoop (SvfLanes& first, SaturatingSvfLanes& saturating,
+                                                          const SvfGains& g, int count, Input&& input, Shape&& shape,
+                                                          Output&& output) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const Lanes x = input (i);
+        Lanes bp, lp, y;
+        if constexpr (type == hp24)
+        {
+            const Lanes yA = first.tickHighpass (shape (x));
+            saturating.tick (yA, bp, lp);
+            y = (yA - g.kB * bp - lp) * g.outputGain;
+        }
+        else
+        {
+            const Lanes in = shape (x);
+            saturating.tick (in, bp, lp);
+            if constexpr (type == lp12)
+                y = lp * g.outputGain;
+            else if constexpr (type == bp12)
+                y = bp * g.outputGain;
+            else
+                y = (in - g.kA * bp - lp) * g.outputGain;
+        }
+        output (i, y);
+    }
+}
+
 template <int type, typename Input>
 [[gnu::always_inline]] inline void FilterModule::svfBothChannels (float* const* samples, int count, const Stretch& s,
                                                                   Input&& input) noexcept
 {
     auto& [left, right] = channels;
-    const bool driven = s.mode == warm && s.drive > 0.001f;
-    const float kA = left.a.k, kB = left.b.k;
+    const SvfGains g{splatLanes (s.inputGain), splatLanes (s.outputGain), splatLanes (left.a.k), splatLanes (left.b.k)};
+    const auto output = [samples] (int i, Lanes y) __attribute__ ((always_inline))
+    {
+        samples[0][i] = y[0];
+        samples[1][i] = y[1];
+    };
+    SvfPair first (left.a, right.a); // HP24's first stage
+    SaturatingSvfLanes saturating = type == hp24 ? SaturatingSvfLanes (left.b, right.b)
+                                                 : SaturatingSvfLanes (left.a, right.a);
+    if (s.mode == warm && s.drive > 0.001f)
+        svfLoop<type> (first, saturating, g, count, input,
+                       [&g] (Lanes x) __attribute__ ((always_inline)) { return fastTanhLanes (g.inputGain * x); },
+                       output);
+    else
+        svfLoop<type> (first, saturating, g, count, input, [] (Lanes x) __attribute__ ((always_inline)) { return x; },
+                       output);
+    if constexpr (type == hp24)
+    {
+        first.store (left.a, right.a);
+        saturating.store (left.b, right.b);
+    }
+    else
+        saturating.store (left.a, right.a);
+}
+
+template <int type, typename Input>
+[[gnu::always_inline]] inline void FilterModule::svfPairChannels (FilterModule& partner, float* const* a,
+                                                                  float* const* b, int count, const Stretch& sA,
+                                                                  const Stretch& sB, Input&& input) noexcept
+{
+    auto& [aLeft, aRight] = channels;
+    auto& [bLeft, bRight] = partner.channels;
+    const auto lanes = [] (float x, float y) { return Lanes{x, x, y, y}; };
+    const SvfGains g{lanes (sA.inputGain, sB.inputGain), lanes (sA.outputGain, sB.outputGain),
+                     lanes (aLeft.a.k, bLeft.a.k), lanes (aLeft.b.k, bLeft.b.k)};
+    const auto output = [a, b] (int i, Lanes y) __attribute__ ((always_inline))
+    {
+        a[0][i] = y[0];
+        a[1][i] = y[1];
+        b[0][i] = y[2];
+        b[1][i] = y[3];
+    };
+    SvfLanes first; // HP24's first stage
+    first.ic1eq = Lanes{aLeft.a.ic1eq, aRight.a.ic1eq, bLeft.a.ic1eq, bRight.a.ic1eq};
+    first.ic2eq = Lanes{aLeft.a.ic2eq, aRight.a.ic2eq, bLeft.a.ic2eq, bRight.a.ic2eq};
+    first.setFrom (aLeft.a, bLeft.a);
+    SaturatingSvfLanes saturating = type == hp24 ? SaturatingSvfLanes (aLeft.b, aRight.b, bLeft.b, bRight.b)
+                                                 : SaturatingSvfLanes (aLeft.a, aRight.a, bLeft.a, bRight.a);
+
+    // Each side's input stage as its own call takes it: the tanh where it drives, else none.
+    const bool drivenA = sA.mode == warm && sA.drive > 0.001f, drivenB = sB.mode == warm && sB.drive > 0.001f;
+    const auto driven = [&g] (Lanes x) __attribute__ ((always_inline)) { return fastTanhLanes (g.inputGain * x); };
+    if (drivenA && drivenB)
+        svfLoop<type> (first, saturating, g, count, input, driven, output);
+    else if (drivenA || drivenB)
+    {
+        const LaneMask which = lanes (drivenA ? 1.0f : 0.0f, drivenB ? 1.0f : 0.0f) != 0.0f;
+        svfLoop<type> (first, saturating, g, count, input,
+                       [&driven, which] (Lanes x) __attribute__ ((always_inline)) { return which ? driven (x) : x; },
+                       output);
+    }
+    else
+        svfLoop<type> (first, saturating, g, count, input, [] (Lanes x) __attribute__ ((always_inline)) { return x; },
+                       output);
 
     if constexpr (type == hp24)
     {
-        SvfPair a (left.a, right.a);
-        SaturatingSvfLanes b (left.b, right.b);
-        for (int i = 0; i < count; ++i)
-        {
-            const Lanes x = input (i);
-            const Lanes yA = a.tickHighpass (driven ? fastTanhLanes (s.inputGain * x) : x);
-            Lanes bp, lp;
-            b.tick (yA, bp, lp);
-            const Lanes y = (yA - kB * bp - lp) * s.outputGain;
-            samples[0][i] = y[0];
-            samples[1][i] = y[1];
-        }
-        a.store (left.a, right.a);
-        b.store (left.b, right.b);
+        aLeft.a.ic1eq = first.ic1eq[0];
+        aRight.a.ic1eq = first.ic1eq[1];
+        bLeft.a.ic1eq = first.ic1eq[2];
+        bRight.a.ic1eq = first.ic1eq[3];
+        aLeft.a.ic2eq = first.ic2eq[0];
+        aRight.a.ic2eq = first.ic2eq[1];
+        bLeft.a.ic2eq = first.ic2eq[2];
+        bRight.a.ic2eq = first.ic2eq[3];
+        saturating.store (aLeft.b, aRight.b, bLeft.b, bRight.b);
     }
     else
-    {
-        SaturatingSvfLanes a (left.a, right.a);
-        for (int i = 0; i < count; ++i)
-        {
-            const Lanes x = input (i);
-            const Lanes in = driven ? fastTanhLanes (s.inputGain * x) : x;
-            Lanes bp, lp, y;
-            a.tick (in, bp, lp);
-            if constexpr (type == lp12)
-                y = lp * s.outputGain;
-            else if constexpr (type == bp12)
-                y = bp * s.outputGain;
-            else
-                y = (in - kA * bp - lp) * s.outputGain;
-            samples[0][i] = y[0];
-            samples[1][i] = y[1];
-        }
-        a.store (left.a, right.a);
-    }
+        saturating.store (aLeft.a, aRight.a, bLeft.a, bRight.a);
 }
 
 template <int type, int mode>
@@ -299,6 +368,18 @@ template <int mode>
 {
     for (int i = 0; i < count; ++i)
         out[i] = driveStageOut<mode> (curveIn[i], integral[i]);
+}
+
+template <int mode>
+[[gnu::always_inline]] inline void FilterModule::driveStageCurves (float* const* samples, int count, const Stretch& s,
+                                                                   DoubleLanes* curveIn, DoubleLanes* integral) noexcept
+{
+    if constexpr (mode == dist)
+        driveStage.limit.gain = splatLanes (s.limitGain);
+    for (int i = 0; i < count; ++i)
+        curveIn[i] = driveStageIn<mode> (pairLanes (samples[0][i], samples[1][i]), s);
+    for (int i = 0; i < count; ++i)
+        integral[i] = driveStageIntegral<mode> (curveIn[i]);
 }
 
 template <int type, int mode, bool outputsApart>
@@ -327,13 +408,8 @@ template <int type, int mode, bool outputsApart>
         {
             // The drive stage in front of the filter: the curve inputs and their antiderivatives
             // for the stretch first, the quotients sample by sample.
-            if constexpr (mode == dist)
-                driveStage.limit.gain = splatLanes (stretch.limitGain);
             std::array<DoubleLanes, coefficientInterval> curveIn, integral;
-            for (int i = 0; i < count; ++i)
-                curveIn[(size_t)i] = driveStageIn<mode> (pairLanes (samples[0][i], samples[1][i]), stretch);
-            for (int i = 0; i < count; ++i)
-                integral[(size_t)i] = driveStageIntegral<mode> (curveIn[(size_t)i]);
+            driveStageCurves<mode> (samples, count, stretch, curveIn.data(), integral.data());
             if constexpr (outputsApart)
             {
                 std::array<Lanes, coefficientInterval> driven;
@@ -347,23 +423,17 @@ template <int type, int mode, bool outputsApart>
     }
 }
 
-void FilterModule::processOversampled (juce::dsp::AudioBlock<float>& block, int type, int mode, bool fused) noexcept
+template <typename Body>
+void FilterModule::withTypeAndMode (int type, int mode, Body&& body) noexcept
 {
     auto withMode = [&]<int t>()
     {
-        const auto as = [&]<int m>()
-        {
-            if (fused)
-                processOversampledFused<t, m> (block);
-            else
-                processOversampledPlain<t, m> (block);
-        };
         if (mode == warm)
-            as.template operator()<warm>();
+            body.template operator()<t, warm>();
         else if (mode == crunch)
-            as.template operator()<crunch>();
+            body.template operator()<t, crunch>();
         else
-            as.template operator()<dist>();
+            body.template operator()<t, dist>();
     };
     switch (type)
     {
@@ -385,13 +455,28 @@ void FilterModule::processOversampled (juce::dsp::AudioBlock<float>& block, int 
     }
 }
 
-void FilterModule::process (float* left, float* right, int n, const float* padParams,
-                            const FxTransport* transport)
+void FilterModule::processOversampled (juce::dsp::AudioBlock<float>& block, int type, int mode, bool fused) noexcept
+{
+    withTypeAndMode (type, mode,
+                     [&]<int t, int m>()
+                     {
+                         if (fused)
+                             processOversampledFused<t, m> (block);
+                         else
+                             processOversampledPlain<t, m> (block);
+                     });
+}
+
+FilterModule::Kind FilterModule::kindOf (const float* padParams) noexcept
 {
     const float typeValue = std::round (padParams[typeRow]);
     const int type =
         typeValue >= 0.0f && typeValue <= 4.0f ? (int)typeValue : hp12; // unknown types filter as HP12
-    const int mode = paramChoice (padParams[modeRow], 2);
+    return {type, paramChoice (padParams[modeRow], 2)};
+}
+
+void FilterModule::setTargets (const float* padParams, const FxTransport* transport) noexcept
+{
     // An offset that is not finite moves nothing; it would otherwise stay in the smoother.
     const float offset =
         transport != nullptr && std::isfinite (transport->filterOffset) ? transport->filterOffset : 0.0f;
@@ -406,15 +491,29 @@ void FilterModule::process (float* left, float* right, int n, const float* padPa
         drive.value = driveTarget;
         primed = true;
     }
+}
 
-    // Taking the signal down is linear and its rounding stays far below the sound's tolerance,
-    // fused. Taken up fused, the low-passes in WARM still keep it; elsewhere the saturating
-    // stages carry the difference further (HP24 WARM and LP24 CRUNCH move past it), so there
-    // that direction stays JUCE's to the bit.
+namespace
+{
+// Taking the signal down is linear and its rounding stays far below the sound's tolerance,
+// fused. Taken up fused, the low-passes in WARM still keep it; elsewhere the saturating
+// stages carry the difference further (HP24 WARM and LP24 CRUNCH move past it), so there
+// that direction stays JUCE's to the bit.
+VectorForm upFormFor (int type, int mode, bool fused) noexcept
+{
+    return fused && (type == 0 || type == 1) && mode == 0 ? VectorForm::fused : VectorForm::plain;
+}
+} // namespace
+
+void FilterModule::process (float* left, float* right, int n, const float* padParams,
+                            const FxTransport* transport)
+{
+    const auto [type, mode] = kindOf (padParams);
+    setTargets (padParams, transport);
+
     const bool fused = useFusedVectors();
     const VectorForm downForm = fused ? VectorForm::fused : VectorForm::plain;
-    const VectorForm upForm =
-        fused && (type == lp24 || type == lp12) && mode == warm ? VectorForm::fused : VectorForm::plain;
+    const VectorForm upForm = upFormFor (type, mode, fused);
     for (int done = 0; done < n; done += preparedFrames)
     {
         float* io[]{left + done, right + done};
@@ -423,6 +522,114 @@ void FilterModule::process (float* left, float* right, int n, const float* padPa
         processOversampled (oversampled, type, mode, fused);
         oversampler->processSamplesDown (block, downForm);
     }
+}
+
+template <int type, int mode, bool outputsApart>
+[[gnu::always_inline]] inline void FilterModule::processOversampledPairAs (FilterModule& partner,
+                                                                           juce::dsp::AudioBlock<float>& a,
+                                                                           juce::dsp::AudioBlock<float>& b) noexcept
+{
+    // Both blocks are equally long, so both sides' stretches start and end together.
+    const int total = (int)a.getNumSamples();
+    for (int start = 0; start < total; start += coefficientInterval)
+    {
+        const int count = std::min (coefficientInterval, total - start);
+        const Stretch& stretchA = nextStretch (type, mode, count);
+        const Stretch& stretchB = partner.nextStretch (type, mode, count);
+
+        float* samplesA[]{a.getChannelPointer (0) + start, a.getChannelPointer (1) + start};
+        float* samplesB[]{b.getChannelPointer (0) + start, b.getChannelPointer (1) + start};
+        const auto run = [&] (auto&& input) __attribute__ ((always_inline))
+        {
+            if constexpr (type == lp24)
+                ladder.processPair (partner.ladder, samplesA, samplesB, count, stretchA.ladder, stretchB.ladder,
+                                    input);
+            else
+                svfPairChannels<type> (partner, samplesA, samplesB, count, stretchA, stretchB, input);
+        };
+        if constexpr (mode == warm)
+        {
+            run ([&] (int i) __attribute__ ((always_inline))
+                 { return Lanes{samplesA[0][i], samplesA[1][i], samplesB[0][i], samplesB[1][i]}; });
+        }
+        else
+        {
+            // Each side's drive stage fills both lanes of its own double vectors, so it runs per
+            // side, a stretch ahead, as the side's own call would round it: its output half
+            // apart where that call keeps it so, else inlined here as there (without FMA, or
+            // with FMA in both, the same operations round alike).
+            std::array<DoubleLanes, coefficientInterval> curveIn, integral;
+            std::array<std::array<Lanes, coefficientInterval>, 2> driven;
+            const auto front = [&] (FilterModule& side, float* const* samples, const Stretch& stretch,
+                                    Lanes* out) __attribute__ ((always_inline))
+            {
+                side.driveStageCurves<mode> (samples, count, stretch, curveIn.data(), integral.data());
+                if constexpr (outputsApart)
+                    side.driveStageOutputs<mode> (curveIn.data(), integral.data(), count, out);
+                else
+                    for (int i = 0; i < count; ++i)
+                        out[i] = side.driveStageOut<mode> (curveIn[(size_t)i], integral[(size_t)i]);
+            };
+            front (*this, samplesA, stretchA, driven[0].data());
+            front (partner, samplesB, stretchB, driven[1].data());
+            run ([&driven] (int i) __attribute__ ((always_inline)) {
+                return __builtin_shufflevector (driven[0][(size_t)i], driven[1][(size_t)i], 0, 1, 4, 5);
+            });
+        }
+    }
+}
+
+template <int type, int mode>
+void FilterModule::processOversampledPairPlain (FilterModule& partner, juce::dsp::AudioBlock<float>& a,
+                                                juce::dsp::AudioBlock<float>& b) noexcept
+{
+    processOversampledPairAs<type, mode> (partner, a, b);
+}
+
+template <int type, int mode>
+void FilterModule::processOversampledPairFused (FilterModule& partner, juce::dsp::AudioBlock<float>& a,
+                                                juce::dsp::AudioBlock<float>& b) noexcept
+{
+    processOversampledPairAs<type, mode, type == lp24 && mode != warm> (partner, a, b);
+}
+
+void FilterModule::processOversampledPair (FilterModule& partner, juce::dsp::AudioBlock<float>& a,
+                                           juce::dsp::AudioBlock<float>& b, int type, int mode, bool fused) noexcept
+{
+    withTypeAndMode (type, mode,
+                     [&]<int t, int m>()
+                     {
+                         if (fused)
+                             processOversampledPairFused<t, m> (partner, a, b);
+                         else
+                             processOversampledPairPlain<t, m> (partner, a, b);
+                     });
+}
+
+bool FilterModule::processPair (FxModule& partnerModule, const FxPairSide& a, const FxPairSide& b, int n)
+{
+    auto& partner = static_cast<FilterModule&> (partnerModule);
+    const Kind kind = kindOf (a.padParams);
+    if (kind != kindOf (b.padParams) || preparedFrames != partner.preparedFrames)
+        return false;
+    setTargets (a.padParams, a.transport);
+    partner.setTargets (b.padParams, b.transport);
+
+    const bool fused = useFusedVectors();
+    const VectorForm downForm = fused ? VectorForm::fused : VectorForm::plain;
+    const VectorForm upForm = upFormFor (kind.type, kind.mode, fused);
+    for (int done = 0; done < n; done += preparedFrames)
+    {
+        const auto frames = (size_t)std::min (preparedFrames, n - done);
+        float* ioA[]{a.left + done, a.right + done};
+        float* ioB[]{b.left + done, b.right + done};
+        juce::dsp::AudioBlock<float> blockA (ioA, 2, frames), blockB (ioB, 2, frames);
+        auto [oversampledA, oversampledB] =
+            oversampler->processSamplesUpPair (*partner.oversampler, blockA, blockB, upForm);
+        processOversampledPair (partner, oversampledA, oversampledB, kind.type, kind.mode, fused);
+        oversampler->processSamplesDownPair (*partner.oversampler, blockA, blockB, downForm);
+    }
+    return true;
 }
 
 } // namespace tsr::dsp

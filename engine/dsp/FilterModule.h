@@ -5,6 +5,7 @@
 #include "FxOversampler.h"
 #include "ParamSmoother.h"
 #include "StereoLanes.h"
+#include "SaturatingSvfLanes.h"
 #include "Svf.h"
 #include "TransistorLadder.h"
 #include "WideVectors.h"
@@ -29,6 +30,11 @@ public:
     void reset() override;
     void process (float* left, float* right, int n, const float* padParams,
                   const FxTransport* transport) override;
+    /** Runs two filters of one type and mode together: the partner's channels on the lanes
+        of the vectors this filter's leave idle, and the two oversamplers in one 256-bit vector
+        where the processor has it. Each side keeps its own smoothers, coefficients and states
+        and gets the bits its own process call gives. Declines where type or mode differ. */
+    bool processPair (FxModule& partner, const FxPairSide& a, const FxPairSide& b, int n) override;
 
 private:
     enum Type
@@ -77,6 +83,17 @@ private:
         TransistorLadder::Coefficients ladder;
     };
 
+    /** The type and mode a parameter row asks for. */
+    struct Kind
+    {
+        int type;
+        int mode;
+        bool operator== (const Kind&) const = default;
+    };
+    static Kind kindOf (const float* padParams) noexcept;
+    /** The smoothers' targets from a block's row and transport, snapped to on the first block. */
+    void setTargets (const float* padParams, const FxTransport* transport) noexcept;
+
     Stretch setUpStretch (int type, int mode) noexcept;
     const Stretch& currentStretch (int type, int mode) noexcept;
     /** The smoothers advanced by a stretch of `count` samples, and the stretch's set-up. */
@@ -91,6 +108,20 @@ private:
         fused loop calls it. */
     template <int mode>
     void driveStageOutputs (const DoubleLanes* curveIn, const DoubleLanes* integral, int count, Lanes* out) noexcept;
+    /** The drive stage's curve inputs and their antiderivatives for a stretch. */
+    template <int mode>
+    void driveStageCurves (float* const* samples, int count, const Stretch& stretch, DoubleLanes* curveIn,
+                           DoubleLanes* integral) noexcept;
+    /** Per-lane gains of the state-variable types for one stretch. */
+    struct SvfGains
+    {
+        Lanes inputGain, outputGain, kA, kB;
+    };
+    /** The state-variable types' loop, for one filter or a pair: shape (x) is the input stage,
+        output (i, y) takes sample i's lanes. */
+    template <int type, typename Input, typename Shape, typename Output>
+    static void svfLoop (SvfLanes& first, SaturatingSvfLanes& saturating, const SvfGains& gains, int count,
+                         Input&& input, Shape&& shape, Output&& output) noexcept;
     template <int type, typename Input>
     void svfBothChannels (float* const* samples, int count, const Stretch& stretch, Input&& input) noexcept;
     void processOversampled (juce::dsp::AudioBlock<float>& block, int type, int mode, bool fused) noexcept;
@@ -104,6 +135,28 @@ private:
     TSR_FUSED_VECTORS void processOversampledFused (juce::dsp::AudioBlock<float>& block) noexcept;
     template <int type, int mode, bool outputsApart = false>
     void processOversampledAs (juce::dsp::AudioBlock<float>& block) noexcept;
+
+    /** The oversampled samples of a pair's blocks, this filter's side on lanes 0 and 1 and the
+        partner's on 2 and 3, in the forms of processOversampled and with its choices per part. */
+    void processOversampledPair (FilterModule& partner, juce::dsp::AudioBlock<float>& a,
+                                 juce::dsp::AudioBlock<float>& b, int type, int mode, bool fused) noexcept;
+    template <int type, int mode>
+    void processOversampledPairPlain (FilterModule& partner, juce::dsp::AudioBlock<float>& a,
+                                      juce::dsp::AudioBlock<float>& b) noexcept;
+    template <int type, int mode>
+    TSR_FUSED_VECTORS void processOversampledPairFused (FilterModule& partner, juce::dsp::AudioBlock<float>& a,
+                                                        juce::dsp::AudioBlock<float>& b) noexcept;
+    template <int type, int mode, bool outputsApart = false>
+    void processOversampledPairAs (FilterModule& partner, juce::dsp::AudioBlock<float>& a,
+                                   juce::dsp::AudioBlock<float>& b) noexcept;
+    /** svfBothChannels for a pair: this filter's channels on lanes 0 and 1, the partner's on
+        2 and 3, each side with its own stretch. */
+    template <int type, typename Input>
+    void svfPairChannels (FilterModule& partner, float* const* a, float* const* b, int count, const Stretch& stretchA,
+                          const Stretch& stretchB, Input&& input) noexcept;
+    /** Calls body.template operator()<type, mode>() for the runtime type and mode. */
+    template <typename Body>
+    static void withTypeAndMode (int type, int mode, Body&& body) noexcept;
 
     std::array<Channel, 2> channels{};
     DriveStage driveStage;

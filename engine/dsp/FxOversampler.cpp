@@ -2,10 +2,15 @@
 
 #include "FloatLanes.h"
 #include "FxModule.h"
+#include "WideLanes.h"
 
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+
+// The cascade and the pair's helpers take 256-bit vectors by value; they are always inlined
+// into the AVX2 functions, so no call passes one across the ABI GCC warns about.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace tsr::dsp
 {
@@ -22,16 +27,19 @@ constexpr std::array<StageDesign, 2> designs{{{0.05f, -90.0f, 0.06f, -75.0f}, {0
 /** JUCE keeps its allpass states out of the subnormal range by flushing tiny ones after each
     block; doing the same keeps every sample equal to its output. A lane is kept where it is
     beyond 1e-8 either way and zeroed otherwise (NaN too), as JUCE's test does. */
-inline FloatLanes snapToZero (FloatLanes x) noexcept
+template <typename V>
+[[gnu::always_inline]] inline V snapToZero (V x) noexcept
 {
-    const IntLanes kept = (x < -1.0e-8f) | (x > 1.0e-8f);
-    return (FloatLanes)(kept & (IntLanes)x);
+    using Ints = decltype (x < x);
+    const Ints kept = (x < -1.0e-8f) | (x > 1.0e-8f);
+    return (V)(kept & (Ints)x);
 }
 
 /** One first-order allpass section of a polyphase path, on every lane at once. */
-[[gnu::always_inline]] inline FloatLanes allpass (FloatLanes x, FloatLanes alpha, FloatLanes& state) noexcept
+template <typename V>
+[[gnu::always_inline]] inline V allpass (V x, V alpha, V& state) noexcept
 {
-    const FloatLanes y = alpha * x + state;
+    const V y = alpha * x + state;
     state = x - alpha * y;
     return y;
 }
@@ -113,46 +121,81 @@ void FxOversampler::reset() noexcept
 /** A stage direction's coefficients and states held in registers for one block: both
     channels and both paths advance through their allpasses together, then the direct path's
     lone last allpass, when there is one. The lone one runs on all four lanes with a zero
-    coefficient on the delayed path's two, whose results are dropped. */
-template <int Pairs, bool Lone>
+    coefficient on the delayed path's two, whose results are dropped. With eight lanes, a
+    pair's second direction runs on lanes 4 to 7 as the first does on 0 to 3. */
+template <typename V, int Pairs, bool Lone>
 struct FxOversampler::Cascade
 {
-    explicit Cascade (Direction& direction) noexcept : d (direction)
+    static constexpr size_t sides = sizeof (V) / sizeof (FloatLanes);
+
+    [[gnu::always_inline]] explicit Cascade (std::array<Direction*, sides> directions) noexcept : d (directions)
     {
         for (size_t k = 0; k < (size_t)Pairs; ++k)
         {
-            alpha[k] = loadLanes (d.coefficients.data() + 4 * k);
-            state[k] = loadLanes (d.states.data() + 4 * k);
+            alpha[k] = gather ([k] (const Direction& x) { return loadLanes (x.coefficients.data() + 4 * k); });
+            state[k] = gather ([k] (const Direction& x) { return loadLanes (x.states.data() + 4 * k); });
         }
-        loneAlpha = FloatLanes{d.loneCoefficient, d.loneCoefficient, 0.0f, 0.0f};
-        loneState = FloatLanes{d.loneStates[0], d.loneStates[1], 0.0f, 0.0f};
-        delay = FloatLanes{0.0f, 0.0f, d.delay[0], d.delay[1]};
+        loneAlpha = gather ([] (const Direction& x)
+                            { return FloatLanes{x.loneCoefficient, x.loneCoefficient, 0.0f, 0.0f}; });
+        loneState = gather ([] (const Direction& x)
+                            { return FloatLanes{x.loneStates[0], x.loneStates[1], 0.0f, 0.0f}; });
+        delay = gather ([] (const Direction& x) { return FloatLanes{0.0f, 0.0f, x.delay[0], x.delay[1]}; });
     }
 
-    /** Lanes: left direct, right direct, left delayed, right delayed. */
-    [[gnu::always_inline]] FloatLanes run (FloatLanes x) noexcept
+    /** Lanes: left direct, right direct, left delayed, right delayed (and again for a pair's
+        second direction). */
+    [[gnu::always_inline]] V run (V x) noexcept
     {
         for (size_t k = 0; k < (size_t)Pairs; ++k)
             x = allpass (x, alpha[k], state[k]);
         if constexpr (Lone)
-            x = __builtin_shufflevector (allpass (x, loneAlpha, loneState), x, 0, 1, 6, 7);
+        {
+            const V lone = allpass (x, loneAlpha, loneState);
+            if constexpr (sides == 1)
+                x = __builtin_shufflevector (lone, x, 0, 1, 6, 7);
+            else
+                x = __builtin_shufflevector (lone, x, 0, 1, 10, 11, 4, 5, 14, 15);
+        }
         return x;
     }
 
-    /** Back into the direction, flushing tiny states as JUCE does after each block. */
-    void store() noexcept
+    /** Back into the directions, flushing tiny states as JUCE does after each block. */
+    [[gnu::always_inline]] void store() noexcept
     {
-        for (size_t k = 0; k < (size_t)Pairs; ++k)
-            storeLanes (d.states.data() + 4 * k, snapToZero (state[k]));
-        const FloatLanes lone = snapToZero (loneState);
-        d.loneStates = {lone[0], lone[1]};
-        d.delay = {delay[2], delay[3]};
+        for (size_t side = 0; side < sides; ++side)
+        {
+            Direction& x = *d[side];
+            for (size_t k = 0; k < (size_t)Pairs; ++k)
+                storeLanes (x.states.data() + 4 * k, snapToZero (quarter (state[k], side)));
+            const FloatLanes lone = snapToZero (quarter (loneState, side));
+            x.loneStates = {lone[0], lone[1]};
+            const FloatLanes last = quarter (delay, side);
+            x.delay = {last[2], last[3]};
+        }
     }
 
-    Direction& d;
-    std::array<FloatLanes, (size_t)Pairs> alpha, state;
-    FloatLanes loneAlpha, loneState;
-    FloatLanes delay; // down only: the delayed path's last output, on lanes 2 and 3
+    /** Each direction's four lanes, from one direction at a time. */
+    template <typename Get>
+    [[gnu::always_inline]] V gather (Get&& get) const noexcept
+    {
+        V v;
+        for (size_t side = 0; side < sides; ++side)
+        {
+            const FloatLanes four = get (*d[side]);
+            std::memcpy (reinterpret_cast<float*> (&v) + 4 * side, &four, sizeof (four));
+        }
+        return v;
+    }
+
+    [[gnu::always_inline]] static FloatLanes quarter (V v, size_t side) noexcept
+    {
+        return loadLanes (reinterpret_cast<const float*> (&v) + 4 * side);
+    }
+
+    std::array<Direction*, sides> d;
+    std::array<V, (size_t)Pairs> alpha, state;
+    V loneAlpha, loneState;
+    V delay; // down only: the delayed path's last output, on lanes 2 and 3 (and 6 and 7)
 };
 
 juce::dsp::AudioBlock<float> FxOversampler::processSamplesUp (const juce::dsp::AudioBlock<const float>& input,
@@ -177,6 +220,55 @@ void FxOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& output, Ve
         downPlain (output.getChannelPointer (0), output.getChannelPointer (1), n);
 }
 
+bool FxOversampler::pairRunsTogether (VectorForm form, bool& fused) noexcept
+{
+    // The single call runs fused where asked and available, else plain; the wide pair loop
+    // takes the plain one's operations, so it stands in for it wherever AVX2 may run.
+    fused = form == VectorForm::fused && fusedVectorsAvailable() && useWideVectors();
+    return fused || useWideVectors();
+}
+
+std::array<juce::dsp::AudioBlock<float>, 2>
+FxOversampler::processSamplesUpPair (FxOversampler& other, const juce::dsp::AudioBlock<const float>& a,
+                                     const juce::dsp::AudioBlock<const float>& b, VectorForm form) noexcept
+{
+    jassert (a.getNumSamples() == b.getNumSamples());
+    const size_t n = std::min ({a.getNumSamples(), maxFrames, other.maxFrames});
+    bool fused = false;
+    if (!pairRunsTogether (form, fused) || a.getNumSamples() != b.getNumSamples())
+        return {processSamplesUp (a, form), other.processSamplesUp (b, form)};
+
+    const float* inA[]{a.getChannelPointer (0), a.getChannelPointer (1)};
+    const float* inB[]{b.getChannelPointer (0), b.getChannelPointer (1)};
+    if (fused)
+        upPairFused (other, inA, inB, n);
+    else
+        upPairWide (other, inA, inB, n);
+    return {juce::dsp::AudioBlock<float> (oversampledChannels.data(), 2, 4 * n),
+            juce::dsp::AudioBlock<float> (other.oversampledChannels.data(), 2, 4 * n)};
+}
+
+void FxOversampler::processSamplesDownPair (FxOversampler& other, juce::dsp::AudioBlock<float>& a,
+                                            juce::dsp::AudioBlock<float>& b, VectorForm form) noexcept
+{
+    jassert (a.getNumSamples() == b.getNumSamples());
+    const size_t n = std::min ({a.getNumSamples(), maxFrames, other.maxFrames});
+    bool fused = false;
+    if (!pairRunsTogether (form, fused) || a.getNumSamples() != b.getNumSamples())
+    {
+        processSamplesDown (a, form);
+        other.processSamplesDown (b, form);
+        return;
+    }
+
+    float* outA[]{a.getChannelPointer (0), a.getChannelPointer (1)};
+    float* outB[]{b.getChannelPointer (0), b.getChannelPointer (1)};
+    if (fused)
+        downPairFused (other, outA, outB, n);
+    else
+        downPairWide (other, outA, outB, n);
+}
+
 [[gnu::always_inline]] inline void FxOversampler::upAs (const float* left, const float* right, size_t n) noexcept
 {
     float* outLeft = oversampledChannels[0];
@@ -184,8 +276,8 @@ void FxOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& output, Ve
 
     // Both stages per input sample: the first stage's two outputs (lanes 0-1, then 2-3) go
     // straight on through the second, whose four outputs per channel are the block's.
-    Cascade<upPairs[0], upLone[0]> first (up[0]);
-    Cascade<upPairs[1], upLone[1]> second (up[1]);
+    Cascade<FloatLanes, upPairs[0], upLone[0]> first ({&up[0]});
+    Cascade<FloatLanes, upPairs[1], upLone[1]> second ({&up[1]});
     for (size_t i = 0; i < n; ++i)
     {
         const FloatLanes twice = first.run (FloatLanes{left[i], right[i], left[i], right[i]});
@@ -205,8 +297,8 @@ void FxOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& output, Ve
     // Each stage's output is (delayed path's previous output + direct path's output) / 2.
     // The second stage takes four samples a channel and gives the first stage its next input,
     // one vector of both channels' two samples at twice the rate.
-    Cascade<downPairs[1], downLone[1]> second (down[1]);
-    Cascade<downPairs[0], downLone[0]> first (down[0]);
+    Cascade<FloatLanes, downPairs[1], downLone[1]> second ({&down[1]});
+    Cascade<FloatLanes, downPairs[0], downLone[0]> first ({&down[0]});
     auto halve = [&second] (size_t at, const float* l, const float* r) noexcept __attribute__ ((always_inline))
     {
         const FloatLanes ls = loadLanes (l + at), rs = loadLanes (r + at);
@@ -258,6 +350,113 @@ void FxOversampler::downPlain (float* outLeft, float* outRight, size_t n) noexce
 void FxOversampler::downFused (float* outLeft, float* outRight, size_t n) noexcept
 {
     downAs (outLeft, outRight, n);
+}
+
+// The pair's bodies: upAs and downAs on eight lanes, the first oversampler's four lanes as
+// they are there and the second's beside them, every lane taking the same operations.
+
+[[gnu::always_inline]] inline void FxOversampler::upPairAs (FxOversampler& other, const float* const* a,
+                                                            const float* const* b, size_t n) noexcept
+{
+    using V = WideLanes;
+    float* const out[]{oversampledChannels[0], oversampledChannels[1], other.oversampledChannels[0],
+                       other.oversampledChannels[1]};
+    Cascade<V, upPairs[0], upLone[0]> first ({&up[0], &other.up[0]});
+    Cascade<V, upPairs[1], upLone[1]> second ({&up[1], &other.up[1]});
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float la = a[0][i], ra = a[1][i], lb = b[0][i], rb = b[1][i];
+        const V twice = first.run (V{la, ra, la, ra, lb, rb, lb, rb});
+        const V even = second.run (__builtin_shufflevector (twice, twice, 0, 1, 0, 1, 4, 5, 4, 5));
+        const V odd = second.run (__builtin_shufflevector (twice, twice, 2, 3, 2, 3, 6, 7, 6, 7));
+        const V left = __builtin_shufflevector (even, odd, 0, 2, 8, 10, 4, 6, 12, 14);
+        const V right = __builtin_shufflevector (even, odd, 1, 3, 9, 11, 5, 7, 13, 15);
+        storeLanes (out[0] + 4 * i, __builtin_shufflevector (left, left, 0, 1, 2, 3));
+        storeLanes (out[1] + 4 * i, __builtin_shufflevector (right, right, 0, 1, 2, 3));
+        storeLanes (out[2] + 4 * i, __builtin_shufflevector (left, left, 4, 5, 6, 7));
+        storeLanes (out[3] + 4 * i, __builtin_shufflevector (right, right, 4, 5, 6, 7));
+    }
+    first.store();
+    second.store();
+}
+
+[[gnu::always_inline]] inline void FxOversampler::downPairAs (FxOversampler& other, float* const* a, float* const* b,
+                                                              size_t n) noexcept
+{
+    using V = WideLanes;
+    const float* const in[]{oversampledChannels[0], oversampledChannels[1], other.oversampledChannels[0],
+                            other.oversampledChannels[1]};
+    Cascade<V, downPairs[1], downLone[1]> second ({&down[1], &other.down[1]});
+    Cascade<V, downPairs[0], downLone[0]> first ({&down[0], &other.down[0]});
+    // The delayed path's previous output beside the direct path's, per oversampler.
+    const auto halfSum = [] (V delay, V x, V y) noexcept __attribute__ ((always_inline))
+    {
+        return (__builtin_shufflevector (delay, x, 2, 3, 10, 11, 6, 7, 14, 15) +
+                __builtin_shufflevector (x, y, 0, 1, 8, 9, 4, 5, 12, 13)) *
+               0.5f;
+    };
+    auto halve = [&second, &in, &halfSum] (size_t at) noexcept __attribute__ ((always_inline))
+    {
+        const FloatLanes la = loadLanes (in[0] + at), ra = loadLanes (in[1] + at);
+        const FloatLanes lb = loadLanes (in[2] + at), rb = loadLanes (in[3] + at);
+        const V xa = __builtin_shufflevector (la, ra, 0, 4, 1, 5, 2, 6, 3, 7);
+        const V xb = __builtin_shufflevector (lb, rb, 0, 4, 1, 5, 2, 6, 3, 7);
+        const V x = second.run (__builtin_shufflevector (xa, xb, 0, 1, 2, 3, 8, 9, 10, 11));
+        const V y = second.run (__builtin_shufflevector (xa, xb, 4, 5, 6, 7, 12, 13, 14, 15));
+        const V twice = halfSum (second.delay, x, y);
+        second.delay = y;
+        return twice;
+    };
+
+    size_t i = 0;
+    for (; i + 2 <= n; i += 2)
+    {
+        const V x = first.run (halve (4 * i));
+        const V y = first.run (halve (4 * i + 4));
+        const V out = halfSum (first.delay, x, y);
+        first.delay = y;
+        a[0][i] = out[0];
+        a[0][i + 1] = out[2];
+        a[1][i] = out[1];
+        a[1][i + 1] = out[3];
+        b[0][i] = out[4];
+        b[0][i + 1] = out[6];
+        b[1][i] = out[5];
+        b[1][i + 1] = out[7];
+    }
+    if (i < n)
+    {
+        const V x = first.run (halve (4 * i));
+        const V out = (__builtin_shufflevector (first.delay, x, 2, 3, 10, 11, 6, 7, 14, 15) + x) * 0.5f;
+        first.delay = x;
+        a[0][i] = out[0];
+        a[1][i] = out[1];
+        b[0][i] = out[4];
+        b[1][i] = out[5];
+    }
+    second.store();
+    first.store();
+}
+
+void FxOversampler::upPairWide (FxOversampler& other, const float* const* a, const float* const* b, size_t n) noexcept
+{
+    upPairAs (other, a, b, n);
+}
+
+void FxOversampler::upPairFused (FxOversampler& other, const float* const* a, const float* const* b,
+                                 size_t n) noexcept
+{
+    upPairAs (other, a, b, n);
+}
+
+void FxOversampler::downPairWide (FxOversampler& other, float* const* a, float* const* b, size_t n) noexcept
+{
+    downPairAs (other, a, b, n);
+}
+
+void FxOversampler::downPairFused (FxOversampler& other, float* const* a, float* const* b, size_t n) noexcept
+{
+    downPairAs (other, a, b, n);
 }
 
 std::unique_ptr<FxOversampler> makeFxOversampler (int maxBlock)

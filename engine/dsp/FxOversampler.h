@@ -38,6 +38,23 @@ public:
         taken up; the form as for processSamplesUp. */
     void processSamplesDown (juce::dsp::AudioBlock<float>& output, VectorForm form = VectorForm::plain) noexcept;
 
+    /** processSamplesUp of this oversampler over a and of other over b at once, both blocks
+        equally long: each oversampler's output and states end exactly as its own
+        processSamplesUp (…, form) would leave them. Where the processor has AVX2 and the wide
+        forms are not turned off, the two run on the eight lanes of one 256-bit vector (with FMA
+        for VectorForm::fused, without it for the others, whose bits are the plain form's);
+        elsewhere one after the other. Returns this oversampler's block, then other's. */
+    std::array<juce::dsp::AudioBlock<float>, 2> processSamplesUpPair (FxOversampler& other,
+                                                                      const juce::dsp::AudioBlock<const float>& a,
+                                                                      const juce::dsp::AudioBlock<const float>& b,
+                                                                      VectorForm form) noexcept;
+
+    /** processSamplesDown of this oversampler into a and of other into b at once, both of the
+        length the oversamplers last took up; each gets exactly what its own
+        processSamplesDown (…, form) gives, as for processSamplesUpPair. */
+    void processSamplesDownPair (FxOversampler& other, juce::dsp::AudioBlock<float>& a,
+                                 juce::dsp::AudioBlock<float>& b, VectorForm form) noexcept;
+
     void reset() noexcept;
     size_t getOversamplingFactor() const noexcept { return 4; }
     float getLatencyInSamples() const noexcept { return latency; }
@@ -61,7 +78,8 @@ private:
         std::array<float, 2> delay{}; // the delayed path's last output, per channel (down only)
     };
 
-    template <int Pairs, bool Lone>
+    /** A stage direction run on vectors V: four lanes for one oversampler, eight for a pair. */
+    template <typename V, int Pairs, bool Lone>
     struct Cascade;
 
     static void setUp (Direction& direction, float transitionWidth, float stopbandDb);
@@ -73,6 +91,20 @@ private:
     void downPlain (float* outLeft, float* outRight, size_t n) noexcept;
     TSR_FUSED_VECTORS void downFused (float* outLeft, float* outRight, size_t n) noexcept;
     void downAs (float* outLeft, float* outRight, size_t n) noexcept;
+
+    // The pair's loops, this oversampler on lanes 0 to 3 and other on 4 to 7: compiled for
+    // AVX2 without FMA (the plain form's bits) and with it, and the bodies both share.
+    TSR_WIDE_VECTORS void upPairWide (FxOversampler& other, const float* const* a, const float* const* b,
+                                      size_t n) noexcept;
+    TSR_FUSED_VECTORS void upPairFused (FxOversampler& other, const float* const* a, const float* const* b,
+                                        size_t n) noexcept;
+    void upPairAs (FxOversampler& other, const float* const* a, const float* const* b, size_t n) noexcept;
+    TSR_WIDE_VECTORS void downPairWide (FxOversampler& other, float* const* a, float* const* b, size_t n) noexcept;
+    TSR_FUSED_VECTORS void downPairFused (FxOversampler& other, float* const* a, float* const* b, size_t n) noexcept;
+    /** Which of the pair's loops gives the bits of `form`'s single one: none (false) where the
+        two must run one after the other. */
+    static bool pairRunsTogether (VectorForm form, bool& fused) noexcept;
+    void downPairAs (FxOversampler& other, float* const* a, float* const* b, size_t n) noexcept;
 
     // Up: the first stage then the second, per sample; down: the second then the first.
     std::array<Direction, 2> up, down;

@@ -27,13 +27,16 @@ struct SaturatingSvfLanes
     {
         v = pairLanes (left.ic1eq, right.ic1eq) * (1.0f / 2.2f);
         ic2eq = pairLanes (left.ic2eq, right.ic2eq);
-        a2 = splatLanes (left.a2);
-        a3 = splatLanes (left.a3);
-        const double a1 = left.a1;
-        bandFromState = splatLanes ((float)(2.2 * a1));
-        lowFromState = splatLanes ((float)(2.2 * (double)left.a2));
-        nextFromState = splatLanes ((float)(2.0 * a1 - 1.0));
-        nextFromInput = splatLanes ((float)(2.0 * (double)left.a2 / 2.2));
+        setCoefficients (left, left);
+    }
+
+    /** Two filters' channels side by side: a's on lanes 0 and 1, b's on lanes 2 and 3, each
+        with its left record's coefficients. */
+    SaturatingSvfLanes (const Svf& aLeft, const Svf& aRight, const Svf& bLeft, const Svf& bRight) noexcept
+    {
+        v = Lanes{aLeft.ic1eq, aRight.ic1eq, bLeft.ic1eq, bRight.ic1eq} * (1.0f / 2.2f);
+        ic2eq = Lanes{aLeft.ic2eq, aRight.ic2eq, bLeft.ic2eq, bRight.ic2eq};
+        setCoefficients (aLeft, bLeft);
     }
 
     void store (Svf& left, Svf& right) const noexcept
@@ -45,6 +48,16 @@ struct SaturatingSvfLanes
         right.ic2eq = ic2eq[1];
     }
 
+    void store (Svf& aLeft, Svf& aRight, Svf& bLeft, Svf& bRight) const noexcept
+    {
+        store (aLeft, aRight);
+        const Lanes ic1eq = 2.2f * v;
+        bLeft.ic1eq = ic1eq[2];
+        bRight.ic1eq = ic1eq[3];
+        bLeft.ic2eq = ic2eq[2];
+        bRight.ic2eq = ic2eq[3];
+    }
+
     [[gnu::always_inline]] void tick (Lanes in, Lanes& bp, Lanes& lp) noexcept
     {
         const Lanes d = in - ic2eq;
@@ -52,6 +65,19 @@ struct SaturatingSvfLanes
         lp = ic2eq + lowFromState * v + a3 * d;
         ic2eq = 2.0f * lp - ic2eq;
         v = tanhInHalvesLanes (nextFromState * v + nextFromInput * d);
+    }
+
+private:
+    /** a's coefficients on lanes 0 and 1, b's on lanes 2 and 3. */
+    void setCoefficients (const Svf& a, const Svf& b) noexcept
+    {
+        const auto lanes = [&a, &b] (auto of) { return Lanes{of (a), of (a), of (b), of (b)}; };
+        a2 = lanes ([] (const Svf& f) { return f.a2; });
+        a3 = lanes ([] (const Svf& f) { return f.a3; });
+        bandFromState = lanes ([] (const Svf& f) { return (float)(2.2 * (double)f.a1); });
+        lowFromState = lanes ([] (const Svf& f) { return (float)(2.2 * (double)f.a2); });
+        nextFromState = lanes ([] (const Svf& f) { return (float)(2.0 * (double)f.a1 - 1.0); });
+        nextFromInput = lanes ([] (const Svf& f) { return (float)(2.0 * (double)f.a2 / 2.2); });
     }
 };
 

@@ -15,12 +15,14 @@ namespace tsr::dsp
     const Lanes a2 = a * a;
     const Lanes numerator = (a + 378.0f) * a2 + (17325.0f * a + 135135.0f);
     const Lanes denominator = (28.0f * a + 3150.0f) * a2 + (62370.0f * a + 135135.0f);
-    const LaneMask above = x > 4.97f, within = x >= -4.97f;
+    // The limits (NaN going to the lower one) are chosen beside the polynomials, so after the
+    // division one choice remains rather than two in a row.
+    const LaneMask above = x > 4.97f, inside = (x >= -4.97f) & ~above;
     // Beside it, gain × the result with the gain taken into the numerator, for a recursion
     // whose next step wants it so: one multiplication less after the division.
-    scaled = above ? gain : (within ? numerator * (gain * x) / denominator : -gain);
+    scaled = inside ? numerator * (gain * x) / denominator : (above ? gain : -gain);
     const Lanes y = numerator * x / denominator;
-    return above ? splatLanes (1.0f) : (within ? y : splatLanes (-1.0f));
+    return inside ? y : (above ? splatLanes (1.0f) : splatLanes (-1.0f));
 }
 
 [[gnu::always_inline]] inline Lanes tanhInHalvesLanes (Lanes x) noexcept

@@ -86,12 +86,84 @@ public:
 
     void reset() noexcept { state = {}; }
 
+    /** A stretch's constants as whole vectors, each lane its own: the same on every lane for
+        one ladder, the first ladder's on lanes 0 and 1 and a partner's on lanes 2 and 3 for a
+        pair. Every lane takes the same operations either way, so each keeps its own bits. */
+    struct LaneCoefficients
+    {
+        Lanes G, oneMinusG, twoG;
+        std::array<Lanes, 4> stateWeights, nextWeights, rise;
+        Lanes inputScale, feedbackScale, carry, lastStageRise, outputGain;
+
+        /** a's constants on lanes 0 and 1, b's on lanes 2 and 3. */
+        LaneCoefficients (const Coefficients& a, const Coefficients& b) noexcept
+        {
+            const auto lanes = [] (float x, float y) { return Lanes{x, x, y, y}; };
+            G = lanes (a.G, b.G);
+            oneMinusG = lanes (a.oneMinusG, b.oneMinusG);
+            twoG = lanes (a.twoG, b.twoG);
+            for (size_t k = 0; k < 4; ++k)
+            {
+                stateWeights[k] = lanes (a.stateWeights[k], b.stateWeights[k]);
+                nextWeights[k] = lanes (a.nextWeights[k], b.nextWeights[k]);
+                rise[k] = lanes (a.rise[k], b.rise[k]);
+            }
+            inputScale = lanes (a.inputScale, b.inputScale);
+            feedbackScale = lanes (a.feedbackScale, b.feedbackScale);
+            carry = lanes (a.carry, b.carry);
+            lastStageRise = lanes (a.lastStageRise, b.lastStageRise);
+            outputGain = lanes (a.outputGain, b.outputGain);
+        }
+
+        explicit LaneCoefficients (const Coefficients& c) noexcept : LaneCoefficients (c, c) {}
+    };
+
     /** Filters count samples: input (i) gives sample i of both channels, and the output goes
         to samples[0][i] and samples[1][i]. */
     template <typename Input>
     [[gnu::always_inline]] void process (float* const* samples, int count, const Coefficients& c, Input&& input) noexcept
     {
-        auto [s0, s1, s2, s3] = state;
+        run (state, LaneCoefficients (c), count, input,
+             [samples] (int i, Lanes y) __attribute__ ((always_inline))
+             {
+                 samples[0][i] = y[0];
+                 samples[1][i] = y[1];
+             });
+    }
+
+    /** This ladder over side a's samples on lanes 0 and 1 and other over side b's on lanes 2
+        and 3, each with its own constants: input (i) gives sample i of all four channels, and
+        lanes 0 to 3 go to a[0][i], a[1][i], b[0][i] and b[1][i]. Each ladder's output and
+        states end as its own process call would leave them. */
+    template <typename Input>
+    [[gnu::always_inline]] void processPair (TransistorLadder& other, float* const* a, float* const* b, int count,
+                                             const Coefficients& ca, const Coefficients& cb, Input&& input) noexcept
+    {
+        std::array<Lanes, 4> both;
+        for (size_t k = 0; k < 4; ++k)
+            both[k] = __builtin_shufflevector (state[k], other.state[k], 0, 1, 4, 5);
+        run (both, LaneCoefficients (ca, cb), count, input,
+             [a, b] (int i, Lanes y) __attribute__ ((always_inline))
+             {
+                 a[0][i] = y[0];
+                 a[1][i] = y[1];
+                 b[0][i] = y[2];
+                 b[1][i] = y[3];
+             });
+        // A lone ladder's idle lanes stay at zero (zero in, zero out), so they are kept so.
+        for (size_t k = 0; k < 4; ++k)
+        {
+            state[k] = __builtin_shufflevector (both[k], Lanes{}, 0, 1, 4, 5);
+            other.state[k] = __builtin_shufflevector (both[k], Lanes{}, 2, 3, 4, 5);
+        }
+    }
+
+    /** The body both forms share: output (i, y) takes sample i's four lanes. */
+    template <typename Input, typename Output>
+    [[gnu::always_inline]] static void run (std::array<Lanes, 4>& states, const LaneCoefficients& c, int count,
+                                            Input&& input, Output&& output) noexcept
+    {
+        auto [s0, s1, s2, s3] = states;
         const auto& w = c.stateWeights;
         // At the start of a stretch the feedback sum is the states' own, and there is no z yet.
         Lanes sum = w[0] * s0 + w[1] * s1 + w[2] * s2 + w[3] * s3;
@@ -99,14 +171,12 @@ public:
 
         // The constants as whole vectors held here, where the output's stores cannot touch
         // them, so the loop neither reloads nor spreads them sample after sample.
-        const Lanes G = splatLanes (c.G), oneMinusG = splatLanes (c.oneMinusG), twoG = splatLanes (c.twoG);
-        const Lanes q0 = splatLanes (c.nextWeights[0]), q1 = splatLanes (c.nextWeights[1]),
-                    q2 = splatLanes (c.nextWeights[2]), q3 = splatLanes (c.nextWeights[3]);
-        const Lanes rise0 = splatLanes (c.rise[0]), rise1 = splatLanes (c.rise[1]),
-                    rise2 = splatLanes (c.rise[2]), rise3 = splatLanes (c.rise[3]);
-        const Lanes inputScale = splatLanes (c.inputScale), feedbackScale = splatLanes (c.feedbackScale);
-        const Lanes carry = splatLanes (c.carry), lastStageRise = splatLanes (c.lastStageRise);
-        const Lanes outputGain = splatLanes (c.outputGain);
+        const Lanes G = c.G, oneMinusG = c.oneMinusG, twoG = c.twoG;
+        const auto [q0, q1, q2, q3] = c.nextWeights;
+        const auto [rise0, rise1, rise2, rise3] = c.rise;
+        const Lanes inputScale = c.inputScale, feedbackScale = c.feedbackScale;
+        const Lanes carry = c.carry, lastStageRise = c.lastStageRise;
+        const Lanes outputGain = c.outputGain;
 
         for (int i = 0; i < count; ++i)
         {
@@ -124,12 +194,10 @@ public:
             s2 += rise2 * z + twoG * (in2 - s2);
             s3 += rise3 * z + twoG * (in3 - s3);
 
-            const Lanes y = (lastStageRise * z + in4) * outputGain;
-            samples[0][i] = y[0];
-            samples[1][i] = y[1];
+            output (i, (lastStageRise * z + in4) * outputGain);
         }
 
-        state = {s0, s1, s2, s3};
+        states = {s0, s1, s2, s3};
     }
 
     /** The four stage states, first to last; lane 0 left, lane 1 right. */

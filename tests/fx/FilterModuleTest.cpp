@@ -1,3 +1,4 @@
+#include "FilterRows.h"
 #include "FxTestSupport.h"
 
 #include "engine/dsp/FilterModule.h"
@@ -15,32 +16,6 @@ using namespace test::fx;
 
 constexpr double rate = 48000.0;
 constexpr int fftOrder = 17;
-
-enum Type
-{
-    LP24,
-    LP12,
-    BP12,
-    HP12,
-    HP24
-};
-
-enum Mode
-{
-    WARM,
-    CRUNCH,
-    DIST
-};
-
-ParamRow filter (int type, float cutoff, float resonance = 0.0f, int mode = WARM, float drive = 0.0f)
-{
-    return ParamRow()
-        .set ("flt_type", (float)type)
-        .set ("flt_cut", cutoff)
-        .set ("flt_res", resonance)
-        .set ("flt_dmode", (float)mode)
-        .set ("flt_drive", drive);
-}
 
 Signal runFilter (const Signal& input, const ParamRow& params, double sampleRate = rate, float offset = 0.0f,
                   int blockSize = 512)

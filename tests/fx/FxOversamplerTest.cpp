@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <vector>
 
@@ -167,6 +169,70 @@ TEST (FxOversamplerFusedForm, EachDirectionStaysWithinItsStatedBound)
                  down.largest / down.peak);
     EXPECT_LE (up.largest, 5.0e-7 * up.peak);
     EXPECT_LE (down.largest, 5.0e-7 * down.peak);
+}
+
+// Two oversamplers run as a pair must each give exactly what they give alone, in every form
+// (the pair's 256-bit loop without FMA stands in for the plain form, with it for the fused
+// one; with the wide forms off the two run one after the other), up and down, over two
+// different programmes, through the quiet stretch where tiny states are flushed and after a
+// reset of one of them.
+TEST (FxOversamplerPair, EachGetsItsOwnBits)
+{
+    test::fx::forEachVectorForm ([&] (const char* formName)
+    {
+        const VectorForm form = vectorForm();
+        constexpr int maxBlock = 512;
+        FxOversampler pairA (maxBlock), pairB (maxBlock), aloneA (maxBlock), aloneB (maxBlock);
+        forEachProgrammeBlock (
+            [&] (int number, std::vector<float>& left, std::vector<float>& right)
+            {
+                const size_t n = left.size();
+                // Side b: the channels swapped, scaled and reversed.
+                std::vector<float> leftB (n), rightB (n);
+                for (size_t i = 0; i < n; ++i)
+                {
+                    leftB[i] = -0.7f * right[n - 1 - i];
+                    rightB[i] = 0.9f * left[n - 1 - i];
+                }
+                std::array<std::vector<float>, 4> paired{left, right, leftB, rightB}, alone = paired;
+                float* ioPaired[]{paired[0].data(), paired[1].data(), paired[2].data(), paired[3].data()};
+                float* ioAlone[]{alone[0].data(), alone[1].data(), alone[2].data(), alone[3].data()};
+                juce::dsp::AudioBlock<float> pairedA (ioPaired, 2, n), pairedB (ioPaired + 2, 2, n);
+                juce::dsp::AudioBlock<float> singleA (ioAlone, 2, n), singleB (ioAlone + 2, 2, n);
+
+                auto [upA, upB] = pairA.processSamplesUpPair (pairB, pairedA, pairedB, form);
+                std::array ups{upA, upB, aloneA.processSamplesUp (singleA, form),
+                               aloneB.processSamplesUp (singleB, form)};
+                for (size_t side = 0; side < 2; ++side)
+                    for (int ch = 0; ch < 2; ++ch)
+                        for (int i = 0; i < (int)ups[side].getNumSamples(); ++i)
+                        {
+                            const float got = ups[side].getSample (ch, i), want = ups[side + 2].getSample (ch, i);
+                            ASSERT_EQ (std::bit_cast<std::uint32_t> (got), std::bit_cast<std::uint32_t> (want))
+                                << "up, " << formName << ", block " << number << ", side " << side
+                                << ", channel " << ch << ", sample " << i;
+                            // A curve in between, as the drive and the filter put there.
+                            const float shaped = std::tanh (3.0f * want);
+                            ups[side].setSample (ch, i, shaped);
+                            ups[side + 2].setSample (ch, i, shaped);
+                        }
+
+                pairA.processSamplesDownPair (pairB, pairedA, pairedB, form);
+                aloneA.processSamplesDown (singleA, form);
+                aloneB.processSamplesDown (singleB, form);
+                for (size_t ch = 0; ch < 4; ++ch)
+                    for (size_t i = 0; i < n; ++i)
+                        ASSERT_EQ (std::bit_cast<std::uint32_t> (paired[ch][i]),
+                                   std::bit_cast<std::uint32_t> (alone[ch][i]))
+                            << "down, " << formName << ", block " << number << ", channel " << ch
+                            << ", sample " << i;
+                if (number == 40)
+                {
+                    pairB.reset();
+                    aloneB.reset();
+                }
+            });
+    });
 }
 
 } // namespace
