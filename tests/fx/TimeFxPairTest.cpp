@@ -58,7 +58,7 @@ TEST (ChorusPair, OtherModesRunApart)
     }
 }
 
-ParamRow delayRow (int model, float feedback, float ms, float sync)
+ParamRow delayRow (int model, float feedback, float ms, float pingPong, float tone, float sync)
 {
     return ParamRow()
         .set ("dly_on", 1)
@@ -67,25 +67,48 @@ ParamRow delayRow (int model, float feedback, float ms, float sync)
         .set ("dly_div", 3)
         .set ("dly_time", ms)
         .set ("dly_fb", feedback)
+        .set ("dly_tone", tone)
         .set ("dly_wow", 0.7f)
+        .set ("dly_pp", pingPong)
         .set ("dly_mix", 0.6f);
 }
 
-// The delay's loop already fills its vectors with one chain (its filters skewed on eight
-// lanes); taking two in turns in one loop did not pay, so every model, free or tempo-synced to
-// each side's own transport, runs apart, each side as alone.
-TEST (DelayPair, EveryModelRunsApart)
+// CHARACTER shares its loop in the wide forms: the two sides with their own times, feedback,
+// tone, wow and ping-pong moving between rows, free and tempo-synced (each side's echo then
+// follows its own transport's tempo). In the plain form it runs apart, as alone.
+TEST (DelayPair, CharacterSidesGetTheirOwnBits)
+{
+    for (const float sync : {0.0f, 1.0f})
+    {
+        const std::vector<ParamRow> rowsA{delayRow (0, 0.9f, 40.0f, 0.0f, 0.5f, sync),
+                                          delayRow (0, 0.5f, 23.0f, 1.0f, 0.1f, sync).set ("dly_wow", 0.0f),
+                                          delayRow (0, 1.0f, 61.0f, 0.0f, 0.9f, sync)};
+        const std::vector<ParamRow> rowsB{delayRow (0, 0.3f, 17.0f, 1.0f, 0.8f, sync),
+                                          delayRow (0, 1.0f, 55.0f, 0.0f, 0.3f, sync),
+                                          delayRow (0, 0.7f, 0.5f, 1.0f, 0.6f, sync).set ("dly_wow", 1.0f)};
+        const std::string what = sync > 0.5f ? "character, synced" : "character";
+        const double share = expectPairGivesEachItsOwnBits ([] { return std::make_unique<DelayModule>(); },
+                                                            rowsA, rowsB, what);
+        EXPECT_EQ (share, tsr::dsp::wideVectorsAvailable() ? 1.0 : 0.0) << what;
+    }
+}
+
+// The other models' loops already fill their vectors with one chain (the filters skewed on
+// eight lanes) and run apart, as does CHARACTER beside another model.
+TEST (DelayPair, OtherModelsRunApart)
 {
     const auto make = [] { return std::make_unique<DelayModule>(); };
-    for (int model = 0; model < 5; ++model)
-        for (const float sync : {0.0f, 1.0f})
-        {
-            const std::string what = "model " + std::to_string (model) + (sync > 0.5f ? ", synced" : "");
-            EXPECT_EQ (expectPairGivesEachItsOwnBits (make, {delayRow (model, 0.9f, 40.0f, sync)},
-                                                      {delayRow (model, 0.3f, 17.0f, sync)}, what, 3000),
-                       0.0)
-                << what;
-        }
+    for (int model = 1; model < 5; ++model)
+    {
+        const std::string what = "model " + std::to_string (model);
+        const auto rowB = delayRow (model, 0.3f, 17.0f, 1.0f, 0.8f, 1.0f);
+        EXPECT_EQ (expectPairGivesEachItsOwnBits (make, {delayRow (model, 0.9f, 40.0f, 0.0f, 0.5f, 0.0f)}, {rowB},
+                                                  what, 3000),
+                   0.0);
+        EXPECT_EQ (expectPairGivesEachItsOwnBits (make, {delayRow (0, 0.9f, 40.0f, 0.0f, 0.5f, 0.0f)}, {rowB},
+                                                  "character beside " + what, 3000),
+                   0.0);
+    }
 }
 
 // The reverb's network fills its eight lanes with one chain's lines: it runs apart.
