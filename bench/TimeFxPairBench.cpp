@@ -63,12 +63,14 @@ void runTimeFxPair (benchmark::State& state, const char* modeId)
         offset = (offset + blockFrames) % (source.size() - blockFrames);
         state.ResumeTiming();
 
-        const tsr::dsp::FxPairSide a{sides[0].left.data(), sides[0].right.data(), sides[0].row.data(), &transport};
-        const tsr::dsp::FxPairSide b{sides[1].left.data(), sides[1].right.data(), sides[1].row.data(), &transport};
+        const tsr::dsp::FxPairSide a{sides[0].left.data(), sides[0].right.data(), sides[0].row.data(),
+                                     &transport};
+        const tsr::dsp::FxPairSide b{sides[1].left.data(), sides[1].right.data(), sides[1].row.data(),
+                                     &transport};
         if (!modules[0].processPair (modules[1], a, b, blockFrames))
             for (size_t s = 0; s < sides.size(); ++s)
-                modules[s].process (sides[s].left.data(), sides[s].right.data(), blockFrames, sides[s].row.data(),
-                                    &transport);
+                modules[s].process (sides[s].left.data(), sides[s].right.data(), blockFrames,
+                                    sides[s].row.data(), &transport);
         benchmark::DoNotOptimize (sides[0].left.data());
         benchmark::DoNotOptimize (sides[1].left.data());
     }

@@ -626,7 +626,8 @@ void ChorusModule::runSubtlePair (ChorusModule& partner, const PairRun& a, const
     runSubtlePairAs (partner, a, b, n);
 }
 
-void ChorusModule::runSubtlePairFused (ChorusModule& partner, const PairRun& a, const PairRun& b, int n) noexcept
+void ChorusModule::runSubtlePairFused (ChorusModule& partner, const PairRun& a, const PairRun& b,
+                                       int n) noexcept
 {
     runSubtlePairAs (partner, a, b, n);
 }

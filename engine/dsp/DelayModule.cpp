@@ -497,7 +497,7 @@ namespace
 [[gnu::always_inline]] inline Lanes unfusedLanes (Lanes a, Lanes b) noexcept
 {
     Lanes product = a * b;
-    asm ("" : "+x"(product));
+    asm("" : "+x"(product));
     return product;
 }
 
@@ -549,7 +549,8 @@ namespace
     const Lanes flutterStep = both (ba.flutterStep, bb.flutterStep);
     Lanes now = both (first.timeNow, partner.timeNow);
     const Lanes target = both (ba.target, bb.target), glide = both (ba.glide, bb.glide);
-    const Lanes wowFrames = both (ba.wowFrames, bb.wowFrames), flutterFrames = both (ba.flutterFrames, bb.flutterFrames);
+    const Lanes wowFrames = both (ba.wowFrames, bb.wowFrames),
+                flutterFrames = both (ba.flutterFrames, bb.flutterFrames);
     RandomDrift& driftA = first.drift;
     RandomDrift& driftB = partner.drift;
     std::uint32_t seedA = driftA.seed, seedB = driftB.seed;
@@ -607,7 +608,8 @@ namespace
             const Lanes w = stage2;
             const Lanes reach = now + w * wowFrames + parabolicSineLanes (phase) * flutterFrames;
             const Lanes d = reach < 8.0f ? Lanes{} + 8.0f : reach;
-            const Lanes wet4 = LinePairCursor::readTwo (readerA, readerB, __builtin_shufflevector (d, d, 0, 0, 1, 1));
+            const Lanes wet4 =
+                LinePairCursor::readTwo (readerA, readerB, __builtin_shufflevector (d, d, 0, 0, 1, 1));
             const Lanes wetL = __builtin_shufflevector (wet4, wet4, 0, 2, 0, 2);
             const Lanes wetR = __builtin_shufflevector (wet4, wet4, 1, 3, 1, 3);
 
@@ -618,7 +620,7 @@ namespace
             // copy of fb the compiler cannot see through, so it does not share them with the
             // straight way, whose adds they would then no longer fuse with, as enter's do.
             Lanes fbCrossed = fb;
-            asm ("" : "+x"(fbCrossed));
+            asm("" : "+x"(fbCrossed));
             const Lanes crossedL = 0.5f * (dryL + dryR) + fbCrossed * wetR;
             const Lanes crossedR = fbCrossed * wetL;
             const Lanes straightL = dryL + fb * wetL;
@@ -665,8 +667,10 @@ namespace
             else
             {
                 // Frames::written of CHARACTER, on each side's two frames.
-                const Lanes wA = 0.9f * fastTanhLanes (1.0333334f * __builtin_shufflevector (waitingA, yA, 0, 1, 4, 5));
-                const Lanes wB = 0.9f * fastTanhLanes (1.0333334f * __builtin_shufflevector (waitingB, yB, 0, 1, 4, 5));
+                const Lanes wA =
+                    0.9f * fastTanhLanes (1.0333334f * __builtin_shufflevector (waitingA, yA, 0, 1, 4, 5));
+                const Lanes wB =
+                    0.9f * fastTanhLanes (1.0333334f * __builtin_shufflevector (waitingB, yB, 0, 1, 4, 5));
                 writerA.write (wA[0], wA[1]);
                 writerA.write (wA[2], wA[3]);
                 writerB.write (wB[0], wB[1]);
@@ -709,12 +713,14 @@ namespace
 }
 
 // Defined after the body, so that the body is inlined into each.
-void DelayModule::runCharacterPairWide (DelayModule& partner, const PairRun& a, const PairRun& b, int n) noexcept
+void DelayModule::runCharacterPairWide (DelayModule& partner, const PairRun& a, const PairRun& b,
+                                        int n) noexcept
 {
     runCharacterPairAs (partner, a, b, n);
 }
 
-void DelayModule::runCharacterPairFused (DelayModule& partner, const PairRun& a, const PairRun& b, int n) noexcept
+void DelayModule::runCharacterPairFused (DelayModule& partner, const PairRun& a, const PairRun& b,
+                                         int n) noexcept
 {
     runCharacterPairAs (partner, a, b, n);
 }

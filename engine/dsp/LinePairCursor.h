@@ -100,7 +100,8 @@ struct LinePairCursor
         operations (start's limits, index and fraction, taken on four lanes at once). */
     static Lanes readTwo (const LinePairCursor& a, const LinePairCursor& b, Lanes delays) noexcept
     {
-        const Lanes longest{(float)(a.mask - 4), (float)(a.mask - 4), (float)(b.mask - 4), (float)(b.mask - 4)};
+        const Lanes longest{(float)(a.mask - 4), (float)(a.mask - 4), (float)(b.mask - 4),
+                            (float)(b.mask - 4)};
         const Lanes held = longest < delays ? longest : delays; // std::min (delay, longest)
         const Lanes d = delays >= 2.0f ? held : Lanes{} + 2.0f; // a delay that is not a number reads as 2
         const IntLanes whole = __builtin_convertvector(d, IntLanes);

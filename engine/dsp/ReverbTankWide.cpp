@@ -70,8 +70,8 @@ namespace
     `lineStart` holds each line's first sample's place in `line` (k × stride), so a read's
     place comes out of the vector whole and, unsigned, needs no widening before the load. */
 [[gnu::always_inline]] TSR_WIDE_VECTORS inline WideLanes readLines (WideLanes position, const float* line,
-                                                                    WideInts lineStart, int w, WideLanes longest,
-                                                                    int lineMask) noexcept
+                                                                    WideInts lineStart, int w,
+                                                                    WideLanes longest, int lineMask) noexcept
 {
     // maxps gives its second operand, 2, where the position is not a number.
     WideLanes d = (WideLanes)_mm256_max_ps ((__m256)position, _mm256_set1_ps (2.0f));
@@ -100,17 +100,22 @@ namespace
 [[gnu::always_inline]] TSR_WIDE_VECTORS inline WideLanes unfusedWide (float a, WideLanes b) noexcept
 {
     WideLanes product = a * b;
-    asm ("" : "+x"(product));
+    asm("" : "+x"(product));
     return product;
 }
 
 /** The 8 × 8 transposition: row k of the result holds lane k of v[0..7]. */
-[[gnu::always_inline]] TSR_WIDE_VECTORS inline void transposeEight (const WideLanes* v, WideLanes* rows) noexcept
+[[gnu::always_inline]] TSR_WIDE_VECTORS inline void transposeEight (const WideLanes* v,
+                                                                    WideLanes* rows) noexcept
 {
-    const auto t0 = _mm256_unpacklo_ps ((__m256)v[0], (__m256)v[1]), t1 = _mm256_unpackhi_ps ((__m256)v[0], (__m256)v[1]);
-    const auto t2 = _mm256_unpacklo_ps ((__m256)v[2], (__m256)v[3]), t3 = _mm256_unpackhi_ps ((__m256)v[2], (__m256)v[3]);
-    const auto t4 = _mm256_unpacklo_ps ((__m256)v[4], (__m256)v[5]), t5 = _mm256_unpackhi_ps ((__m256)v[4], (__m256)v[5]);
-    const auto t6 = _mm256_unpacklo_ps ((__m256)v[6], (__m256)v[7]), t7 = _mm256_unpackhi_ps ((__m256)v[6], (__m256)v[7]);
+    const auto t0 = _mm256_unpacklo_ps ((__m256)v[0], (__m256)v[1]),
+               t1 = _mm256_unpackhi_ps ((__m256)v[0], (__m256)v[1]);
+    const auto t2 = _mm256_unpacklo_ps ((__m256)v[2], (__m256)v[3]),
+               t3 = _mm256_unpackhi_ps ((__m256)v[2], (__m256)v[3]);
+    const auto t4 = _mm256_unpacklo_ps ((__m256)v[4], (__m256)v[5]),
+               t5 = _mm256_unpackhi_ps ((__m256)v[4], (__m256)v[5]);
+    const auto t6 = _mm256_unpacklo_ps ((__m256)v[6], (__m256)v[7]),
+               t7 = _mm256_unpackhi_ps ((__m256)v[6], (__m256)v[7]);
     const auto s0 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (1, 0, 1, 0));
     const auto s1 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (3, 2, 3, 2));
     const auto s2 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (1, 0, 1, 0));
@@ -131,15 +136,15 @@ namespace
 
 /** The end of eight frames whose damped line outputs are `held` (one frame each): the sums
     of sumReverbLines for each frame into out (four floats a frame), and what each line is fed,
-    written from `w` on (a write below `guard` also past the line's end). Turned so that one vector holds one line's eight frames, every value
-    takes the frame loop's operations in its order: sumReverbLines adds line after line, each
-    times a sign of ±1 or 0, and a product with ±1 is exact, so its add is the add or subtract
+    written from `w` on (a write below `guard` also past the line's end). Turned so that one vector holds one
+   line's eight frames, every value takes the frame loop's operations in its order: sumReverbLines adds line
+   after line, each times a sign of ±1 or 0, and a product with ±1 is exact, so its add is the add or subtract
     below to the bit, fused or not. The mean and input products stay unfused, as the frame loop's
     scalar ones are. */
 template <bool quantise>
-[[gnu::always_inline]] TSR_WIDE_VECTORS inline void writeEight (const WideLanes* held, const float* input,
-                                                                float* out, WideLanes vintage, float* line,
-                                                                int stride, int size, int guard, int w) noexcept
+[[gnu::always_inline]] TSR_WIDE_VECTORS inline void
+writeEight (const WideLanes* held, const float* input, float* out, WideLanes vintage, float* line, int stride,
+            int size, int guard, int w) noexcept
 {
     WideLanes rows[8];
     transposeEight (held, rows);
@@ -154,10 +159,14 @@ template <bool quantise>
     }
 
     // Back to four floats a frame: {sum, left, right, spare}.
-    const auto a = _mm256_unpacklo_ps ((__m256)sum, (__m256)left), b = _mm256_unpacklo_ps ((__m256)right, (__m256)spare);
-    const auto c = _mm256_unpackhi_ps ((__m256)sum, (__m256)left), d = _mm256_unpackhi_ps ((__m256)right, (__m256)spare);
-    const auto f0 = _mm256_shuffle_ps (a, b, _MM_SHUFFLE (1, 0, 1, 0)), f1 = _mm256_shuffle_ps (a, b, _MM_SHUFFLE (3, 2, 3, 2));
-    const auto f2 = _mm256_shuffle_ps (c, d, _MM_SHUFFLE (1, 0, 1, 0)), f3 = _mm256_shuffle_ps (c, d, _MM_SHUFFLE (3, 2, 3, 2));
+    const auto a = _mm256_unpacklo_ps ((__m256)sum, (__m256)left),
+               b = _mm256_unpacklo_ps ((__m256)right, (__m256)spare);
+    const auto c = _mm256_unpackhi_ps ((__m256)sum, (__m256)left),
+               d = _mm256_unpackhi_ps ((__m256)right, (__m256)spare);
+    const auto f0 = _mm256_shuffle_ps (a, b, _MM_SHUFFLE (1, 0, 1, 0)),
+               f1 = _mm256_shuffle_ps (a, b, _MM_SHUFFLE (3, 2, 3, 2));
+    const auto f2 = _mm256_shuffle_ps (c, d, _MM_SHUFFLE (1, 0, 1, 0)),
+               f3 = _mm256_shuffle_ps (c, d, _MM_SHUFFLE (3, 2, 3, 2));
     _mm256_storeu_ps (out, _mm256_permute2f128_ps (f0, f1, 0x20));
     _mm256_storeu_ps (out + 8, _mm256_permute2f128_ps (f2, f3, 0x20));
     _mm256_storeu_ps (out + 16, _mm256_permute2f128_ps (f0, f1, 0x31));
@@ -276,10 +285,10 @@ ReverbTank::runWideAs (const float* input, float* out, int count, const Settings
             {
                 float z[numLines]; // read with an unaligned load
                 for (int k = 0; k < numLines; ++k)
-                    z[k] = diffusers[(size_t)((((diffuserWrite - settings.diffuserDelay[(size_t)k]) &
-                                                diffuserMask) *
-                                               numLines) +
-                                              k)];
+                    z[k] = diffusers[(
+                        size_t)((((diffuserWrite - settings.diffuserDelay[(size_t)k]) & diffuserMask) *
+                                 numLines) +
+                                k)];
                 const WideLanes zw = loadWide (z);
                 const WideLanes v = y + 0.5f * zw;
                 storeWide (diffusers.data() + diffuserWrite * numLines, v);

@@ -34,12 +34,14 @@ ParamRow chorusRow (int mode, float rate, float depth, float age, float mix)
 // between rows, so the smoothers, the LFOs and the taps of the two sides all differ.
 TEST (ChorusPair, SubtleSidesGetTheirOwnBits)
 {
-    const std::vector<ParamRow> rowsA{chorusRow (0, 0.5f, 0.5f, 0.3f, 0.5f), chorusRow (0, 7.0f, 1.0f, 0.0f, 0.9f),
+    const std::vector<ParamRow> rowsA{chorusRow (0, 0.5f, 0.5f, 0.3f, 0.5f),
+                                      chorusRow (0, 7.0f, 1.0f, 0.0f, 0.9f),
                                       chorusRow (0, 0.05f, 0.1f, 1.0f, 0.2f)};
-    const std::vector<ParamRow> rowsB{chorusRow (0, 3.1f, 0.8f, 0.7f, 1.0f), chorusRow (0, 0.2f, 0.3f, 0.5f, 0.0f),
+    const std::vector<ParamRow> rowsB{chorusRow (0, 3.1f, 0.8f, 0.7f, 1.0f),
+                                      chorusRow (0, 0.2f, 0.3f, 0.5f, 0.0f),
                                       chorusRow (0, 10.0f, 0.6f, 0.1f, 0.6f)};
-    const double share =
-        expectPairGivesEachItsOwnBits ([] { return std::make_unique<ChorusModule>(); }, rowsA, rowsB, "subtle");
+    const double share = expectPairGivesEachItsOwnBits ([] { return std::make_unique<ChorusModule>(); },
+                                                        rowsA, rowsB, "subtle");
     EXPECT_EQ (share, 1.0);
 }
 
@@ -51,7 +53,8 @@ TEST (ChorusPair, OtherModesRunApart)
     {
         const std::vector<ParamRow> rowsA{chorusRow (mode, 0.5f, 0.5f, 0.3f, 0.5f)};
         const std::vector<ParamRow> rowsB{chorusRow (mode, 3.1f, 0.8f, 0.7f, 1.0f)};
-        EXPECT_EQ (expectPairGivesEachItsOwnBits (make, rowsA, rowsB, "mode " + std::to_string (mode), 3000), 0.0);
+        EXPECT_EQ (expectPairGivesEachItsOwnBits (make, rowsA, rowsB, "mode " + std::to_string (mode), 3000),
+                   0.0);
         EXPECT_EQ (expectPairGivesEachItsOwnBits (make, {chorusRow (0, 0.5f, 0.5f, 0.3f, 0.5f)}, rowsB,
                                                   "subtle beside mode " + std::to_string (mode), 3000),
                    0.0);
@@ -102,8 +105,8 @@ TEST (DelayPair, OtherModelsRunApart)
     {
         const std::string what = "model " + std::to_string (model);
         const auto rowB = delayRow (model, 0.3f, 17.0f, 1.0f, 0.8f, 1.0f);
-        EXPECT_EQ (expectPairGivesEachItsOwnBits (make, {delayRow (model, 0.9f, 40.0f, 0.0f, 0.5f, 0.0f)}, {rowB},
-                                                  what, 3000),
+        EXPECT_EQ (expectPairGivesEachItsOwnBits (make, {delayRow (model, 0.9f, 40.0f, 0.0f, 0.5f, 0.0f)},
+                                                  {rowB}, what, 3000),
                    0.0);
         EXPECT_EQ (expectPairGivesEachItsOwnBits (make, {delayRow (0, 0.9f, 40.0f, 0.0f, 0.5f, 0.0f)}, {rowB},
                                                   "character beside " + what, 3000),
@@ -119,7 +122,8 @@ TEST (ReverbPair, EveryModelRunsApart)
     {
         const ParamRow a = ParamRow().set ("rev_on", 1).set ("rev_model", (float)model);
         const ParamRow b = ParamRow (a).set ("rev_size", 0.9f).set ("rev_mix", 0.7f);
-        EXPECT_EQ (expectPairGivesEachItsOwnBits (make, {a}, {b}, "model " + std::to_string (model), 3000), 0.0);
+        EXPECT_EQ (expectPairGivesEachItsOwnBits (make, {a}, {b}, "model " + std::to_string (model), 3000),
+                   0.0);
     }
 }
 
