@@ -198,8 +198,7 @@ struct ChorusModule::Block
     float depthScale;
 };
 
-void ChorusModule::process (float* left, float* right, int n, const float* padParams,
-                            const FxTransport* /*the chorus runs free of the tempo*/)
+int ChorusModule::startBlock (const float* padParams, Block& b) noexcept
 {
     const int mode = paramChoice (padParams[rowMode], crispStereo);
     const float rateTarget = readParam (padParams, rowRate, 0.02f, 12.0f);
@@ -236,7 +235,15 @@ void ChorusModule::process (float* left, float* right, int n, const float* padPa
     const float clockLimit = bucketBrigade ? 250.0f / shape.nominalMs * shape.stages : 1.0e6f;
     setWetCutoff (std::min ({baseCutoff, clockLimit, 0.45f * (float)sampleRate}));
 
-    const Block b{rateTarget, depthTarget, mixTarget, grit, shape.depthScale};
+    b = Block{rateTarget, depthTarget, mixTarget, grit, shape.depthScale};
+    return mode;
+}
+
+void ChorusModule::process (float* left, float* right, int n, const float* padParams,
+                            const FxTransport* /*the chorus runs free of the tempo*/)
+{
+    Block b;
+    const int mode = startBlock (padParams, b);
     const bool fused = useFusedVectors();
     switch (mode)
     {
@@ -247,6 +254,26 @@ void ChorusModule::process (float* left, float* right, int n, const float* padPa
         case vintage: fused ? runFused<vintage> (left, right, n, b) : run<vintage> (left, right, n, b); break;
         default: fused ? runFused<crispStereo> (left, right, n, b) : run<crispStereo> (left, right, n, b); break;
     }
+}
+
+bool ChorusModule::processPair (FxModule& partnerModule, const FxPairSide& a, const FxPairSide& b, int n)
+{
+    // Only SUBTLE's loop is mostly per-frame scalar work the two sides can share lanes for;
+    // the other modes run apart.
+    if (paramChoice (a.padParams[rowMode], crispStereo) != subtle ||
+        paramChoice (b.padParams[rowMode], crispStereo) != subtle)
+        return false;
+
+    auto& partner = static_cast<ChorusModule&> (partnerModule);
+    Block blockA, blockB;
+    startBlock (a.padParams, blockA);
+    partner.startBlock (b.padParams, blockB);
+    const PairRun runA{a.left, a.right, &blockA}, runB{b.left, b.right, &blockB};
+    if (useFusedVectors())
+        runSubtlePairFused (partner, runA, runB, n);
+    else
+        runSubtlePair (partner, runA, runB, n);
+    return true;
 }
 
 template <int Mode>
@@ -454,6 +481,155 @@ template <int Mode>
     crispHp1 = crisp1;
     crispHp2 = crisp2;
     sideHp = side;
+}
+
+namespace
+{
+/** parabolicSine on every lane, in its operations and order. */
+[[gnu::always_inline]] inline Lanes parabolicSineLanes (Lanes phase) noexcept
+{
+    constexpr float pi = 3.14159265358979f;
+    constexpr float b = 4.0f / pi;
+    constexpr float c = 4.0f / (pi * pi);
+
+    Lanes x = 2.0f * pi * phase;
+    x = x > pi ? x - 2.0f * pi : x;
+    const Lanes y = b * x - c * x * absLanes (x);
+    return y + 0.225f * (y * absLanes (y) - y);
+}
+
+/** wrapPhase on every lane. */
+[[gnu::always_inline]] inline Lanes wrapPhaseLanes (Lanes p) noexcept
+{
+    return p >= 1.0f ? p - 1.0f : p;
+}
+} // namespace
+
+// SUBTLE's frames of two modules at once: what runAs<subtle> does per frame in scalars (the
+// phase, the input level, the mix and the side filter) runs with this module on lane 0 and the
+// partner on lane 1, each lane in runAs's operations and order; the four taps come in one
+// Hermite read, and each side keeps its own wet sections. So each side's bits are its own.
+[[gnu::always_inline]] inline void ChorusModule::runSubtlePairAs (ChorusModule& partner, const PairRun& a,
+                                                                  const PairRun& b, int n) noexcept
+{
+    ChorusModule& first = *this;
+    const float r = (float)sampleRate; // the same rate on both sides: a pair shares its host
+    const Lanes framesPerMs = splatLanes (0.001f * (float)first.sampleRate);
+    const Lanes framesPerMsB = splatLanes (0.001f * (float)partner.sampleRate);
+    const Lanes perMs = Lanes{framesPerMs[0], framesPerMs[0], framesPerMsB[0], framesPerMsB[0]};
+    LinePairCursor lineA (first.delay), lineB (partner.delay);
+    Lanes lfoPhase{first.phase, partner.phase, 0.0f, 0.0f};
+    Lanes level{first.inputLevel, partner.inputLevel, 0.0f, 0.0f};
+    const Lanes levelCoefficient{first.inputLevelCoef, partner.inputLevelCoef, 0.0f, 0.0f};
+    Lanes mixValue{first.mix.value, partner.mix.value, 0.0f, 0.0f};
+    const Lanes mixCoefficient{first.mix.coefficient, partner.mix.coefficient, 0.0f, 0.0f};
+    const Lanes mixTarget{a.block->mixTarget, b.block->mixTarget, 0.0f, 0.0f};
+    const Lanes depthScale{a.block->depthScale, b.block->depthScale, 0.0f, 0.0f};
+    SvfPair side (first.sideHp, partner.sideHp);
+    SkewedWetSections wetA (first.wetA1, first.wetB1, first.wetA2, first.wetB2);
+    SkewedWetSections wetB (partner.wetA1, partner.wetB1, partner.wetA2, partner.wetB2);
+
+    // What frame i of both sides' dry inputs and their wet sections' outputs leave in the outputs.
+    // The frame's dry input comes from the step before, which read it.
+    Lanes lastDryL{}, lastDryR{};
+    const auto mixFrame = [&] (int i, Lanes wetOfA, Lanes wetOfB)
+    {
+        const Lanes dryL = lastDryL, dryR = lastDryR;
+        const Lanes wetL = __builtin_shufflevector (wetOfA, wetOfB, 0, 4, 2, 6);
+        const Lanes wetR = __builtin_shufflevector (wetOfA, wetOfB, 1, 5, 3, 7);
+        mixValue = mixTarget + (mixValue - mixTarget) * mixCoefficient;
+        const Lanes e = 0.7f * side.tick (0.5f * (wetL - wetR)) * mixValue;
+        const Lanes outL = dryL + e;
+        const Lanes outR = dryR - e;
+        a.left[i] = outL[0];
+        b.left[i] = outL[1];
+        a.right[i] = outR[0];
+        b.right[i] = outR[1];
+    };
+
+    ParamSmoother rateA = first.rate, depthA = first.depth, rateB = partner.rate, depthB = partner.depth;
+    advanceRate (rateA, a.block->rateTarget, std::min (subBlock, n));
+    depthA.advance (a.block->depthTarget, std::min (subBlock, n));
+    advanceRate (rateB, b.block->rateTarget, std::min (subBlock, n));
+    depthB.advance (b.block->depthTarget, std::min (subBlock, n));
+    for (int start = 0; start < n; start += subBlock)
+    {
+        const int count = std::min (subBlock, n - start);
+        const Lanes delta{rateA.value / r, rateB.value / (float)partner.sampleRate, 0.0f, 0.0f};
+        const Lanes dep{depthA.value, depthB.value, 0.0f, 0.0f};
+        const int nextCount = std::min (subBlock, n - start - count);
+        advanceRate (rateA, a.block->rateTarget, nextCount);
+        depthA.advance (a.block->depthTarget, nextCount);
+        advanceRate (rateB, b.block->rateTarget, nextCount);
+        depthB.advance (b.block->depthTarget, nextCount);
+
+        for (int i = start; i < start + count; ++i)
+        {
+            // speed is 1 in SUBTLE: unfusedProduct (1, delta) is delta.
+            lfoPhase = wrapPhaseLanes (lfoPhase + delta);
+
+            const Lanes dryL{a.left[i], b.left[i], 0.0f, 0.0f};
+            const Lanes dryR{a.right[i], b.right[i], 0.0f, 0.0f};
+            const Lanes mid = 0.5f * (dryL + dryR);
+            const Lanes magnitude = absLanes (mid);
+            level = magnitude + (level - magnitude) * levelCoefficient;
+            lineA.write (mid[0]);
+            lineB.write (mid[1]);
+
+            const Lanes l = parabolicSineLanes (lfoPhase) * dep * depthScale;
+            const Lanes msL = 5.3f + l, msR = 7.9f - l;
+            const Lanes ms = __builtin_shufflevector (msL, msR, 0, 4, 1, 5) * perMs;
+            const Lanes taps = LinePairCursor::readTwo (lineA, lineB, ms);
+            const Lanes tapA = __builtin_shufflevector (taps, Lanes{}, 0, 1, 4, 5);
+            const Lanes tapB = __builtin_shufflevector (taps, Lanes{}, 2, 3, 4, 5);
+
+            if (i == 0)
+            {
+                wetA.first (tapA);
+                wetB.first (tapB);
+            }
+            else
+            {
+                const Lanes wetOfA = wetA.next (tapA);
+                mixFrame (i - 1, wetOfA, wetB.next (tapB));
+            }
+            lastDryL = dryL;
+            lastDryR = dryR;
+        }
+    }
+    if (n > 0)
+    {
+        const Lanes wetOfA = wetA.last();
+        mixFrame (n - 1, wetOfA, wetB.last());
+    }
+
+    wetA.store (first.wetA1, first.wetB1, first.wetA2, first.wetB2);
+    wetB.store (partner.wetA1, partner.wetB1, partner.wetA2, partner.wetB2);
+    lineA.store (first.delay);
+    lineB.store (partner.delay);
+    side.store (first.sideHp, partner.sideHp);
+    first.rate = rateA;
+    first.depth = depthA;
+    partner.rate = rateB;
+    partner.depth = depthB;
+    first.phase = lfoPhase[0];
+    partner.phase = lfoPhase[1];
+    first.inputLevel = level[0];
+    partner.inputLevel = level[1];
+    first.mix.value = mixValue[0];
+    partner.mix.value = mixValue[1];
+}
+
+// Defined after the body, so that the body is inlined into each.
+void ChorusModule::runSubtlePair (ChorusModule& partner, const PairRun& a, const PairRun& b, int n) noexcept
+{
+    runSubtlePairAs (partner, a, b, n);
+}
+
+void ChorusModule::runSubtlePairFused (ChorusModule& partner, const PairRun& a, const PairRun& b,
+                                       int n) noexcept
+{
+    runSubtlePairAs (partner, a, b, n);
 }
 
 } // namespace tsr::dsp

@@ -36,11 +36,31 @@ public:
     void reset() override;
     void process (float* left, float* right, int n, const float* padParams,
                   const FxTransport* transport) override;
+    /** Two SUBTLE modules' frames in one loop, the per-frame work of both on the lanes of one
+        vector; other modes run apart. */
+    bool processPair (FxModule& partner, const FxPairSide& a, const FxPairSide& b, int n) override;
 
 private:
     void setWetCutoff (float cutoff) noexcept;
 
     struct Block;
+
+    /** One side of a paired block: its frames and its block's set-up. */
+    struct PairRun
+    {
+        float* left;
+        float* right;
+        const Block* block;
+    };
+
+    /** The block's parameters read, the smoothers started and the wet cutoff set; the mode. */
+    int startBlock (const float* padParams, Block& b) noexcept;
+
+    /** SUBTLE on this module over a and partner over b at once, in the plain and the fused form. */
+    void runSubtlePair (ChorusModule& partner, const PairRun& a, const PairRun& b, int n) noexcept;
+    TSR_FUSED_VECTORS void runSubtlePairFused (ChorusModule& partner, const PairRun& a, const PairRun& b,
+                                               int n) noexcept;
+    void runSubtlePairAs (ChorusModule& partner, const PairRun& a, const PairRun& b, int n) noexcept;
 
     /** The frames of one block in one mode; the two wet paths run on the lanes of one vector. */
     template <int Mode>

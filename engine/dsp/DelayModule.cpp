@@ -143,8 +143,7 @@ struct DelayModule::Block
     bool pingPong;
 };
 
-void DelayModule::process (float* left, float* right, int n, const float* padParams,
-                           const FxTransport* transport)
+int DelayModule::startBlock (const float* padParams, const FxTransport* transport, Block& block) noexcept
 {
     const int model = paramChoice (padParams[rowModel], diffused);
     const auto& shape = modelShapes[(size_t)model];
@@ -188,7 +187,7 @@ void DelayModule::process (float* left, float* right, int n, const float* padPar
         toneCutoff = std::min (toneCutoff, (float)(1024.0 / seconds));
     setUpPaths (model, toneCutoff, shape.highPass);
 
-    const Block b{target,
+    block = Block{target,
                   (float)(1.0 - std::exp ((model == character ? -4.0 : -12.5) / r)),
                   shape.wowMs * 0.001f * wow * (float)r,
                   shape.flutterMs * 0.001f * wow * (float)r,
@@ -197,7 +196,14 @@ void DelayModule::process (float* left, float* right, int n, const float* padPar
                   mixTarget,
                   pingPong};
 
-    switch (model)
+    return model;
+}
+
+void DelayModule::process (float* left, float* right, int n, const float* padParams,
+                           const FxTransport* transport)
+{
+    Block b;
+    switch (startBlock (padParams, transport, b))
     {
         case character: runIn<character> (left, right, n, b); break;
         case warm: runIn<warm> (left, right, n, b); break;
@@ -205,6 +211,28 @@ void DelayModule::process (float* left, float* right, int n, const float* padPar
         case rhythmic: runIn<rhythmic> (left, right, n, b); break;
         default: runIn<diffused> (left, right, n, b); break;
     }
+}
+
+bool DelayModule::processPair (FxModule& partnerModule, const FxPairSide& a, const FxPairSide& b, int n)
+{
+    // Only CHARACTER's frames, in a wide form, share a loop: its per-frame glide, drift, flutter,
+    // smoothers and reads take the two sides on the lanes of one vector. The other models and
+    // the plain form run apart.
+    const VectorForm form = vectorForm();
+    if (form == VectorForm::plain || paramChoice (a.padParams[rowModel], diffused) != character ||
+        paramChoice (b.padParams[rowModel], diffused) != character)
+        return false;
+
+    auto& partner = static_cast<DelayModule&> (partnerModule);
+    Block blockA, blockB;
+    startBlock (a.padParams, a.transport, blockA);
+    partner.startBlock (b.padParams, b.transport, blockB);
+    const PairRun runA{a.left, a.right, &blockA}, runB{b.left, b.right, &blockB};
+    if (form == VectorForm::fused)
+        runCharacterPairFused (partner, runA, runB, n);
+    else
+        runCharacterPairWide (partner, runA, runB, n);
+    return true;
 }
 
 template <int Model>
@@ -461,6 +489,240 @@ template <int Model>
     }
     frames.store();
     chain.store (records, stages);
+}
+
+namespace
+{
+/** unfusedProduct on every lane. */
+[[gnu::always_inline]] inline Lanes unfusedLanes (Lanes a, Lanes b) noexcept
+{
+    Lanes product = a * b;
+    asm("" : "+x"(product));
+    return product;
+}
+
+/** parabolicSine on every lane, in its operations and order. */
+[[gnu::always_inline]] inline Lanes parabolicSineLanes (Lanes phase) noexcept
+{
+    constexpr float pi = 3.14159265358979f;
+    constexpr float b = 4.0f / pi;
+    constexpr float c = 4.0f / (pi * pi);
+
+    Lanes x = 2.0f * pi * phase;
+    x = x > pi ? x - 2.0f * pi : x;
+    const Lanes y = b * x - c * x * absLanes (x);
+    return y + 0.225f * (y * absLanes (y) - y);
+}
+
+/** Lane 0 of a and of b. */
+[[gnu::always_inline]] inline Lanes firstLanes (Lanes a, Lanes b) noexcept
+{
+    return __builtin_shufflevector (a, b, 0, 4, 2, 6);
+}
+
+/** Lane 1 of a and of b. */
+[[gnu::always_inline]] inline Lanes secondLanes (Lanes a, Lanes b) noexcept
+{
+    return __builtin_shufflevector (a, b, 1, 5, 3, 7);
+}
+} // namespace
+
+// CHARACTER's frames of two modules at once. What Frames::enter does per frame in scalars (the
+// level, the flutter phase, the glide, the drift, the smoothers and the gains) runs with this
+// module on lane 0 and the partner on lane 1, each lane in enter's operations and order; both
+// sides' taps come in one Hermite read; each side keeps its own skewed chain and writes as
+// runSkewedAs does. So each side's bits are its own.
+[[gnu::always_inline]] inline void DelayModule::runCharacterPairAs (DelayModule& partner, const PairRun& a,
+                                                                    const PairRun& b, int n) noexcept
+{
+    constexpr int stages = 4;
+    DelayModule& first = *this;
+    const Block& ba = *a.block;
+    const Block& bb = *b.block;
+    const auto both = [] (float x, float y) { return Lanes{x, y, 0.0f, 0.0f}; };
+
+    LinePairCursor readerA (first.lines[0], first.lines[1]), readerB (partner.lines[0], partner.lines[1]);
+    LinePairCursor writerA = readerA, writerB = readerB;
+    Lanes level = both (first.level, partner.level);
+    const Lanes levelCoefficient = both (first.levelCoef, partner.levelCoef);
+    Lanes phase = both (first.flutterPhase, partner.flutterPhase);
+    const Lanes flutterStep = both (ba.flutterStep, bb.flutterStep);
+    Lanes now = both (first.timeNow, partner.timeNow);
+    const Lanes target = both (ba.target, bb.target), glide = both (ba.glide, bb.glide);
+    const Lanes wowFrames = both (ba.wowFrames, bb.wowFrames),
+                flutterFrames = both (ba.flutterFrames, bb.flutterFrames);
+    RandomDrift& driftA = first.drift;
+    RandomDrift& driftB = partner.drift;
+    std::uint32_t seedA = driftA.seed, seedB = driftB.seed;
+    int counterA = driftA.counter, counterB = driftB.counter;
+    float targetA = driftA.target, targetB = driftB.target;
+    Lanes stage1 = both (driftA.stage1, driftB.stage1), stage2 = both (driftA.stage2, driftB.stage2);
+    const Lanes driftCoefficient = both (driftA.coefficient, driftB.coefficient);
+    Lanes feedbackValue = both (first.feedback.value, partner.feedback.value);
+    const Lanes feedbackCoefficient = both (first.feedback.coefficient, partner.feedback.coefficient);
+    const Lanes feedbackTarget = both (ba.feedbackTarget, bb.feedbackTarget);
+    Lanes mixValue = both (first.mix.value, partner.mix.value);
+    const Lanes mixCoefficient = both (first.mix.coefficient, partner.mix.coefficient);
+    const Lanes mixTarget = both (ba.mixTarget, bb.mixTarget);
+    const LaneMask pingPong{ba.pingPong ? -1 : 0, bb.pingPong ? -1 : 0, 0, 0};
+
+    const auto records = [] (DelayModule& m)
+    {
+        auto& [pathL, pathR] = m.paths;
+        return SkewedSvfChain::Records{{{&pathL.hp, &pathR.hp},
+                                        {&pathL.toneA, &pathR.toneA},
+                                        {&pathL.toneB, &pathR.toneB},
+                                        {&pathL.bump, &pathR.bump}}};
+    };
+    const SkewedSvfChain::Records recordsA = records (first), recordsB = records (partner);
+    SkewedSvfChain chainA (recordsA, stages), chainB (recordsB, stages);
+    Lanes waitingA{}, waitingB{};
+
+    for (int j = 0; j < n + stages - 1; ++j)
+    {
+        Lanes inA{}, inB{};
+        if (j < n)
+        {
+            const Lanes dryL = both (a.left[j], b.left[j]);
+            const Lanes dryR = both (a.right[j], b.right[j]);
+            const Lanes magnitude = 0.5f * (absLanes (dryL) + absLanes (dryR));
+            level = magnitude + (level - magnitude) * levelCoefficient;
+
+            phase += flutterStep;
+            phase = phase >= 1.0f ? phase - 1.0f : phase;
+            now += (target - now) * glide;
+            // RandomDrift::next on each side's lane.
+            if (--counterA <= 0)
+            {
+                counterA = driftA.period;
+                targetA = xorshiftBipolar (xorshiftNext (seedA));
+            }
+            if (--counterB <= 0)
+            {
+                counterB = driftB.period;
+                targetB = xorshiftBipolar (xorshiftNext (seedB));
+            }
+            const Lanes driftTarget = both (targetA, targetB);
+            stage1 = driftTarget + unfusedLanes (stage1 - driftTarget, driftCoefficient);
+            stage2 = stage1 + unfusedLanes (stage2 - stage1, driftCoefficient);
+            const Lanes w = stage2;
+            const Lanes reach = now + w * wowFrames + parabolicSineLanes (phase) * flutterFrames;
+            const Lanes d = reach < 8.0f ? Lanes{} + 8.0f : reach;
+            const Lanes wet4 =
+                LinePairCursor::readTwo (readerA, readerB, __builtin_shufflevector (d, d, 0, 0, 1, 1));
+            const Lanes wetL = __builtin_shufflevector (wet4, wet4, 0, 2, 0, 2);
+            const Lanes wetR = __builtin_shufflevector (wet4, wet4, 1, 3, 1, 3);
+
+            feedbackValue = feedbackTarget + (feedbackValue - feedbackTarget) * feedbackCoefficient;
+            const Lanes fb = feedbackValue;
+            // With ping-pong the mono input enters on the left and every repeat crosses over.
+            // Both ways are taken and one kept per lane; the crossed way's products come from a
+            // copy of fb the compiler cannot see through, so it does not share them with the
+            // straight way, whose adds they would then no longer fuse with, as enter's do.
+            Lanes fbCrossed = fb;
+            asm("" : "+x"(fbCrossed));
+            const Lanes crossedL = 0.5f * (dryL + dryR) + fbCrossed * wetR;
+            const Lanes crossedR = fbCrossed * wetL;
+            const Lanes straightL = dryL + fb * wetL;
+            const Lanes straightR = dryR + fb * wetR;
+            const Lanes inL = pingPong ? crossedL : straightL;
+            const Lanes inR = pingPong ? crossedR : straightR;
+
+            mixValue = mixTarget + (mixValue - mixTarget) * mixCoefficient;
+            const Lanes m = mixValue;
+            const Lanes one = Lanes{} + 1.0f;
+            const Lanes dryGain = minLanes (2.0f * (1.0f - m), one);
+            const Lanes wetGain = minLanes (2.0f * m, one);
+            const Lanes outL = dryGain * dryL + wetGain * wetL;
+            const Lanes outR = dryGain * dryR + wetGain * wetR;
+            a.left[j] = outL[0];
+            a.right[j] = outR[0];
+            b.left[j] = outL[1];
+            b.right[j] = outR[1];
+            inA = firstLanes (inL, inR);
+            inB = secondLanes (inL, inR);
+            readerA.skip();
+            readerB.skip();
+        }
+        if (j >= stages - 1 && j < n)
+        {
+            chainA.stepInside (inA);
+            chainB.stepInside (inB);
+        }
+        else
+        {
+            chainA.step (inA, j, n);
+            chainB.step (inB, j, n);
+        }
+
+        if (const int leaving = j - (stages - 1); leaving >= 0)
+        {
+            const Lanes yA = chainA.output (stages - 1);
+            const Lanes yB = chainB.output (stages - 1);
+            if ((leaving & 1) == 0)
+            {
+                waitingA = yA;
+                waitingB = yB;
+            }
+            else
+            {
+                // Frames::written of CHARACTER, on each side's two frames.
+                const Lanes wA =
+                    0.9f * fastTanhLanes (1.0333334f * __builtin_shufflevector (waitingA, yA, 0, 1, 4, 5));
+                const Lanes wB =
+                    0.9f * fastTanhLanes (1.0333334f * __builtin_shufflevector (waitingB, yB, 0, 1, 4, 5));
+                writerA.write (wA[0], wA[1]);
+                writerA.write (wA[2], wA[3]);
+                writerB.write (wB[0], wB[1]);
+                writerB.write (wB[2], wB[3]);
+            }
+        }
+    }
+    if ((n & 1) != 0)
+    {
+        const Lanes wA = 0.9f * fastTanhLanes (1.0333334f * waitingA);
+        const Lanes wB = 0.9f * fastTanhLanes (1.0333334f * waitingB);
+        writerA.write (wA[0], wA[1]);
+        writerB.write (wB[0], wB[1]);
+    }
+
+    readerA.store (first.lines[0], first.lines[1]);
+    readerB.store (partner.lines[0], partner.lines[1]);
+    chainA.store (recordsA, stages);
+    chainB.store (recordsB, stages);
+    first.level = level[0];
+    partner.level = level[1];
+    first.flutterPhase = phase[0];
+    partner.flutterPhase = phase[1];
+    first.timeNow = first.timeFrom = first.timeTo = now[0];
+    partner.timeNow = partner.timeFrom = partner.timeTo = now[1];
+    driftA.seed = seedA;
+    driftB.seed = seedB;
+    driftA.counter = counterA;
+    driftB.counter = counterB;
+    driftA.target = targetA;
+    driftB.target = targetB;
+    driftA.stage1 = stage1[0];
+    driftB.stage1 = stage1[1];
+    driftA.stage2 = stage2[0];
+    driftB.stage2 = stage2[1];
+    first.feedback.value = feedbackValue[0];
+    partner.feedback.value = feedbackValue[1];
+    first.mix.value = mixValue[0];
+    partner.mix.value = mixValue[1];
+}
+
+// Defined after the body, so that the body is inlined into each.
+void DelayModule::runCharacterPairWide (DelayModule& partner, const PairRun& a, const PairRun& b,
+                                        int n) noexcept
+{
+    runCharacterPairAs (partner, a, b, n);
+}
+
+void DelayModule::runCharacterPairFused (DelayModule& partner, const PairRun& a, const PairRun& b,
+                                         int n) noexcept
+{
+    runCharacterPairAs (partner, a, b, n);
 }
 
 } // namespace tsr::dsp

@@ -41,6 +41,9 @@ public:
     void reset() override;
     void process (float* left, float* right, int n, const float* padParams,
                   const FxTransport* transport) override;
+    /** Two CHARACTER delays' frames in one loop in a wide form, the per-frame work of both on
+        the lanes of one vector; other models and the plain form run apart. */
+    bool processPair (FxModule& partner, const FxPairSide& a, const FxPairSide& b, int n) override;
 
 private:
     /** What one channel's loop does to a line input before it is written. */
@@ -54,6 +57,25 @@ private:
     struct Block;
     template <int Model>
     struct Frames;
+
+    /** One side of a paired block: its frames and its block's set-up. */
+    struct PairRun
+    {
+        float* left;
+        float* right;
+        const Block* block;
+    };
+
+    /** The block's parameters read, the smoothers started and the paths set up; the model. */
+    int startBlock (const float* padParams, const FxTransport* transport, Block& block) noexcept;
+
+    /** CHARACTER on this module over a and partner over b at once, in the two wide forms. */
+    TSR_WIDE_VECTORS void runCharacterPairWide (DelayModule& partner, const PairRun& a, const PairRun& b,
+                                                int n) noexcept;
+    TSR_FUSED_VECTORS void runCharacterPairFused (DelayModule& partner, const PairRun& a, const PairRun& b,
+                                                  int n) noexcept;
+    TSR_WIDE_VECTORS void runCharacterPairAs (DelayModule& partner, const PairRun& a, const PairRun& b,
+                                              int n) noexcept;
 
     void setUpPaths (int model, float toneCutoff, float highPass) noexcept;
 

@@ -95,6 +95,27 @@ struct LinePairCursor
 
     Lanes read (float delay) const noexcept { return read (delay, delay); }
 
+    /** read of cursor a at delays[0] and delays[1] on lanes 0 and 1 and of cursor b at
+        delays[2] and delays[3] on lanes 2 and 3: two loops' taps, each lane in read's
+        operations (start's limits, index and fraction, taken on four lanes at once). */
+    static Lanes readTwo (const LinePairCursor& a, const LinePairCursor& b, Lanes delays) noexcept
+    {
+        const Lanes longest{(float)(a.mask - 4), (float)(a.mask - 4), (float)(b.mask - 4),
+                            (float)(b.mask - 4)};
+        const Lanes held = longest < delays ? longest : delays; // std::min (delay, longest)
+        const Lanes d = delays >= 2.0f ? held : Lanes{} + 2.0f; // a delay that is not a number reads as 2
+        const IntLanes whole = __builtin_convertvector(d, IntLanes);
+        const Lanes fraction = d - __builtin_convertvector(whole, Lanes);
+        const IntLanes at = (IntLanes{a.writeIndex, a.writeIndex, b.writeIndex, b.writeIndex} - whole - 2) &
+                            IntLanes{a.mask, a.mask, b.mask, b.mask};
+        Lanes pa = loadLanes (a.first + at[0]);
+        Lanes pb = loadLanes (a.second + at[1]);
+        Lanes pc = loadLanes (b.first + at[2]);
+        Lanes pd = loadLanes (b.second + at[3]);
+        transposeLanes (pa, pb, pc, pd); // pa: every tap's oldest point, ..., pd: its newest
+        return hermite4Lanes (pd, pc, pb, pa, fraction);
+    }
+
 private:
     /** DelayTap: the delay held inside [2, length - 5] (a NaN reads as 2), its fraction, and
         where its oldest point lies. */
