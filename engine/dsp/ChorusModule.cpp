@@ -485,18 +485,6 @@ template <int Mode>
 
 namespace
 {
-/** parabolicSine on every lane, in its operations and order. */
-[[gnu::always_inline]] inline Lanes parabolicSineLanes (Lanes phase) noexcept
-{
-    constexpr float pi = 3.14159265358979f;
-    constexpr float b = 4.0f / pi;
-    constexpr float c = 4.0f / (pi * pi);
-
-    Lanes x = 2.0f * pi * phase;
-    x = x > pi ? x - 2.0f * pi : x;
-    const Lanes y = b * x - c * x * absLanes (x);
-    return y + 0.225f * (y * absLanes (y) - y);
-}
 
 /** wrapPhase on every lane. */
 [[gnu::always_inline]] inline Lanes wrapPhaseLanes (Lanes p) noexcept

@@ -501,18 +501,6 @@ namespace
     return product;
 }
 
-/** parabolicSine on every lane, in its operations and order. */
-[[gnu::always_inline]] inline Lanes parabolicSineLanes (Lanes phase) noexcept
-{
-    constexpr float pi = 3.14159265358979f;
-    constexpr float b = 4.0f / pi;
-    constexpr float c = 4.0f / (pi * pi);
-
-    Lanes x = 2.0f * pi * phase;
-    x = x > pi ? x - 2.0f * pi : x;
-    const Lanes y = b * x - c * x * absLanes (x);
-    return y + 0.225f * (y * absLanes (y) - y);
-}
 
 /** Lane 0 of a and of b. */
 [[gnu::always_inline]] inline Lanes firstLanes (Lanes a, Lanes b) noexcept

@@ -1,6 +1,7 @@
 #include "ReverbTank.h"
 
 #include "FloatLanes.h"
+#include "ParabolicSine.h"
 #include "ReverbLineSums.h"
 #include "WideVectors.h"
 #include "engine/model/Xorshift.h"
@@ -28,18 +29,6 @@ FloatLanes subtrahendWhere (IntLanes where, float amount) noexcept
     return (FloatLanes)(where & (IntLanes)splatLanes (amount));
 }
 
-/** parabolicSine (ParabolicSine.h) on every lane, in the same operations and order. */
-FloatLanes parabolicSineLanes (FloatLanes phase) noexcept
-{
-    constexpr float pi = 3.14159265358979f;
-    constexpr float b = 4.0f / pi;
-    constexpr float c = 4.0f / (pi * pi);
-
-    FloatLanes x = 2.0f * pi * phase;
-    x -= subtrahendWhere (x > pi, 2.0f * pi);
-    const FloatLanes y = b * x - c * x * absLanes (x);
-    return y + 0.225f * (y * absLanes (y) - y);
-}
 
 } // namespace
 

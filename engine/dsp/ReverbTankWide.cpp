@@ -1,5 +1,10 @@
+// The lane helpers inlined here take 256-bit vectors by value; none is ever called, so the
+// warning about how such a vector is passed without AVX does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "ReverbTank.h"
 
+#include "ParabolicSine.h"
 #include "ReverbLineSums.h"
 #include "WideLanes.h"
 #include "engine/model/Xorshift.h"
@@ -32,18 +37,6 @@ namespace
     return (WideLanes)(where & (WideInts)splatWide (amount));
 }
 
-/** The plain loop's parabolic sine, lane for lane. */
-[[gnu::always_inline]] TSR_WIDE_VECTORS inline WideLanes parabolicSineWide (WideLanes phase) noexcept
-{
-    constexpr float pi = 3.14159265358979f;
-    constexpr float b = 4.0f / pi;
-    constexpr float c = 4.0f / (pi * pi);
-
-    WideLanes x = 2.0f * pi * phase;
-    x -= subtrahendWhere (x > pi, 2.0f * pi);
-    const WideLanes y = b * x - c * x * absWide (x);
-    return y + 0.225f * (y * absWide (y) - y);
-}
 
 /** roundLanes (FloatLanes.h) on eight lanes, in its operations. */
 [[gnu::always_inline]] TSR_WIDE_VECTORS inline WideLanes roundWide (WideLanes x) noexcept
@@ -274,7 +267,7 @@ ReverbTank::runWideAs (const float* input, float* out, int count, const Settings
             }
             else
             {
-                offset = parabolicSineWide (phase);
+                offset = parabolicSineLanes (phase);
                 phase += step;
                 phase -= subtrahendWhere (phase >= 1.0f, 1.0f);
             }
