@@ -1,5 +1,7 @@
 #include "CompTestSupport.h"
 
+#include "engine/dsp/ColorModule.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,7 +38,42 @@ ParamRow glue (float amount, float releaseMs, float emphasis = 0.0f, float mix =
 {
     return compRow ({dsp::CompModule::glue, 0, amount, emphasis, makeupDb, 0.5f, releaseMs, mix});
 }
+ParamRow colour (std::initializer_list<std::pair<std::string_view, float>> settings)
+{
+    ParamRow row;
+    row.set ("col_on", 1.0f);
+    for (const auto& [id, value] : settings)
+        row.set (id, value);
+    return row;
+}
 } // namespace
+
+TEST (ColorPair, EachSideGetsItsOwnBits)
+{
+    const ParamRow crunch = colour ({{"col_crunch", 0.5f}});
+    const ParamRow tape = colour ({{"col_wow", 0.4f}, {"col_flut", 0.3f}});
+    const std::vector<PairCase> cases{
+        {"defaults", {ParamRow{}}, {ParamRow{}}, 1.0},
+        {"settings moving",
+         {colour ({{"col_warm", 0.8f}, {"col_trdrv", 6.0f}}), colour ({{"col_even", 1.0f}, {"col_hf", 4000.0f}}),
+          colour ({{"col_tol", 1.0f}, {"col_out", -6.0f}, {"col_trf", 300.0f}})},
+         {colour ({{"col_trdrv", -8.0f}, {"col_out", 5.0f}}), colour ({{"col_warm", 0.3f}, {"col_tol", 0.0f}}),
+          colour ({{"col_even", 0.0f}, {"col_hf", 28000.0f}, {"col_trf", 45.0f}})},
+         1.0},
+        {"air in both",
+         {colour ({{"col_air", 0.7f}}), colour ({{"col_air", 1.0f}, {"col_airf", 7000.0f}, {"col_warm", 0.5f}})},
+         {colour ({{"col_air", 0.2f}, {"col_airf", 18000.0f}}), colour ({{"col_air", 0.9f}})},
+         1.0},
+        {"air in one", {colour ({{"col_air", 0.7f}})}, {ParamRow{}}, 0.0},
+        {"converter", {crunch}, {crunch}, 0.0},
+        {"converter in one", {ParamRow{}}, {colour ({{"col_bits", 12.0f}})}, 0.0},
+        {"transport modulated", {tape}, {ParamRow{}}, 0.0},
+        {"noise floor", {ParamRow{}}, {colour ({{"col_noise", 0.5f}})}, 0.0},
+        {"modulation fading out", {tape, ParamRow{}, ParamRow{}}, {ParamRow{}}, -1.0},
+    };
+    expectPairCases ([chain = 0]() mutable { return std::make_unique<dsp::ColorModule> (5 + chain++ % 2); },
+                     cases);
+}
 
 TEST (CompPair, EachSideGetsItsOwnBits)
 {
