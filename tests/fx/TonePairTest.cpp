@@ -30,7 +30,9 @@ void expectPairCases (Make&& make, const std::vector<PairCase>& cases)
     {
         const double share = expectPairGivesEachItsOwnBits (make, c.a, c.b, c.what);
         if (c.share >= 0.0)
+        {
             EXPECT_EQ (share, c.share) << c.what;
+        }
     }
 }
 
