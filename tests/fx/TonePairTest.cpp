@@ -1,6 +1,7 @@
 #include "CompTestSupport.h"
 
 #include "engine/dsp/ColorModule.h"
+#include "engine/dsp/EqModule.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@ struct PairCase
     const char* what;
     Rows a, b;
     double share; // of the blocks that should run paired; < 0: some, not said how many
+    bool atLeast = false; // share is the least expected
 };
 
 template <typename Make>
@@ -29,7 +31,11 @@ void expectPairCases (Make&& make, const std::vector<PairCase>& cases)
     for (const auto& c : cases)
     {
         const double share = expectPairGivesEachItsOwnBits (make, c.a, c.b, c.what);
-        if (c.share >= 0.0)
+        if (c.atLeast)
+        {
+            EXPECT_GE (share, c.share) << c.what;
+        }
+        else if (c.share >= 0.0)
         {
             EXPECT_EQ (share, c.share) << c.what;
         }
@@ -75,6 +81,27 @@ TEST (ColorPair, EachSideGetsItsOwnBits)
     };
     expectPairCases ([chain = 0]() mutable { return std::make_unique<dsp::ColorModule> (5 + chain++ % 2); },
                      cases);
+}
+
+ParamRow eq (float lowDb, float midDb, float midHz, float midQ, float highDb)
+{
+    ParamRow row;
+    row.set ("eq_on", 1.0f).set ("eq_lg", lowDb).set ("eq_mg", midDb).set ("eq_mf", midHz).set ("eq_mq", midQ);
+    return row.set ("eq_hg", highDb);
+}
+
+// The EQ pairs its blocks at rest; a block whose controls glide (the first one, and after a
+// change) runs alone.
+TEST (EqPair, EachSideGetsItsOwnBits)
+{
+    const std::vector<PairCase> cases{
+        {"defaults", {ParamRow{}}, {ParamRow{}}, 0.99, true},
+        {"settings moving",
+         {eq (6.0f, -4.0f, 900.0f, 2.0f, 3.0f), eq (-12.0f, 9.0f, 4000.0f, 0.5f, -6.0f), eq (0.0f, 0.0f, 300.0f, 4.0f, 12.0f)},
+         {eq (-3.0f, 12.0f, 2500.0f, 1.0f, -9.0f), eq (15.0f, -15.0f, 200.0f, 3.0f, 0.0f)},
+         0.2, true},
+    };
+    expectPairCases ([] { return std::make_unique<dsp::EqModule>(); }, cases);
 }
 
 TEST (CompPair, EachSideGetsItsOwnBits)
