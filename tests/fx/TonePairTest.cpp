@@ -2,8 +2,14 @@
 
 #include "engine/dsp/ColorModule.h"
 #include "engine/dsp/EqModule.h"
+#include "engine/dsp/LofiModule.h"
+
+#include "engine/dsp/FloatLanes.h"
 
 #include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
 
 #include <string>
 #include <vector>
@@ -102,6 +108,54 @@ TEST (EqPair, EachSideGetsItsOwnBits)
          0.2, true},
     };
     expectPairCases ([] { return std::make_unique<dsp::EqModule>(); }, cases);
+}
+
+ParamRow lofi (float rate, float bits, float jitter, float antiAlias, float mix, float muLaw = 0.0f)
+{
+    ParamRow row;
+    row.set ("lof_on", 1.0f).set ("lof_rate", rate).set ("lof_bits", bits).set ("lof_jit", jitter);
+    return row.set ("lof_aa", antiAlias).set ("lof_mix", mix).set ("lof_law", muLaw);
+}
+
+// The paired converter rounds four lanes at once with roundLanes where one chain alone rounds
+// each value with roundHalfAway: the two agree on every float, spread over all bit patterns
+// (both signs, whole and half values, the largest and NaN included).
+TEST (LofiPair, LaneRoundingIsTheConvertersRounding)
+{
+    const auto check = [] (float x)
+    {
+        const float lane = dsp::roundLanes (dsp::splatLanes (x))[1];
+        const float one = dsp::roundHalfAway (x);
+        ASSERT_EQ (std::bit_cast<std::uint32_t> (lane), std::bit_cast<std::uint32_t> (one)) << x;
+    };
+    for (std::uint64_t bits = 0; bits <= 0xffffffffu; bits += 997)
+        check (std::bit_cast<float> ((std::uint32_t)bits));
+    for (float x : {0.5f, -0.5f, 0.49999997f, -0.49999997f, 1.5f, -2.5f, 8388607.5f, -8388607.5f, 8388608.0f})
+        check (x);
+}
+
+TEST (LofiPair, EachSideGetsItsOwnBits)
+{
+    const ParamRow muLaw = lofi (12000.0f, 8.0f, 0.1f, 0.0f, 1.0f, 1.0f);
+    const std::vector<PairCase> cases{
+        {"defaults", {ParamRow{}}, {ParamRow{}}, 1.0},
+        {"settings moving",
+         {lofi (8000.0f, 6.0f, 0.5f, 0.0f, 1.0f), lofi (30000.0f, 12.0f, 1.0f, 0.0f, 0.4f),
+          lofi (1500.0f, 3.0f, 0.0f, 0.0f, 0.8f)},
+         {lofi (22050.0f, 16.0f, 0.2f, 0.0f, 0.7f), lofi (4000.0f, 2.0f, 0.8f, 0.0f, 1.0f)},
+         1.0},
+        {"anti-alias filters in both",
+         {lofi (6000.0f, 10.0f, 0.3f, 1.0f, 1.0f), lofi (16000.0f, 5.0f, 0.6f, 1.0f, 0.5f)},
+         {lofi (11025.0f, 8.0f, 0.1f, 1.0f, 0.9f)},
+         1.0},
+        {"a clock at the frame rate beside a slower one",
+         {lofi (48000.0f, 14.0f, 1.0f, 0.0f, 1.0f), lofi (9000.0f, 4.0f, 0.5f, 0.0f, 1.0f)},
+         {lofi (7000.0f, 7.0f, 0.4f, 0.0f, 1.0f), lofi (48000.0f, 20.0f, 0.0f, 0.0f, 0.6f)},
+         1.0},
+        {"mu-law", {muLaw}, {muLaw}, 0.0},
+        {"anti-alias filter in one", {lofi (6000.0f, 10.0f, 0.3f, 1.0f, 1.0f)}, {ParamRow{}}, 0.0},
+    };
+    expectPairCases ([] { return std::make_unique<dsp::LofiModule>(); }, cases);
 }
 
 TEST (CompPair, EachSideGetsItsOwnBits)
