@@ -2,6 +2,7 @@
 
 #include "engine/dsp/ColorModule.h"
 #include "engine/dsp/EqModule.h"
+#include "engine/dsp/ExciterModule.h"
 #include "engine/dsp/LofiModule.h"
 
 #include "engine/dsp/FloatLanes.h"
@@ -156,6 +157,25 @@ TEST (LofiPair, EachSideGetsItsOwnBits)
         {"anti-alias filter in one", {lofi (6000.0f, 10.0f, 0.3f, 1.0f, 1.0f)}, {ParamRow{}}, 0.0},
     };
     expectPairCases ([] { return std::make_unique<dsp::LofiModule>(); }, cases);
+}
+
+ParamRow exciter (float freq, float drive, float colour, float amount)
+{
+    ParamRow row;
+    row.set ("exc_on", 1.0f).set ("exc_freq", freq).set ("exc_drive", drive).set ("exc_color", colour);
+    return row.set ("exc_mix", amount);
+}
+
+TEST (ExciterPair, EachSideGetsItsOwnBits)
+{
+    const std::vector<PairCase> cases{
+        {"defaults", {ParamRow{}}, {ParamRow{}}, 1.0},
+        {"settings moving",
+         {exciter (1200.0f, 0.2f, 0.0f, 0.8f), exciter (9000.0f, 1.0f, 1.0f, 0.5f), exciter (3000.0f, 0.6f, 0.3f, 0.0f)},
+         {exciter (11000.0f, 0.9f, 0.7f, 0.2f), exciter (2000.0f, 0.0f, 0.5f, 1.0f), exciter (5000.0f, 0.4f, 1.0f, 0.6f)},
+         1.0},
+    };
+    expectPairCases ([] { return std::make_unique<dsp::ExciterModule>(); }, cases);
 }
 
 TEST (CompPair, EachSideGetsItsOwnBits)
