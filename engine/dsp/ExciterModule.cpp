@@ -330,16 +330,7 @@ template <bool fused>
         levels[(size_t)i] = level;
         u[(size_t)i] = (double)drive / (widen (level) + 0.0001) * widen (b);
     }
-    if constexpr (fused)
-        integrateFused (u.data(), oddIntegral.data(), evenIntegral.data(), count);
-    else if (useWideVectors())
-        integrateWide (u.data(), oddIntegral.data(), evenIntegral.data(), count);
-    else
-        for (int i = 0; i < count; ++i)
-        {
-            oddIntegral[(size_t)i] = logCoshLanes (u[(size_t)i]);
-            evenIntegral[(size_t)i] = evenCurveIntegral (u[(size_t)i]);
-        }
+    integrateAs<fused> (u, oddIntegral, evenIntegral, count);
 
     const double colourDouble = colour;
     for (int i = 0; i < count; ++i)
