@@ -62,14 +62,19 @@ void EqModule::updateCoefficients() noexcept
         filters[1][(size_t)band].copyCoefficients (filters[0][(size_t)band]);
 }
 
-EqModule::Targets EqModule::beginBlock (const float* padParams) noexcept
+EqModule::Targets EqModule::readTargets (const float* padParams) noexcept
 {
     Targets targets{};
     for (int c = 0; c < numControls; ++c)
         targets[(size_t)c] = readParamInRange (padParams, controlRows[(size_t)c]);
     for (int c : {lowFreq, midFreq, highFreq})
         targets[(size_t)c] = std::log2 (targets[(size_t)c]);
+    return targets;
+}
 
+EqModule::Targets EqModule::beginBlock (const float* padParams) noexcept
+{
+    const Targets targets = readTargets (padParams);
     if (!primed)
     {
         for (int c = 0; c < numControls; ++c)
@@ -176,10 +181,11 @@ bool EqModule::processPair (FxModule& partner, const FxPairSide& a, const FxPair
     auto& other = static_cast<EqModule&> (partner);
     if (&other == this || vectorForm() == VectorForm::plain)
         return false;
-    const Targets targetsA = beginBlock (a.padParams);
-    const Targets targetsB = other.beginBlock (b.padParams);
-    if (!resting (targetsA) || !other.resting (targetsB))
-        return false; // the first block's priming above is the one process would make
+    // A module's first block glides (its set-up is not yet made), so both are primed here.
+    const Targets targetsA = readTargets (a.padParams);
+    const Targets targetsB = readTargets (b.padParams);
+    if (!primed || !other.primed || !resting (targetsA) || !other.resting (targetsB))
+        return false;
     stepResting (targetsA);
     other.stepResting (targetsB);
     tickPipelinedPairWide (*this, other, a, b, n);

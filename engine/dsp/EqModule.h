@@ -49,7 +49,9 @@ private:
 
     using Targets = std::array<float, numControls>;
 
-    /** The block's control targets from the pad's row; the first block's smoothers start on them. */
+    /** The block's control targets from the pad's row; changes nothing. */
+    static Targets readTargets (const float* padParams) noexcept;
+    /** The block's targets; the first block's smoothers start on them. */
     Targets beginBlock (const float* padParams) noexcept;
     /** Whether every control rests on the set-up in use, so the whole block runs on it. */
     bool resting (const Targets& targets) const noexcept;
