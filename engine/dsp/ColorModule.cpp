@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
+#include <utility>
 
 namespace tsr::dsp
 {
@@ -265,7 +267,7 @@ struct ColorModule::ConverterLanes
     }
 };
 
-void ColorModule::process (float* left, float* right, int n, const float* padParams, const FxTransport*)
+ColorModule::Block ColorModule::makeBlock (const float* padParams) const noexcept
 {
     Block b;
     const Settings& s = resolveMacros (b.s, padParams);
@@ -278,22 +280,55 @@ void ColorModule::process (float* left, float* right, int n, const float* padPar
     b.bitCount = std::clamp ((int)std::ceil (s.bits), 6, 24);
     b.modulationTarget = s.wow + s.flutter > 1.0e-4f ? 1.0f : 0.0f;
     b.noiseScale = s.noise * s.noise * 0.0035f;
+    b.evenScale = s.even * (1.0f + b.transformerGain) / 75.0f;
+    b.flutterBase = 6.5f / (float)sampleRate;
+    return b;
+}
 
+void ColorModule::beginBlock (const Block& b) noexcept
+{
     if (!primed)
     {
         modulation = b.modulationTarget;
         primed = true;
     }
     for (auto& c : channels)
-        setupChannel (c, s, b.bitCount);
+        setupChannel (c, b.s, b.bitCount);
+}
 
-    b.evenScale = s.even * (1.0f + b.transformerGain) / 75.0f;
-    b.flutterBase = 6.5f / (float)sampleRate;
-
+void ColorModule::process (float* left, float* right, int n, const float* padParams, const FxTransport*)
+{
+    const Block b = makeBlock (padParams);
+    beginBlock (b);
     if (useFusedVectors())
         runFused (left, right, n, b);
     else
         run (left, right, n, b);
+}
+
+bool ColorModule::pairable (const Block& b) const noexcept
+{
+    // The transport is read only while the modulation is above 1e-4; with a target of 0 it only
+    // falls, so a block that starts at or below that never reads.
+    const float enable = primed ? modulation : b.modulationTarget;
+    return !b.converterOn && b.modulationTarget == 0.0f && enable <= 1.0e-4f && !(b.noiseScale > 0.0f);
+}
+
+bool ColorModule::processPair (FxModule& partner, const FxPairSide& a, const FxPairSide& b, int n)
+{
+    auto& other = static_cast<ColorModule&> (partner);
+    const Block blockA = makeBlock (a.padParams);
+    const Block blockB = other.makeBlock (b.padParams);
+    if (&other == this || !pairable (blockA) || !other.pairable (blockB) ||
+        (blockA.s.airHarmonics > 0.0f) != (blockB.s.airHarmonics > 0.0f))
+        return false;
+    beginBlock (blockA);
+    other.beginBlock (blockB);
+    if (useFusedVectors())
+        runPairFused (*this, other, a, b, n, blockA, blockB);
+    else
+        runPair (*this, other, a, b, n, blockA, blockB);
+    return true;
 }
 
 namespace
@@ -428,8 +463,14 @@ struct ColorModule::Front
     [[gnu::always_inline]] void shapeStretch (const float* left, const float* right, int count, const Block& b,
                                               ShapeBuffers& buffers, bool fused) noexcept
     {
+        splitLows (left, right, buffers.inputs.data(), buffers.lows.data(), count);
+        shapeLows (count, b, buffers, fused);
+    }
+
+    /** shapeStretch after the one-pole: from the inputs and lows that splitLows left. */
+    [[gnu::always_inline]] void shapeLows (int count, const Block& b, ShapeBuffers& buffers, bool fused) noexcept
+    {
         auto& [inputs, lows, shaped, saturated] = buffers;
-        splitLows (left, right, inputs.data(), lows.data(), count);
         const int floats = (2 * count + 7) & ~7;
         std::fill (inputs.begin() + 2 * count, inputs.begin() + floats, 0.0f);
         std::fill (lows.begin() + 2 * count, lows.begin() + floats, 0.0f);
@@ -609,6 +650,232 @@ template <bool Fused>
     modulation = enable;
     transport.store (cl.transport, cr.transport);
     storeCurveLanes (summing, cl.summingCurve, cr.summingCurve);
+}
+
+namespace
+{
+/** Two chains' two-lane vectors side by side: a's lanes 0 and 1, then b's. */
+Lanes joinPairs (Lanes a, Lanes b) noexcept
+{
+    return __builtin_shufflevector (a, b, 0, 1, 4, 5);
+}
+
+/** Lanes 2 and 3 to memory. */
+void storeUpperPair (float* p, Lanes v) noexcept
+{
+    storePair (p, __builtin_shufflevector (v, v, 2, 3, 2, 3));
+}
+
+/** Lanes 2 and 3 as doubles. */
+DoubleLanes widenUpper (Lanes x) noexcept
+{
+    return widen (__builtin_shufflevector (x, x, 2, 3, 2, 3));
+}
+
+/** Two chains' filter pairs ticking as one: a's channels on lanes 0 and 1, b's on 2 and 3,
+    each lane with its own record's coefficients. */
+struct SvfQuad : SvfLanes
+{
+    SvfQuad (const SvfPair& a, const SvfPair& b) noexcept
+    {
+        ic1eq = joinPairs (a.ic1eq, b.ic1eq);
+        ic2eq = joinPairs (a.ic2eq, b.ic2eq);
+        a1 = joinPairs (a.a1, b.a1);
+        a2 = joinPairs (a.a2, b.a2);
+        a3 = joinPairs (a.a3, b.a3);
+        m0 = joinPairs (a.m0, b.m0);
+        m1 = joinPairs (a.m1, b.m1);
+        m2 = joinPairs (a.m2, b.m2);
+    }
+
+    SvfQuad (const Svf& al, const Svf& ar, const Svf& bl, const Svf& br) noexcept
+        : SvfQuad (SvfPair (al, ar), SvfPair (bl, br))
+    {
+    }
+
+    void store (Svf& al, Svf& ar, Svf& bl, Svf& br) const noexcept
+    {
+        Svf* records[]{&al, &ar, &bl, &br};
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            records[lane]->ic1eq = ic1eq[lane];
+            records[lane]->ic2eq = ic2eq[lane];
+        }
+    }
+
+    /** The states of lanes `first` and the one after it into a pair's lanes 0 and 1. */
+    void storeInto (SvfPair& pair, int first) const noexcept
+    {
+        pair.ic1eq = pairLanes (ic1eq[first], ic1eq[first + 1]);
+        pair.ic2eq = pairLanes (ic2eq[first], ic2eq[first + 1]);
+    }
+};
+
+/** One chain's transport time base, stepped as runAs steps it while the transport is not read:
+    flutter and wow drift on, the modulation glides toward its target of 0. */
+struct IdleTransport
+{
+    RandomDrift flutter, wow;
+    float phase, enable, enableCoefficient, fs, flutterBase, target;
+
+    [[gnu::always_inline]] void step() noexcept
+    {
+        phase += flutter.next() * 0.975f / fs + flutterBase;
+        if (phase >= 1.0f)
+            phase -= 1.0f;
+        wow.next();
+        enable = target + (enable - target) * enableCoefficient;
+    }
+};
+} // namespace
+
+// The pair runs runAs's steps for the path it pairs, in the same order and the same form, with
+// the second chain on the lanes the first leaves idle: lane by lane the same operations, so
+// each chain's bits are those it gets alone. The transformer's saturation and the summing amp's
+// antiderivatives already fill their vectors with frames; they run per chain as they do alone.
+template <bool Fused>
+[[gnu::always_inline]] inline void ColorModule::runPairAs (ColorModule& ma, ColorModule& mb, const FxPairSide& sa,
+                                                           const FxPairSide& sb, int n, const Block& ba,
+                                                           const Block& bb) noexcept
+{
+    auto& [al, ar] = ma.channels;
+    auto& [bl, br] = mb.channels;
+    Front frontA (al, ar, ba), frontB (bl, br, bb);
+    const Lanes gain = joinPairs (frontA.gain, frontB.gain);
+    const Lanes transformerGain = joinPairs (frontA.transformerGain, frontB.transformerGain);
+    Lanes transformerState = joinPairs (frontA.transformerState, frontB.transformerState);
+    SvfQuad hfRolloff (frontA.hfRolloff, frontB.hfRolloff);
+    SvfQuad airShelf (al.airShelf, ar.airShelf, bl.airShelf, br.airShelf);
+    SvfQuad airHighpass (al.airHighpass, ar.airHighpass, bl.airHighpass, br.airHighpass);
+    Lanes dcIn{al.dcBlocker.x1, ar.dcBlocker.x1, bl.dcBlocker.x1, br.dcBlocker.x1};
+    Lanes dcOut{al.dcBlocker.y1, ar.dcBlocker.y1, bl.dcBlocker.y1, br.dcBlocker.y1};
+    const Lanes dcPole{al.dcBlocker.R, ar.dcBlocker.R, bl.dcBlocker.R, br.dcBlocker.R};
+    AntiAliasedLanes summingA = curveLanes (al.summingCurve, ar.summingCurve);
+    AntiAliasedLanes summingB = curveLanes (bl.summingCurve, br.summingCurve);
+    const Lanes character{ba.s.character, ba.s.character, bb.s.character, bb.s.character};
+    const Lanes outputGain{ba.outputGain, ba.outputGain, bb.outputGain, bb.outputGain};
+    const Lanes airHarmonics{ba.s.airHarmonics, ba.s.airHarmonics, bb.s.airHarmonics, bb.s.airHarmonics};
+    const bool air = ba.s.airHarmonics > 0.0f;
+    const auto idle = [] (const ColorModule& m, const Block& b)
+    {
+        return IdleTransport{m.flutter,         m.wow, m.flutterPhase, m.modulation, m.modulationCoefficient,
+                             (float)m.sampleRate, b.flutterBase, b.modulationTarget};
+    };
+    IdleTransport timeA = idle (ma, ba), timeB = idle (mb, bb);
+    LinePairCursor transportA (al.transport, ar.transport), transportB (bl.transport, br.transport);
+
+    float* const la = sa.left;
+    float* const ra = sa.right;
+    float* const lb = sb.left;
+    float* const rb = sb.right;
+    std::array<DoubleLanes, stretch> drivenA, drivenB, integralsA, integralsB;
+    ShapeBuffers buffersA, buffersB;
+    for (int start = 0; start < n; start += stretch)
+    {
+        const int count = std::min (stretch, n - start);
+        for (int k = 0; k < count; ++k)
+        {
+            const int i = start + k;
+            const Lanes x = Lanes{la[i], ra[i], lb[i], rb[i]} * gain;
+            const Lanes v = transformerGain * (x - transformerState);
+            const Lanes l = v + transformerState;
+            transformerState += 2.0f * v;
+            storePair (buffersA.inputs.data() + 2 * k, x);
+            storePair (buffersA.lows.data() + 2 * k, l);
+            storeUpperPair (buffersB.inputs.data() + 2 * k, x);
+            storeUpperPair (buffersB.lows.data() + 2 * k, l);
+        }
+        frontA.shapeLows (count, ba, buffersA, Fused);
+        frontB.shapeLows (count, bb, buffersB, Fused);
+
+        for (int k = 0; k < count; ++k)
+        {
+            timeA.step();
+            timeB.step();
+            const float* shapedA = buffersA.shaped.data() + 2 * k;
+            const float* shapedB = buffersB.shaped.data() + 2 * k;
+            const Lanes y = hfRolloff.tick (Lanes{shapedA[0], shapedA[1], shapedB[0], shapedB[1]});
+            transportA.write (y[0], y[1]);
+            transportB.write (y[2], y[3]);
+            const Lanes driven = character * y;
+            drivenA[(size_t)k] = widen (driven);
+            drivenB[(size_t)k] = widenUpper (driven);
+        }
+
+        for (auto [driven, integrals] : {std::pair{&drivenA, &integralsA}, std::pair{&drivenB, &integralsB}})
+            if constexpr (Fused)
+                logCoshStretchFused (driven->data(), integrals->data(), count);
+            else if (useWideVectors())
+                logCoshStretchWide (driven->data(), integrals->data(), count);
+            else
+                for (int k = 0; k < count; ++k)
+                    (*integrals)[(size_t)k] = logCoshLanes ((*driven)[(size_t)k]);
+
+        for (int k = 0; k < count; ++k)
+        {
+            const int i = start + k;
+            const auto j = (size_t)k;
+            const DoubleLanes summedA = summingA.fromIntegral (drivenA[j], integralsA[j], AntiAliasedCurve::tanhCurve);
+            const DoubleLanes summedB = summingB.fromIntegral (drivenB[j], integralsB[j], AntiAliasedCurve::tanhCurve);
+            Lanes y = joinPairs ((Lanes)_mm_cvtpd_ps ((__m128d)summedA), (Lanes)_mm_cvtpd_ps ((__m128d)summedB)) /
+                      character;
+
+            y = airShelf.tick (y);
+            if (air)
+            {
+                const Lanes p = airHighpass.tick (y);
+                y += (sqrtLanes (16.0f * p * p + 1.0f) - 1.0f) * airHarmonics * 0.25f;
+            }
+
+            const Lanes blocked = y - dcIn + dcPole * dcOut;
+            dcIn = y;
+            dcOut = blocked;
+
+            const Lanes out = blocked * outputGain;
+            la[i] = out[0];
+            ra[i] = out[1];
+            lb[i] = out[2];
+            rb[i] = out[3];
+        }
+    }
+
+    frontA.transformerState = pairLanes (transformerState[0], transformerState[1]);
+    frontB.transformerState = pairLanes (transformerState[2], transformerState[3]);
+    hfRolloff.storeInto (frontA.hfRolloff, 0);
+    hfRolloff.storeInto (frontB.hfRolloff, 2);
+    frontA.store (al, ar, ba);
+    frontB.store (bl, br, bb);
+    airShelf.store (al.airShelf, ar.airShelf, bl.airShelf, br.airShelf);
+    airHighpass.store (al.airHighpass, ar.airHighpass, bl.airHighpass, br.airHighpass);
+    Channel* channels[]{&al, &ar, &bl, &br};
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        channels[lane]->dcBlocker.x1 = dcIn[lane];
+        channels[lane]->dcBlocker.y1 = dcOut[lane];
+    }
+    for (auto [m, time, transport, summing] : {std::tuple{&ma, &timeA, &transportA, &summingA},
+                                               std::tuple{&mb, &timeB, &transportB, &summingB}})
+    {
+        auto& [cl, cr] = m->channels;
+        m->flutter = time->flutter;
+        m->wow = time->wow;
+        m->flutterPhase = time->phase;
+        m->modulation = time->enable;
+        transport->store (cl.transport, cr.transport);
+        storeCurveLanes (*summing, cl.summingCurve, cr.summingCurve);
+    }
+}
+
+void ColorModule::runPair (ColorModule& a, ColorModule& b, const FxPairSide& sideA, const FxPairSide& sideB, int n,
+                           const Block& blockA, const Block& blockB) noexcept
+{
+    runPairAs<false> (a, b, sideA, sideB, n, blockA, blockB);
+}
+
+void ColorModule::runPairFused (ColorModule& a, ColorModule& b, const FxPairSide& sideA, const FxPairSide& sideB,
+                                int n, const Block& blockA, const Block& blockB) noexcept
+{
+    runPairAs<true> (a, b, sideA, sideB, n, blockA, blockB);
 }
 
 void ColorModule::run (float* left, float* right, int n, const Block& b) noexcept

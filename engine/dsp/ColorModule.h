@@ -66,6 +66,11 @@ public:
     void process (float* left, float* right, int n, const float* padParams,
                   const FxTransport* transport) override;
 
+    /** Two chains' plain paths (no converter, no transport modulation, no noise floor, the air
+        harmonics on in both or in neither) run as one loop, the two chains on the lanes of one
+        vector; anything else declines. */
+    bool processPair (FxModule& partner, const FxPairSide& a, const FxPairSide& b, int n) override;
+
     const Spread& spread (int channel) const noexcept { return channels[(size_t)channel].spread; }
     std::uint32_t driftSeed() const noexcept { return seedForDrift; }
 
@@ -91,12 +96,30 @@ private:
     struct Front;
     void setupChannel (Channel& c, const Settings& s, int bitCount) noexcept;
 
+    /** The block's settings from the pad's row; changes nothing. */
+    Block makeBlock (const float* padParams) const noexcept;
+    /** The first block's modulation and both channels' coefficients for the block. */
+    void beginBlock (const Block& b) noexcept;
+    /** Whether the block runs the path processPair pairs. */
+    bool pairable (const Block& b) const noexcept;
+
     /** The samples of one block, both channels on the lanes of one vector. */
     void run (float* left, float* right, int n, const Block& b) noexcept;
     /** run compiled for AVX2 with FMA. */
     TSR_FUSED_VECTORS void runFused (float* left, float* right, int n, const Block& b) noexcept;
     template <bool Fused>
     void runAs (float* left, float* right, int n, const Block& b) noexcept;
+
+    /** The pairable path of two modules at once: a's channels on lanes 0 and 1, b's on 2 and 3;
+        plain, or compiled for AVX2 with FMA. */
+    static void runPair (ColorModule& a, ColorModule& b, const FxPairSide& sideA, const FxPairSide& sideB, int n,
+                         const Block& blockA, const Block& blockB) noexcept;
+    TSR_FUSED_VECTORS static void runPairFused (ColorModule& a, ColorModule& b, const FxPairSide& sideA,
+                                                const FxPairSide& sideB, int n, const Block& blockA,
+                                                const Block& blockB) noexcept;
+    template <bool Fused>
+    static void runPairAs (ColorModule& a, ColorModule& b, const FxPairSide& sideA, const FxPairSide& sideB, int n,
+                           const Block& blockA, const Block& blockB) noexcept;
 
     std::array<Channel, 2> channels;
     RandomDrift wow, flutter;

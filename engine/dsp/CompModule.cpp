@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace tsr::dsp
 {
@@ -137,7 +138,7 @@ void CompModule::reset()
     return makeupValue;
 }
 
-void CompModule::process (float* left, float* right, int n, const float* p, const FxTransport*)
+CompModule::Block CompModule::beginBlock (const float* p) noexcept
 {
     Block b;
     b.model = paramChoice (p[modelRow], 4);
@@ -177,10 +178,46 @@ void CompModule::process (float* left, float* right, int n, const float* p, cons
     }
 
     meter = 0.0f;
+    return b;
+}
+
+void CompModule::process (float* left, float* right, int n, const float* p, const FxTransport*)
+{
+    const Block b = beginBlock (p);
     if (useFusedVectors())
         runModelFused (left, right, n, b);
     else
         runModel (left, right, n, b);
+}
+
+bool CompModule::processPair (FxModule& partner, const FxPairSide& a, const FxPairSide& b, int n)
+{
+    auto& other = static_cast<CompModule&> (partner);
+    if (paramChoice (a.padParams[modelRow], 4) != glue || paramChoice (b.padParams[modelRow], 4) != glue ||
+        &other == this)
+        return false;
+
+    const Block blockA = beginBlock (a.padParams);
+    const Block blockB = other.beginBlock (b.padParams);
+    const bool plainA = beginGlue (a.left, a.right, n, blockA);
+    const bool plainB = other.beginGlue (b.left, b.right, n, blockB);
+    const bool fused = useFusedVectors();
+    if (plainA == plainB)
+    {
+        if (fused)
+            runGluePairFused (*this, other, a, b, n, blockA, blockB, plainA);
+        else
+            runGluePair (*this, other, a, b, n, blockA, blockB, plainA);
+        return true;
+    }
+    // One detector each: the set-up is done, so each side runs its own loop as process would.
+    for (auto [module, side, block, plain] :
+         {std::tuple{this, &a, &blockA, plainA}, std::tuple{&other, &b, &blockB, plainB}})
+        if (fused)
+            runGluePairFused (*module, *module, *side, *side, n, *block, *block, plain);
+        else
+            runGluePair (*module, *module, *side, *side, n, *block, *block, plain);
+    return true;
 }
 
 [[gnu::always_inline]] inline void CompModule::runModelAs (float* left, float* right, int n,
@@ -242,95 +279,205 @@ template <typename Shape>
     return result;
 }
 
-template <bool PlainDetector>
-[[gnu::always_inline]] inline void CompModule::runGlueAs (float* left, float* right, int n,
-                                                          const Block& b) noexcept
+namespace
 {
-    const float sensitivity = b.amount >= 0.001f ? std::pow (10.0f, 4.0f * b.amount - 1.0f) : 0.0f;
-    const float knee = b.amount >= 0.001f ? std::pow (10.0f, 2.0f * b.amount - 0.5f) : 0.0f;
+/** A value of each chain on both lanes of its own: a's on lanes 0 and 1, b's on 2 and 3. */
+inline Lanes sideLanes (float a, float b) noexcept
+{
+    return Lanes{a, a, b, b};
+}
 
-    // The reduction only feeds the meter here, so its decibels are worked out once per block:
-    // the largest divisor gives the block's deepest reduction, the last one the current value.
-    // The two channels' detector emphasis and gain stage run on the lanes of one vector: the
-    // same steps as detect and feedbackStage, channel by channel. The running state sits in
-    // locals for the block: as members, every step would go through memory, since the
-    // compiler cannot tell them apart from the samples written.
-    float den = 1.0f, largestDen = 0.0f;
-    float fast = glueFast, medium = glueMedium, slow = glueSlow, memory = glueMemory;
-    float mixNow = mixValue, makeupNow = makeupValue;
-    const float mixCoef = mixCoefficient, makeupCoef = makeupCoefficient;
-    const float fastAttack = share0m8, fastRelease = share8m, mediumAttack = share10m,
-                mediumRelease = glueMediumRelease, slowAttack = share600m, slowRelease = glueSlowRelease,
-                memoryAttack = share5s, memoryRelease = glueMemoryRelease;
-    const float emphasis = 3.0f * b.emphasis;
-    Lanes detectorIn = pairLanes (detectorInput[0], detectorInput[1]);
-    Lanes emphasisState = pairLanes (emphasisLowpass[0].state, emphasisLowpass[1].state);
-    const Lanes emphasisGain = pairLanes (emphasisLowpass[0].gain, emphasisLowpass[1].gain);
-    Lanes dcIn = pairLanes (dcBlockers[0].x1, dcBlockers[1].x1);
-    Lanes dcOut = pairLanes (dcBlockers[0].y1, dcBlockers[1].y1);
-    const Lanes dcPole = pairLanes (dcBlockers[0].R, dcBlockers[1].R);
-    float d = std::max (std::max (0.0f, std::abs (detectorIn[0])), std::abs (detectorIn[1]));
+/** Each chain's left lane on both of its lanes. */
+inline Lanes leftOfEach (Lanes x) noexcept
+{
+    return __builtin_shufflevector (x, x, 0, 0, 2, 2);
+}
+
+/** Each chain's left and right lanes swapped. */
+inline Lanes swapChannels (Lanes x) noexcept
+{
+    return __builtin_shufflevector (x, x, 1, 0, 3, 2);
+}
+
+/** std::max (a, b) on every lane: b only where a < b. */
+inline Lanes maxOf (Lanes a, Lanes b) noexcept
+{
+    return a < b ? b : a;
+}
+
+/** follow on every lane. */
+inline void followLanes (Lanes& x, Lanes y, Lanes attack, Lanes release) noexcept
+{
+    x += (y - x) * (y > x ? attack : release);
+}
+
+/** std::max (std::max (0, e left), e right) of each chain, on both of its lanes. */
+inline Lanes largerFromZero (Lanes e) noexcept
+{
+    return leftOfEach (maxOf (maxOf (Lanes{}, e), swapChannels (e)));
+}
+} // namespace
+
+/** The GLUE loop's running state and constants, each chain's on its own lanes. */
+struct CompModule::GlueLanes
+{
+    Lanes fast, medium, slow, memory;
+    Lanes mixNow, makeupNow, mixCoef, makeupCoef, mixTarget, makeupTarget;
+    Lanes fastAttack, fastRelease, mediumAttack, mediumRelease, slowAttack, slowRelease, memoryAttack,
+        memoryRelease;
+    Lanes emphasis, sensitivity, knee;
+    Lanes detectorIn, emphasisState, emphasisGain, dcIn, dcOut, dcPole;
+
+    GlueLanes (const CompModule& a, const CompModule& b, const Block& ba, const Block& bb) noexcept
+    {
+        const auto side = [&] (auto member) { return sideLanes (a.*member, b.*member); };
+        const auto channels = [] (const auto& ma, const auto& mb, auto field)
+        { return Lanes{ma[0].*field, ma[1].*field, mb[0].*field, mb[1].*field}; };
+        fast = side (&CompModule::glueFast);
+        medium = side (&CompModule::glueMedium);
+        slow = side (&CompModule::glueSlow);
+        memory = side (&CompModule::glueMemory);
+        mixNow = side (&CompModule::mixValue);
+        makeupNow = side (&CompModule::makeupValue);
+        mixCoef = side (&CompModule::mixCoefficient);
+        makeupCoef = side (&CompModule::makeupCoefficient);
+        mixTarget = sideLanes (ba.mix, bb.mix);
+        makeupTarget = sideLanes (ba.makeup, bb.makeup);
+        fastAttack = side (&CompModule::share0m8);
+        fastRelease = side (&CompModule::share8m);
+        mediumAttack = side (&CompModule::share10m);
+        mediumRelease = side (&CompModule::glueMediumRelease);
+        slowAttack = side (&CompModule::share600m);
+        slowRelease = side (&CompModule::glueSlowRelease);
+        memoryAttack = side (&CompModule::share5s);
+        memoryRelease = side (&CompModule::glueMemoryRelease);
+        emphasis = sideLanes (3.0f * ba.emphasis, 3.0f * bb.emphasis);
+        const auto sensitivityOf = [] (const Block& x)
+        { return x.amount >= 0.001f ? std::pow (10.0f, 4.0f * x.amount - 1.0f) : 0.0f; };
+        const auto kneeOf = [] (const Block& x)
+        { return x.amount >= 0.001f ? std::pow (10.0f, 2.0f * x.amount - 0.5f) : 0.0f; };
+        sensitivity = sideLanes (sensitivityOf (ba), sensitivityOf (bb));
+        knee = sideLanes (kneeOf (ba), kneeOf (bb));
+        detectorIn = Lanes{a.detectorInput[0], a.detectorInput[1], b.detectorInput[0], b.detectorInput[1]};
+        emphasisState = channels (a.emphasisLowpass, b.emphasisLowpass, &OnePoleLowpass::state);
+        emphasisGain = channels (a.emphasisLowpass, b.emphasisLowpass, &OnePoleLowpass::gain);
+        dcIn = channels (a.dcBlockers, b.dcBlockers, &DcBlocker::x1);
+        dcOut = channels (a.dcBlockers, b.dcBlockers, &DcBlocker::y1);
+        dcPole = channels (a.dcBlockers, b.dcBlockers, &DcBlocker::R);
+    }
+
+    template <bool PlainDetector, bool Paired>
+    void run (const FxPairSide& sideA, const FxPairSide& sideB, int n, Lanes& den, Lanes& largestDen) noexcept;
+
+    /** Lanes `first` (0 or 2) and the one after it back into module m. */
+    void store (CompModule& m, int first) const noexcept
+    {
+        const auto at = [first] (Lanes v, int k) { return v[first + k]; };
+        m.glueFast = at (fast, 0);
+        m.glueMedium = at (medium, 0);
+        m.glueSlow = at (slow, 0);
+        m.glueMemory = at (memory, 0);
+        m.mixValue = at (mixNow, 0);
+        m.makeupValue = at (makeupNow, 0);
+        m.detectorInput = {at (detectorIn, 0), at (detectorIn, 1)};
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            m.emphasisLowpass[(size_t)ch].state = at (emphasisState, ch);
+            m.dcBlockers[(size_t)ch].x1 = at (dcIn, ch);
+            m.dcBlockers[(size_t)ch].y1 = at (dcOut, ch);
+        }
+    }
+};
+
+// The reduction only feeds the meter here, so its decibels are worked out once per block: the
+// largest divisor gives the block's deepest reduction, the last one the current value. Both
+// channels of a chain run on two lanes of one vector, the detector's values on both of them,
+// and a second chain on the other two lanes: every lane takes the steps of one channel on its
+// own, in the same order, so a chain's bits are the same alone or beside another. The running
+// state sits in locals for the block: as members, every step would go through memory, since
+// the compiler cannot tell them apart from the samples written.
+template <bool PlainDetector, bool Paired>
+[[gnu::always_inline]] inline void CompModule::GlueLanes::run (const FxPairSide& sideA, const FxPairSide& sideB,
+                                                               int n, Lanes& den, Lanes& largestDen) noexcept
+{
+    GlueLanes& g = *this;
+    float* const la = sideA.left;
+    float* const ra = sideA.right;
+    float* const lb = sideB.left;
+    float* const rb = sideB.right;
+    Lanes d = largerFromZero (absLanes (g.detectorIn));
     for (int i = 0; i < n; ++i)
     {
-        mixNow = b.mix + (mixNow - b.mix) * mixCoef;
-        makeupNow = b.makeup + (makeupNow - b.makeup) * makeupCoef;
+        g.mixNow = g.mixTarget + (g.mixNow - g.mixTarget) * g.mixCoef;
+        g.makeupNow = g.makeupTarget + (g.makeupNow - g.makeupTarget) * g.makeupCoef;
 
-        const Lanes h = detectorIn;
-        const Lanes v = emphasisGain * (h - emphasisState);
-        const Lanes low = v + emphasisState;
-        emphasisState += 2.0f * v;
+        const Lanes h = g.detectorIn;
+        const Lanes v = g.emphasisGain * (h - g.emphasisState);
+        const Lanes low = v + g.emphasisState;
+        g.emphasisState += 2.0f * v;
         if constexpr (!PlainDetector)
-        {
-            const Lanes e = absLanes (h + emphasis * (h - low));
-            d = std::max (std::max (0.0f, e[0]), e[1]);
-        }
+            d = largerFromZero (absLanes (h + g.emphasis * (h - low)));
 
-        const float light = d * d * sensitivity / (d * knee + 0.05f);
-        follow (fast, light, fastAttack, fastRelease);
-        follow (medium, fast, mediumAttack, mediumRelease);
-        follow (slow, fast, slowAttack, slowRelease / (3.0f * memory + 1.0f));
-        follow (memory, slow, memoryAttack, memoryRelease);
-        memory = std::min (memory, 1.5f);
+        const Lanes light = d * d * g.sensitivity / (d * g.knee + 0.05f);
+        followLanes (g.fast, light, g.fastAttack, g.fastRelease);
+        followLanes (g.medium, g.fast, g.mediumAttack, g.mediumRelease);
+        followLanes (g.slow, g.fast, g.slowAttack, g.slowRelease / (3.0f * g.memory + 1.0f));
+        followLanes (g.memory, g.slow, g.memoryAttack, g.memoryRelease);
+        g.memory = 1.5f < g.memory ? splatLanes (1.5f) : g.memory;
 
-        den = 1.5f * medium + slow + 1.0f;
-        const float xL = left[i], xR = right[i];
-        const Lanes x = pairLanes (xL, xR);
-        const float gain = 1.0f / den;
+        den = 1.5f * g.medium + g.slow + 1.0f;
+        const Lanes x = Paired ? Lanes{la[i], ra[i], lb[i], rb[i]} : Lanes{la[i], ra[i], la[i], ra[i]};
+        const Lanes gain = 1.0f / den;
         const Lanes y = gain * x;
         if constexpr (PlainDetector)
-            d = gain * std::max (std::abs (xL), std::abs (xR));
-        detectorIn = y;
+        {
+            const Lanes magnitude = absLanes (x);
+            d = gain * leftOfEach (maxOf (magnitude, swapChannels (magnitude)));
+        }
+        g.detectorIn = y;
         const Lanes z = (0.05f * y + 1.0f) * y;
-        const Lanes blocked = z - dcIn + dcPole * dcOut;
-        dcIn = z;
-        dcOut = blocked;
-        const Lanes out = x + (blocked * makeupNow - x) * mixNow;
-        left[i] = out[0];
-        right[i] = out[1];
-        largestDen = std::max (largestDen, den);
-    }
-    glueFast = fast;
-    glueMedium = medium;
-    glueSlow = slow;
-    glueMemory = memory;
-    mixValue = mixNow;
-    makeupValue = makeupNow;
-    detectorInput = {detectorIn[0], detectorIn[1]};
-    emphasisLowpass[0].state = emphasisState[0];
-    emphasisLowpass[1].state = emphasisState[1];
-    dcBlockers[0].x1 = dcIn[0];
-    dcBlockers[1].x1 = dcIn[1];
-    dcBlockers[0].y1 = dcOut[0];
-    dcBlockers[1].y1 = dcOut[1];
-    if (n > 0)
-    {
-        reduction = -toDecibels (1.0f / den, 1.0e-9f);
-        meter = std::max (meter, -toDecibels (1.0f / largestDen, 1.0e-9f));
+        const Lanes blocked = z - g.dcIn + g.dcPole * g.dcOut;
+        g.dcIn = z;
+        g.dcOut = blocked;
+        const Lanes out = x + (blocked * g.makeupNow - x) * g.mixNow;
+        la[i] = out[0];
+        ra[i] = out[1];
+        if constexpr (Paired)
+        {
+            lb[i] = out[2];
+            rb[i] = out[3];
+        }
+        largestDen = maxOf (largestDen, den);
     }
 }
 
-[[gnu::always_inline]] inline void CompModule::runGlue (float* left, float* right, int n,
-                                                        const Block& b) noexcept
+template <bool PlainDetector>
+[[gnu::always_inline]] inline void CompModule::runGlueAs (CompModule& a, CompModule& b, const FxPairSide& sideA,
+                                                          const FxPairSide& sideB, int n, const Block& blockA,
+                                                          const Block& blockB) noexcept
+{
+    GlueLanes g (a, b, blockA, blockB);
+    Lanes den = splatLanes (1.0f), largestDen{};
+    const bool paired = &a != &b;
+    if (paired)
+        g.run<PlainDetector, true> (sideA, sideB, n, den, largestDen);
+    else
+        g.run<PlainDetector, false> (sideA, sideB, n, den, largestDen);
+
+    for (int side = 0; side < (paired ? 2 : 1); ++side)
+    {
+        CompModule& m = side == 0 ? a : b;
+        g.store (m, 2 * side);
+        if (n > 0)
+        {
+            m.reduction = -toDecibels (1.0f / den[2 * side], 1.0e-9f);
+            m.meter = std::max (m.meter, -toDecibels (1.0f / largestDen[2 * side], 1.0e-9f));
+        }
+    }
+}
+
+[[gnu::always_inline]] inline bool CompModule::beginGlue (const float* left, const float* right, int n,
+                                                          const Block& b) noexcept
 {
     const float scale = std::clamp (0.004f * b.releaseMs, 0.4f, 3.0f);
     if (std::abs (scale - glueScale) > 0.001f)
@@ -341,10 +488,17 @@ template <bool PlainDetector>
     // while every value stays finite, and rounding a product keeps the order of its factors'
     // magnitudes. That keeps the emphasis filter off the loop from one sample's gain to the
     // next; a block with a value that could overflow takes the full detector instead.
-    if (b.emphasis == 0.0f && glueIsBounded (left, right, n))
-        runGlueAs<true> (left, right, n, b);
+    return b.emphasis == 0.0f && glueIsBounded (left, right, n);
+}
+
+[[gnu::always_inline]] inline void CompModule::runGlue (float* left, float* right, int n,
+                                                        const Block& b) noexcept
+{
+    const FxPairSide side{left, right, nullptr, nullptr};
+    if (beginGlue (left, right, n, b))
+        runGlueAs<true> (*this, *this, side, side, n, b, b);
     else
-        runGlueAs<false> (left, right, n, b);
+        runGlueAs<false> (*this, *this, side, side, n, b, b);
 }
 
 [[gnu::always_inline]] inline void CompModule::runPunch (float* left, float* right, int n,
@@ -544,6 +698,25 @@ void CompModule::runModel (float* left, float* right, int n, const Block& b) noe
 TSR_FUSED_VECTORS void CompModule::runModelFused (float* left, float* right, int n, const Block& b) noexcept
 {
     runModelAs (left, right, n, b);
+}
+
+void CompModule::runGluePair (CompModule& a, CompModule& b, const FxPairSide& sideA, const FxPairSide& sideB, int n,
+                              const Block& blockA, const Block& blockB, bool plainDetector) noexcept
+{
+    if (plainDetector)
+        runGlueAs<true> (a, b, sideA, sideB, n, blockA, blockB);
+    else
+        runGlueAs<false> (a, b, sideA, sideB, n, blockA, blockB);
+}
+
+TSR_FUSED_VECTORS void CompModule::runGluePairFused (CompModule& a, CompModule& b, const FxPairSide& sideA,
+                                                     const FxPairSide& sideB, int n, const Block& blockA,
+                                                     const Block& blockB, bool plainDetector) noexcept
+{
+    if (plainDetector)
+        runGlueAs<true> (a, b, sideA, sideB, n, blockA, blockB);
+    else
+        runGlueAs<false> (a, b, sideA, sideB, n, blockA, blockB);
 }
 
 } // namespace tsr::dsp

@@ -39,6 +39,10 @@ public:
                   const FxTransport* transport) override;
     float getGainReduction() override { return meter; }
 
+    /** GLUE beside GLUE runs as one loop, the two chains on the lanes of one vector; every
+        other model declines. */
+    bool processPair (FxModule& partner, const FxPairSide& a, const FxPairSide& b, int n) override;
+
 private:
     struct Block
     {
@@ -51,6 +55,13 @@ private:
         float releaseMs = 250.0f;
         float makeup = 1.0f;
     };
+
+    struct GlueLanes;
+
+    /** The block's settings from the pad's row, and the set-up process makes before its model
+        runs: the detector filters, the first block's smoothers, a model change. Running it
+        twice for one block leaves what running it once does. */
+    Block beginBlock (const float* padParams) noexcept;
 
     void setGlueScale (float scale) noexcept;
     void clearModelState() noexcept;
@@ -75,11 +86,22 @@ private:
     void runModelAs (float* left, float* right, int n, const Block& b) noexcept;
 
     void runGlue (float* left, float* right, int n, const Block& b) noexcept;
+    /** The GLUE set-up of a block; true where the plain detector serves (no emphasis, and
+        glueIsBounded). */
+    bool beginGlue (const float* left, const float* right, int n, const Block& b) noexcept;
     /** Whether the block's inputs and the GLUE loop's state are finite and small enough that
         no step of the loop can overflow. */
     bool glueIsBounded (const float* left, const float* right, int n) const noexcept;
+    /** The GLUE loop over one module (b == a, its frames on lanes 2 and 3 again) or two
+        (a's frames and state on lanes 0 and 1, b's on 2 and 3). */
     template <bool PlainDetector>
-    void runGlueAs (float* left, float* right, int n, const Block& b) noexcept;
+    static void runGlueAs (CompModule& a, CompModule& b, const FxPairSide& sideA, const FxPairSide& sideB,
+                           int n, const Block& blockA, const Block& blockB) noexcept;
+    static void runGluePair (CompModule& a, CompModule& b, const FxPairSide& sideA, const FxPairSide& sideB,
+                             int n, const Block& blockA, const Block& blockB, bool plainDetector) noexcept;
+    TSR_FUSED_VECTORS static void runGluePairFused (CompModule& a, CompModule& b, const FxPairSide& sideA,
+                                                    const FxPairSide& sideB, int n, const Block& blockA,
+                                                    const Block& blockB, bool plainDetector) noexcept;
     void runPunch (float* left, float* right, int n, const Block& b) noexcept;
     void runDensity (float* left, float* right, int n, const Block& b) noexcept;
     void runCrisp (float* left, float* right, int n, const Block& b) noexcept;

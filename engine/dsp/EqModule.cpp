@@ -62,36 +62,56 @@ void EqModule::updateCoefficients() noexcept
         filters[1][(size_t)band].copyCoefficients (filters[0][(size_t)band]);
 }
 
-void EqModule::process (float* left, float* right, int n, const float* padParams, const FxTransport*)
+EqModule::Targets EqModule::readTargets (const float* padParams) noexcept
 {
-    std::array<float, numControls> targets{};
+    Targets targets{};
     for (int c = 0; c < numControls; ++c)
         targets[(size_t)c] = readParamInRange (padParams, controlRows[(size_t)c]);
     for (int c : {lowFreq, midFreq, highFreq})
         targets[(size_t)c] = std::log2 (targets[(size_t)c]);
+    return targets;
+}
 
+EqModule::Targets EqModule::beginBlock (const float* padParams) noexcept
+{
+    const Targets targets = readTargets (padParams);
     if (!primed)
     {
         for (int c = 0; c < numControls; ++c)
             smoothers[(size_t)c].value = targets[(size_t)c];
         primed = true;
     }
+    return targets;
+}
 
+bool EqModule::resting (const Targets& targets) const noexcept
+{
     // Controls at rest, where a glide's step leaves each value as it is (at its target, or one
     // rounding from it, where it stays), keep the set-up in use: the whole block runs on it, in
     // one pass. One step of each glide leaves the values as the block's steps would.
-    const VectorForm form = vectorForm();
-    bool resting = coefficientsValid;
-    for (int c = 0; c < numControls && resting; ++c)
+    bool result = coefficientsValid;
+    for (int c = 0; c < numControls && result; ++c)
     {
         ParamSmoother step = smoothers[(size_t)c];
-        resting = step.next (targets[(size_t)c]) == smoothers[(size_t)c].value &&
-                  coefficientsFrom[(size_t)c] == smoothers[(size_t)c].value;
+        result = step.next (targets[(size_t)c]) == smoothers[(size_t)c].value &&
+                 coefficientsFrom[(size_t)c] == smoothers[(size_t)c].value;
     }
-    if (resting)
+    return result;
+}
+
+void EqModule::stepResting (const Targets& targets) noexcept
+{
+    for (int c = 0; c < numControls; ++c)
+        smoothers[(size_t)c].next (targets[(size_t)c]);
+}
+
+void EqModule::process (float* left, float* right, int n, const float* padParams, const FxTransport*)
+{
+    const Targets targets = beginBlock (padParams);
+    const VectorForm form = vectorForm();
+    if (resting (targets))
     {
-        for (int c = 0; c < numControls; ++c)
-            smoothers[(size_t)c].next (targets[(size_t)c]);
+        stepResting (targets);
         // Without FMA in either form: on a chain this short, a fused multiply-add that waits
         // for its addend takes longer than the add alone, and the pipelined loop runs slower
         // fused than unfused.
@@ -106,7 +126,7 @@ void EqModule::process (float* left, float* right, int n, const float* padParams
     for (int start = 0; start < n; start += coefficientInterval)
     {
         const int count = std::min (coefficientInterval, n - start);
-        std::array<float, numControls> smoothed{};
+        Targets smoothed{};
         for (int c = 0; c < numControls; ++c)
             smoothed[(size_t)c] = smoothers[(size_t)c].advance (targets[(size_t)c], count);
         // Once the controls rest, the powers and tangents of the set-up are not recomputed.
@@ -156,45 +176,71 @@ TSR_FUSED_VECTORS void EqModule::tickBothChannelsFused (float* left, float* righ
         bands[b].store (filters[0][b], filters[1][b]);
 }
 
-TSR_WIDE_VECTORS void EqModule::tickPipelinedWide (float* left, float* right, int count) noexcept
+bool EqModule::processPair (FxModule& partner, const FxPairSide& a, const FxPairSide& b, int n)
 {
-    tickPipelinedAs (left, right, count);
+    auto& other = static_cast<EqModule&> (partner);
+    if (&other == this || vectorForm() == VectorForm::plain)
+        return false;
+    // A module's first block glides (its set-up is not yet made), so both are primed here.
+    const Targets targetsA = readTargets (a.padParams);
+    const Targets targetsB = readTargets (b.padParams);
+    if (!primed || !other.primed || !resting (targetsA) || !other.resting (targetsB))
+        return false;
+    stepResting (targetsA);
+    other.stepResting (targetsB);
+    tickPipelinedPairWide (*this, other, a, b, n);
+    return true;
 }
 
-[[gnu::always_inline]] TSR_WIDE_VECTORS inline void EqModule::tickPipelinedAs (float* left, float* right,
-                                                                               int count) noexcept
+/** The three bands of both channels of one module on six lanes of one 256-bit register, each
+    band a frame behind the one before it, so a frame's bands no longer wait for each other:
+    every lane takes tickBothChannels' operations for its band and channel, the same bits.
+    Lanes 2b and 2b + 1 carry band b of the left and right channel; lanes 6 and 7 stay 0. */
+struct EqModule::Pipeline
 {
-    // Lanes 2b and 2b + 1 carry band b of the left and right channel; lanes 6 and 7 stay 0.
-    enum Field
-    {
-        state1,
-        state2,
-        coefficient1,
-        coefficient2,
-        coefficient3,
-        mix0,
-        mix1,
-        mix2,
-        numFields
-    };
-    float fields[numFields][8]{};
-    for (int b = 0; b < numBands; ++b)
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            const Svf& f = filters[(size_t)ch][(size_t)b];
-            const float values[numFields]{f.ic1eq, f.ic2eq, f.a1, f.a2, f.a3, f.m0, f.m1, f.m2};
-            for (int k = 0; k < numFields; ++k)
-                fields[k][2 * b + ch] = values[k];
-        }
-    WideLanes ic1 = loadWide (fields[state1]), ic2 = loadWide (fields[state2]);
-    const WideLanes a1 = loadWide (fields[coefficient1]), a2 = loadWide (fields[coefficient2]),
-                    a3 = loadWide (fields[coefficient3]), m0 = loadWide (fields[mix0]),
-                    m1 = loadWide (fields[mix1]), m2 = loadWide (fields[mix2]);
-
-    // In step s the low shelf takes frame s, the bell frame s − 1 and the high shelf frame s − 2;
-    // a band without a frame in a step (at the two ends) keeps its state.
+    WideLanes ic1, ic2, a1, a2, a3, m0, m1, m2;
     WideLanes previous{};
-    for (int step = 0; step < count + 2; ++step)
+    float* left;
+    float* right;
+
+    TSR_WIDE_VECTORS Pipeline (const EqModule& module, float* leftFrames, float* rightFrames) noexcept
+        : left (leftFrames), right (rightFrames)
+    {
+        enum Field
+        {
+            state1,
+            state2,
+            coefficient1,
+            coefficient2,
+            coefficient3,
+            mix0,
+            mix1,
+            mix2,
+            numFields
+        };
+        float fields[numFields][8]{};
+        for (int b = 0; b < numBands; ++b)
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const Svf& f = module.filters[(size_t)ch][(size_t)b];
+                const float values[numFields]{f.ic1eq, f.ic2eq, f.a1, f.a2, f.a3, f.m0, f.m1, f.m2};
+                for (int k = 0; k < numFields; ++k)
+                    fields[k][2 * b + ch] = values[k];
+            }
+        ic1 = loadWide (fields[state1]);
+        ic2 = loadWide (fields[state2]);
+        a1 = loadWide (fields[coefficient1]);
+        a2 = loadWide (fields[coefficient2]);
+        a3 = loadWide (fields[coefficient3]);
+        m0 = loadWide (fields[mix0]);
+        m1 = loadWide (fields[mix1]);
+        m2 = loadWide (fields[mix2]);
+    }
+
+    /** Step s of a chunk of `count` frames: the low shelf takes frame s, the bell frame s − 1
+        and the high shelf frame s − 2; a band without a frame in a step (at the two ends)
+        keeps its state. */
+    [[gnu::always_inline]] TSR_WIDE_VECTORS void step (int step, int count) noexcept
     {
         const bool inside = step >= 2 && step < count;
         const WideLanes fresh{step < count ? left[step] : 0.0f, step < count ? right[step] : 0.0f};
@@ -223,12 +269,38 @@ TSR_WIDE_VECTORS void EqModule::tickPipelinedWide (float* left, float* right, in
         }
     }
 
-    for (int b = 0; b < numBands; ++b)
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            filters[(size_t)ch][(size_t)b].ic1eq = ic1[2 * b + ch];
-            filters[(size_t)ch][(size_t)b].ic2eq = ic2[2 * b + ch];
-        }
+    void store (EqModule& module) const noexcept
+    {
+        for (int b = 0; b < numBands; ++b)
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                module.filters[(size_t)ch][(size_t)b].ic1eq = ic1[2 * b + ch];
+                module.filters[(size_t)ch][(size_t)b].ic2eq = ic2[2 * b + ch];
+            }
+    }
+};
+
+TSR_WIDE_VECTORS void EqModule::tickPipelinedWide (float* left, float* right, int count) noexcept
+{
+    Pipeline bands (*this, left, right);
+    for (int step = 0; step < count + 2; ++step)
+        bands.step (step, count);
+    bands.store (*this);
+}
+
+TSR_WIDE_VECTORS void EqModule::tickPipelinedPairWide (EqModule& a, EqModule& b, const FxPairSide& sideA,
+                                                       const FxPairSide& sideB, int count) noexcept
+{
+    // Two chains' recursions side by side in one loop: neither waits for the other, so the
+    // processor runs one's steps while the other's wait for their results.
+    Pipeline bandsA (a, sideA.left, sideA.right), bandsB (b, sideB.left, sideB.right);
+    for (int step = 0; step < count + 2; ++step)
+    {
+        bandsA.step (step, count);
+        bandsB.step (step, count);
+    }
+    bandsA.store (a);
+    bandsB.store (b);
 }
 
 } // namespace tsr::dsp

@@ -21,6 +21,10 @@ public:
     void process (float* left, float* right, int n, const float* padParams,
                   const FxTransport* transport) override;
 
+    /** Two chains' EQs at rest run their pipelined bands as two recursions in one loop, so the
+        processor overlaps their latencies; gliding controls, or the plain form, decline. */
+    bool processPair (FxModule& partner, const FxPairSide& a, const FxPairSide& b, int n) override;
+
 private:
     enum Band
     {
@@ -43,6 +47,17 @@ private:
         numControls
     };
 
+    using Targets = std::array<float, numControls>;
+
+    /** The block's control targets from the pad's row; changes nothing. */
+    static Targets readTargets (const float* padParams) noexcept;
+    /** The block's targets; the first block's smoothers start on them. */
+    Targets beginBlock (const float* padParams) noexcept;
+    /** Whether every control rests on the set-up in use, so the whole block runs on it. */
+    bool resting (const Targets& targets) const noexcept;
+    /** The glides' one step of a resting block. */
+    void stepResting (const Targets& targets) noexcept;
+
     void updateCoefficients() noexcept;
     /** The three bands on both channels, one band after the other on every frame: plain, or
         compiled for AVX2 with FMA (only where useFusedVectors() says yes), both inlining
@@ -56,7 +71,10 @@ private:
         other: every lane takes tickBothChannels' operations for its band and channel, the same
         bits. Only where useWideVectors() says yes. */
     TSR_WIDE_VECTORS void tickPipelinedWide (float* left, float* right, int count) noexcept;
-    TSR_WIDE_VECTORS void tickPipelinedAs (float* left, float* right, int count) noexcept;
+    struct Pipeline;
+    /** tickPipelinedWide of two modules at once, a over its frames and b over its own. */
+    TSR_WIDE_VECTORS static void tickPipelinedPairWide (EqModule& a, EqModule& b, const FxPairSide& sideA,
+                                                        const FxPairSide& sideB, int count) noexcept;
 
     std::array<std::array<Svf, numBands>, 2> filters{};
     std::array<ParamSmoother, numControls> smoothers{};

@@ -55,6 +55,14 @@ struct SvfLanes
     {
     }
 
+    /** Two chains' filters: a's channels on lanes 0 and 1, b's on 2 and 3. */
+    SvfLanes (const Svf& al, const Svf& ar, const Svf& bl, const Svf& br) noexcept
+        : ic1{al.ic1eq, ar.ic1eq, bl.ic1eq, br.ic1eq}, ic2{al.ic2eq, ar.ic2eq, bl.ic2eq, br.ic2eq},
+          a1{al.a1, ar.a1, bl.a1, br.a1}, a2{al.a2, ar.a2, bl.a2, br.a2}, a3{al.a3, ar.a3, bl.a3, br.a3},
+          m1{al.m1, ar.m1, bl.m1, br.m1}
+    {
+    }
+
     /** Svf::tickHighpass, in the same operations. */
     FloatLanes tickHighpass (FloatLanes x) noexcept
     {
@@ -66,14 +74,20 @@ struct SvfLanes
         return x + m1 * bp - lp;
     }
 
-    void store (Svf& l, Svf& r) const noexcept
+    void store (Svf& l, Svf& r, int first = 0) const noexcept
     {
-        l.ic1eq = ic1[0];
-        r.ic1eq = ic1[1];
-        l.ic2eq = ic2[0];
-        r.ic2eq = ic2[1];
+        l.ic1eq = ic1[first];
+        r.ic1eq = ic1[first + 1];
+        l.ic2eq = ic2[first];
+        r.ic2eq = ic2[first + 1];
     }
 };
+
+/** One value per chain on both of its lanes. */
+FloatLanes sideLanes (float a, float b) noexcept
+{
+    return FloatLanes{a, a, b, b};
+}
 
 double evenCurve (double u)
 {
@@ -154,6 +168,28 @@ TSR_FUSED_VECTORS void integrateFused (const DoubleLanes* u, DoubleLanes* odd, D
 {
     integrateStretch (u, odd, even, count);
 }
+
+/** Both curves' antiderivatives of a stretch, in the form the caller runs in. */
+template <bool fused>
+[[gnu::always_inline]] inline void integrateAs (const std::array<DoubleLanes, 16>& u, std::array<DoubleLanes, 16>& odd,
+                                                std::array<DoubleLanes, 16>& even, int count) noexcept
+{
+    if constexpr (fused)
+        integrateFused (u.data(), odd.data(), even.data(), count);
+    else if (useWideVectors())
+        integrateWide (u.data(), odd.data(), even.data(), count);
+    else
+        for (int i = 0; i < count; ++i)
+        {
+            odd[(size_t)i] = logCoshLanes (u[(size_t)i]);
+            even[(size_t)i] = evenCurveIntegral (u[(size_t)i]);
+        }
+}
+
+/** Four doubles: two chains' two channels. Outside the AVX2 forms the compiler splits every
+    operation into two of two lanes, lane by lane the same. */
+using Doubles4 = double __attribute__ ((vector_size (32)));
+using Mask4 = std::int64_t __attribute__ ((vector_size (32)));
 } // namespace
 
 DoubleLanes ExciterModule::evenIntegralLanes (DoubleLanes u) noexcept
@@ -189,42 +225,75 @@ void ExciterModule::reset()
     filtersValid = false;
 }
 
-void ExciterModule::process (float* left, float* right, int n, const float* padParams, const FxTransport*)
+ExciterModule::Block ExciterModule::beginBlock (const float* padParams) noexcept
 {
-    const float freqTarget = std::log2 (readParam (padParams, freqRow, 800.0f, 14000.0f));
-    const float drive = std::exp (readParam (padParams, driveRow, 0.0f, 1.0f) * 2.7631021f - 0.6907755f);
-    const float colour = readParam (padParams, colorRow, 0.0f, 1.0f);
-    const float amountTarget = readParam (padParams, mixRow, 0.0f, 1.0f);
+    Block b;
+    b.freqTarget = std::log2 (readParam (padParams, freqRow, 800.0f, 14000.0f));
+    b.drive = std::exp (readParam (padParams, driveRow, 0.0f, 1.0f) * 2.7631021f - 0.6907755f);
+    b.colour = readParam (padParams, colorRow, 0.0f, 1.0f);
+    b.amountTarget = readParam (padParams, mixRow, 0.0f, 1.0f);
 
     if (!started)
     {
-        freqLog.value = freqTarget;
-        amount.value = amountTarget;
+        freqLog.value = b.freqTarget;
+        amount.value = b.amountTarget;
         started = true;
     }
+    return b;
+}
 
+void ExciterModule::advanceCorner (float freqTarget, int count) noexcept
+{
+    const float corner = freqLog.advance (freqTarget, count);
+    if (!filtersValid || corner != filtersCorner) // a resting corner needs no new tangent
+    {
+        const float g = Svf::prewarp (std::min (std::exp2 (corner), (float)(0.42 * sampleRate)), sampleRate);
+        for (auto& channel : channels)
+        {
+            setHighpassFromGain (channel.band, g, bandDamping);
+            setHighpassFromGain (channel.post, g, postDamping);
+        }
+        filtersCorner = corner;
+        filtersValid = true;
+    }
+}
+
+void ExciterModule::process (float* left, float* right, int n, const float* padParams, const FxTransport*)
+{
+    const Block b = beginBlock (padParams);
     const bool fused = useFusedVectors();
     for (int start = 0; start < n; start += coefficientInterval)
     {
         const int count = std::min (coefficientInterval, n - start);
-        const float corner = freqLog.advance (freqTarget, count);
-        if (!filtersValid || corner != filtersCorner) // a resting corner needs no new tangent
-        {
-            const float g =
-                Svf::prewarp (std::min (std::exp2 (corner), (float)(0.42 * sampleRate)), sampleRate);
-            for (auto& channel : channels)
-            {
-                setHighpassFromGain (channel.band, g, bandDamping);
-                setHighpassFromGain (channel.post, g, postDamping);
-            }
-            filtersCorner = corner;
-            filtersValid = true;
-        }
+        advanceCorner (b.freqTarget, count);
         if (fused)
-            processStretchFused (left + start, right + start, count, drive, colour, amountTarget);
+            processStretchFused (left + start, right + start, count, b.drive, b.colour, b.amountTarget);
         else
-            processStretch (left + start, right + start, count, drive, colour, amountTarget);
+            processStretch (left + start, right + start, count, b.drive, b.colour, b.amountTarget);
     }
+}
+
+bool ExciterModule::processPair (FxModule& partner, const FxPairSide& a, const FxPairSide& b, int n)
+{
+    auto& other = static_cast<ExciterModule&> (partner);
+    if (&other == this)
+        return false;
+    const Block blockA = beginBlock (a.padParams);
+    const Block blockB = other.beginBlock (b.padParams);
+    const VectorForm form = vectorForm();
+    for (int start = 0; start < n; start += coefficientInterval)
+    {
+        const int count = std::min (coefficientInterval, n - start);
+        advanceCorner (blockA.freqTarget, count);
+        other.advanceCorner (blockB.freqTarget, count);
+        if (form == VectorForm::fused)
+            processPairStretchFused (*this, other, a, b, start, count, blockA, blockB);
+        else if (form == VectorForm::wide)
+            processPairStretchWide (*this, other, a, b, start, count, blockA, blockB);
+        else
+            processPairStretch (*this, other, a, b, start, count, blockA, blockB);
+    }
+    return true;
 }
 
 // Both channels run as lanes of one vector: the float stages on lanes 0 and 1 of four, the
@@ -250,6 +319,8 @@ template <bool fused>
     // after it, as independent work the processor overlaps.
     std::array<DoubleLanes, coefficientInterval> u, oddIntegral, evenIntegral;
     std::array<FloatLanes, coefficientInterval> levels;
+    if (count <= 0)
+        return;
     for (int i = 0; i < count; ++i)
     {
         const FloatLanes b = band.tickHighpass (FloatLanes{left[i], right[i], 0.0f, 0.0f});
@@ -259,16 +330,7 @@ template <bool fused>
         levels[(size_t)i] = level;
         u[(size_t)i] = (double)drive / (widen (level) + 0.0001) * widen (b);
     }
-    if constexpr (fused)
-        integrateFused (u.data(), oddIntegral.data(), evenIntegral.data(), count);
-    else if (useWideVectors())
-        integrateWide (u.data(), oddIntegral.data(), evenIntegral.data(), count);
-    else
-        for (int i = 0; i < count; ++i)
-        {
-            oddIntegral[(size_t)i] = logCoshLanes (u[(size_t)i]);
-            evenIntegral[(size_t)i] = evenCurveIntegral (u[(size_t)i]);
-        }
+    integrateAs<fused> (u, oddIntegral, evenIntegral, count);
 
     const double colourDouble = colour;
     for (int i = 0; i < count; ++i)
@@ -321,6 +383,137 @@ template <bool fused>
         channel.odd.previousIntegral = previousOdd[c];
         channel.even.previousIntegral = previousEven[c];
     }
+}
+
+// processStretchAs's steps with a second chain beside the first: its channels on the float
+// lanes the first leaves idle, the double stages of both on four lanes. Each lane takes its
+// channel's operations in the same order, so each chain's bits are those it gets alone; the
+// antiderivatives already fill their vectors with frames and run per chain as they do alone.
+template <bool fused>
+[[gnu::always_inline]] inline void ExciterModule::processPairStretchAs (ExciterModule& ma, ExciterModule& mb,
+                                                                       const FxPairSide& sa, const FxPairSide& sb,
+                                                                       int start, int count, const Block& ba,
+                                                                       const Block& bb) noexcept
+{
+    auto& [al, ar] = ma.channels;
+    auto& [bl, br] = mb.channels;
+    SvfLanes band (al.band, ar.band, bl.band, br.band), post (al.post, ar.post, bl.post, br.post);
+    const auto quad = [&] (auto field) { return FloatLanes{al.*field, ar.*field, bl.*field, br.*field}; };
+    FloatLanes level = quad (&Channel::level);
+    FloatLanes prevIn = quad (&Channel::prevIn);
+    FloatLanes meanXY = quad (&Channel::meanXY);
+    FloatLanes meanXX = quad (&Channel::meanXX);
+    Doubles4 previousInput{al.odd.previousInput, ar.odd.previousInput, bl.odd.previousInput, br.odd.previousInput};
+    Doubles4 previousOdd{al.odd.previousIntegral, ar.odd.previousIntegral, bl.odd.previousIntegral,
+                         br.odd.previousIntegral};
+    Doubles4 previousEven{al.even.previousIntegral, ar.even.previousIntegral, bl.even.previousIntegral,
+                          br.even.previousIntegral};
+
+    float* const la = sa.left + start;
+    float* const ra = sa.right + start;
+    float* const lb = sb.left + start;
+    float* const rb = sb.right + start;
+    std::array<DoubleLanes, coefficientInterval> uA, uB, oddA, oddB, evenA, evenB;
+    std::array<FloatLanes, coefficientInterval> levels;
+    if (count <= 0)
+        return;
+    const FloatLanes attack = sideLanes (ma.attackCoef, mb.attackCoef);
+    const FloatLanes release = sideLanes (ma.releaseCoef, mb.releaseCoef);
+    const Doubles4 drives{ba.drive, ba.drive, bb.drive, bb.drive};
+    for (int i = 0; i < count; ++i)
+    {
+        const FloatLanes b = band.tickHighpass (FloatLanes{la[i], ra[i], lb[i], rb[i]});
+        const FloatLanes magnitude = absLanes (b);
+        level += (magnitude - level) * (magnitude > level ? attack : release);
+        levels[(size_t)i] = level;
+        const Doubles4 u =
+            drives / (__builtin_convertvector (level, Doubles4) + 0.0001) * __builtin_convertvector (b, Doubles4);
+        uA[(size_t)i] = __builtin_shufflevector (u, u, 0, 1);
+        uB[(size_t)i] = __builtin_shufflevector (u, u, 2, 3);
+    }
+    integrateAs<fused> (uA, oddA, evenA, count);
+    integrateAs<fused> (uB, oddB, evenB, count);
+
+    const Doubles4 colours{ba.colour, ba.colour, bb.colour, bb.colour};
+    const FloatLanes moment = sideLanes (ma.momentCoef, mb.momentCoef);
+    const FloatLanes drive = sideLanes (ba.drive, bb.drive);
+    for (int i = 0; i < count; ++i)
+    {
+        const auto k = (size_t)i;
+        const Doubles4 u = __builtin_shufflevector (uA[k], uB[k], 0, 1, 2, 3);
+        const Doubles4 oddIntegral = __builtin_shufflevector (oddA[k], oddB[k], 0, 1, 2, 3);
+        const Doubles4 evenIntegral = __builtin_shufflevector (evenA[k], evenB[k], 0, 1, 2, 3);
+        const Doubles4 step = u - previousInput;
+        Doubles4 odd = (oddIntegral - previousOdd) / step;
+        Doubles4 even = (evenIntegral - previousEven) / step;
+        const Mask4 steep = (Doubles4)((Mask4)step & 0x7fffffffffffffffLL) > 1.0e-5;
+        if (!(steep[0] != 0 && steep[1] != 0 && steep[2] != 0 && steep[3] != 0))
+            for (int c = 0; c < 4; ++c)
+                if (steep[c] == 0)
+                {
+                    const double middle = 0.5 * (u[c] + previousInput[c]);
+                    odd[c] = AntiAliasedCurve::tanhCurve (middle);
+                    even[c] = evenCurve (middle);
+                }
+        previousInput = u;
+        previousOdd = oddIntegral;
+        previousEven = evenIntegral;
+        FloatLanes h = __builtin_convertvector ((1.0 - colours) * odd + colours * even, FloatLanes);
+
+        const FloatLanes input = __builtin_convertvector (u, FloatLanes);
+        const FloatLanes s = input + prevIn;
+        prevIn = input;
+        meanXY += (0.5f * s * h - meanXY) * moment;
+        meanXX += (0.25f * s * s - meanXX) * moment;
+        h -= meanXY / (meanXX + 1.0e-9f) * 0.5f * s;
+
+        h *= (levels[k] + 0.0001f) / drive;
+        const float amountA = ma.amount.next (ba.amountTarget) * 6.0f;
+        const float amountB = mb.amount.next (bb.amountTarget) * 6.0f;
+        const FloatLanes added = post.tickHighpass (h) * sideLanes (amountA, amountB);
+        la[i] += added[0];
+        ra[i] += added[1];
+        lb[i] += added[2];
+        rb[i] += added[3];
+    }
+
+    band.store (al.band, ar.band);
+    band.store (bl.band, br.band, 2);
+    post.store (al.post, ar.post);
+    post.store (bl.post, br.post, 2);
+    Channel* channels[]{&al, &ar, &bl, &br};
+    for (int c = 0; c < 4; ++c)
+    {
+        Channel& channel = *channels[c];
+        channel.level = level[c];
+        channel.prevIn = prevIn[c];
+        channel.meanXY = meanXY[c];
+        channel.meanXX = meanXX[c];
+        channel.odd.previousInput = channel.even.previousInput = previousInput[c];
+        channel.odd.previousIntegral = previousOdd[c];
+        channel.even.previousIntegral = previousEven[c];
+    }
+}
+
+void ExciterModule::processPairStretch (ExciterModule& a, ExciterModule& b, const FxPairSide& sideA,
+                                        const FxPairSide& sideB, int start, int count, const Block& blockA,
+                                        const Block& blockB) noexcept
+{
+    processPairStretchAs<false> (a, b, sideA, sideB, start, count, blockA, blockB);
+}
+
+void ExciterModule::processPairStretchWide (ExciterModule& a, ExciterModule& b, const FxPairSide& sideA,
+                                            const FxPairSide& sideB, int start, int count, const Block& blockA,
+                                            const Block& blockB) noexcept
+{
+    processPairStretchAs<false> (a, b, sideA, sideB, start, count, blockA, blockB);
+}
+
+void ExciterModule::processPairStretchFused (ExciterModule& a, ExciterModule& b, const FxPairSide& sideA,
+                                             const FxPairSide& sideB, int start, int count, const Block& blockA,
+                                             const Block& blockB) noexcept
+{
+    processPairStretchAs<true> (a, b, sideA, sideB, start, count, blockA, blockB);
 }
 
 void ExciterModule::processStretch (float* left, float* right, int count, float drive, float colour,

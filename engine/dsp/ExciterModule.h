@@ -25,6 +25,10 @@ public:
     void process (float* left, float* right, int n, const float* padParams,
                   const FxTransport* transport) override;
 
+    /** Two chains' exciters as one loop: the second chain's channels on the float lanes the
+        first leaves idle, the double stages of both chains on the four lanes of one vector. */
+    bool processPair (FxModule& partner, const FxPairSide& a, const FxPairSide& b, int n) override;
+
     /** The even curve's antiderivative, (asinh u + u √(u² + 1)) / 2 − u, for both lanes. */
     static DoubleLanes evenIntegralLanes (DoubleLanes u) noexcept;
 
@@ -41,6 +45,17 @@ private:
 
     static constexpr int coefficientInterval = 16; // samples per filter set-up and per stretch
 
+    /** What a block's parameters resolve to. */
+    struct Block
+    {
+        float freqTarget, drive, colour, amountTarget;
+    };
+
+    /** The block's parameters; the smoothers start from them on the first block. */
+    Block beginBlock (const float* padParams) noexcept;
+    /** The corner's smoother over the next `count` samples, and the filters set up for it. */
+    void advanceCorner (float freqTarget, int count) noexcept;
+
     /** One stretch of frames, both channels side by side: the band and its level give the
         curve inputs, the curves' antiderivatives are worked out together, then the outputs. */
     void processStretch (float* left, float* right, int count, float drive, float colour,
@@ -51,6 +66,23 @@ private:
     template <bool fused>
     void processStretchAs (float* left, float* right, int count, float drive, float colour,
                            float amountTarget) noexcept;
+
+    /** processStretch of two modules at once, a's channels on float lanes 0 and 1 and b's on 2
+        and 3: plain, compiled for AVX2, or for AVX2 with FMA. */
+    static void processPairStretch (ExciterModule& a, ExciterModule& b, const FxPairSide& sideA,
+                                    const FxPairSide& sideB, int start, int count, const Block& blockA,
+                                    const Block& blockB) noexcept;
+    TSR_WIDE_VECTORS static void processPairStretchWide (ExciterModule& a, ExciterModule& b, const FxPairSide& sideA,
+                                                         const FxPairSide& sideB, int start, int count,
+                                                         const Block& blockA, const Block& blockB) noexcept;
+    TSR_FUSED_VECTORS static void processPairStretchFused (ExciterModule& a, ExciterModule& b,
+                                                           const FxPairSide& sideA, const FxPairSide& sideB,
+                                                           int start, int count, const Block& blockA,
+                                                           const Block& blockB) noexcept;
+    template <bool fused>
+    static void processPairStretchAs (ExciterModule& a, ExciterModule& b, const FxPairSide& sideA,
+                                      const FxPairSide& sideB, int start, int count, const Block& blockA,
+                                      const Block& blockB) noexcept;
 
     std::array<Channel, 2> channels{};
     ParamSmoother freqLog; // log2 of the corner in Hz

@@ -32,6 +32,26 @@ constexpr int mixRow = padParamRow ("lof_mix");
 }
 /** A frame without a converter tick; a tick's share of the frame after it is never negative. */
 constexpr float noTick = -1.0f;
+
+/** The linear quantise of every lane, after the clamp to [-1, 1]: roundLanes rounds as
+    roundHalfAway does, to the bit. */
+[[gnu::always_inline]] inline Lanes quantiseLinear (Lanes s, Lanes steps) noexcept
+{
+    const Lanes v = s < -1.0f ? splatLanes (-1.0f) : (1.0f < s ? splatLanes (1.0f) : s);
+    return roundLanes (steps * v) / steps;
+}
+
+/** A frame of the held values: where `share` is a tick's, the lanes take the new value `held`
+    and ramp from the value before it by the share of the frame after the tick; elsewhere they
+    keep the current value. */
+[[gnu::always_inline]] inline Lanes holdLinear (Lanes held, Lanes share, Lanes& current, Lanes& previous) noexcept
+{
+    const LaneMask ticked = share != noTick;
+    previous = ticked ? current : previous;
+    current = ticked ? held : current;
+    const Lanes ramp = previous + (current - previous) * share;
+    return ticked ? ramp : current;
+}
 } // namespace
 
 void LofiModule::prepare (double newSampleRate, int)
@@ -55,28 +75,31 @@ void LofiModule::reset()
     started = false;
 }
 
-void LofiModule::process (float* left, float* right, int n, const float* padParams, const FxTransport*)
+LofiModule::Block LofiModule::makeBlock (const float* padParams) const noexcept
 {
     Block b;
-    const double converterRate = readParam (padParams, rateRow, 500.0f, 96000.0f);
+    b.converterRate = readParam (padParams, rateRow, 500.0f, 96000.0f);
     b.steps = std::exp2 (readParam (padParams, bitsRow, 1.0f, 24.0f) - 1.0f);
     b.jitterDepth = 0.03f * readParam (padParams, jitterRow, 0.0f, 1.0f);
     b.antiAlias = paramIsOn (padParams[antiAliasRow]);
     b.muLaw = paramIsOn (padParams[lawRow]);
     b.mixTarget = readParam (padParams, mixRow, 0.0f, 1.0f);
+    b.ticksPerFrame = b.converterRate / sampleRate;
+    return b;
+}
 
+void LofiModule::beginBlock (const Block& b) noexcept
+{
     if (!started)
     {
         mix = b.mixTarget;
         started = true;
     }
 
-    b.ticksPerFrame = converterRate / sampleRate;
-
     if (b.antiAlias)
     {
         // A fourth-order Butterworth pair below both the converter's and the host's Nyquist.
-        const float g = Svf::prewarp ((float)std::min (0.45 * sampleRate, 0.45 * converterRate), sampleRate);
+        const float g = Svf::prewarp ((float)std::min (0.45 * sampleRate, 0.45 * b.converterRate), sampleRate);
         for (auto& channel : channels)
         {
             channel.antiAliasA.setCoefficients (g, 1.8477458f);
@@ -85,6 +108,12 @@ void LofiModule::process (float* left, float* right, int n, const float* padPara
             channel.antiAliasB.setMix (0.0f, 0.0f, 1.0f);
         }
     }
+}
+
+void LofiModule::process (float* left, float* right, int n, const float* padParams, const FxTransport*)
+{
+    const Block b = makeBlock (padParams);
+    beginBlock (b);
 
     // The clock runs ahead of the frames, a stretch at a time, in the plain form only: its phase
     // adds up every frame's advance, so a rounding apart would move later ticks between frames.
@@ -111,27 +140,29 @@ void LofiModule::process (float* left, float* right, int n, const float* padPara
     cr.previous = lanes.previous[1];
 }
 
-void LofiModule::runClock (int count, const Block& b, float* afterTick) noexcept
+/** A converter clock's phase and wander in locals for a stretch: as members, every step would
+    go through memory, since the compiler cannot tell them apart from the shares written. */
+struct LofiModule::Clock
 {
-    // A clock slower than the frames (with its jitter, which stays within 3 %) passes 1 at most
-    // once a frame; its tick is then taken without a branch, which on a signal would be
-    // mispredicted often. Subtracting 1 is exact either way.
-    if (b.ticksPerFrame * 1.04 < 1.0)
-        runClockAs<true> (count, b, afterTick);
-    else
-        runClockAs<false> (count, b, afterTick);
-}
+    double at;
+    RandomDrift wander;
+    const Block& block;
+    float* afterTick;
 
-template <bool AtMostOneTick>
-void LofiModule::runClockAs (int count, const Block& b, float* afterTick) noexcept
-{
-    // The clock's state in locals: as members, every step would go through memory, since the
-    // compiler cannot tell them apart from the shares written.
-    double at = phase;
-    RandomDrift wander = jitter;
-    for (int i = 0; i < count; ++i)
+    Clock (const LofiModule& m, const Block& b, float* shares) noexcept
+        : at (m.phase), wander (m.jitter), block (b), afterTick (shares)
     {
-        const double advance = (1.0 + (double)(b.jitterDepth * wander.next())) * b.ticksPerFrame;
+    }
+
+    /** A clock slower than the frames (with its jitter, which stays within 3 %) passes 1 at
+        most once a frame; its tick is then taken without a branch, which on a signal would be
+        mispredicted often. Subtracting 1 is exact either way. */
+    bool atMostOneTick() const noexcept { return block.ticksPerFrame * 1.04 < 1.0; }
+
+    template <bool AtMostOneTick>
+    [[gnu::always_inline]] void step (int i) noexcept
+    {
+        const double advance = (1.0 + (double)(block.jitterDepth * wander.next())) * block.ticksPerFrame;
         at += advance;
 
         // The frame covers the clock interval [at - advance, at); a tick at its start (at
@@ -154,8 +185,50 @@ void LofiModule::runClockAs (int count, const Block& b, float* afterTick) noexce
             }
         }
     }
-    phase = at;
-    jitter = wander;
+
+    template <bool AtMostOneTick>
+    void run (int count) noexcept
+    {
+        for (int i = 0; i < count; ++i)
+            step<AtMostOneTick> (i);
+    }
+
+    void store (LofiModule& m) const noexcept
+    {
+        m.phase = at;
+        m.jitter = wander;
+    }
+};
+
+void LofiModule::runClock (int count, const Block& b, float* afterTick) noexcept
+{
+    Clock clock (*this, b, afterTick);
+    if (clock.atMostOneTick())
+        clock.run<true> (count);
+    else
+        clock.run<false> (count);
+    clock.store (*this);
+}
+
+void LofiModule::runClocks (LofiModule& a, LofiModule& b, int count, const Block& blockA, const Block& blockB,
+                            float* afterTickA, float* afterTickB) noexcept
+{
+    // Two clocks' recursions in one loop, so that neither waits for its own last step alone.
+    Clock clockA (a, blockA, afterTickA), clockB (b, blockB, afterTickB);
+    if (clockA.atMostOneTick() && clockB.atMostOneTick())
+        for (int i = 0; i < count; ++i)
+        {
+            clockA.step<true> (i);
+            clockB.step<true> (i);
+        }
+    else
+        for (Clock* clock : {&clockA, &clockB})
+            if (clock->atMostOneTick())
+                clock->run<true> (count);
+            else
+                clock->run<false> (count);
+    clockA.store (a);
+    clockB.store (b);
 }
 
 void LofiModule::run (float* left, float* right, int n, const Block& b, const float* afterTick,
@@ -203,6 +276,133 @@ TSR_FUSED_VECTORS void LofiModule::runFused (float* left, float* right, int n, c
 
     mix = mixNow;
     lanes = {antiAliasA, antiAliasB, current, previous};
+}
+
+/** Two modules' converter state on the lanes of vectors: a's channels on lanes 0 and 1, b's on
+    2 and 3. */
+struct LofiModule::PairedLanes
+{
+    SvfLanes antiAliasA, antiAliasB;
+    Lanes current, previous, mixNow, mixTarget, mixCoef, steps;
+    bool antiAlias;
+
+    static Lanes join (Lanes a, Lanes b) noexcept { return __builtin_shufflevector (a, b, 0, 1, 4, 5); }
+
+    static SvfLanes join (const SvfPair& a, const SvfPair& b) noexcept
+    {
+        SvfLanes f;
+        f.ic1eq = join (a.ic1eq, b.ic1eq);
+        f.ic2eq = join (a.ic2eq, b.ic2eq);
+        f.a1 = join (a.a1, b.a1);
+        f.a2 = join (a.a2, b.a2);
+        f.a3 = join (a.a3, b.a3);
+        f.m0 = join (a.m0, b.m0);
+        f.m1 = join (a.m1, b.m1);
+        f.m2 = join (a.m2, b.m2);
+        return f;
+    }
+
+    PairedLanes (const LofiModule& a, const LofiModule& b, const Block& ba, const Block& bb) noexcept
+    {
+        const auto& [al, ar] = a.channels;
+        const auto& [bl, br] = b.channels;
+        antiAliasA = join (SvfPair (al.antiAliasA, ar.antiAliasA), SvfPair (bl.antiAliasA, br.antiAliasA));
+        antiAliasB = join (SvfPair (al.antiAliasB, ar.antiAliasB), SvfPair (bl.antiAliasB, br.antiAliasB));
+        current = Lanes{al.current, ar.current, bl.current, br.current};
+        previous = Lanes{al.previous, ar.previous, bl.previous, br.previous};
+        mixNow = Lanes{a.mix, a.mix, b.mix, b.mix};
+        mixTarget = Lanes{ba.mixTarget, ba.mixTarget, bb.mixTarget, bb.mixTarget};
+        mixCoef = Lanes{a.mixCoefficient, a.mixCoefficient, b.mixCoefficient, b.mixCoefficient};
+        steps = Lanes{ba.steps, ba.steps, bb.steps, bb.steps};
+        antiAlias = ba.antiAlias;
+    }
+
+    void store (LofiModule& a, LofiModule& b) const noexcept
+    {
+        Channel* channels[]{&a.channels[0], &a.channels[1], &b.channels[0], &b.channels[1]};
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            Channel& c = *channels[lane];
+            c.antiAliasA.ic1eq = antiAliasA.ic1eq[lane];
+            c.antiAliasA.ic2eq = antiAliasA.ic2eq[lane];
+            c.antiAliasB.ic1eq = antiAliasB.ic1eq[lane];
+            c.antiAliasB.ic2eq = antiAliasB.ic2eq[lane];
+            c.current = current[lane];
+            c.previous = previous[lane];
+        }
+        a.mix = mixNow[0];
+        b.mix = mixNow[2];
+    }
+};
+
+bool LofiModule::processPair (FxModule& partner, const FxPairSide& a, const FxPairSide& b, int n)
+{
+    auto& other = static_cast<LofiModule&> (partner);
+    const Block blockA = makeBlock (a.padParams);
+    const Block blockB = other.makeBlock (b.padParams);
+    if (&other == this || blockA.muLaw || blockB.muLaw || blockA.antiAlias != blockB.antiAlias)
+        return false;
+    beginBlock (blockA);
+    other.beginBlock (blockB);
+
+    PairedLanes lanes (*this, other, blockA, blockB);
+    const bool fused = useFusedVectors();
+    for (int start = 0; start < n; start += clockStretch)
+    {
+        const int count = std::min (clockStretch, n - start);
+        float afterTickA[clockStretch], afterTickB[clockStretch];
+        runClocks (*this, other, count, blockA, blockB, afterTickA, afterTickB);
+        if (fused)
+            runPairFused (lanes, a, b, start, count, afterTickA, afterTickB);
+        else
+            runPair (lanes, a, b, start, count, afterTickA, afterTickB);
+    }
+    lanes.store (*this, other);
+    return true;
+}
+
+// runAs's steps on both chains' lanes: each lane takes its channel's operations in the same
+// order, so the bits are those it gets alone. A frame where either clock ticks holds the new
+// values of the lanes whose clock ticked; the others keep theirs.
+[[gnu::always_inline]] inline void LofiModule::runPairAs (PairedLanes& lanes, const FxPairSide& a, const FxPairSide& b,
+                                                          int start, int n, const float* afterTickA,
+                                                          const float* afterTickB) noexcept
+{
+    PairedLanes g = lanes;
+    float* const la = a.left + start;
+    float* const ra = a.right + start;
+    float* const lb = b.left + start;
+    float* const rb = b.right + start;
+    for (int i = 0; i < n; ++i)
+    {
+        g.mixNow = g.mixTarget + (g.mixNow - g.mixTarget) * g.mixCoef;
+
+        const Lanes x{la[i], ra[i], lb[i], rb[i]};
+        const Lanes s = g.antiAlias ? g.antiAliasB.tickLowpass (g.antiAliasA.tickLowpass (x)) : x;
+
+        const Lanes share{afterTickA[i], afterTickA[i], afterTickB[i], afterTickB[i]};
+        Lanes y = g.current;
+        if (afterTickA[i] != noTick || afterTickB[i] != noTick)
+            y = holdLinear (quantiseLinear (s, g.steps), share, g.current, g.previous);
+        const Lanes out = x + (y - x) * g.mixNow;
+        la[i] = out[0];
+        ra[i] = out[1];
+        lb[i] = out[2];
+        rb[i] = out[3];
+    }
+    lanes = g;
+}
+
+void LofiModule::runPair (PairedLanes& lanes, const FxPairSide& a, const FxPairSide& b, int start, int n,
+                          const float* afterTickA, const float* afterTickB) noexcept
+{
+    runPairAs (lanes, a, b, start, n, afterTickA, afterTickB);
+}
+
+TSR_FUSED_VECTORS void LofiModule::runPairFused (PairedLanes& lanes, const FxPairSide& a, const FxPairSide& b, int start,
+                                                 int n, const float* afterTickA, const float* afterTickB) noexcept
+{
+    runPairAs (lanes, a, b, start, n, afterTickA, afterTickB);
 }
 
 } // namespace tsr::dsp

@@ -27,11 +27,17 @@ public:
     void process (float* left, float* right, int n, const float* padParams,
                   const FxTransport* transport) override;
 
+    /** Two chains' linear converters run as one loop, the second chain's channels on the
+        lanes the first leaves idle, their clocks side by side; a mu-law converter, or sides
+        whose anti-alias filters differ, decline. */
+    bool processPair (FxModule& partner, const FxPairSide& a, const FxPairSide& b, int n) override;
+
 private:
     /** One block's settings of the converter. */
     struct Block
     {
         double ticksPerFrame = 1.0;
+        double converterRate = 44100.0;
         float steps = 1.0f;
         float jitterDepth = 0.0f;
         float mixTarget = 0.0f;
@@ -39,14 +45,21 @@ private:
         bool muLaw = false;
     };
 
+    /** The block's settings from the pad's row; changes nothing. */
+    Block makeBlock (const float* padParams) const noexcept;
+    /** The first block's mix and the anti-alias filters for the block. */
+    void beginBlock (const Block& b) noexcept;
+
     /** Frames handled together: the clock's ticks of a stretch come first. */
     static constexpr int clockStretch = 64;
 
     /** The converter clock over `count` frames: afterTick[i] is the share of frame i after its
         tick (in [0, 1]), or negative where frame i has none. */
     void runClock (int count, const Block& b, float* afterTick) noexcept;
-    template <bool AtMostOneTick>
-    void runClockAs (int count, const Block& b, float* afterTick) noexcept;
+    struct Clock;
+    /** The clocks of two modules over `count` frames each, side by side. */
+    static void runClocks (LofiModule& a, LofiModule& b, int count, const Block& blockA, const Block& blockB,
+                           float* afterTickA, float* afterTickB) noexcept;
 
     /** Both channels' filters and held values on the lanes of vectors, for a block. */
     struct ConverterLanes
@@ -64,6 +77,17 @@ private:
                                      ConverterLanes& lanes) noexcept;
     void runAs (float* left, float* right, int n, const Block& b, const float* afterTick,
                 ConverterLanes& lanes) noexcept;
+
+    /** Two modules' converters over `n` frames (at most clockStretch) with their clocks'
+        ticks: a's channels on lanes 0 and 1, b's on 2 and 3. */
+    struct PairedLanes;
+    static void runPair (PairedLanes& lanes, const FxPairSide& a, const FxPairSide& b, int start, int n,
+                         const float* afterTickA, const float* afterTickB) noexcept;
+    TSR_FUSED_VECTORS static void runPairFused (PairedLanes& lanes, const FxPairSide& a, const FxPairSide& b,
+                                                int start, int n, const float* afterTickA,
+                                                const float* afterTickB) noexcept;
+    static void runPairAs (PairedLanes& lanes, const FxPairSide& a, const FxPairSide& b, int start, int n,
+                           const float* afterTickA, const float* afterTickB) noexcept;
 
     struct Channel
     {
