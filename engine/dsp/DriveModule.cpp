@@ -556,42 +556,9 @@ void DriveModule::process (float* left, float* right, int n, const float* padPar
 
 void DriveModule::processChunk (float* left, float* right, int n, const float* padParams)
 {
-    BlockSettings b{};
-    b.model = paramChoice (padParams[modelRow], 4);
-    const float W = decibelsToAmplitude (readParamInRange (padParams, amountRow));
-    const float C = readParam (padParams, toneRow, -1.0f, 1.0f);
-    b.response = readParam (padParams, responseRow, 0.0f, 1.0f);
-    const float outTarget = decibelsToAmplitude (readParamInRange (padParams, outputRow));
-    const float mixTarget = readParam (padParams, mixRow, 0.0f, 1.0f);
-
-    b.lowTilt = std::pow (10.0f, -C / 5.0f); // ±4 dB around 800 Hz
-    b.highTilt = std::pow (10.0f, C / 5.0f);
-    b.lowDrive = decibelsToAmplitude (-6.0f - 6.0f * C);
-    b.topDrive = decibelsToAmplitude (6.0f * C - 3.0f);
-
-    const float K = driveCompensation (b.model, W);
-    if (!primed)
-    {
-        drive.value = W;
-        mix.value = mixTarget;
-        output.value = outTarget;
-        compensation.value = K;
-        primed = true;
-    }
-
-    b.cLow = b.cMid = b.cTop = b.cBand = 1.0f;
-    if (b.model == multibandModel)
-    {
-        b.cLow = bandCompensation (0, W * b.lowDrive);
-        b.cMid = bandCompensation (1, W);
-        b.cTop = bandCompensation (2, std::max (W * b.topDrive, 1.0f));
-    }
-    else if (b.model == crispModel)
-    {
-        b.cBand = bandCompensation (3, std::pow (W, 0.6f));
-    }
-
-    prepareMixGains (n, K, outTarget, mixTarget);
+    const ChunkSetUp setUp = setUpChunk (padParams, n);
+    const BlockSettings& b = setUp.block;
+    const float W = setUp.W;
 
     float* io[]{left, right};
     juce::dsp::AudioBlock<float> block (io, 2, (size_t)n);
@@ -641,6 +608,85 @@ void DriveModule::processChunk (float* left, float* right, int n, const float* p
     }
 
     oversampler->processSamplesDown (block, sampling);
+}
+
+bool DriveModule::processPair (FxModule& partnerModule, const FxPairSide& a, const FxPairSide& b, int n)
+{
+    auto& partner = static_cast<DriveModule&> (partnerModule);
+    // The pair keeps each side's curve in four doubles, a 256-bit register: the plain form
+    // would take two and gain too little. Sides prepared alike share every rate's constant.
+    const VectorForm form = vectorForm();
+    if (form == VectorForm::plain || &partner == this || oversampler == nullptr || partner.oversampler == nullptr ||
+        sampleRate != partner.sampleRate || channels.dcBlocker.R != partner.channels.dcBlocker.R ||
+        n > preparedFrames || n > partner.preparedFrames)
+        return false;
+    const int model = paramChoice (a.padParams[modelRow], 4);
+    if (model != warmthModel || paramChoice (b.padParams[modelRow], 4) != model)
+        return false;
+    if (!warmthLanesAreCopies() || !partner.warmthLanesAreCopies())
+        return false;
+    if (n <= 0)
+        return true;
+
+    const ChunkSetUp setUpA = setUpChunk (a.padParams, n);
+    const ChunkSetUp setUpB = partner.setUpChunk (b.padParams, n);
+    float* ioA[]{a.left, a.right};
+    float* ioB[]{b.left, b.right};
+    juce::dsp::AudioBlock<float> blockA (ioA, 2, (size_t)n), blockB (ioB, 2, (size_t)n);
+    const VectorForm sampling = form == VectorForm::fused ? VectorForm::fused : VectorForm::plain;
+    auto oversampledA = oversampler->processSamplesUp (blockA, sampling);
+    auto oversampledB = partner.oversampler->processSamplesUp (blockB, sampling);
+    const int total = (int)oversampledA.getNumSamples();
+    float* upA[]{oversampledA.getChannelPointer (0), oversampledA.getChannelPointer (1)};
+    float* upB[]{oversampledB.getChannelPointer (0), oversampledB.getChannelPointer (1)};
+    if (form == VectorForm::fused)
+        saturateWarmthPairFused (partner, upA, upB, total, setUpA.W, setUpB.W, setUpA.block, setUpB.block);
+    else
+        saturateWarmthPairWide (partner, upA, upB, total, setUpA.W, setUpB.W, setUpA.block, setUpB.block);
+    oversampler->processSamplesDown (blockA, sampling);
+    partner.oversampler->processSamplesDown (blockB, sampling);
+    return true;
+}
+
+DriveModule::ChunkSetUp DriveModule::setUpChunk (const float* padParams, int n) noexcept
+{
+    BlockSettings b{};
+    b.model = paramChoice (padParams[modelRow], 4);
+    const float W = decibelsToAmplitude (readParamInRange (padParams, amountRow));
+    const float C = readParam (padParams, toneRow, -1.0f, 1.0f);
+    b.response = readParam (padParams, responseRow, 0.0f, 1.0f);
+    const float outTarget = decibelsToAmplitude (readParamInRange (padParams, outputRow));
+    const float mixTarget = readParam (padParams, mixRow, 0.0f, 1.0f);
+
+    b.lowTilt = std::pow (10.0f, -C / 5.0f); // ±4 dB around 800 Hz
+    b.highTilt = std::pow (10.0f, C / 5.0f);
+    b.lowDrive = decibelsToAmplitude (-6.0f - 6.0f * C);
+    b.topDrive = decibelsToAmplitude (6.0f * C - 3.0f);
+
+    const float K = driveCompensation (b.model, W);
+    if (!primed)
+    {
+        drive.value = W;
+        mix.value = mixTarget;
+        output.value = outTarget;
+        compensation.value = K;
+        primed = true;
+    }
+
+    b.cLow = b.cMid = b.cTop = b.cBand = 1.0f;
+    if (b.model == multibandModel)
+    {
+        b.cLow = bandCompensation (0, W * b.lowDrive);
+        b.cMid = bandCompensation (1, W);
+        b.cTop = bandCompensation (2, std::max (W * b.topDrive, 1.0f));
+    }
+    else if (b.model == crispModel)
+    {
+        b.cBand = bandCompensation (3, std::pow (W, 0.6f));
+    }
+
+    prepareMixGains (n, K, outTarget, mixTarget);
+    return {b, W};
 }
 
 void DriveModule::prepareMixGains (int n, float K, float outTarget, float mixTarget) noexcept
