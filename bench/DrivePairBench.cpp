@@ -73,3 +73,5 @@ void BM_DrivePair (benchmark::State& state, float model)
 
 BENCHMARK_CAPTURE (BM_DriveTwoAlone, Warmth, 0.0f);
 BENCHMARK_CAPTURE (BM_DrivePair, Warmth, 0.0f);
+BENCHMARK_CAPTURE (BM_DriveTwoAlone, Dist, 3.0f);
+BENCHMARK_CAPTURE (BM_DrivePair, Dist, 3.0f);

@@ -621,9 +621,9 @@ bool DriveModule::processPair (FxModule& partnerModule, const FxPairSide& a, con
         n > preparedFrames || n > partner.preparedFrames)
         return false;
     const int model = paramChoice (a.padParams[modelRow], 4);
-    if (model != warmthModel || paramChoice (b.padParams[modelRow], 4) != model)
+    if ((model != warmthModel && model != distModel) || paramChoice (b.padParams[modelRow], 4) != model)
         return false;
-    if (!warmthLanesAreCopies() || !partner.warmthLanesAreCopies())
+    if (!pairLanesAreCopies (model) || !partner.pairLanesAreCopies (model))
         return false;
     if (n <= 0)
         return true;
@@ -639,10 +639,15 @@ bool DriveModule::processPair (FxModule& partnerModule, const FxPairSide& a, con
     const int total = (int)oversampledA.getNumSamples();
     float* upA[]{oversampledA.getChannelPointer (0), oversampledA.getChannelPointer (1)};
     float* upB[]{oversampledB.getChannelPointer (0), oversampledB.getChannelPointer (1)};
-    if (form == VectorForm::fused)
-        saturateWarmthPairFused (partner, upA, upB, total, setUpA.W, setUpB.W, setUpA.block, setUpB.block);
+    const auto saturate = [&] (auto wide, auto fused)
+    {
+        (this->*(form == VectorForm::fused ? fused : wide)) (partner, upA, upB, total, setUpA.W, setUpB.W,
+                                                            setUpA.block, setUpB.block);
+    };
+    if (model == warmthModel)
+        saturate (&DriveModule::saturatePairWide<warmthModel>, &DriveModule::saturatePairFused<warmthModel>);
     else
-        saturateWarmthPairWide (partner, upA, upB, total, setUpA.W, setUpB.W, setUpA.block, setUpB.block);
+        saturate (&DriveModule::saturatePairWide<distModel>, &DriveModule::saturatePairFused<distModel>);
     oversampler->processSamplesDown (blockA, sampling);
     partner.oversampler->processSamplesDown (blockB, sampling);
     return true;

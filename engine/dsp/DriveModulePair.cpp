@@ -121,6 +121,14 @@ struct AntiAliasedPair
         return y;
     }
 
+    /** AntiAliasedLanes::hardClip on four lanes. */
+    TSR_WIDE_VECTORS __attribute__ ((always_inline)) WideDoubles hardClip (WideDoubles u) noexcept
+    {
+        const WideDoubles a = (WideDoubles)((WideDoubleMask)u & 0x7fffffffffffffffLL);
+        const WideDoubles integral = a > 1.0 ? a - 0.5 : 0.5 * u * u;
+        return fromIntegral (u, integral, [] (double v) { return std::clamp (v, -1.0, 1.0); });
+    }
+
     template <typename Curve>
     TSR_WIDE_VECTORS void takeMidpoints (int lanes, WideDoubles midpoint, WideDoubles& y,
                                          Curve&& curve) noexcept
@@ -140,29 +148,36 @@ struct AntiAliasedPair
     }
 };
 
-/** One sample of both sides between WARMTH's input half and its output half. */
+/** One sample of both sides between a model's input half and its output half: the curve's
+    input and antiderivative, DIST's hard clip's input and the normaliser. */
 struct PairStaged
 {
-    WideDoubles in, integral;
+    WideDoubles in, integral, clipIn;
     Lanes n;
 };
+
+constexpr int warmthModel = 0;
+constexpr int distModel = 3;
 } // namespace
 
-bool DriveModule::warmthLanesAreCopies() const noexcept
+bool DriveModule::pairLanesAreCopies (int model) const noexcept
 {
     const auto& c = channels;
-    for (const Lanes x : {c.meanSquare, c.normaliser, c.preShelf.ic1eq, c.preShelf.ic2eq, c.warmthLevel.value,
-                          c.warmthSmooth, c.dcBlocker.x1, c.dcBlocker.y1, c.tiltSplit.state})
+    for (const Lanes x : {c.meanSquare, c.normaliser, c.dcBlocker.x1, c.dcBlocker.y1, c.tiltSplit.state})
+        if (!upperCopiesLower (x))
+            return false;
+    if (model == distModel)
+        return upperCopiesLower (c.distSplit.state) && upperCopiesLower (c.distLimit.state);
+    for (const Lanes x : {c.preShelf.ic1eq, c.preShelf.ic2eq, c.warmthLevel.value, c.warmthSmooth})
         if (!upperCopiesLower (x))
             return false;
     return true;
 }
 
-template <VectorForm form>
+template <int model>
 TSR_WIDE_VECTORS __attribute__ ((always_inline)) inline void
-DriveModule::saturateWarmthPairAs (DriveModule& partner, float* const* upA, float* const* upB, int total,
-                                   float WA, float WB, const BlockSettings& a,
-                                   const BlockSettings& b) noexcept
+DriveModule::saturatePairAs (DriveModule& partner, float* const* upA, float* const* upB, int total, float WA,
+                             float WB, const BlockSettings& a, const BlockSettings& b) noexcept
 {
     Channels& ca = channels;
     Channels& cb = partner.channels;
@@ -174,6 +189,12 @@ DriveModule::saturateWarmthPairAs (DriveModule& partner, float* const* upA, floa
     SvfLanes preShelf = joinLowerFilters (ca.preShelf, cb.preShelf);
     SvfLanes shelfAndBellA = ca.shelfAndBell, shelfAndBellB = cb.shelfAndBell;
     AntiAliasedPair warmth = AntiAliasedPair::join (ca.warmth, cb.warmth);
+    AntiAliasedPair distHard = AntiAliasedPair::join (ca.distHard, cb.distHard);
+    AntiAliasedPair distSoft = AntiAliasedPair::join (ca.distSoft, cb.distSoft);
+    OnePoleLanes distSplit{joinLower (ca.distSplit.gain, cb.distSplit.gain),
+                           joinLower (ca.distSplit.state, cb.distSplit.state)};
+    OnePoleLanes distLimit{joinLower (ca.distLimit.gain, cb.distLimit.gain),
+                           joinLower (ca.distLimit.state, cb.distLimit.state)};
     FollowerLanes level{joinLower (ca.warmthLevel.value, cb.warmthLevel.value)};
     Lanes smooth = joinLower (ca.warmthSmooth, cb.warmthSmooth);
     Lanes meanSquare = joinLower (ca.meanSquare, cb.meanSquare);
@@ -242,6 +263,14 @@ DriveModule::saturateWarmthPairAs (DriveModule& partner, float* const* upA, floa
                                std::clamp (std::pow (ratio[3], exponentB), 0.125f, 8.0f)};
             normalisers[(size_t)j] = normaliser;
         }
+        if constexpr (model == distModel)
+        {
+            // Each side's gain stage narrows with its own drive, as it does alone.
+            const double rate = oversampledRate;
+            ca.distLimit.setCutoff (gainStageBandLimit (300000.0 / (double)drives[0][0], rate), rate);
+            cb.distLimit.setCutoff (gainStageBandLimit (300000.0 / (double)drives[0][2], rate), rate);
+            distLimit.gain = joinLower (ca.distLimit.gain, cb.distLimit.gain);
+        }
     };
     const auto feed = [&](int start, int k, PairStaged* stretch) TSR_WIDE_VECTORS
         __attribute__ ((always_inline))
@@ -249,7 +278,18 @@ DriveModule::saturateWarmthPairAs (DriveModule& partner, float* const* upA, floa
         const Lanes n = normalisers[(size_t)(k / 16)];
         PairStaged& s = stretch[k];
         s.n = n;
-        s.in = widenAll (preShelf.tick (input (start + k)) * drives[(size_t)k] * n + 0.012f);
+        const Lanes x = input (start + k);
+        const Lanes D = drives[(size_t)k];
+        if constexpr (model == warmthModel)
+            s.in = widenAll (preShelf.tick (x) * D * n + 0.012f);
+        else
+        {
+            const Lanes low = distSplit.lowPass (x);
+            const Lanes g = (x + (4.0f * D - 1.0f) * (x - low)) * n;
+            const WideDoubles v = widenAll (distLimit.lowPass (g));
+            s.in = 1.25 * v + 0.055;
+            s.clipIn = v;
+        }
     };
     const auto integrateAll = [&](int count, PairStaged* stretch) TSR_WIDE_VECTORS
         __attribute__ ((always_inline))
@@ -259,6 +299,12 @@ DriveModule::saturateWarmthPairAs (DriveModule& partner, float* const* upA, floa
     };
     const auto stageOut = [&](const PairStaged& s) TSR_WIDE_VECTORS __attribute__ ((always_inline))
     {
+        if constexpr (model == distModel)
+        {
+            const WideDoubles clipped = distHard.hardClip (s.clipIn);
+            const WideDoubles soft = distSoft.fromIntegral (s.in, s.integral, AntiAliasedCurve::tanhCurve);
+            return dcBlocker.process (narrowWide (0.75 * clipped + 0.25 * (soft - 0.054944605))) / s.n;
+        }
         const Lanes v = narrowWide (warmth.fromIntegral (s.in, s.integral, AntiAliasedCurve::tanhCurve)) -
                         0.011999424f; // tanh (0.012): no offset at rest
         const Lanes env = level.follow (absLanes (v), attack, release);
@@ -296,29 +342,36 @@ DriveModule::saturateWarmthPairAs (DriveModule& partner, float* const* upA, floa
         {
             const int i = start + k;
             const Lanes y = curved[(size_t)k];
-            const Lanes inA = __builtin_shufflevector (y, shelvedA, 0, 1, 4, 5);
-            const Lanes inB = __builtin_shufflevector (y, shelvedB, 2, 3, 4, 5);
-            if (i == 0)
+            if constexpr (model == warmthModel)
             {
-                shelvedA = sideA (shelfAndBellA.tickLowerOnly (inA));
-                shelvedB = sideA (shelfAndBellB.tickLowerOnly (inB));
+                const Lanes inA = __builtin_shufflevector (y, shelvedA, 0, 1, 4, 5);
+                const Lanes inB = __builtin_shufflevector (y, shelvedB, 2, 3, 4, 5);
+                if (i == 0)
+                {
+                    shelvedA = sideA (shelfAndBellA.tickLowerOnly (inA));
+                    shelvedB = sideA (shelfAndBellB.tickLowerOnly (inB));
+                }
+                else
+                {
+                    const Lanes bothA = shelfAndBellA.tick (inA);
+                    const Lanes bothB = shelfAndBellB.tick (inB);
+                    shelvedA = sideA (bothA);
+                    shelvedB = sideA (bothB);
+                    finish (i - 1, dcBlocker.process (joinUpper (bothA, bothB)) / shelvedN);
+                }
+                shelvedN = stretch[k].n;
             }
             else
             {
-                const Lanes bothA = shelfAndBellA.tick (inA);
-                const Lanes bothB = shelfAndBellB.tick (inB);
-                shelvedA = sideA (bothA);
-                shelvedB = sideA (bothB);
-                finish (i - 1, dcBlocker.process (joinUpper (bothA, bothB)) / shelvedN);
+                finish (i, y);
             }
-            shelvedN = stretch[k].n;
             if (k < nextCount)
                 feed (next, k, ahead);
         }
         if (nextCount > 0)
             integrateAll (nextCount, ahead);
     }
-    if (total > 0)
+    if (model == warmthModel && total > 0)
         finish (total - 1, dcBlocker.process (joinUpper (shelfAndBellA.tickUpperOnly (shelvedA),
                                                          shelfAndBellB.tickUpperOnly (shelvedB))) /
                                shelvedN);
@@ -337,26 +390,45 @@ DriveModule::saturateWarmthPairAs (DriveModule& partner, float* const* upA, floa
         c.dcBlocker.x1 = own (dcBlocker.x1);
         c.dcBlocker.y1 = own (dcBlocker.y1);
         c.tiltSplit.state = own (tiltSplit.state);
+        c.distSplit.state = own (distSplit.state);
+        c.distLimit.state = own (distLimit.state);
     }
     ca.shelfAndBell = shelfAndBellA;
     cb.shelfAndBell = shelfAndBellB;
     warmth.split (ca.warmth, cb.warmth);
+    distHard.split (ca.distHard, cb.distHard);
+    distSoft.split (ca.distSoft, cb.distSoft);
     drive = driveA;
     partner.drive = driveB;
 }
 
-void DriveModule::saturateWarmthPairWide (DriveModule& partner, float* const* upA, float* const* upB,
-                                          int total, float WA, float WB, const BlockSettings& a,
-                                          const BlockSettings& b) noexcept
+template <int model>
+void DriveModule::saturatePairWide (DriveModule& partner, float* const* upA, float* const* upB, int total,
+                                    float WA, float WB, const BlockSettings& a,
+                                    const BlockSettings& b) noexcept
 {
-    saturateWarmthPairAs<VectorForm::wide> (partner, upA, upB, total, WA, WB, a, b);
+    saturatePairAs<model> (partner, upA, upB, total, WA, WB, a, b);
 }
 
-void DriveModule::saturateWarmthPairFused (DriveModule& partner, float* const* upA, float* const* upB,
-                                           int total, float WA, float WB, const BlockSettings& a,
-                                           const BlockSettings& b) noexcept
+template <int model>
+void DriveModule::saturatePairFused (DriveModule& partner, float* const* upA, float* const* upB, int total,
+                                     float WA, float WB, const BlockSettings& a,
+                                     const BlockSettings& b) noexcept
 {
-    saturateWarmthPairAs<VectorForm::fused> (partner, upA, upB, total, WA, WB, a, b);
+    saturatePairAs<model> (partner, upA, upB, total, WA, WB, a, b);
 }
+
+template void DriveModule::saturatePairWide<warmthModel> (DriveModule&, float* const*, float* const*, int,
+                                                          float, float, const BlockSettings&,
+                                                          const BlockSettings&) noexcept;
+template void DriveModule::saturatePairFused<warmthModel> (DriveModule&, float* const*, float* const*, int,
+                                                           float, float, const BlockSettings&,
+                                                           const BlockSettings&) noexcept;
+template void DriveModule::saturatePairWide<distModel> (DriveModule&, float* const*, float* const*, int,
+                                                        float, float, const BlockSettings&,
+                                                        const BlockSettings&) noexcept;
+template void DriveModule::saturatePairFused<distModel> (DriveModule&, float* const*, float* const*, int,
+                                                         float, float, const BlockSettings&,
+                                                         const BlockSettings&) noexcept;
 
 } // namespace tsr::dsp

@@ -44,9 +44,9 @@ struct PairCase
     double pairedShare; // where the processor has the wide forms
 };
 
-// Each side must get, to the bit, what it gets alone, in every vector form; WARMTH runs paired
-// (where the processor has the 256-bit forms), the other models and sides whose models differ
-// run alone. Rows that change model go back and forth through a stretch alone and return to
+// Each side must get, to the bit, what it gets alone, in every vector form; WARMTH and DIST run
+// paired (where the processor has the 256-bit forms), the other models and sides whose models
+// differ run alone. Rows that change model go back and forth through a stretch alone and return to
 // pairing with the states the other model left.
 TEST (DrivePair, EachSideGetsItsOwnBits)
 {
@@ -69,7 +69,12 @@ TEST (DrivePair, EachSideGetsItsOwnBits)
          {driveRow (crisp, 18.0f, 0.0f, 0.0f, 1.0f)},
          {driveRow (crisp, 9.0f, 1.0f, -1.0f, 1.0f)},
          0.0},
-        {"DIST", {driveRow (dist, 18.0f, 0.0f, 0.0f, 1.0f)}, {driveRow (dist, 30.0f, 0.2f, 0.3f, 0.5f)}, 0.0},
+        {"DIST, drive, response, tone and mix moving",
+         {driveRow (dist, 18.0f, 0.0f, 0.0f, 1.0f), driveRow (dist, 36.0f, 0.5f, -1.0f, 0.6f),
+          driveRow (dist, 4.0f, 1.0f, 0.7f, 1.0f), driveRow (dist, 27.0f, 0.25f, 1.0f, 1.0f)},
+         {driveRow (dist, 30.0f, 0.2f, 0.3f, 0.5f), driveRow (dist, 0.0f, 1.0f, 0.0f, 1.0f, 4.0f),
+          driveRow (dist, 12.0f, 0.75f, -0.4f, 0.3f), driveRow (dist, 36.0f, 0.0f, 1.0f, 1.0f, -12.0f)},
+         1.0},
         {"MULTIBAND",
          {driveRow (multiband, 18.0f, 0.0f, 0.0f, 1.0f)},
          {driveRow (multiband, 12.0f, 0.6f, -0.5f, 1.0f)},
@@ -86,11 +91,11 @@ TEST (DrivePair, EachSideGetsItsOwnBits)
         EXPECT_EQ (share, wideVectorsAvailable() ? c.pairedShare : 0.0) << c.what;
     }
 
-    // Both sides leave WARMTH for other models and come back: the pair takes up the states
-    // the other models and the drive alone left.
+    // Both sides leave WARMTH for models of their own, run alone, and come back, then both go
+    // to DIST and back: the pair takes up the states the other models and the drive alone left.
     const std::vector<ParamRow> rowsA{
         driveRow (warmth, 18.0f, 0.0f, 0.0f, 1.0f), driveRow (thick, 18.0f, 0.0f, 0.0f, 1.0f),
-        driveRow (warmth, 24.0f, 0.5f, 0.5f, 1.0f), driveRow (multiband, 9.0f, 0.0f, 0.0f, 1.0f),
+        driveRow (warmth, 24.0f, 0.5f, 0.5f, 1.0f), driveRow (dist, 24.0f, 0.5f, 0.0f, 1.0f),
         driveRow (warmth, 12.0f, 1.0f, -0.5f, 0.8f)};
     const std::vector<ParamRow> rowsB{
         driveRow (warmth, 9.0f, 0.5f, 1.0f, 1.0f), driveRow (crisp, 18.0f, 0.0f, 0.0f, 1.0f),
@@ -99,8 +104,8 @@ TEST (DrivePair, EachSideGetsItsOwnBits)
     const double share = expectPairGivesEachItsOwnBits (make, rowsA, rowsB, "models changing", 30000);
     if (wideVectorsAvailable())
     {
-        EXPECT_GT (share, 0.4);
-        EXPECT_LT (share, 0.8);
+        EXPECT_GT (share, 0.6); // four rows of five pair
+        EXPECT_LT (share, 0.95);
     }
 }
 
