@@ -613,8 +613,8 @@ void DriveModule::processChunk (float* left, float* right, int n, const float* p
 bool DriveModule::processPair (FxModule& partnerModule, const FxPairSide& a, const FxPairSide& b, int n)
 {
     auto& partner = static_cast<DriveModule&> (partnerModule);
-    // The pair keeps each side's curve in four doubles, a 256-bit register: the plain form
-    // would take two and gain too little. Sides prepared alike share every rate's constant.
+    // The pair keeps both sides' curves in four doubles, one 256-bit register, which the plain
+    // form has not. Sides prepared at one rate share every constant the rate sets.
     const VectorForm form = vectorForm();
     if (form == VectorForm::plain || &partner == this || oversampler == nullptr || partner.oversampler == nullptr ||
         sampleRate != partner.sampleRate || channels.dcBlocker.R != partner.channels.dcBlocker.R ||

@@ -9,11 +9,13 @@
 #include <array>
 #include <cmath>
 
-// WARMTH for two drives at once. A drive alone keeps each recursion's left and right on lanes
-// 0 and 1 of four float lanes (2 and 3 hold copies, or a second filter) and its curve in two
-// doubles; here the partner's left and right take lanes 2 and 3, and the curve runs in four
-// doubles. Every lane takes the operations the drive alone gives it, in the same order and the
-// same vector form, so each side keeps its own bits.
+// WARMTH and DIST for two drives at once. A drive alone keeps each recursion's left and right
+// on lanes 0 and 1 of four float lanes (2 and 3 hold copies, or a second filter) and its curves
+// in two doubles; here the partner's left and right take lanes 2 and 3, and the curves run in
+// four doubles. Every lane takes the operations the drive alone gives it, in the same order and
+// the same vector form, so each side keeps its own bits. THICK, CRISP and MULTIBAND fill all four
+// float lanes alone (a second filter beside the first, or a fast follower beside a slow one)
+// and stay unpaired.
 
 namespace tsr::dsp
 {
