@@ -556,42 +556,9 @@ void DriveModule::process (float* left, float* right, int n, const float* padPar
 
 void DriveModule::processChunk (float* left, float* right, int n, const float* padParams)
 {
-    BlockSettings b{};
-    b.model = paramChoice (padParams[modelRow], 4);
-    const float W = decibelsToAmplitude (readParamInRange (padParams, amountRow));
-    const float C = readParam (padParams, toneRow, -1.0f, 1.0f);
-    b.response = readParam (padParams, responseRow, 0.0f, 1.0f);
-    const float outTarget = decibelsToAmplitude (readParamInRange (padParams, outputRow));
-    const float mixTarget = readParam (padParams, mixRow, 0.0f, 1.0f);
-
-    b.lowTilt = std::pow (10.0f, -C / 5.0f); // ±4 dB around 800 Hz
-    b.highTilt = std::pow (10.0f, C / 5.0f);
-    b.lowDrive = decibelsToAmplitude (-6.0f - 6.0f * C);
-    b.topDrive = decibelsToAmplitude (6.0f * C - 3.0f);
-
-    const float K = driveCompensation (b.model, W);
-    if (!primed)
-    {
-        drive.value = W;
-        mix.value = mixTarget;
-        output.value = outTarget;
-        compensation.value = K;
-        primed = true;
-    }
-
-    b.cLow = b.cMid = b.cTop = b.cBand = 1.0f;
-    if (b.model == multibandModel)
-    {
-        b.cLow = bandCompensation (0, W * b.lowDrive);
-        b.cMid = bandCompensation (1, W);
-        b.cTop = bandCompensation (2, std::max (W * b.topDrive, 1.0f));
-    }
-    else if (b.model == crispModel)
-    {
-        b.cBand = bandCompensation (3, std::pow (W, 0.6f));
-    }
-
-    prepareMixGains (n, K, outTarget, mixTarget);
+    const ChunkSetUp setUp = setUpChunk (padParams, n);
+    const BlockSettings& b = setUp.block;
+    const float W = setUp.W;
 
     float* io[]{left, right};
     juce::dsp::AudioBlock<float> block (io, 2, (size_t)n);
@@ -641,6 +608,90 @@ void DriveModule::processChunk (float* left, float* right, int n, const float* p
     }
 
     oversampler->processSamplesDown (block, sampling);
+}
+
+bool DriveModule::processPair (FxModule& partnerModule, const FxPairSide& a, const FxPairSide& b, int n)
+{
+    auto& partner = static_cast<DriveModule&> (partnerModule);
+    // The pair keeps both sides' curves in four doubles, one 256-bit register, which the plain
+    // form has not. Sides prepared at one rate share every constant the rate sets.
+    const VectorForm form = vectorForm();
+    if (form == VectorForm::plain || &partner == this || oversampler == nullptr || partner.oversampler == nullptr ||
+        sampleRate != partner.sampleRate || channels.dcBlocker.R != partner.channels.dcBlocker.R ||
+        n > preparedFrames || n > partner.preparedFrames)
+        return false;
+    const int model = paramChoice (a.padParams[modelRow], 4);
+    if ((model != warmthModel && model != distModel) || paramChoice (b.padParams[modelRow], 4) != model)
+        return false;
+    if (!pairLanesAreCopies (model) || !partner.pairLanesAreCopies (model))
+        return false;
+    if (n <= 0)
+        return true;
+
+    const ChunkSetUp setUpA = setUpChunk (a.padParams, n);
+    const ChunkSetUp setUpB = partner.setUpChunk (b.padParams, n);
+    float* ioA[]{a.left, a.right};
+    float* ioB[]{b.left, b.right};
+    juce::dsp::AudioBlock<float> blockA (ioA, 2, (size_t)n), blockB (ioB, 2, (size_t)n);
+    const VectorForm sampling = form == VectorForm::fused ? VectorForm::fused : VectorForm::plain;
+    auto oversampledA = oversampler->processSamplesUp (blockA, sampling);
+    auto oversampledB = partner.oversampler->processSamplesUp (blockB, sampling);
+    const int total = (int)oversampledA.getNumSamples();
+    float* upA[]{oversampledA.getChannelPointer (0), oversampledA.getChannelPointer (1)};
+    float* upB[]{oversampledB.getChannelPointer (0), oversampledB.getChannelPointer (1)};
+    const auto saturate = [&] (auto wide, auto fused)
+    {
+        (this->*(form == VectorForm::fused ? fused : wide)) (partner, upA, upB, total, setUpA.W, setUpB.W,
+                                                            setUpA.block, setUpB.block);
+    };
+    if (model == warmthModel)
+        saturate (&DriveModule::saturatePairWide<warmthModel>, &DriveModule::saturatePairFused<warmthModel>);
+    else
+        saturate (&DriveModule::saturatePairWide<distModel>, &DriveModule::saturatePairFused<distModel>);
+    oversampler->processSamplesDown (blockA, sampling);
+    partner.oversampler->processSamplesDown (blockB, sampling);
+    return true;
+}
+
+DriveModule::ChunkSetUp DriveModule::setUpChunk (const float* padParams, int n) noexcept
+{
+    BlockSettings b{};
+    b.model = paramChoice (padParams[modelRow], 4);
+    const float W = decibelsToAmplitude (readParamInRange (padParams, amountRow));
+    const float C = readParam (padParams, toneRow, -1.0f, 1.0f);
+    b.response = readParam (padParams, responseRow, 0.0f, 1.0f);
+    const float outTarget = decibelsToAmplitude (readParamInRange (padParams, outputRow));
+    const float mixTarget = readParam (padParams, mixRow, 0.0f, 1.0f);
+
+    b.lowTilt = std::pow (10.0f, -C / 5.0f); // ±4 dB around 800 Hz
+    b.highTilt = std::pow (10.0f, C / 5.0f);
+    b.lowDrive = decibelsToAmplitude (-6.0f - 6.0f * C);
+    b.topDrive = decibelsToAmplitude (6.0f * C - 3.0f);
+
+    const float K = driveCompensation (b.model, W);
+    if (!primed)
+    {
+        drive.value = W;
+        mix.value = mixTarget;
+        output.value = outTarget;
+        compensation.value = K;
+        primed = true;
+    }
+
+    b.cLow = b.cMid = b.cTop = b.cBand = 1.0f;
+    if (b.model == multibandModel)
+    {
+        b.cLow = bandCompensation (0, W * b.lowDrive);
+        b.cMid = bandCompensation (1, W);
+        b.cTop = bandCompensation (2, std::max (W * b.topDrive, 1.0f));
+    }
+    else if (b.model == crispModel)
+    {
+        b.cBand = bandCompensation (3, std::pow (W, 0.6f));
+    }
+
+    prepareMixGains (n, K, outTarget, mixTarget);
+    return {b, W};
 }
 
 void DriveModule::prepareMixGains (int n, float K, float outTarget, float mixTarget) noexcept

@@ -47,6 +47,11 @@ public:
     void reset() override;
     void process (float* left, float* right, int n, const float* padParams,
                   const FxTransport* transport) override;
+    /** WARMTH or DIST beside the partner's same model, each side's two channels on two of the
+        four float lanes and its two doubles on two of the four double lanes, in the wide and
+        fused forms. Declines the other models, mixed models, the plain form and sides at
+        different rates. */
+    bool processPair (FxModule& partner, const FxPairSide& a, const FxPairSide& b, int n) override;
 
 private:
     /** Every recursion of the models, both channels side by side on vector lanes. */
@@ -106,7 +111,32 @@ private:
     /** Oversampled samples whose curve inputs are gathered before their antiderivatives. */
     static constexpr int stretchLength = 32;
 
+    /** A chunk's settings and the drive's target, read from the row once its smoothers and
+        mix gains are set up. */
+    struct ChunkSetUp
+    {
+        BlockSettings block;
+        float W;
+    };
+
     void processChunk (float* left, float* right, int n, const float* padParams);
+    ChunkSetUp setUpChunk (const float* padParams, int n) noexcept;
+    /** The records the paired models run hold each channel's value on lanes 2 and 3 as on 0 and
+        1, so that a pair may carry only lanes 0 and 1 and give the copies back. */
+    bool pairLanesAreCopies (int model) const noexcept;
+    /** WARMTH or DIST over this module's oversampled block and the partner's, both sides'
+        channels on four float lanes and their curves on four double lanes. */
+    template <int model>
+    TSR_WIDE_VECTORS void saturatePairAs (DriveModule& partner, float* const* upA, float* const* upB, int total,
+                                          float WA, float WB, const BlockSettings& a, const BlockSettings& b) noexcept;
+    template <int model>
+    TSR_WIDE_VECTORS void saturatePairWide (DriveModule& partner, float* const* upA, float* const* upB, int total,
+                                            float WA, float WB, const BlockSettings& a,
+                                            const BlockSettings& b) noexcept;
+    template <int model>
+    TSR_FUSED_VECTORS void saturatePairFused (DriveModule& partner, float* const* upA, float* const* upB, int total,
+                                              float WA, float WB, const BlockSettings& a,
+                                              const BlockSettings& b) noexcept;
     void prepareMixGains (int n, float K, float outTarget, float mixTarget) noexcept;
     template <int model>
     void saturateBlock (float* const* up, int total, float W, const BlockSettings& block) noexcept;
