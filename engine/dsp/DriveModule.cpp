@@ -634,8 +634,8 @@ bool DriveModule::processPair (FxModule& partnerModule, const FxPairSide& a, con
     float* ioB[]{b.left, b.right};
     juce::dsp::AudioBlock<float> blockA (ioA, 2, (size_t)n), blockB (ioB, 2, (size_t)n);
     const VectorForm sampling = form == VectorForm::fused ? VectorForm::fused : VectorForm::plain;
-    auto oversampledA = oversampler->processSamplesUp (blockA, sampling);
-    auto oversampledB = partner.oversampler->processSamplesUp (blockB, sampling);
+    auto [oversampledA, oversampledB] =
+        oversampler->processSamplesUpPair (*partner.oversampler, blockA, blockB, sampling);
     const int total = (int)oversampledA.getNumSamples();
     float* upA[]{oversampledA.getChannelPointer (0), oversampledA.getChannelPointer (1)};
     float* upB[]{oversampledB.getChannelPointer (0), oversampledB.getChannelPointer (1)};
@@ -648,8 +648,7 @@ bool DriveModule::processPair (FxModule& partnerModule, const FxPairSide& a, con
         saturate (&DriveModule::saturatePairWide<warmthModel>, &DriveModule::saturatePairFused<warmthModel>);
     else
         saturate (&DriveModule::saturatePairWide<distModel>, &DriveModule::saturatePairFused<distModel>);
-    oversampler->processSamplesDown (blockA, sampling);
-    partner.oversampler->processSamplesDown (blockB, sampling);
+    oversampler->processSamplesDownPair (*partner.oversampler, blockA, blockB, sampling);
     return true;
 }
 
