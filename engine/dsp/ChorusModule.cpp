@@ -368,6 +368,7 @@ template <int Mode>
     ParamSmoother rateNow = rate, depthNow = depth;
     advanceRate (rateNow, b.rateTarget, std::min (subBlock, n));
     depthNow.advance (b.depthTarget, std::min (subBlock, n));
+    std::array<Lanes, subBlock> wets;
     for (int start = 0; start < n; start += subBlock)
     {
         const int count = std::min (subBlock, n - start);
@@ -452,12 +453,18 @@ template <int Mode>
             }
 
             // The wet sections run a frame late (SkewedWetSections): this frame's taps go in,
-            // the frame before is mixed.
+            // the frame before comes out.
             if (i == 0)
                 wetSections.first (tap);
             else
-                mixFrame (i - 1, wetSections.next (tap));
+                wets[(size_t)(i - start)] = wetSections.next (tap);
         }
+
+        // The frames before are mixed in a loop of their own: beside the taps and the wet
+        // sections, the mix's filter and smoother had no registers left and went through
+        // memory every frame. Each frame's dry input was read above before any is written.
+        for (int i = std::max (start, 1); i < start + count; ++i)
+            mixFrame (i - 1, wets[(size_t)(i - start)]);
     }
     if (n > 0)
         mixFrame (n - 1, wetSections.last());

@@ -545,30 +545,62 @@ template <bool Fused>
     AntiAliasedLanes summing = curveLanes (cl.summingCurve, cr.summingCurve);
 
     // The running state in locals for the block: as members, every step would go through
-    // memory, since the compiler cannot tell them apart from the samples written.
+    // memory, since the compiler cannot tell them apart from the samples written. The front's
+    // one-pole and roll-off too: the front itself goes to runUnfused by address.
     RandomDrift flutterDrift = flutter, wowDrift = wow;
     float phase = flutterPhase, enable = modulation;
     const float enableCoefficient = modulationCoefficient, envelopeCoefficient = noiseCoefficient;
     const float levelMatchCoefficient = matchCoefficient;
+    Lanes transformerState = front.transformerState;
+    SvfPair hfRolloff = front.hfRolloff;
+    const Lanes gain = front.gain, transformerGain = front.transformerGain;
     // Both transports have one length and are written together: one write position serves both.
     LinePairCursor transport (cl.transport, cr.transport);
 
-    // The path runs a stretch at a time: first every frame up to the summing amp, then the
-    // amp's antiderivatives of the whole stretch, as independent work in wide steps, then the
-    // rest frame by frame.
-    std::array<Lanes, stretch> fronts;
-    std::array<DoubleLanes, stretch> driven, integrals;
-    ShapeBuffers buffers;
+    // The path runs a stretch at a time in three recursive stages: the transformer's one-pole;
+    // the roll-off, converter, transport and noise; the summing amp, air shelf and DC blocker.
+    // Between them, work that fills whole vectors with frames: the saturation and even
+    // harmonics, and the summing amp's antiderivatives. Each stage runs one stretch behind the
+    // one before it, all three in one loop: each recursion still takes its own frames in order
+    // (so the same bits), but the three chains of dependent steps overlap instead of waiting
+    // on each other in turn.
     const bool frontApart = Fused && b.converterOn;
-    for (int start = 0; start < n; start += stretch)
-    {
-        const int count = std::min (stretch, n - start);
-        if (frontApart)
-            front.runUnfused (left + start, right + start, fronts.data(), count, b, buffers, levelMatchCoefficient);
-        else
-            front.shapeStretch (left + start, right + start, count, b, buffers, Fused);
+    const int stretches = (n + stretch - 1) / stretch;
+    std::array<ShapeBuffers, 2> buffers;
+    std::array<std::array<Lanes, stretch>, 2> fronts;
+    std::array<std::array<DoubleLanes, stretch>, 2> driven, integrals;
+    const auto countOf = [n, stretches] (int index)
+    { return index >= 0 && index < stretches ? std::min (stretch, n - index * stretch) : 0; };
 
-        for (int k = 0; k < count; ++k)
+    for (int step = 0; step < stretches + 2; ++step)
+    {
+        const int first = step, second = step - 1, third = step - 2;
+        const int firstCount = countOf (first), secondCount = countOf (second), thirdCount = countOf (third);
+        const int firstStart = first * stretch, thirdStart = third * stretch;
+        ShapeBuffers& firstBuffers = buffers[(size_t)(first & 1)];
+        const ShapeBuffers& secondBuffers = buffers[(size_t)(second & 1)];
+        auto& frontsOut = fronts[(size_t)(first & 1)];
+        const auto& frontsIn = fronts[(size_t)(second & 1)];
+        auto& drivenOut = driven[(size_t)(second & 1)];
+        const auto& drivenIn = driven[(size_t)(third & 1)];
+        const auto& integralsIn = integrals[(size_t)(third & 1)];
+
+        if (frontApart && firstCount > 0)
+            front.runUnfused (left + firstStart, right + firstStart, frontsOut.data(), firstCount, b,
+                              firstBuffers, levelMatchCoefficient);
+        const bool oneLoop = !frontApart && firstCount > 0;
+
+        const auto onePole = [&] (int k) __attribute__ ((always_inline))
+        {
+            const Lanes x = pairLanes (left[firstStart + k], right[firstStart + k]) * gain;
+            const Lanes v = transformerGain * (x - transformerState);
+            const Lanes l = v + transformerState;
+            transformerState += 2.0f * v;
+            storePair (firstBuffers.inputs.data() + 2 * k, x);
+            storePair (firstBuffers.lows.data() + 2 * k, l);
+        };
+
+        const auto middle = [&] (int k) __attribute__ ((always_inline))
         {
             // Flutter: 6.5 Hz, its rate drifting by ±0.975 Hz; wow: a slow random wander.
             phase += flutterDrift.next() * 0.975f / fs + b.flutterBase;
@@ -577,8 +609,15 @@ template <bool Fused>
             const float wander = wowDrift.next();
             enable = b.modulationTarget + (enable - b.modulationTarget) * enableCoefficient;
 
-            Lanes y = frontApart ? fronts[(size_t)k]
-                                 : front.rollOff (buffers.shaped.data() + 2 * k, b, levelMatchCoefficient);
+            Lanes y;
+            if (frontApart)
+                y = frontsIn[(size_t)k];
+            else
+            {
+                y = hfRolloff.tick (loadPair (secondBuffers.shaped.data() + 2 * k));
+                if (b.converterOn)
+                    y = front.converter.convert (y, b, levelMatchCoefficient);
+            }
 
             transport.write (y[0], y[1]);
             if (enable > 1.0e-4f)
@@ -599,22 +638,13 @@ template <bool Fused>
                 y += sqrtLanes (minLanes (4.0f * noiseEnvelope, Lanes{} + 1.0f)) * pairLanes (hissL, hissR) *
                      b.noiseScale;
             }
-            driven[(size_t)k] = widen (s.character * y);
-        }
+            drivenOut[(size_t)k] = widen (s.character * y);
+        };
 
-        if constexpr (Fused)
-            logCoshStretchFused (driven.data(), integrals.data(), count);
-        else if (useWideVectors())
-            logCoshStretchWide (driven.data(), integrals.data(), count);
-        else
-            for (int k = 0; k < count; ++k)
-                integrals[(size_t)k] = logCoshLanes (driven[(size_t)k]);
-
-        for (int k = 0; k < count; ++k)
+        const auto back = [&] (int k) __attribute__ ((always_inline))
         {
-            const int i = start + k;
             const DoubleLanes summed =
-                summing.fromIntegral (driven[(size_t)k], integrals[(size_t)k], AntiAliasedCurve::tanhCurve);
+                summing.fromIntegral (drivenIn[(size_t)k], integralsIn[(size_t)k], AntiAliasedCurve::tanhCurve);
             Lanes y = (Lanes)_mm_cvtpd_ps ((__m128d)summed) / s.character;
 
             y = airShelf.tick (y);
@@ -630,11 +660,57 @@ template <bool Fused>
             dcOut = blocked;
 
             const Lanes out = blocked * b.outputGain;
-            left[i] = out[0];
-            right[i] = out[1];
+            left[thirdStart + k] = out[0];
+            right[thirdStart + k] = out[1];
+        };
+
+        // Only the last stretch may be short: the stages run together up to the shortest of
+        // those that run at all, then each finishes its own.
+        int together = stretch;
+        if (oneLoop)
+            together = std::min (together, firstCount);
+        if (secondCount > 0)
+            together = std::min (together, secondCount);
+        if (thirdCount > 0)
+            together = std::min (together, thirdCount);
+        const bool secondOn = secondCount > 0, thirdOn = thirdCount > 0;
+        for (int k = 0; k < together; ++k)
+        {
+            if (oneLoop)
+                onePole (k);
+            if (secondOn)
+                middle (k);
+            if (thirdOn)
+                back (k);
+        }
+        if (oneLoop)
+            for (int k = together; k < firstCount; ++k)
+                onePole (k);
+        for (int k = together; k < secondCount; ++k)
+            middle (k);
+        for (int k = together; k < thirdCount; ++k)
+            back (k);
+
+        if (oneLoop)
+        {
+            front.transformerState = transformerState;
+            front.shapeLows (firstCount, b, firstBuffers, Fused);
+        }
+        if (secondOn)
+        {
+            auto& integralsOut = integrals[(size_t)(second & 1)];
+            if constexpr (Fused)
+                logCoshStretchFused (drivenOut.data(), integralsOut.data(), secondCount);
+            else if (useWideVectors())
+                logCoshStretchWide (drivenOut.data(), integralsOut.data(), secondCount);
+            else
+                for (int k = 0; k < secondCount; ++k)
+                    integralsOut[(size_t)k] = logCoshLanes (drivenOut[(size_t)k]);
         }
     }
 
+    if (!frontApart)
+        front.hfRolloff = hfRolloff;
     front.store (cl, cr, b);
     cl.noiseEnvelope = noiseEnvelope[0];
     cr.noiseEnvelope = noiseEnvelope[1];
