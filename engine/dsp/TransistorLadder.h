@@ -150,10 +150,15 @@ public:
                  b[0][i] = y[2];
                  b[1][i] = y[3];
              });
-        // A lone ladder's idle lanes stay at zero (zero in, zero out), so they are kept so.
+        // A lone ladder's idle lanes stay at zero (zero in, zero out), so they are kept so. The
+        // low half is kept through a mask the compiler cannot see into: as a constant, it would
+        // become the register form of vmovq that valgrind 3.19 cannot decode, and the scene
+        // counts under callgrind would stop there.
+        LaneMask lowHalf{-1, -1, 0, 0};
+        asm ("" : "+x"(lowHalf));
         for (size_t k = 0; k < 4; ++k)
         {
-            state[k] = __builtin_shufflevector (both[k], Lanes{}, 0, 1, 4, 5);
+            state[k] = (Lanes)((LaneMask)both[k] & lowHalf);
             other.state[k] = __builtin_shufflevector (both[k], Lanes{}, 2, 3, 4, 5);
         }
     }
