@@ -559,14 +559,14 @@ void FilterModule::process (float* left, float* right, int n, const float* padPa
                 samples[0][i] = y[2];
                 samples[1][i] = y[3];
             },
-            [&] (int) __attribute__ ((always_inline))
+            [&] (int i) __attribute__ ((always_inline))
             {
-                if (nextUp < frames)
+                if ((i & 3) == 0 && nextUp < frames)
                 {
                     steps.upFrame ((size_t)nextUp, left[nextUp], right[nextUp]);
                     ++nextUp;
                 }
-                if (nextDown < frame)
+                if ((i & 3) == 2 && nextDown < frame)
                 {
                     steps.downFrame ((size_t)nextDown, left, right);
                     ++nextDown;

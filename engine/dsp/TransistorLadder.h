@@ -207,9 +207,8 @@ public:
         so the stages' work takes half the operations, and the input stage runs on both halves
         at once, the tanh on lanes 0 and 1 and its scaled twin on 2 and 3 out of one division
         (two would queue for the one divider). Every lane takes the operations run gives that
-        stage. output (i, y) finds the sample on lanes 2 and 3. Before every fourth sample,
-        beside (j) runs work of the caller's own, j counting from 0, to fill the time the
-        recursion waits on itself. */
+        stage. output (i, y) finds the sample on lanes 2 and 3. Before each sample, beside (i)
+        runs work of the caller's own, to fill the time the recursion waits on itself. */
     template <typename Input, typename Output, typename Beside>
     [[gnu::always_inline]] void runAlone (const Coefficients& c, int count, Input&& input, Output&& output,
                                           Beside&& beside) noexcept
@@ -237,8 +236,7 @@ public:
 
         for (int i = 0; i < count; ++i)
         {
-            if ((i & 3) == 0)
-                beside (i >> 2);
+            beside (i);
             const Lanes t = (inputScale * twice (input (i)) - feedbackScale * sum) - carried;
             // Stages 0 and 1 on the low half, 2 and 3 on the high, then the halves added.
             const Lanes partial = evenWeights * even + oddWeights * odd;
