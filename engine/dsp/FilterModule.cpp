@@ -551,13 +551,13 @@ void FilterModule::process (float* left, float* right, int n, const float* padPa
         const int count = 4 * std::min (framesPerStretch, frames - frame);
         const Stretch& stretch = nextStretch (lp24, warm, count);
         float* samples[]{oversampled[0] + 4 * frame, oversampled[1] + 4 * frame};
-        ladder.runAlone (
-            stretch.ladder, count,
+        TransistorLadder::run (
+            ladder.state, TransistorLadder::LaneCoefficients (stretch.ladder), count,
             [&samples] (int i) __attribute__ ((always_inline)) { return pairLanes (samples[0][i], samples[1][i]); },
             [&samples] (int i, Lanes y) __attribute__ ((always_inline))
             {
-                samples[0][i] = y[2];
-                samples[1][i] = y[3];
+                samples[0][i] = y[0];
+                samples[1][i] = y[1];
             },
             [&] (int i) __attribute__ ((always_inline))
             {

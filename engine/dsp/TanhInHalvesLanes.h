@@ -25,22 +25,6 @@ namespace tsr::dsp
     return inside ? y : (above ? splatLanes (1.0f) : splatLanes (-1.0f));
 }
 
-/** tanhInHalvesLanes for one pair of channels carried on both halves of x (lanes 2 and 3 the
-    same as 0 and 1), with factors {1, 1, gain, gain}: lanes 0 and 1 of the result are the
-    tanh, lanes 2 and 3 gain times it, to the bit of the form above (1 × x is x, and the limits
-    are the factors themselves). One division serves both, where the form above takes two
-    that queue for the one divider. */
-[[gnu::always_inline]] inline Lanes tanhInHalvesPackedLanes (Lanes x, Lanes factors) noexcept
-{
-    const Lanes a = x * x;
-    const Lanes a2 = a * a;
-    const Lanes numerator = (a + 378.0f) * a2 + (17325.0f * a + 135135.0f);
-    const Lanes denominator = (28.0f * a + 3150.0f) * a2 + (62370.0f * a + 135135.0f);
-    const LaneMask above = x > 4.97f, inside = (x >= -4.97f) & ~above;
-    const Lanes limit = above ? factors : -factors;
-    return inside ? numerator * (factors * x) / denominator : limit;
-}
-
 [[gnu::always_inline]] inline Lanes tanhInHalvesLanes (Lanes x) noexcept
 {
     Lanes unused; // inlined, its work is dropped

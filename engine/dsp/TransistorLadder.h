@@ -123,14 +123,12 @@ public:
     template <typename Input>
     [[gnu::always_inline]] void process (float* const* samples, int count, const Coefficients& c, Input&& input) noexcept
     {
-        runAlone (
-            c, count, input,
-            [samples] (int i, Lanes y) __attribute__ ((always_inline))
-            {
-                samples[0][i] = y[2];
-                samples[1][i] = y[3];
-            },
-            [] (int) __attribute__ ((always_inline)) {});
+        run (state, LaneCoefficients (c), count, input,
+             [samples] (int i, Lanes y) __attribute__ ((always_inline))
+             {
+                 samples[0][i] = y[0];
+                 samples[1][i] = y[1];
+             });
     }
 
     /** This ladder over side a's samples on lanes 0 and 1 and other over side b's on lanes 2
@@ -160,10 +158,12 @@ public:
         }
     }
 
-    /** The body both forms share: output (i, y) takes sample i's four lanes. */
-    template <typename Input, typename Output>
+    /** The body both forms share: output (i, y) takes sample i's four lanes. Before each
+        sample, beside (i) runs work of the caller's own, which fills the time the recursion
+        waits on itself. */
+    template <typename Input, typename Output, typename Beside>
     [[gnu::always_inline]] static void run (std::array<Lanes, 4>& states, const LaneCoefficients& c, int count,
-                                            Input&& input, Output&& output) noexcept
+                                            Input&& input, Output&& output, Beside&& beside) noexcept
     {
         auto [s0, s1, s2, s3] = states;
         const auto& w = c.stateWeights;
@@ -182,6 +182,7 @@ public:
 
         for (int i = 0; i < count; ++i)
         {
+            beside (i);
             const Lanes t = (inputScale * input (i) - feedbackScale * sum) - carried;
             // Everything below but the multiply-adds of z waits on the old states only.
             sum = (q0 * s0 + q1 * s1) + (q2 * s2 + q3 * s3);
@@ -202,65 +203,11 @@ public:
         states = {s0, s1, s2, s3};
     }
 
-    /** run for this ladder alone, to the bit, with its two channels spread over all four
-        lanes: stages 0 and 2 share one vector and 1 and 3 another (each half left, right),
-        so the stages' work takes half the operations, and the input stage runs on both halves
-        at once, the tanh on lanes 0 and 1 and its scaled twin on 2 and 3 out of one division
-        (two would queue for the one divider). Every lane takes the operations run gives that
-        stage. output (i, y) finds the sample on lanes 2 and 3. Before each sample, beside (i)
-        runs work of the caller's own, to fill the time the recursion waits on itself. */
-    template <typename Input, typename Output, typename Beside>
-    [[gnu::always_inline]] void runAlone (const Coefficients& c, int count, Input&& input, Output&& output,
-                                          Beside&& beside) noexcept
+    template <typename Input, typename Output>
+    [[gnu::always_inline]] static void run (std::array<Lanes, 4>& states, const LaneCoefficients& c, int count,
+                                            Input&& input, Output&& output) noexcept
     {
-        const auto halves = [] (Lanes low, Lanes high) __attribute__ ((always_inline))
-        { return __builtin_shufflevector (low, high, 0, 1, 4, 5); };
-        const auto twice = [] (Lanes x) __attribute__ ((always_inline))
-        { return __builtin_shufflevector (x, x, 0, 1, 0, 1); };
-        const auto pairOf = [] (float low, float high) { return Lanes{low, low, high, high}; };
-
-        // At the start of a stretch the feedback sum is the states' own, taken as run takes it.
-        const auto& w = c.stateWeights;
-        Lanes sum = w[0] * twice (state[0]) + w[1] * twice (state[1]) + w[2] * twice (state[2]) +
-                    w[3] * twice (state[3]);
-        Lanes carried{};
-        Lanes even = halves (state[0], state[2]), odd = halves (state[1], state[3]);
-
-        const Lanes G = splatLanes (c.G), oneMinusG = splatLanes (c.oneMinusG), twoG = splatLanes (c.twoG);
-        const Lanes evenWeights = pairOf (c.nextWeights[0], c.nextWeights[2]);
-        const Lanes oddWeights = pairOf (c.nextWeights[1], c.nextWeights[3]);
-        const Lanes evenRise = pairOf (c.rise[0], c.rise[2]), oddRise = pairOf (c.rise[1], c.rise[3]);
-        const Lanes inputScale = splatLanes (c.inputScale), feedbackScale = splatLanes (c.feedbackScale);
-        const Lanes lastStageRise = splatLanes (c.lastStageRise), outputGain = splatLanes (c.outputGain);
-        const Lanes factors = pairOf (1.0f, c.carry);
-
-        for (int i = 0; i < count; ++i)
-        {
-            beside (i);
-            const Lanes t = (inputScale * twice (input (i)) - feedbackScale * sum) - carried;
-            // Stages 0 and 1 on the low half, 2 and 3 on the high, then the halves added.
-            const Lanes partial = evenWeights * even + oddWeights * odd;
-            sum = partial + __builtin_shufflevector (partial, partial, 2, 3, 0, 1);
-            const Lanes both = tanhInHalvesPackedLanes (t, factors);
-            const Lanes z = twice (both);
-            carried = __builtin_shufflevector (both, both, 2, 3, 2, 3);
-
-            // (1 − G) s1 and (1 − G) s3 are written out after the product beside them, as run
-            // has them: fused, the compiler then rounds them and keeps G × in exact, as there.
-            const Lanes evenHeld = oneMinusG * even;                 // in1 low, (1 - G) s2 high
-            const Lanes in2 = G * evenHeld + oneMinusG * odd;        // low
-            const Lanes in3 = G * twice (in2) + evenHeld;            // high
-            const Lanes in4 = G * in3 + oneMinusG * odd;             // high
-            // Stage 0 has no stage before it: its input of zero gives run's rise × z − 2G s0.
-            even += evenRise * z + twoG * (halves (Lanes{}, twice (in2)) - even);
-            odd += oddRise * z + twoG * (halves (evenHeld, __builtin_shufflevector (in3, in3, 2, 3, 2, 3)) - odd);
-
-            output (i, (lastStageRise * z + in4) * outputGain);
-        }
-
-        // The idle lanes stay at zero, as a pair's call expects them.
-        state = {halves (even, Lanes{}), halves (odd, Lanes{}), halves (__builtin_shufflevector (even, even, 2, 3, 0, 1), Lanes{}),
-                 halves (__builtin_shufflevector (odd, odd, 2, 3, 0, 1), Lanes{})};
+        run (states, c, count, input, output, [] (int) __attribute__ ((always_inline)) {});
     }
 
     /** The four stage states, first to last; lane 0 left, lane 1 right. */
