@@ -536,9 +536,10 @@ void FilterModule::process (float* left, float* right, int n, const float* padPa
 
 [[gnu::always_inline]] inline void FilterModule::processWovenAs (float* left, float* right, int frames) noexcept
 {
-    // A stretch is four frames. The frames of the next stretch go up, and those of the last go
-    // down, one beside every fourth sample of the ladder; each frame is read before its own
-    // output is written over it.
+    // A stretch is four frames. The frames of the next stretch go up and those of the last go
+    // down while the ladder runs, a frame up beside samples 0, 4, 8 and 12 of a stretch and one
+    // down beside 2, 6, 10 and 14, so the work is spread over the ladder's waits. Each frame is
+    // read before its own output is written over it.
     constexpr int framesPerStretch = coefficientInterval / 4;
     FxOversampler::Steps steps (*oversampler);
     float* const oversampled[]{oversampler->oversampledChannel (0), oversampler->oversampledChannel (1)};
