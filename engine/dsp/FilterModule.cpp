@@ -2,6 +2,7 @@
 
 #include "DspMath.h"
 #include "FxOversampler.h"
+#include "FxOversamplerSteps.h"
 #include "FxParamRead.h"
 #include "PairLanes.h"
 #include "SaturatingSvfLanes.h"
@@ -516,12 +517,76 @@ void FilterModule::process (float* left, float* right, int n, const float* padPa
     const VectorForm upForm = upFormFor (type, mode, fused);
     for (int done = 0; done < n; done += preparedFrames)
     {
+        if (type == lp24 && mode == warm)
+        {
+            const int frames = std::min (preparedFrames, n - done);
+            if (fused)
+                processWovenFused (left + done, right + done, frames);
+            else
+                processWovenPlain (left + done, right + done, frames);
+            continue;
+        }
         float* io[]{left + done, right + done};
         juce::dsp::AudioBlock<float> block (io, 2, (size_t)std::min (preparedFrames, n - done));
         auto oversampled = oversampler->processSamplesUp (block, upForm);
         processOversampled (oversampled, type, mode, fused);
         oversampler->processSamplesDown (block, downForm);
     }
+}
+
+[[gnu::always_inline]] inline void FilterModule::processWovenAs (float* left, float* right, int frames) noexcept
+{
+    // A stretch is four frames. The frames of the next stretch go up and those of the last go
+    // down while the ladder runs, a frame up beside samples 0, 4, 8 and 12 of a stretch and one
+    // down beside 2, 6, 10 and 14, so the work is spread over the ladder's waits. Each frame is
+    // read before its own output is written over it.
+    constexpr int framesPerStretch = coefficientInterval / 4;
+    FxOversampler::Steps steps (*oversampler);
+    float* const oversampled[]{oversampler->oversampledChannel (0), oversampler->oversampledChannel (1)};
+    int nextUp = 0, nextDown = 0;
+    for (; nextUp < std::min (frames, framesPerStretch); ++nextUp)
+        steps.upFrame ((size_t)nextUp, left[nextUp], right[nextUp]);
+
+    for (int frame = 0; frame < frames; frame += framesPerStretch)
+    {
+        const int count = 4 * std::min (framesPerStretch, frames - frame);
+        const Stretch& stretch = nextStretch (lp24, warm, count);
+        float* samples[]{oversampled[0] + 4 * frame, oversampled[1] + 4 * frame};
+        TransistorLadder::run (
+            ladder.state, TransistorLadder::LaneCoefficients (stretch.ladder), count,
+            [&samples] (int i) __attribute__ ((always_inline)) { return pairLanes (samples[0][i], samples[1][i]); },
+            [&samples] (int i, Lanes y) __attribute__ ((always_inline))
+            {
+                samples[0][i] = y[0];
+                samples[1][i] = y[1];
+            },
+            [&] (int i) __attribute__ ((always_inline))
+            {
+                if ((i & 3) == 0 && nextUp < frames)
+                {
+                    steps.upFrame ((size_t)nextUp, left[nextUp], right[nextUp]);
+                    ++nextUp;
+                }
+                if ((i & 3) == 2 && nextDown < frame)
+                {
+                    steps.downFrame ((size_t)nextDown, left, right);
+                    ++nextDown;
+                }
+            });
+    }
+    for (; nextDown < frames; ++nextDown)
+        steps.downFrame ((size_t)nextDown, left, right);
+    steps.finish();
+}
+
+void FilterModule::processWovenPlain (float* left, float* right, int frames) noexcept
+{
+    processWovenAs (left, right, frames);
+}
+
+void FilterModule::processWovenFused (float* left, float* right, int frames) noexcept
+{
+    processWovenAs (left, right, frames);
 }
 
 template <int type, int mode, bool outputsApart>

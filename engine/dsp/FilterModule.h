@@ -136,6 +136,14 @@ private:
     template <int type, int mode, bool outputsApart = false>
     void processOversampledAs (juce::dsp::AudioBlock<float>& block) noexcept;
 
+    /** LP24 WARM alone, up to the end: the oversampler's frames up and down are woven into
+        the ladder's loop, a stretch ahead and a stretch behind, where the ladder waits on its
+        own recursion; the bits are those of the calls one after the other. The forms as for
+        processOversampled. */
+    void processWovenPlain (float* left, float* right, int frames) noexcept;
+    TSR_FUSED_VECTORS void processWovenFused (float* left, float* right, int frames) noexcept;
+    void processWovenAs (float* left, float* right, int frames) noexcept;
+
     /** The oversampled samples of a pair's blocks, this filter's side on lanes 0 and 1 and the
         partner's on 2 and 3, in the forms of processOversampled and with its choices per part. */
     void processOversampledPair (FilterModule& partner, juce::dsp::AudioBlock<float>& a,

@@ -1,4 +1,5 @@
 #include "FxOversampler.h"
+#include "FxOversamplerSteps.h"
 
 #include "FloatLanes.h"
 #include "FxModule.h"
@@ -24,31 +25,6 @@ struct StageDesign
 };
 constexpr std::array<StageDesign, 2> designs{{{0.05f, -90.0f, 0.06f, -75.0f}, {0.10f, -80.0f, 0.12f, -65.0f}}};
 
-/** JUCE keeps its allpass states out of the subnormal range by flushing tiny ones after each
-    block; doing the same keeps every sample equal to its output. A lane is kept where it is
-    beyond 1e-8 either way and zeroed otherwise (NaN too), as JUCE's test does. */
-template <typename V>
-[[gnu::always_inline]] inline V snapToZero (V x) noexcept
-{
-    using Ints = decltype (x < x);
-    const Ints kept = (x < -1.0e-8f) | (x > 1.0e-8f);
-    return (V)(kept & (Ints)x);
-}
-
-/** One first-order allpass section of a polyphase path, on every lane at once. */
-template <typename V>
-[[gnu::always_inline]] inline V allpass (V x, V alpha, V& state) noexcept
-{
-    const V y = alpha * x + state;
-    state = x - alpha * y;
-    return y;
-}
-
-// How many allpasses JUCE's design gives each stage direction at these settings: pairs on all
-// four lanes, and whether the direct path has a lone last one. Fixing them here lets every
-// state live in a register for the whole block; the constructor checks them against the design.
-constexpr std::array<int, 2> upPairs{3, 2}, downPairs{3, 2};
-constexpr std::array<bool, 2> upLone{true, true}, downLone{false, false};
 } // namespace
 
 FxOversampler::FxOversampler (int maxBlock) : maxFrames ((size_t)std::max (maxBlock, minPreparedBlock))
@@ -117,86 +93,6 @@ void FxOversampler::reset() noexcept
         d->delay.fill (0.0f);
     }
 }
-
-/** A stage direction's coefficients and states held in registers for one block: both
-    channels and both paths advance through their allpasses together, then the direct path's
-    lone last allpass, when there is one. The lone one runs on all four lanes with a zero
-    coefficient on the delayed path's two, whose results are dropped. With eight lanes, a
-    pair's second direction runs on lanes 4 to 7 as the first does on 0 to 3. */
-template <typename V, int Pairs, bool Lone>
-struct FxOversampler::Cascade
-{
-    static constexpr size_t sides = sizeof (V) / sizeof (FloatLanes);
-
-    [[gnu::always_inline]] explicit Cascade (std::array<Direction*, sides> directions) noexcept : d (directions)
-    {
-        for (size_t k = 0; k < (size_t)Pairs; ++k)
-        {
-            alpha[k] = gather ([k] (const Direction& x) { return loadLanes (x.coefficients.data() + 4 * k); });
-            state[k] = gather ([k] (const Direction& x) { return loadLanes (x.states.data() + 4 * k); });
-        }
-        loneAlpha = gather ([] (const Direction& x)
-                            { return FloatLanes{x.loneCoefficient, x.loneCoefficient, 0.0f, 0.0f}; });
-        loneState = gather ([] (const Direction& x)
-                            { return FloatLanes{x.loneStates[0], x.loneStates[1], 0.0f, 0.0f}; });
-        delay = gather ([] (const Direction& x) { return FloatLanes{0.0f, 0.0f, x.delay[0], x.delay[1]}; });
-    }
-
-    /** Lanes: left direct, right direct, left delayed, right delayed (and again for a pair's
-        second direction). */
-    [[gnu::always_inline]] V run (V x) noexcept
-    {
-        for (size_t k = 0; k < (size_t)Pairs; ++k)
-            x = allpass (x, alpha[k], state[k]);
-        if constexpr (Lone)
-        {
-            const V lone = allpass (x, loneAlpha, loneState);
-            if constexpr (sides == 1)
-                x = __builtin_shufflevector (lone, x, 0, 1, 6, 7);
-            else
-                x = __builtin_shufflevector (lone, x, 0, 1, 10, 11, 4, 5, 14, 15);
-        }
-        return x;
-    }
-
-    /** Back into the directions, flushing tiny states as JUCE does after each block. */
-    [[gnu::always_inline]] void store() noexcept
-    {
-        for (size_t side = 0; side < sides; ++side)
-        {
-            Direction& x = *d[side];
-            for (size_t k = 0; k < (size_t)Pairs; ++k)
-                storeLanes (x.states.data() + 4 * k, snapToZero (quarter (state[k], side)));
-            const FloatLanes lone = snapToZero (quarter (loneState, side));
-            x.loneStates = {lone[0], lone[1]};
-            const FloatLanes last = quarter (delay, side);
-            x.delay = {last[2], last[3]};
-        }
-    }
-
-    /** Each direction's four lanes, from one direction at a time. */
-    template <typename Get>
-    [[gnu::always_inline]] V gather (Get&& get) const noexcept
-    {
-        V v;
-        for (size_t side = 0; side < sides; ++side)
-        {
-            const FloatLanes four = get (*d[side]);
-            std::memcpy (reinterpret_cast<float*> (&v) + 4 * side, &four, sizeof (four));
-        }
-        return v;
-    }
-
-    [[gnu::always_inline]] static FloatLanes quarter (V v, size_t side) noexcept
-    {
-        return loadLanes (reinterpret_cast<const float*> (&v) + 4 * side);
-    }
-
-    std::array<Direction*, sides> d;
-    std::array<V, (size_t)Pairs> alpha, state;
-    V loneAlpha, loneState;
-    V delay; // down only: the delayed path's last output, on lanes 2 and 3 (and 6 and 7)
-};
 
 juce::dsp::AudioBlock<float> FxOversampler::processSamplesUp (const juce::dsp::AudioBlock<const float>& input,
                                                               VectorForm form) noexcept

@@ -55,12 +55,25 @@ public:
     void processSamplesDownPair (FxOversampler& other, juce::dsp::AudioBlock<float>& a,
                                  juce::dsp::AudioBlock<float>& b, VectorForm form) noexcept;
 
+    /** Both directions a frame at a time (FxOversamplerSteps.h), for a loop that weaves them
+        into its own work. The samples live in the same buffers; the caller keeps a frame's
+        oversampled samples between its upFrame and its downFrame. */
+    struct Steps;
+    /** The oversampled buffer of channel 0 or 1, as processSamplesUp's block points into it. */
+    float* oversampledChannel (size_t channel) const noexcept { return oversampledChannels[channel]; }
+
     void reset() noexcept;
     size_t getOversamplingFactor() const noexcept { return 4; }
     float getLatencyInSamples() const noexcept { return latency; }
 
 private:
     static constexpr int maxPairs = 8;
+
+    // How many allpasses JUCE's design gives each stage direction at these settings: pairs on all
+    // four lanes, and whether the direct path has a lone last one. Fixing them here lets every
+    // state live in a register for the whole block; the constructor checks them against the design.
+    static constexpr std::array<int, 2> upPairs{3, 2}, downPairs{3, 2};
+    static constexpr std::array<bool, 2> upLone{true, true}, downLone{false, false};
 
     /** One direction of one 2x stage: the allpass coefficients of its two paths and their
         states, kept between blocks. */

@@ -163,10 +163,12 @@ public:
         }
     }
 
-    /** The body both forms share: output (i, y) takes sample i's four lanes. */
-    template <typename Input, typename Output>
+    /** The body both forms share: output (i, y) takes sample i's four lanes. Before each
+        sample, beside (i) runs work of the caller's own, which fills the time the recursion
+        waits on itself. */
+    template <typename Input, typename Output, typename Beside>
     [[gnu::always_inline]] static void run (std::array<Lanes, 4>& states, const LaneCoefficients& c, int count,
-                                            Input&& input, Output&& output) noexcept
+                                            Input&& input, Output&& output, Beside&& beside) noexcept
     {
         auto [s0, s1, s2, s3] = states;
         const auto& w = c.stateWeights;
@@ -185,6 +187,7 @@ public:
 
         for (int i = 0; i < count; ++i)
         {
+            beside (i);
             const Lanes t = (inputScale * input (i) - feedbackScale * sum) - carried;
             // Everything below but the multiply-adds of z waits on the old states only.
             sum = (q0 * s0 + q1 * s1) + (q2 * s2 + q3 * s3);
@@ -203,6 +206,13 @@ public:
         }
 
         states = {s0, s1, s2, s3};
+    }
+
+    template <typename Input, typename Output>
+    [[gnu::always_inline]] static void run (std::array<Lanes, 4>& states, const LaneCoefficients& c, int count,
+                                            Input&& input, Output&& output) noexcept
+    {
+        run (states, c, count, input, output, [] (int) __attribute__ ((always_inline)) {});
     }
 
     /** The four stage states, first to last; lane 0 left, lane 1 right. */

@@ -1,6 +1,7 @@
 #include "FxTestSupport.h"
 
 #include "engine/dsp/FxOversampler.h"
+#include "engine/dsp/FxOversamplerSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -233,6 +234,57 @@ TEST (FxOversamplerPair, EachGetsItsOwnBits)
                 }
             });
     });
+}
+
+// A loop may take the oversampler a frame at a time, up some frames ahead and down some
+// behind, with its own work between; the frames must keep the block calls' bits, the flushing
+// of tiny states at the end of each block included. Here the plain form on both sides, frames
+// going up three ahead of the curve and down three behind it.
+TEST (FxOversamplerSteps, FrameByFrameKeepsTheBlockCallsBits)
+{
+    constexpr int maxBlock = 512;
+    FxOversampler stepped (maxBlock), blocks (maxBlock);
+    const auto shape = [] (float* samples, size_t frame)
+    {
+        for (size_t k = 4 * frame; k < 4 * frame + 4; ++k)
+            samples[k] = std::tanh (3.0f * samples[k]);
+    };
+    forEachProgrammeBlock (
+        [&] (int number, std::vector<float>& left, std::vector<float>& right)
+        {
+            const size_t n = left.size();
+            std::vector<float> leftSteps = left, rightSteps = right;
+            float* io[]{left.data(), right.data()};
+            juce::dsp::AudioBlock<float> block (io, 2, n);
+            auto up = blocks.processSamplesUp (block, VectorForm::plain);
+            for (size_t frame = 0; frame < n; ++frame)
+                for (int ch = 0; ch < 2; ++ch)
+                    shape (up.getChannelPointer ((size_t)ch), frame);
+            blocks.processSamplesDown (block, VectorForm::plain);
+
+            FxOversampler::Steps steps (stepped);
+            float* const oversampled[]{stepped.oversampledChannel (0), stepped.oversampledChannel (1)};
+            constexpr size_t lag = 3;
+            for (size_t at = 0; at < n + 2 * lag; ++at)
+            {
+                if (at < n)
+                    steps.upFrame (at, leftSteps[at], rightSteps[at]);
+                if (at >= lag && at - lag < n)
+                    for (float* samples : oversampled)
+                        shape (samples, at - lag);
+                if (at >= 2 * lag && at - 2 * lag < n)
+                    steps.downFrame (at - 2 * lag, leftSteps.data(), rightSteps.data());
+            }
+            steps.finish();
+
+            for (size_t i = 0; i < n; ++i)
+            {
+                ASSERT_EQ (std::bit_cast<std::uint32_t> (leftSteps[i]), std::bit_cast<std::uint32_t> (left[i]))
+                    << "block " << number << ", left, frame " << i;
+                ASSERT_EQ (std::bit_cast<std::uint32_t> (rightSteps[i]), std::bit_cast<std::uint32_t> (right[i]))
+                    << "block " << number << ", right, frame " << i;
+            }
+        });
 }
 
 } // namespace
