@@ -730,12 +730,6 @@ template <bool Fused>
 
 namespace
 {
-/** Two chains' two-lane vectors side by side: a's lanes 0 and 1, then b's. */
-Lanes joinPairs (Lanes a, Lanes b) noexcept
-{
-    return __builtin_shufflevector (a, b, 0, 1, 4, 5);
-}
-
 /** Lanes 2 and 3 to memory. */
 void storeUpperPair (float* p, Lanes v) noexcept
 {
@@ -747,45 +741,6 @@ DoubleLanes widenUpper (Lanes x) noexcept
 {
     return widen (__builtin_shufflevector (x, x, 2, 3, 2, 3));
 }
-
-/** Two chains' filter pairs ticking as one: a's channels on lanes 0 and 1, b's on 2 and 3,
-    each lane with its own record's coefficients. */
-struct SvfQuad : SvfLanes
-{
-    SvfQuad (const SvfPair& a, const SvfPair& b) noexcept
-    {
-        ic1eq = joinPairs (a.ic1eq, b.ic1eq);
-        ic2eq = joinPairs (a.ic2eq, b.ic2eq);
-        a1 = joinPairs (a.a1, b.a1);
-        a2 = joinPairs (a.a2, b.a2);
-        a3 = joinPairs (a.a3, b.a3);
-        m0 = joinPairs (a.m0, b.m0);
-        m1 = joinPairs (a.m1, b.m1);
-        m2 = joinPairs (a.m2, b.m2);
-    }
-
-    SvfQuad (const Svf& al, const Svf& ar, const Svf& bl, const Svf& br) noexcept
-        : SvfQuad (SvfPair (al, ar), SvfPair (bl, br))
-    {
-    }
-
-    void store (Svf& al, Svf& ar, Svf& bl, Svf& br) const noexcept
-    {
-        Svf* records[]{&al, &ar, &bl, &br};
-        for (int lane = 0; lane < 4; ++lane)
-        {
-            records[lane]->ic1eq = ic1eq[lane];
-            records[lane]->ic2eq = ic2eq[lane];
-        }
-    }
-
-    /** The states of lanes `first` and the one after it into a pair's lanes 0 and 1. */
-    void storeInto (SvfPair& pair, int first) const noexcept
-    {
-        pair.ic1eq = pairLanes (ic1eq[first], ic1eq[first + 1]);
-        pair.ic2eq = pairLanes (ic2eq[first], ic2eq[first + 1]);
-    }
-};
 
 /** One chain's transport time base, stepped as runAs steps it while the transport is not read:
     flutter and wow drift on, the modulation glides toward its target of 0. */

@@ -1,5 +1,6 @@
 #include "DriveModule.h"
 
+#include "PairLanes.h"
 #include "WideLanes.h"
 #include "WideLogCosh.h"
 
@@ -21,12 +22,6 @@ namespace tsr::dsp
 {
 namespace
 {
-/** Lanes 0 and 1 of one side's record beside lanes 0 and 1 of the other's. */
-inline Lanes joinLower (Lanes a, Lanes b) noexcept
-{
-    return __builtin_shufflevector (a, b, 0, 1, 4, 5);
-}
-
 /** Lanes 2 and 3 of one side's record beside lanes 2 and 3 of the other's. */
 inline Lanes joinUpper (Lanes a, Lanes b) noexcept
 {
@@ -44,20 +39,6 @@ inline Lanes sideB (Lanes x) noexcept
     return __builtin_shufflevector (x, x, 2, 3, 2, 3);
 }
 
-/** Lanes 0 and 1 of one side's filter, states and coefficients, beside those of the other's. */
-SvfLanes joinLowerFilters (const SvfLanes& a, const SvfLanes& b) noexcept
-{
-    SvfLanes f;
-    f.ic1eq = joinLower (a.ic1eq, b.ic1eq);
-    f.ic2eq = joinLower (a.ic2eq, b.ic2eq);
-    f.a1 = joinLower (a.a1, b.a1);
-    f.a2 = joinLower (a.a2, b.a2);
-    f.a3 = joinLower (a.a3, b.a3);
-    f.m0 = joinLower (a.m0, b.m0);
-    f.m1 = joinLower (a.m1, b.m1);
-    f.m2 = joinLower (a.m2, b.m2);
-    return f;
-}
 
 inline bool upperCopiesLower (Lanes x) noexcept
 {
@@ -188,24 +169,24 @@ DriveModule::saturatePairAs (DriveModule& partner, float* const* upA, float* con
     // and the bell a sample behind it stay one record per side, as each side holds them: run as
     // a shelf record beside a bell record, the compiler fuses the bell's steps in another way
     // than the shelf's, and the bell's last bits turn.
-    SvfLanes preShelf = joinLowerFilters (ca.preShelf, cb.preShelf);
+    SvfLanes preShelf = SvfQuad (ca.preShelf, cb.preShelf);
     SvfLanes shelfAndBellA = ca.shelfAndBell, shelfAndBellB = cb.shelfAndBell;
     AntiAliasedPair warmth = AntiAliasedPair::join (ca.warmth, cb.warmth);
     AntiAliasedPair distHard = AntiAliasedPair::join (ca.distHard, cb.distHard);
     AntiAliasedPair distSoft = AntiAliasedPair::join (ca.distSoft, cb.distSoft);
-    OnePoleLanes distSplit{joinLower (ca.distSplit.gain, cb.distSplit.gain),
-                           joinLower (ca.distSplit.state, cb.distSplit.state)};
-    OnePoleLanes distLimit{joinLower (ca.distLimit.gain, cb.distLimit.gain),
-                           joinLower (ca.distLimit.state, cb.distLimit.state)};
-    FollowerLanes level{joinLower (ca.warmthLevel.value, cb.warmthLevel.value)};
-    Lanes smooth = joinLower (ca.warmthSmooth, cb.warmthSmooth);
-    Lanes meanSquare = joinLower (ca.meanSquare, cb.meanSquare);
-    Lanes normaliser = joinLower (ca.normaliser, cb.normaliser);
+    OnePoleLanes distSplit{joinPairs (ca.distSplit.gain, cb.distSplit.gain),
+                           joinPairs (ca.distSplit.state, cb.distSplit.state)};
+    OnePoleLanes distLimit{joinPairs (ca.distLimit.gain, cb.distLimit.gain),
+                           joinPairs (ca.distLimit.state, cb.distLimit.state)};
+    FollowerLanes level{joinPairs (ca.warmthLevel.value, cb.warmthLevel.value)};
+    Lanes smooth = joinPairs (ca.warmthSmooth, cb.warmthSmooth);
+    Lanes meanSquare = joinPairs (ca.meanSquare, cb.meanSquare);
+    Lanes normaliser = joinPairs (ca.normaliser, cb.normaliser);
     DcBlockerLanes dcBlocker = ca.dcBlocker;
-    dcBlocker.x1 = joinLower (ca.dcBlocker.x1, cb.dcBlocker.x1);
-    dcBlocker.y1 = joinLower (ca.dcBlocker.y1, cb.dcBlocker.y1);
-    OnePoleLanes tiltSplit{joinLower (ca.tiltSplit.gain, cb.tiltSplit.gain),
-                           joinLower (ca.tiltSplit.state, cb.tiltSplit.state)};
+    dcBlocker.x1 = joinPairs (ca.dcBlocker.x1, cb.dcBlocker.x1);
+    dcBlocker.y1 = joinPairs (ca.dcBlocker.y1, cb.dcBlocker.y1);
+    OnePoleLanes tiltSplit{joinPairs (ca.tiltSplit.gain, cb.tiltSplit.gain),
+                           joinPairs (ca.tiltSplit.state, cb.tiltSplit.state)};
     auto driveA = drive, driveB = partner.drive;
 
     const auto both = [] (float x, float y) { return Lanes{x, x, y, y}; };
@@ -230,7 +211,7 @@ DriveModule::saturatePairAs (DriveModule& partner, float* const* upA, float* con
         const Lanes lp = tiltSplit.lowPass (y);
         y = (y - lp) * highTilt + lp * lowTilt;
         const auto frame = (size_t)(i >> 2);
-        const Lanes out = x * joinLower (dryA[frame], dryB[frame]) + y * joinLower (wetA[frame], wetB[frame]);
+        const Lanes out = x * joinPairs (dryA[frame], dryB[frame]) + y * joinPairs (wetA[frame], wetB[frame]);
         upA[0][i] = out[0];
         upA[1][i] = out[1];
         upB[0][i] = out[2];
@@ -271,7 +252,7 @@ DriveModule::saturatePairAs (DriveModule& partner, float* const* upA, float* con
             const double rate = oversampledRate;
             ca.distLimit.setCutoff (gainStageBandLimit (300000.0 / (double)drives[0][0], rate), rate);
             cb.distLimit.setCutoff (gainStageBandLimit (300000.0 / (double)drives[0][2], rate), rate);
-            distLimit.gain = joinLower (ca.distLimit.gain, cb.distLimit.gain);
+            distLimit.gain = joinPairs (ca.distLimit.gain, cb.distLimit.gain);
         }
     };
     const auto feed = [&](int start, int k, PairStaged* stretch) TSR_WIDE_VECTORS

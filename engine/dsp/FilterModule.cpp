@@ -308,10 +308,7 @@ template <int type, typename Input>
         b[0][i] = y[2];
         b[1][i] = y[3];
     };
-    SvfLanes first; // HP24's first stage
-    first.ic1eq = Lanes{aLeft.a.ic1eq, aRight.a.ic1eq, bLeft.a.ic1eq, bRight.a.ic1eq};
-    first.ic2eq = Lanes{aLeft.a.ic2eq, aRight.a.ic2eq, bLeft.a.ic2eq, bRight.a.ic2eq};
-    first.setFrom (aLeft.a, bLeft.a);
+    SvfQuad first (aLeft.a, aRight.a, bLeft.a, bRight.a); // HP24's first stage
     SaturatingSvfLanes saturating = type == hp24 ? SaturatingSvfLanes (aLeft.b, aRight.b, bLeft.b, bRight.b)
                                                  : SaturatingSvfLanes (aLeft.a, aRight.a, bLeft.a, bRight.a);
 
@@ -333,14 +330,7 @@ template <int type, typename Input>
 
     if constexpr (type == hp24)
     {
-        aLeft.a.ic1eq = first.ic1eq[0];
-        aRight.a.ic1eq = first.ic1eq[1];
-        bLeft.a.ic1eq = first.ic1eq[2];
-        bRight.a.ic1eq = first.ic1eq[3];
-        aLeft.a.ic2eq = first.ic2eq[0];
-        aRight.a.ic2eq = first.ic2eq[1];
-        bLeft.a.ic2eq = first.ic2eq[2];
-        bRight.a.ic2eq = first.ic2eq[3];
+        first.store (aLeft.a, aRight.a, bLeft.a, bRight.a);
         saturating.store (aLeft.b, aRight.b, bLeft.b, bRight.b);
     }
     else
@@ -494,17 +484,14 @@ void FilterModule::setTargets (const float* padParams, const FxTransport* transp
     }
 }
 
-namespace
-{
 // Taking the signal down is linear and its rounding stays far below the sound's tolerance,
 // fused. Taken up fused, the low-passes in WARM still keep it; elsewhere the saturating
 // stages carry the difference further (HP24 WARM and LP24 CRUNCH move past it), so there
 // that direction stays JUCE's to the bit.
-VectorForm upFormFor (int type, int mode, bool fused) noexcept
+VectorForm FilterModule::upFormFor (int type, int mode, bool fused) noexcept
 {
-    return fused && (type == 0 || type == 1) && mode == 0 ? VectorForm::fused : VectorForm::plain;
+    return fused && (type == lp24 || type == lp12) && mode == warm ? VectorForm::fused : VectorForm::plain;
 }
-} // namespace
 
 void FilterModule::process (float* left, float* right, int n, const float* padParams,
                             const FxTransport* transport)

@@ -91,6 +91,8 @@ private:
         bool operator== (const Kind&) const = default;
     };
     static Kind kindOf (const float* padParams) noexcept;
+    /** The oversampler's form on the way up for a type and mode. */
+    static VectorForm upFormFor (int type, int mode, bool fused) noexcept;
     /** The smoothers' targets from a block's row and transport, snapped to on the first block. */
     void setTargets (const float* padParams, const FxTransport* transport) noexcept;
 

@@ -282,32 +282,16 @@ TSR_FUSED_VECTORS void LofiModule::runFused (float* left, float* right, int n, c
     2 and 3. */
 struct LofiModule::PairedLanes
 {
-    SvfLanes antiAliasA, antiAliasB;
+    SvfQuad antiAliasA, antiAliasB;
     Lanes current, previous, mixNow, mixTarget, mixCoef, steps;
     bool antiAlias;
-
-    static Lanes join (Lanes a, Lanes b) noexcept { return __builtin_shufflevector (a, b, 0, 1, 4, 5); }
-
-    static SvfLanes join (const SvfPair& a, const SvfPair& b) noexcept
-    {
-        SvfLanes f;
-        f.ic1eq = join (a.ic1eq, b.ic1eq);
-        f.ic2eq = join (a.ic2eq, b.ic2eq);
-        f.a1 = join (a.a1, b.a1);
-        f.a2 = join (a.a2, b.a2);
-        f.a3 = join (a.a3, b.a3);
-        f.m0 = join (a.m0, b.m0);
-        f.m1 = join (a.m1, b.m1);
-        f.m2 = join (a.m2, b.m2);
-        return f;
-    }
 
     PairedLanes (const LofiModule& a, const LofiModule& b, const Block& ba, const Block& bb) noexcept
     {
         const auto& [al, ar] = a.channels;
         const auto& [bl, br] = b.channels;
-        antiAliasA = join (SvfPair (al.antiAliasA, ar.antiAliasA), SvfPair (bl.antiAliasA, br.antiAliasA));
-        antiAliasB = join (SvfPair (al.antiAliasB, ar.antiAliasB), SvfPair (bl.antiAliasB, br.antiAliasB));
+        antiAliasA = SvfQuad (al.antiAliasA, ar.antiAliasA, bl.antiAliasA, br.antiAliasA);
+        antiAliasB = SvfQuad (al.antiAliasB, ar.antiAliasB, bl.antiAliasB, br.antiAliasB);
         current = Lanes{al.current, ar.current, bl.current, br.current};
         previous = Lanes{al.previous, ar.previous, bl.previous, br.previous};
         mixNow = Lanes{a.mix, a.mix, b.mix, b.mix};
@@ -323,13 +307,13 @@ struct LofiModule::PairedLanes
         for (int lane = 0; lane < 4; ++lane)
         {
             Channel& c = *channels[lane];
-            c.antiAliasA.ic1eq = antiAliasA.ic1eq[lane];
-            c.antiAliasA.ic2eq = antiAliasA.ic2eq[lane];
-            c.antiAliasB.ic1eq = antiAliasB.ic1eq[lane];
-            c.antiAliasB.ic2eq = antiAliasB.ic2eq[lane];
             c.current = current[lane];
             c.previous = previous[lane];
         }
+        antiAliasA.store (a.channels[0].antiAliasA, a.channels[1].antiAliasA, b.channels[0].antiAliasA,
+                          b.channels[1].antiAliasA);
+        antiAliasB.store (a.channels[0].antiAliasB, a.channels[1].antiAliasB, b.channels[0].antiAliasB,
+                          b.channels[1].antiAliasB);
         a.mix = mixNow[0];
         b.mix = mixNow[2];
     }

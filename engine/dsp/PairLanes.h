@@ -81,4 +81,51 @@ struct SvfPair : SvfLanes
     }
 };
 
+/** Two chains' two-lane vectors side by side: a's lanes 0 and 1, then b's. */
+inline Lanes joinPairs (Lanes a, Lanes b) noexcept
+{
+    return __builtin_shufflevector (a, b, 0, 1, 4, 5);
+}
+
+/** Two chains' filter pairs ticking as one: a's channels on lanes 0 and 1, b's on 2 and 3,
+    each lane with its own record's coefficients. */
+struct SvfQuad : SvfLanes
+{
+    SvfQuad() = default;
+
+    SvfQuad (const SvfLanes& a, const SvfLanes& b) noexcept
+    {
+        ic1eq = joinPairs (a.ic1eq, b.ic1eq);
+        ic2eq = joinPairs (a.ic2eq, b.ic2eq);
+        a1 = joinPairs (a.a1, b.a1);
+        a2 = joinPairs (a.a2, b.a2);
+        a3 = joinPairs (a.a3, b.a3);
+        m0 = joinPairs (a.m0, b.m0);
+        m1 = joinPairs (a.m1, b.m1);
+        m2 = joinPairs (a.m2, b.m2);
+    }
+
+    SvfQuad (const Svf& al, const Svf& ar, const Svf& bl, const Svf& br) noexcept
+        : SvfQuad (SvfPair (al, ar), SvfPair (bl, br))
+    {
+    }
+
+    void store (Svf& al, Svf& ar, Svf& bl, Svf& br) const noexcept
+    {
+        Svf* records[]{&al, &ar, &bl, &br};
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            records[lane]->ic1eq = ic1eq[lane];
+            records[lane]->ic2eq = ic2eq[lane];
+        }
+    }
+
+    /** The states of lanes `first` and the one after it into a pair's lanes 0 and 1. */
+    void storeInto (SvfPair& pair, int first) const noexcept
+    {
+        pair.ic1eq = pairLanes (ic1eq[first], ic1eq[first + 1]);
+        pair.ic2eq = pairLanes (ic2eq[first], ic2eq[first + 1]);
+    }
+};
+
 } // namespace tsr::dsp
