@@ -448,13 +448,18 @@ void FilterModule::withTypeAndMode (int type, int mode, Body&& body) noexcept
 
 void FilterModule::processOversampled (juce::dsp::AudioBlock<float>& block, int type, int mode, bool fused) noexcept
 {
+    // LP24 WARM alone never comes here: it runs woven (processWovenPlain / Fused).
+    jassert (!(type == lp24 && mode == warm));
     withTypeAndMode (type, mode,
                      [&]<int t, int m>()
                      {
-                         if (fused)
-                             processOversampledFused<t, m> (block);
-                         else
-                             processOversampledPlain<t, m> (block);
+                         if constexpr (t != lp24 || m != warm)
+                         {
+                             if (fused)
+                                 processOversampledFused<t, m> (block);
+                             else
+                                 processOversampledPlain<t, m> (block);
+                         }
                      });
 }
 
