@@ -239,14 +239,18 @@ juce::String PayloadInstall::copySetup()
 }
 
 // Paths come from the previous install.xml, which is only as trustworthy as the folder it
-// lies in: a path that could leave the folder is never deleted. On Windows a path that
-// differs only in letter case names the file just written, so the lists compare that way.
+// lies in: a path that could leave the folder is never deleted. A path of the old list
+// that Windows reads as one of the new list (either slash, any letter case) names a file
+// just written, so the lists compare that way.
 void PayloadInstall::removeStaleFiles (const juce::StringArray& oldFiles, const juce::StringArray& newFiles,
                                        const juce::String& folder, const juce::File& stopFolder)
 {
+    const auto isListed = [&newFiles] (const juce::String& path)
+    { return std::any_of (newFiles.begin(), newFiles.end(), [&path] (const auto& p) { return samePath (p, path); }); };
+
     for (const auto& path : oldFiles)
     {
-        if (newFiles.contains (path, true) || path.equalsIgnoreCase (product::manifestFile))
+        if (isListed (path) || samePath (path, product::manifestFile))
             continue;
 
         switch (deleteInside (folder, path, stopFolder))
