@@ -23,8 +23,8 @@ juce::String InstallMove::run()
         || ! isFullPath (state.vst3Dir))
         return "Choose complete folder paths for the program and the VST3 plug-in.";
 
-    appFiles = safePaths (state.appFiles);
-    vst3Files = safePaths (state.vst3Files);
+    appFiles = safePaths (state.appFiles, {});
+    vst3Files = safePaths (state.vst3Files, product::bundleFolder);
     auto appList = appFiles;
 
     if (! appList.contains (product::manifestFile))
@@ -69,13 +69,15 @@ juce::String InstallMove::run()
 }
 
 // Paths from install.xml that could leave their folder are neither moved nor recorded again.
-juce::StringArray InstallMove::safePaths (const juce::StringArray& paths)
+// The VST3 folder is shared with other makers' plug-ins: there only paths inside our own
+// bundle are ours.
+juce::StringArray InstallMove::safePaths (const juce::StringArray& paths, const juce::String& insideFolder)
 {
     juce::StringArray safe;
 
     for (const auto& path : paths)
     {
-        if (isSafeRelativePath (path))
+        if (insideFolder.isEmpty() ? isSafeRelativePath (path) : isSafePathInsideFolder (path, insideFolder))
             safe.add (path);
         else
             engine.actionLog.add ("skipped the unsafe path " + path);

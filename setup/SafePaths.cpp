@@ -46,6 +46,13 @@ bool isSafeRelativePath (const juce::String& relative)
     return true;
 }
 
+bool isSafePathInsideFolder (const juce::String& relative, const juce::String& folderName)
+{
+    const auto path = withForwardSlashes (relative);
+    return isSafeRelativePath (path) && path.upToFirstOccurrenceOf ("/", true, false).equalsIgnoreCase (folderName + "/")
+           && path.length() > folderName.length() + 1;
+}
+
 bool isFullPath (const juce::String& path)
 {
 #if JUCE_WINDOWS
@@ -135,7 +142,7 @@ Removal deleteInside (const juce::String& root, const juce::String& relative, co
 {
     const auto file = fileInside (root, relative);
 
-    if (file == juce::File())
+    if (file == juce::File() || ! isSameOrInside (file.getParentDirectory().getFullPathName(), stopFolder.getFullPathName()))
         return Removal::unsafe;
 
     file.deleteFile();
