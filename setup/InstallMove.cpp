@@ -118,7 +118,7 @@ juce::String InstallMove::copyFolder (const FolderMove& move)
 
         if (! samePath (source.getFullPathName(), destination.getFullPathName()))
         {
-            if (! source.existsAsFile() || ! destination.deleteFile() || ! files::copyFile (source, destination))
+            if (! source.existsAsFile() || ! files::copyOver (source, destination))
                 return failed;
         }
 

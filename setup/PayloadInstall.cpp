@@ -87,7 +87,11 @@ juce::String PayloadInstall::run()
         return "Could not write " + juce::File (options.appDir).getChildFile (product::manifestFile).getFullPathName()
                + ".";
 
-    engine.writeRegistry (options, setupSize + totalBytes);
+    // Without its registry values Windows does not list the product and this setup does not
+    // find it again, so a failed write is no success.
+    if (! engine.writeRegistry (options, setupSize + totalBytes))
+        return "Could not write the registry records of ovrix Tessara. Run the setup again to complete the installation.";
+
     engine.createShortcuts (options);
     engine.actionLog.add (juce::String ("installed ") + product::version + ": " + juce::String (filesWritten)
                           + " files written, " + juce::String (filesUnchanged) + " unchanged");
@@ -189,32 +193,21 @@ bool PayloadInstall::isUnchanged (juce::ZipFile& zip, int index, const juce::Fil
 juce::String PayloadInstall::placeEntry (juce::ZipFile& zip, int index, const juce::File& target)
 {
     const auto* entry = zip.getEntry (index);
-    const auto temporary = target.getSiblingFile (target.getFileName() + ".ovrix-new");
+    const auto temporary = files::temporaryBeside (target);
     const auto targetPath = target.getFullPathName();
 
     target.getParentDirectory().createDirectory();
     temporary.deleteFile();
 
-    bool written = false;
+    const std::unique_ptr<juce::InputStream> packed (zip.createStreamForEntry (index));
 
-    {
-        std::unique_ptr<juce::InputStream> packed (zip.createStreamForEntry (index));
-        juce::FileOutputStream out (temporary, bufferSize);
-        const auto copied = packed != nullptr && out.openedOk() ? out.writeFromInputStream (*packed, -1) : -1;
-        out.flush();
-        written = copied == entry->uncompressedSize && out.getStatus().wasOk();
-    }
-
-    if (! written)
+    if (packed == nullptr || ! files::writeNewFile (*packed, temporary, entry->uncompressedSize))
     {
         temporary.deleteFile();
         return couldNotWrite (targetPath);
     }
 
-    const auto replaced = target.exists() ? files::replaceFile (target, temporary) : temporary.moveFileTo (target);
-    temporary.deleteFile();
-
-    if (! replaced)
+    if (! files::putInPlace (target, temporary))
         return "Could not replace " + targetPath + ". Close every program that uses it and try again.";
 
     if (const auto time = entry->fileTime.toMilliseconds(); time > 0)
@@ -229,7 +222,7 @@ juce::String PayloadInstall::copySetup()
 
     if (! samePath (setupProgram.getFullPathName(), destination.getFullPathName()))
     {
-        if (! setupProgram.existsAsFile() || ! destination.deleteFile() || ! files::copyFile (setupProgram, destination))
+        if (! setupProgram.existsAsFile() || ! files::copyOver (setupProgram, destination))
             return "Could not copy the setup to " + destination.getFullPathName() + ".";
     }
 

@@ -119,6 +119,28 @@ private:
     bool immutable = false;
 };
 
+/** Makes every copy of the file fail until the object goes away. On Windows the file is
+    held open with no sharing, so it cannot be read. Elsewhere the administrator can read
+    any file, so this process may write no file longer than `writeLimit` bytes instead: the
+    file must be longer than that, and nothing else written meanwhile may be. */
+class FailingCopies
+{
+public:
+    static constexpr int writeLimit = 1024;
+
+    explicit FailingCopies (const juce::File& source);
+    ~FailingCopies();
+    bool isActive() const { return active; }
+
+private:
+    bool active = false;
+#if JUCE_WINDOWS
+    void* handle = nullptr;
+#else
+    juce::uint64 savedLimit = 0;
+#endif
+};
+
 /** Sets (or, with nullptr, removes) environment variables until the object goes away. */
 class ScopedEnvironment
 {
