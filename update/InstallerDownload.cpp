@@ -3,7 +3,7 @@
 #include "FeedFetch.h"
 #include "Sha256File.h"
 #include "UpdateManifest.h"
-#include "platform/PlatformPaths.h"
+#include "platform/PrivateFiles.h"
 
 #include <memory>
 
