@@ -85,16 +85,20 @@ void UpdateManager::applyCheckResult (const CheckResult& result)
 {
     const auto& outcome = result.outcome;
 
+    // A signed manifest of an older release (replayed, or left on a mirror) answers the check
+    // but is never kept: info only ever holds something the updater may offer and download.
+    const bool newer = outcome.release && isNewerVersion (outcome.release->version);
+
     {
         const juce::ScopedLock guard (lock);
 
-        if (outcome.release)
+        if (newer)
             info = *outcome.release;
 
         error = outcome.error;
     }
 
-    if (outcome.release && isNewerVersion (outcome.release->version))
+    if (newer)
     {
         setStatus (UpdateStatus::available);
         return;
@@ -117,7 +121,7 @@ void UpdateManager::download()
 
     const auto release = getInfo();
 
-    if (release.url.isEmpty())
+    if (release.url.isEmpty() || ! isNewerVersion (release.version))
         return;
 
     jobs->cancel = false;
