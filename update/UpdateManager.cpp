@@ -4,6 +4,7 @@
 #include "UpdateCheck.h"
 #include "UpdateFeedKey.h"
 #include "platform/PlatformPaths.h"
+#include "platform/TextNesting.h"
 
 namespace tsr
 {
@@ -214,7 +215,14 @@ juce::String UpdateManager::getSkippedVersion()
     if (! file.existsAsFile())
         return {};
 
-    const auto parsed = juce::JSON::parse (file.loadFileAsString());
+    // Read whenever the editor opens: a damaged or planted file nested deep enough to
+    // overflow the parser's stack would end the host every time.
+    const auto text = file.loadFileAsString();
+
+    if (! platform::jsonNestingWithin (text.toRawUTF8(), text.getNumBytesAsUTF8()))
+        return {};
+
+    const auto parsed = juce::JSON::parse (text);
 
     if (auto* object = parsed.getDynamicObject())
         if (object->hasProperty ("skippedUpdate"))

@@ -143,6 +143,20 @@ TEST_F (ManifestTool, KeygenCreatesThePrivateKeyOwnerOnly)
 #endif
 }
 
+// A feed of nothing but brackets once took the tool down with the parser's stack.
+TEST_F (ManifestTool, VerifyRefusesDeepNestingWithItsText)
+{
+    ASSERT_EQ (tool ({ "keygen", path ("private.pem"), path ("public.pem") }).exitCode, 0);
+
+    for (const auto* open : { "[", "{\"a\":" })
+    {
+        ASSERT_TRUE (temp.file ("deep.json").replaceWithText (juce::String::repeatedString (open, 100000)));
+        const auto result = tool ({ "verify", path ("public.pem"), path ("deep.json") });
+        EXPECT_EQ (result.exitCode, 1) << open;
+        EXPECT_EQ (result.output, "not an update manifest") << open;
+    }
+}
+
 TEST_F (ManifestTool, OpensslAgreesOnKeysAndSignatures)
 {
 #if JUCE_WINDOWS
