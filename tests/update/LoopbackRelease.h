@@ -31,14 +31,16 @@ protected:
         installerSha = sha256OfFile (file, never).value_or ("");
     }
 
-    void publish (const juce::String& version)
+    /** Serves "latest.json", sent a byte every trickleMs milliseconds when that is above 0. */
+    void publish (const juce::String& version, int trickleMs = 0)
     {
         const auto inner = "{\"app\": \"tessara\", \"releases\": {\"win-x64\": {\"version\": \"" + version
                            + "\", \"file\": \"TessaraSetup.exe\", \"url\": \"" + server.url ("files/TessaraSetup.exe")
                            + "\", \"size\": " + juce::String ((juce::int64) installer.getSize()) + ", \"sha256\": \""
                            + installerSha + "\"}}}";
         const auto manifest = signer.signManifest (inner);
-        server.set ("latest.json", { 200, {}, juce::MemoryBlock (manifest.toRawUTF8(), manifest.getNumBytesAsUTF8()) });
+        server.set ("latest.json",
+                    { 200, {}, juce::MemoryBlock (manifest.toRawUTF8(), manifest.getNumBytesAsUTF8()), trickleMs });
     }
 
     /** Runs the message loop until the manager's job is done; its status then. */
