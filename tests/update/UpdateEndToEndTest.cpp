@@ -224,6 +224,31 @@ TEST_F (UpdateEndToEnd, AnUntrustedCertificateIsNoAnswer)
                "Could not check for updates: updates.ovrix.example cannot be reached. Check the internet connection.");
 }
 
+// A feed and an installer sent a byte every 20 ms: each request ends at its deadline (300 ms
+// here in place of the jobs' minute and hour), long before either body could be whole.
+TEST_F (UpdateEndToEnd, ATricklingServerEndsAtTheDeadline)
+{
+    publish ("1.7.0", "trickle/TessaraSetup.exe", signer);
+    serve ("TessaraSetup.exe", installer);
+    auto manager = makeManager ("trickle/latest.json");
+    manager->jobStateForTesting().deadlineMsForTesting = 300;
+    manager->check (true);
+    finish (*manager);
+    EXPECT_EQ (manager->getStatus(), UpdateStatus::failed);
+    EXPECT_EQ (manager->getError(), rightNow);
+
+    manager = makeManager ("latest.json");
+    manager->jobStateForTesting().deadlineMsForTesting = 300;
+    manager->check (true);
+    finish (*manager);
+    ASSERT_EQ (manager->getStatus(), UpdateStatus::available) << manager->getError();
+    manager->download();
+    finish (*manager);
+    EXPECT_EQ (manager->getStatus(), UpdateStatus::failed);
+    EXPECT_EQ (manager->getError(), incomplete);
+    EXPECT_EQ (downloadFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
 struct DownloadCase
 {
     int change; // 0 tampered byte, 1 one byte short, 2 one chunk too long, 3 not on the server

@@ -63,8 +63,9 @@ private:
 };
 
 /** The Python program behind the loopback HTTPS server: files from one folder, "/slow/NAME"
-    in 16 KiB pieces 50 ms apart, "/redirect/NAME" to https on the same port, "/to-http/NAME"
-    to plain http. It prints its port, then serves until it is killed or its time is up. */
+    in 16 KiB pieces 50 ms apart, "/trickle/NAME" a byte every 20 ms, "/redirect/NAME" to
+    https on the same port, "/to-http/NAME" to plain http. It prints its port, then serves
+    until it is killed or its time is up. */
 constexpr const char* httpsServerScript = R"PY(
 import http.server, os, ssl, sys, threading, time
 
@@ -90,21 +91,25 @@ class Handler(http.server.BaseHTTPRequestHandler):
         for prefix, scheme in (("/redirect/", "https"), ("/to-http/", "http")):
             if path.startswith(prefix):
                 return self.answer(302, [("Location", "%s://127.0.0.1:%d/%s" % (scheme, port, path[len(prefix):]))])
-        slow = path.startswith("/slow/")
-        name = path[len("/slow/"):] if slow else path[1:]
+        pace = next(((prefix, piece, pause) for prefix, piece, pause in
+                     (("/slow/", 16384, 0.05), ("/trickle/", 1, 0.02)) if path.startswith(prefix)), None)
+        name = path[len(pace[0]):] if pace else path[1:]
         full = os.path.join(root, name)
         if not name or "/" in name or not os.path.isfile(full):
             return self.answer(404)
         data = open(full, "rb").read()
-        if not slow:
+        if not pace:
             return self.answer(200, body=data)
         self.send_response(200)
         self.send_header("Content-Length", str(len(data)))
         self.end_headers()
-        for start in range(0, len(data), 16384):
-            self.wfile.write(data[start:start + 16384])
-            self.wfile.flush()
-            time.sleep(0.05)
+        try:
+            for start in range(0, len(data), pace[1]):
+                self.wfile.write(data[start:start + pace[1]])
+                self.wfile.flush()
+                time.sleep(pace[2])
+        except OSError:
+            pass # the client let go
 
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
 server.daemon_threads = True
