@@ -3,6 +3,8 @@
 
 #include "TSRProcessor.h"
 
+#include "StateBlock.h"
+
 #include "engine/model/PadParamRules.h"
 #include "engine/model/PadParamTable.h"
 #include "engine/model/StateProperties.h"
@@ -86,11 +88,11 @@ void TSRProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void TSRProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // A block that is too short, has another magic or length, or holds no XML is ignored.
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr)
+    // A block that is too short, has another magic or length, nests deeper than any project
+    // or holds no XML is ignored.
+    const auto tree = readStateBlock (data, sizeInBytes).tree;
+    if (!tree.isValid())
         return;
-    const auto tree = juce::ValueTree::fromXml (*xml);
 
     if (juce::MessageManager::getInstance()->isThisTheMessageThread())
     {
