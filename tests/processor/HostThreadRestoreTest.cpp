@@ -59,7 +59,10 @@ protected:
     }
 };
 
-TEST_F (HostThreadRestore, ParametersAndStateReadBackAtOnceOnTheHostThread)
+// Every test here crosses threads: the ThreadSanitizer build runs them too.
+using HostThreadRestoreThreading = HostThreadRestore;
+
+TEST_F (HostThreadRestoreThreading, ParametersAndStateReadBackAtOnceOnTheHostThread)
 {
     const auto block = savedProject();
     scramble();
@@ -82,7 +85,7 @@ TEST_F (HostThreadRestore, ParametersAndStateReadBackAtOnceOnTheHostThread)
 
 // The same reads from the message thread, while the model's part of the restore may not
 // have run yet; once it has, the state is still the one set.
-TEST_F (HostThreadRestore, ParametersAndStateReadBackAtOnceOnTheMessageThread)
+TEST_F (HostThreadRestoreThreading, ParametersAndStateReadBackAtOnceOnTheMessageThread)
 {
     const auto block = savedProject();
     scramble();
@@ -107,7 +110,7 @@ TEST_F (HostThreadRestore, ParametersAndStateReadBackAtOnceOnTheMessageThread)
 
 // Two restores in a row on the host thread: the later one is what reads back, then and
 // after the message thread has caught up.
-TEST_F (HostThreadRestore, TheLaterOfTwoRestoresHolds)
+TEST_F (HostThreadRestoreThreading, TheLaterOfTwoRestoresHolds)
 {
     const auto later = savedProject();
     scramble();
@@ -132,7 +135,7 @@ TEST_F (HostThreadRestore, TheLaterOfTwoRestoresHolds)
 // Assigned macros take their targets' restored values (a pad's and a sample slot's effect
 // row), even where the saved macro value says otherwise: the host reads those at once, and they
 // hold once the model is in.
-TEST_F (HostThreadRestore, AssignedMacrosReadTheirTargetsAtOnce)
+TEST_F (HostThreadRestoreThreading, AssignedMacrosReadTheirTargetsAtOnce)
 {
     const int pan = paramIndexForId ("pan"), reverbMix = paramIndexForId ("rev_mix");
     juce::MemoryBlock block;
