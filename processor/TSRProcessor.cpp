@@ -95,9 +95,11 @@ void TSRProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     samplerEngine.masterGain.store (masterVolumeGain (globalParamValues[0]->load()));
     samplerEngine.globalPoly.store (globalParamValues[1]->load() >= 0.5f);
     samplerEngine.clipGuard.store (globalParamValues[2]->load() >= 0.5f);
-    sequencerModel.swing.store (globalParamValues[3]->load());
-    sequencerModel.humaniseTime.store (globalParamValues[4]->load());
-    sequencerModel.humaniseVelocity.store (globalParamValues[5]->load());
+    // A host may set a parameter to NaN; the sequencer then runs on the default instead of
+    // stopping.
+    sequencerModel.swing.store (finiteOr (globalParamValues[3]->load(), swingDefault));
+    sequencerModel.humaniseTime.store (finiteOr (globalParamValues[4]->load(), humaniseDefault));
+    sequencerModel.humaniseVelocity.store (finiteOr (globalParamValues[5]->load(), humaniseDefault));
 
     applyMacros();
 

@@ -8,6 +8,7 @@
 #include "PoolEdits.h"
 #include "ProjectJobs.h"
 #include "ProjectState.h"
+#include "RestoreHandOver.h"
 #include "SequenceEdits.h"
 #include "StatusLine.h"
 #include "UiStateCopy.h"
@@ -108,7 +109,8 @@ public:
 
     /** Applies a project tree (message thread): silences the engine, reads the model, the
         host parameters, macros, editor settings and, unless kept, the sample banks, then
-        loads the sample files. */
+        loads the sample files. A restore a host made on its own thread and whose model has
+        not been applied yet is dropped: this one is later. */
     void restoreStateTree (const juce::ValueTree& tree, bool clearUndo, bool keepSampleBanks);
 
     /** A weak copy for answers that may arrive after the processor is gone. */
@@ -135,6 +137,13 @@ private:
     void applyMacros() noexcept;
     void publishHostParamRequests();
     void loadRestoredPads (const std::vector<ProjectState::PendingLoad>& loads);
+    // The host parameters of a project tree (any thread; non-finite values become defaults),
+    // the values its assigned macros will take from their targets (any thread), and the whole
+    // restore, with or without the host parameters (message thread).
+    void restoreHostParameters (const juce::ValueTree& tree);
+    void restoreMacroValues (const juce::ValueTree& tree);
+    void applyStateTree (const juce::ValueTree& tree, bool clearUndo, bool keepSampleBanks,
+                         bool withHostParameters);
     ProjectState::Context modelContext() noexcept
     {
         return {padTable, sequencerModel, midiMapping, sliceStore, samplerEngine};
@@ -160,6 +169,7 @@ private:
 
     StatusLine statusLine;
     std::unique_ptr<UiStateCopy> uiStateCopy;
+    RestoreHandOver restoreHandOver;
     std::shared_ptr<bool> aliveToken = std::make_shared<bool> (true);
 
     // The one background job; the job name shares the status line's lock.

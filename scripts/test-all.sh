@@ -4,6 +4,7 @@
 set -euo pipefail
 here="$(dirname "$0")"
 bash "$here/test.sh"
+bash "$here/test-pluginval.sh"
 bash "$here/test-tsan.sh"
 bash "$here/test-asan.sh"
 bash "$here/test-windows.sh"
