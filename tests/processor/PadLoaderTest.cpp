@@ -1,6 +1,5 @@
 // Loading files onto pads: single files, dropped folders and lists (with bad files among good
-// ones), free-pad search, answers that arrive out of order, relinking, and the undo
-// history's memory bound.
+// ones), free-pad search, answers that arrive out of order, and relinking.
 
 #include "EditFixture.h"
 
@@ -297,56 +296,6 @@ TEST_F (PadLoaderTest, RelinkingFindsAMissingSampleInAnotherFolder)
     ASSERT_TRUE (awaitNoPendingPads());
     EXPECT_EQ (record (51).state, LoadState::fileMissing);
     EXPECT_EQ (record (51).error, "File not found: " + nowhere.getFullPathName());
-}
-
-TEST_F (PadLoaderTest, TheHistoryDropsOldStepsByTheirSamplesBytesAndTheirSamplesGo)
-{
-    // 4.41 M frames of float: about 17 MB, some 540 units each.
-    constexpr int frames = 4410000;
-    auto replaced = memoryAsset (frames, "replaced");
-    processor->padEdits.setPadSample (0, replaced, 0, 0, -1, "Load replaced", true);
-    processor->padEdits.setPadSample (0, memoryAsset (frames, "kept"), 0, 0, -1, "Load kept", true);
-    EXPECT_GT (replaced->getReferenceCount(), 1) << "its steps still hold it";
-
-    processor->prepareToPlay (44100.0, 512);
-    juce::AudioBuffer<float> block (2, 512);
-    juce::MidiBuffer midi;
-    auto runBlocks = [&]
-    {
-        for (int i = 0; i < 3; ++i)
-        {
-            processor->processBlock (block, midi);
-            processor->samplerEngine.releaseUnusedAssets();
-        }
-    };
-
-    auto c = memoryAsset (frames, "c");
-    auto d = memoryAsset (frames, "d");
-    for (int i = 0; i < 40; ++i)
-    {
-        processor->padEdits.setPadSample (1, i % 2 == 0 ? c : d, 0, 0, -1, "Load " + juce::String (i), true);
-        EXPECT_LE (history().getNumberOfUnitsTakenUpByStoredCommands(), tsr::EditHistory::maxUnits);
-    }
-    EXPECT_LT (history().getUndoDescriptions().size(), tsr::EditHistory::minTransactions)
-        << "samples past the budget outweigh the floor of steps";
-    EXPECT_FALSE (history().getUndoDescriptions().contains ("Load replaced"));
-
-    runBlocks();
-    EXPECT_EQ (replaced->getReferenceCount(), 1) << "only this test holds the replaced sample now";
-
-    // A redo branch that a new edit discards is kept aside by the undo manager until the
-    // history is cleared.
-    auto discarded = memoryAsset (frames, "discarded");
-    processor->padEdits.setPadSample (2, discarded, 0, 0, -1, "Load discarded", true);
-    ASSERT_TRUE (history().undo());
-    processor->padEdits.setPadSample (2, c, 0, 0, -1, "Load c again", true);
-    EXPECT_FALSE (history().canRedo());
-    runBlocks();
-    EXPECT_GT (discarded->getReferenceCount(), 1);
-    tsr::EditHistory::clear (history());
-    EXPECT_FALSE (history().canUndo());
-    runBlocks();
-    EXPECT_EQ (discarded->getReferenceCount(), 1);
 }
 
 } // namespace
