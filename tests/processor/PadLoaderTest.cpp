@@ -1,5 +1,6 @@
 // Loading files onto pads: single files, dropped folders and lists (with bad files among good
-// ones), free-pad search, answers that arrive out of order, and relinking.
+// ones), free-pad search, answers that arrive out of order, undoing onto a pad that was
+// loading, and relinking.
 
 #include "EditFixture.h"
 
@@ -239,6 +240,59 @@ TEST_F (PadLoaderTest, AnOlderLoadThatFinishesLastChangesNothing)
     tsr::test::pumpMessages();
     EXPECT_EQ (record (6).filePath, quick.getFullPathName());
     EXPECT_EQ (record (6).state, LoadState::loaded);
+}
+
+// A restored project's pad still waits for a long file when another file is dropped onto it, or
+// it is cleared. Undoing that brings the pad back as it was, loading, and so its load starts
+// again and lands; no pad is left loading with nothing in flight. Redone before that load
+// lands, the later choice stays.
+TEST_F (PadLoaderTest, UndoBringsBackALoadingPadWithItsLoad)
+{
+    const auto quick = cachedTone ("undo/quick.wav");
+    const auto restoreLoading = [this] (const juce::File& file)
+    {
+        const auto project = "<TSRTessara formatVersion=\"3\"><Pads><Pad g=\"0\" file=\""
+                             + file.getFullPathName() + "\"/></Pads></TSRTessara>";
+        processor->restoreStateTree (juce::ValueTree::fromXml (project), true, false);
+        ASSERT_EQ (record (0).state, LoadState::loading);
+        ASSERT_TRUE (loader().isLoadPending (0));
+    };
+    const auto expectLanded = [this] (const juce::File& file)
+    {
+        EXPECT_EQ (record (0).state, LoadState::loading);
+        EXPECT_EQ (record (0).filePath, file.getFullPathName());
+        EXPECT_TRUE (loader().isLoadPending (0)) << "the pad's load runs again";
+        ASSERT_TRUE (awaitNoPendingPads());
+        EXPECT_EQ (record (0).state, LoadState::loaded);
+        ASSERT_NE (record (0).asset, nullptr);
+        EXPECT_EQ (record (0).asset->file, file);
+    };
+
+    const auto slow = writeTone ("undo/slow.wav", 44100 * 20);
+    restoreLoading (slow);
+    loader().loadFileToPad (quick, 0); // answered at once, from the cache
+    ASSERT_EQ (record (0).filePath, quick.getFullPathName());
+    ASSERT_TRUE (history().undo());
+    expectLanded (slow);
+
+    const auto cleared = writeTone ("undo/cleared.wav", 44100 * 20);
+    restoreLoading (cleared);
+    processor->padEdits.clearPad (0);
+    ASSERT_TRUE (history().undo());
+    expectLanded (cleared);
+
+    const auto late = writeTone ("undo/late.wav", 44100 * 20);
+    restoreLoading (late);
+    loader().loadFileToPad (quick, 0);
+    ASSERT_TRUE (history().undo());
+    ASSERT_TRUE (history().redo());
+    EXPECT_FALSE (loader().isLoadPending (0));
+    ASSERT_TRUE (awaitCached (late));
+    tsr::test::pumpMessages();
+    EXPECT_EQ (record (0).filePath, quick.getFullPathName());
+    EXPECT_EQ (record (0).state, LoadState::loaded);
+    ASSERT_NE (record (0).asset, nullptr);
+    EXPECT_EQ (record (0).asset->file, quick);
 }
 
 TEST_F (PadLoaderTest, RelinkingFindsAMissingSampleInAnotherFolder)
