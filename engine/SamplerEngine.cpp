@@ -419,6 +419,7 @@ void SamplerEngine::renderVoices (int from, int to, float* left, float* right) n
 void SamplerEngine::process (float* left, float* right, int startSample, int numSamples,
                              juce::MidiBuffer& midiOutput, const HostTransport& transport) noexcept
 {
+    keeper.publishBlockStart();
     numSamples = std::clamp (numSamples, 0, maxBlockSize);
     ++blockCounter;
     left += startSample;

@@ -69,10 +69,12 @@ namespace tsr
       plain pointers. The AssetKeeper holds, on the message thread, a reference to every
       sample in a queued command, every sample published on a pad row and every sample the
       pad table replaced or cleared (the table hands those over instead of dropping them), and
-      lets go of one only after it has been out of the audio thread's reach (no queued
-      command, row, voice or count-in names it) for a whole block. So a sample is never freed
-      while the audio thread can reach it, and the audio thread's reference is never the last
-      one. The keeper works in releaseUnusedAssets, which the processor calls on a timer.
+      lets go of one only once it is out of the audio thread's reach (no queued command, row,
+      voice or count-in names it) and no block can still read it: no block ran while the
+      keeper looked, or one that ended since has published. So a sample is never freed while
+      the audio thread can reach it, the audio thread's reference is never the last one, and
+      samples go whether or not blocks run. The keeper works in releaseUnusedAssets, which the
+      processor calls on a timer.
     - The engine's own buffers are sized once, in the constructor and prepare. */
 class SamplerEngine : public MidiMapping::Sink
 {

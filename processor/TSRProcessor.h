@@ -12,6 +12,7 @@
 #include "SequenceEdits.h"
 #include "StatusLine.h"
 #include "UiStateCopy.h"
+#include "UndoHistory.h"
 #include "engine/SamplerEngine.h"
 #include "engine/midi/MidiMapping.h"
 #include "engine/model/PadTable.h"
@@ -150,7 +151,7 @@ private:
     }
 
     juce::AudioProcessorValueTreeState paramState;
-    juce::UndoManager undoManager{EditHistory::maxUnits, EditHistory::minTransactions};
+    UndoHistory undoManager{assetPool};
     juce::ValueTree uiState{"UI"};
     std::shared_ptr<UpdateManager> updateManager = UpdateManager::getInstance();
 
