@@ -60,6 +60,10 @@ void SamplerEngine::prepare (double sampleRate, int /*maximumBlockSize*/)
             chain->prepare (rate, maxBlockSize);
     }
 
+    // The voices are silent now; without a block to follow, the rows would keep showing them.
+    for (int r = 0; r < PadTable::numRows; ++r)
+        pads.row (r).clearMeters();
+
     activePads.clear();
     for (auto& h : holds)
         h.active = false;

@@ -157,7 +157,9 @@ public:
     // Message thread
 
     /** For a sample rate (0 or less reads as 44100); every buffer is sized for 4096-frame
-        blocks whatever the host's block size. Only while the audio thread is stopped. */
+        blocks whatever the host's block size. Silences every voice, lets go of held notes and
+        NOTE REPEAT holds, and puts the rows' meters at rest. Only while the audio thread is
+        stopped. */
     void prepare (double sampleRate, int maximumBlockSize);
 
     /** Creates and publishes the pad's chain and sample-slot chain when it has none yet, and
