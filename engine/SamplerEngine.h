@@ -201,7 +201,9 @@ public:
     void triggerAction (int action, int arg, bool pressed) override;
 
     /** Routes one incoming MIDI message: bindings first, then panic controllers, the input
-        channel, and the note routing of PADS, KEYS and SPLIT into events of the block. */
+        channel, and the note routing of PADS, KEYS and SPLIT into events of the block. A
+        note-off that ends a note still open in the note map releases it whatever the bindings
+        and the input channel say. */
     void handleMidiEvent (const juce::MidiMessage& message, int frame, juce::MidiBuffer& midiOutput,
                           int startSample) noexcept;
 

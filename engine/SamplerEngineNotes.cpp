@@ -66,15 +66,39 @@ void SamplerEngine::handleMidiEvent (const juce::MidiMessage& message, int frame
     if (isNoteOn || isNoteOff)
         midiActivity.fetch_add (1);
 
-    if (mapping.handleMidi (message, *this))
-        return;
+    const bool consumed = mapping.handleMidi (message, *this);
 
-    const bool thru = mapping.midiThru.load();
+    const bool thru = !consumed && mapping.midiThru.load();
     const auto passThru = [&]
     {
         if (thru)
             midiOutput.addEvent (message, startSample + frame);
     };
+
+    const int status = message.getRawDataSize() > 0 ? message.getRawData()[0] : 0;
+    const int channel = status < 0xf0 ? (status & 0x0f) : 0;
+    const int note = std::clamp (message.getNoteNumber(), 0, noteMapNotes - 1);
+    auto& mapped = noteMap[(size_t)(channel * noteMapNotes + note)];
+
+    // A note-off that finds the note it ends always releases it, whatever the input channel or
+    // the bindings have come to say since its note-on; otherwise a GATE or looping pad would
+    // ring until a panic. A binding that took the message still keeps it from passing through.
+    if (isNoteOff && mapped >= 0)
+    {
+        EngineEvent e;
+        e.kind = EngineEvent::noteOff;
+        e.frame = frame;
+        e.pad = mapped;
+        e.noteId = note;
+        e.source = EngineEvent::midi;
+        mapped = -1;
+        appendEvent (e);
+        passThru();
+        return;
+    }
+
+    if (consumed)
+        return;
 
     if (message.isController() &&
         (message.getControllerNumber() == 123 || message.getControllerNumber() == 120))
@@ -88,14 +112,9 @@ void SamplerEngine::handleMidiEvent (const juce::MidiMessage& message, int frame
         return;
     }
 
-    const int status = message.getRawDataSize() > 0 ? message.getRawData()[0] : 0;
-    const int channel = status < 0xf0 ? (status & 0x0f) : 0;
     const int inputChannel = mapping.inputChannel.load();
     if (inputChannel >= 0 && inputChannel != channel)
         return;
-
-    const int note = std::clamp (message.getNoteNumber(), 0, noteMapNotes - 1);
-    auto& mapped = noteMap[(size_t)(channel * noteMapNotes + note)];
 
     if (isNoteOn)
     {
@@ -154,21 +173,9 @@ void SamplerEngine::handleMidiEvent (const juce::MidiMessage& message, int frame
         return;
     }
 
+    // A note-off that ends no note is dropped without thru.
     if (isNoteOff)
-    {
-        if (mapped < 0)
-            return;
-        EngineEvent e;
-        e.kind = EngineEvent::noteOff;
-        e.frame = frame;
-        e.pad = mapped;
-        e.noteId = note;
-        e.source = EngineEvent::midi;
-        mapped = -1;
-        appendEvent (e);
-        passThru();
         return;
-    }
 
     passThru();
 }
