@@ -1,5 +1,7 @@
 #include "SamplerEngine.h"
 
+#include "MidiRoom.h"
+
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -28,7 +30,7 @@ SamplerEngine::SamplerEngine (PadTable& padTable, SequencerModel& sequencerModel
     for (size_t i = 0; i < defaultParams.size(); ++i)
         defaultParams[i] = padParamTable[i].defaultValue;
     clock.bankTunes = bankTunes.data();
-    midiIn.ensureSize (8192);
+    midiIn.ensureSize (midiBufferBytes);
     pads.setAudioReaderAttached (true);
 }
 
@@ -69,7 +71,7 @@ void SamplerEngine::prepare (double sampleRate, int /*maximumBlockSize*/)
         h.active = false;
     noteMap.fill (-1);
     openNotes.clear();
-    midiIn.ensureSize (8192);
+    midiIn.ensureSize (midiBufferBytes);
 
     lastBlockPlaying = false;
     countIn.remainingBeats = 0;
@@ -462,7 +464,7 @@ void SamplerEngine::process (float* left, float* right, int startSample, int num
         if (metadata.numBytes > 3)
         {
             if (mapping.midiThru.load())
-                midiOutput.addEvent (metadata.data, metadata.numBytes, p);
+                midiRoom::add (midiOutput, midiBufferBytes, metadata.data, metadata.numBytes, p);
             continue;
         }
         handleMidiEvent (juce::MidiMessage (metadata.data, metadata.numBytes, (double)p), p - startSample,

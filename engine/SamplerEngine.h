@@ -80,6 +80,7 @@ public:
     static constexpr int numPadVoices = VoiceAllocator::numVoices;
     static constexpr int numAuditionVoices = 2;
     static constexpr int maxBlockSize = 4096;
+    static constexpr int midiBufferBytes = 8192; // room made for a block's MIDI, in and out
     static constexpr int commandQueueSize = 512;
     static constexpr int maxCommandsPerBlock = 128;
     static constexpr int replyQueueSize = 64;
@@ -191,7 +192,9 @@ public:
     // Audio thread
 
     /** Renders numSamples (at most 4096) frames from startSample into left and right, adding
-        to what they hold; right may be null for a mono output. */
+        to what they hold; right may be null for a mono output. MIDI thru and MIDI out go into
+        midiOutput, whose owner made room for midiBufferBytes in it; what does not fit is
+        dropped (see MidiRoom.h). */
     void process (float* left, float* right, int startSample, int numSamples, juce::MidiBuffer& midiOutput,
                   const HostTransport& transport) noexcept;
 

@@ -1,4 +1,6 @@
 #include "SamplerEngine.h"
+
+#include "MidiRoom.h"
 #include "engine/dsp/FxModule.h"
 
 #include <algorithm>
@@ -72,7 +74,7 @@ void SamplerEngine::handleMidiEvent (const juce::MidiMessage& message, int frame
     const auto passThru = [&]
     {
         if (thru)
-            midiOutput.addEvent (message, startSample + frame);
+            midiRoom::add (midiOutput, midiBufferBytes, message, startSample + frame);
     };
 
     const int status = message.getRawDataSize() > 0 ? message.getRawData()[0] : 0;
@@ -317,9 +319,9 @@ Voice* SamplerEngine::noteOn (int pad, int noteId, float velocity, int source, f
         bankHits[(size_t)(row / PadTable::padsPerBank)].fetch_add (1);
     if (midiOut.load() && source != EngineEvent::midi)
         if (const int note = midiNoteOfRow (row); note >= 0 && note <= 127)
-            midiOutput.addEvent (
-                juce::MidiMessage::noteOn (midiChannelOfRow (row) + 1, note, (juce::uint8)vel127),
-                startSample + frame);
+            midiRoom::add (midiOutput, midiBufferBytes,
+                           juce::MidiMessage::noteOn (midiChannelOfRow (row) + 1, note, (juce::uint8)vel127),
+                           startSample + frame);
 
     lastTriggerPad.store (row);
     lastTriggerVelocity.store (vel127);
@@ -450,9 +452,9 @@ void SamplerEngine::noteOff (int pad, int noteId, int source, int frame, juce::M
 
     if (midiOut.load() && source != EngineEvent::midi)
         if (const int note = midiNoteOfRow (row); note >= 0 && note <= 127)
-            midiOutput.addEvent (
-                juce::MidiMessage::noteOff (midiChannelOfRow (row) + 1, note, (juce::uint8)0),
-                startSample + frame);
+            midiRoom::add (midiOutput, midiBufferBytes,
+                           juce::MidiMessage::noteOff (midiChannelOfRow (row) + 1, note, (juce::uint8)0),
+                           startSample + frame);
 }
 
 } // namespace tsr

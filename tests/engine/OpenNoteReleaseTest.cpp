@@ -69,11 +69,12 @@ TEST_F (OpenNoteRelease, ANoteOffReleasesTheNoteItEndsWhateverFiltersItSince)
 
         mapping.inputChannel.store (c.inputChannelAfter);
         if (c.bindingAfter)
-            mapping.addBinding ({MidiMapping::Source::note,
-                                 -1,
-                                 note,
-                                 MidiMapping::Mode::absolute,
-                                 {MidiMapping::TargetKind::action, (int)MidiMapping::Action::noteRepeat, -1}});
+            mapping.addBinding (
+                {MidiMapping::Source::note,
+                 -1,
+                 note,
+                 MidiMapping::Mode::absolute,
+                 {MidiMapping::TargetKind::action, (int)MidiMapping::Action::noteRepeat, -1}});
 
         midi (juce::MidiMessage::noteOff (1, note), 9);
         guardedBlock();

@@ -38,8 +38,8 @@ TEST (StateRestore, SilencesWhatSoundsBeforeTheNewProjectTakesOver)
         tone.setSample (0, i, 0.5f * (float)std::sin (0.0575 * i));
     for (const int pad : {0, 7})
     {
-        processor.padEdits.setPadSample (pad, new tsr::SampleAsset (tone, 48000.0, "tone", {}), 0, 0, -1, "Load",
-                                         true);
+        processor.padEdits.setPadSample (pad, new tsr::SampleAsset (tone, 48000.0, "tone", {}), 0, 0, -1,
+                                         "Load", true);
         processor.padTable.setParam (pad, tsr::paramIndexForId ("loopmode"), 1.0f);
         tsr::EngineCommand press;
         press.kind = tsr::EngineCommand::noteOn;
