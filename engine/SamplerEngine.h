@@ -82,6 +82,7 @@ public:
     static constexpr int numPadVoices = VoiceAllocator::numVoices;
     static constexpr int numAuditionVoices = 2;
     static constexpr int maxBlockSize = 4096;
+    static constexpr int midiBufferBytes = 8192; // room made for a block's MIDI, in and out
     static constexpr int commandQueueSize = 512;
     static constexpr int maxCommandsPerBlock = 128;
     static constexpr int replyQueueSize = 64;
@@ -159,7 +160,9 @@ public:
     // Message thread
 
     /** For a sample rate (0 or less reads as 44100); every buffer is sized for 4096-frame
-        blocks whatever the host's block size. Only while the audio thread is stopped. */
+        blocks whatever the host's block size. Silences every voice, lets go of held notes and
+        NOTE REPEAT holds, and puts the rows' meters at rest. Only while the audio thread is
+        stopped. */
     void prepare (double sampleRate, int maximumBlockSize);
 
     /** Creates and publishes the pad's chain and sample-slot chain when it has none yet, and
@@ -191,7 +194,9 @@ public:
     // Audio thread
 
     /** Renders numSamples (at most 4096) frames from startSample into left and right, adding
-        to what they hold; right may be null for a mono output. */
+        to what they hold; right may be null for a mono output. MIDI thru and MIDI out go into
+        midiOutput, whose owner made room for midiBufferBytes in it; what does not fit is
+        dropped (see MidiRoom.h). */
     void process (float* left, float* right, int startSample, int numSamples, juce::MidiBuffer& midiOutput,
                   const HostTransport& transport) noexcept;
 
@@ -201,7 +206,9 @@ public:
     void triggerAction (int action, int arg, bool pressed) override;
 
     /** Routes one incoming MIDI message: bindings first, then panic controllers, the input
-        channel, and the note routing of PADS, KEYS and SPLIT into events of the block. */
+        channel, and the note routing of PADS, KEYS and SPLIT into events of the block. A
+        note-off that ends a note still open in the note map releases it whatever the bindings
+        and the input channel say. */
     void handleMidiEvent (const juce::MidiMessage& message, int frame, juce::MidiBuffer& midiOutput,
                           int startSample) noexcept;
 

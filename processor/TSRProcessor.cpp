@@ -86,6 +86,7 @@ void TSRProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     const double rate = sampleRate > 0.0 ? sampleRate : 44100.0; // also for NaN
     samplerEngine.prepare (rate, maximumBlockSize);
+    midiHandOver.prepare (samplerEngine.midiInput(), SamplerEngine::midiBufferBytes);
 }
 
 void TSRProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -123,19 +124,19 @@ void TSRProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     const int n = buffer.getNumSamples();
     buffer.clear();
 
-    // The engine takes this block's events by swapping storage, never by copying them.
-    auto& engineMidi = samplerEngine.midiInput();
-    engineMidi.clear();
-    engineMidi.swapWith (midi);
-
-    if (n < 1)
-        return;
-
-    float* left = buffer.getWritePointer (0);
-    float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
-    samplerEngine.hostPlaying.store (transport.hasInfo && transport.isPlaying);
-    for (int offset = 0; offset < n; offset += maxChunk)
-        samplerEngine.process (left, right, offset, std::min (n - offset, maxChunk), midi, transport);
+    // The engine takes this block's events and hands back its own by swapping storage, never
+    // by copying them, and writes only into room made in prepareToPlay.
+    auto& engineOutput = midiHandOver.begin (midi, samplerEngine.midiInput());
+    if (n >= 1)
+    {
+        float* left = buffer.getWritePointer (0);
+        float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
+        samplerEngine.hostPlaying.store (transport.hasInfo && transport.isPlaying);
+        for (int offset = 0; offset < n; offset += maxChunk)
+            samplerEngine.process (left, right, offset, std::min (n - offset, maxChunk), engineOutput,
+                                   transport);
+    }
+    midiHandOver.end (midi);
 }
 
 void TSRProcessor::applyMacros() noexcept

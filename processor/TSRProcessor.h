@@ -3,6 +3,7 @@
 #include "EditHistory.h"
 #include "HostParameters.h"
 #include "JobRunner.h"
+#include "MidiHandOver.h"
 #include "PadEdits.h"
 #include "PadLoader.h"
 #include "PoolEdits.h"
@@ -160,6 +161,8 @@ private:
     std::array<std::atomic<float>, numMacros> lastMacroValues{};
     std::array<std::atomic<uint32_t>, numMacros> macroTargets{};
     std::array<std::atomic<float>*, 6> globalParamValues{};
+
+    MidiHandOver midiHandOver;
 
     // Host-parameter moves asked for on the audio thread (MIDI bindings), one slot per parameter, published to
     // the host on the message thread so no host callback (which may lock) runs in the block.
