@@ -2,6 +2,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <memory>
+
 namespace tsr::test
 {
 
@@ -19,6 +21,13 @@ bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs)
     }
 
     return true;
+}
+
+bool deliverPostedMessages()
+{
+    auto delivered = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+    return pumpMessagesUntil ([delivered] { return *delivered; }, 60000);
 }
 
 void pumpMessages (int forMs)
