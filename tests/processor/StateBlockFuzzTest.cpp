@@ -221,7 +221,7 @@ TEST_F (StateBlockFuzz, NumbersThatAreNoNumbersOrTooLarge)
             }
         });
     host.join();
-    ASSERT_TRUE (runPostedMessages (30000));
+    ASSERT_TRUE (runPostedMessages());
     expectFiniteEverywhere ("from a host thread");
 }
 
