@@ -82,6 +82,9 @@ protected:
         processor->assetPool.setClockForTesting ([this] { return poolSeconds; });
     }
 
+    // The songs still held count into this fixture's counter as they go.
+    ~HistoryBudgetTest() override { processor.reset(); }
+
     /** A song as a finished file load leaves it: cached by the asset pool, on the pad as the
         step of that name, and in a slot of the sample pool within the same step. */
     SampleAsset::Ptr loadSong (int pad, const juce::String& name)
