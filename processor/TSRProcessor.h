@@ -78,8 +78,9 @@ public:
     juce::String macroTargetName (int macro) const;
 
     /** Moves host parameter index by a MIDI binding's request (audio thread): a negative or NaN
-        value toggles, relative adds delta to the normalised value. The change reaches the host
-        from the message thread: see publishHostParamRequests. */
+        value toggles, relative adds delta to the normalised value. The engine takes the new
+        value in the same block; the host hears of it from the message thread: see
+        publishHostParamRequests. */
     void hostParamCallback (int index, float value, bool relative, float delta) noexcept;
 
     /** RESAMPLE, EXPORT and COLLECT, each one background job (see ProjectJobs). */
@@ -136,7 +137,9 @@ public:
 
 private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
-    void applyMacros() noexcept;
+    float hostParamValue (int index) const noexcept;
+    void applyHostParam (int index, float value) noexcept;
+    void applyMacro (int macro, float t) noexcept;
     void publishHostParamRequests();
     void loadRestoredPads (const std::vector<ProjectState::PendingLoad>& loads);
     // The host parameters of a project tree (any thread; non-finite values become defaults),
@@ -164,8 +167,11 @@ private:
 
     MidiHandOver midiHandOver;
 
-    // Host-parameter moves asked for on the audio thread (MIDI bindings), one slot per parameter, published to
-    // the host on the message thread so no host callback (which may lock) runs in the block.
+    std::array<juce::RangedAudioParameter*, numHostParams> hostParams{};
+
+    // Host-parameter moves asked for on the audio thread (MIDI bindings), one normalised value
+    // per parameter (NaN: none). The engine follows them at once; the host hears of them on the
+    // message thread so no host callback (which may lock) runs in the block.
     std::array<std::atomic<float>, numHostParams> requestedHostValues{};
     std::atomic<bool> hostRequestsPending{false};
     struct HostRequestPublisher;
