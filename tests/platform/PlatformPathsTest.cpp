@@ -1,4 +1,5 @@
 #include "platform/PlatformPaths.h"
+#include "support/ChildOutput.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +73,7 @@ TEST (PlatformPaths, PrivateFoldersAreTheUsersAlone)
 #if ! JUCE_WINDOWS
     juce::ChildProcess stat;
     ASSERT_TRUE (stat.start (juce::StringArray { "/usr/bin/stat", "-c", "%a", folder.getFullPathName() }));
-    EXPECT_EQ (stat.readAllProcessOutput().trim(), "700");
+    EXPECT_EQ (test::readAllOutput (stat).trim(), "700");
 #endif
 }
 
