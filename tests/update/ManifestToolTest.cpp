@@ -37,8 +37,7 @@ protected:
             return {};
 
         ProgramResult result;
-        result.output = process.readAllProcessOutput().trim();
-        process.waitForProcessToFinish (60000);
+        result.output = test::readAllOutput (process).trim();
         result.exitCode = (int) process.getExitCode();
         return result;
     }
