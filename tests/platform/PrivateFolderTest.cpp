@@ -5,7 +5,11 @@
 
 #include <array>
 
-#if ! JUCE_WINDOWS
+#if JUCE_WINDOWS
+ #include <windows.h>
+ #include <aclapi.h>
+ #include <sddl.h>
+#else
  #include <sys/stat.h>
  #include <unistd.h>
 #endif
@@ -143,6 +147,56 @@ TEST (PrivateFolder, IsMadeWithItsParentsAndTakenAgain)
     EXPECT_EQ (stat.readAllProcessOutput().trim(), "700");
 #endif
 }
+
+#if JUCE_WINDOWS
+// The access list as Windows itself writes it out: protected (nothing inherited from the
+// parent) and one entry, full access for one user, passed on to what is put inside.
+juce::String accessListOf (const juce::File& folder)
+{
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+
+    if (GetNamedSecurityInfoW (folder.getFullPathName().toWideCharPointer(), SE_FILE_OBJECT,
+                               DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr, &descriptor)
+        != ERROR_SUCCESS)
+        return "unreadable";
+
+    LPWSTR text = nullptr;
+    juce::String result ("no text");
+
+    if (ConvertSecurityDescriptorToStringSecurityDescriptorW (descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                              &text, nullptr))
+    {
+        result = juce::String (text);
+        LocalFree (text);
+    }
+
+    LocalFree (descriptor);
+    return result;
+}
+
+TEST (PrivateFolder, GrantsItsUserAloneOnWindows)
+{
+    test::TempFolder temp;
+    const auto folder = temp.file ("a/private");
+    ASSERT_TRUE (createPrivateFolder (folder));
+
+    const auto list = accessListOf (folder);
+    EXPECT_TRUE (list.startsWith ("D:P(A;OICI;FA;;;S-1-5-")) << list;
+    EXPECT_FALSE (list.fromFirstOccurrenceOf ("(", false, false).containsChar ('(')) << list; // one entry
+    EXPECT_TRUE (createPrivateFolder (folder));
+
+    // A folder of that name open to everyone is not taken.
+    const auto open = temp.file ("open");
+    PSECURITY_DESCRIPTOR everyone = nullptr;
+    ASSERT_TRUE (ConvertStringSecurityDescriptorToSecurityDescriptorW (L"D:P(A;OICI;FA;;;WD)", SDDL_REVISION_1,
+                                                                       &everyone, nullptr));
+    SECURITY_ATTRIBUTES attributes { sizeof (attributes), everyone, FALSE };
+    ASSERT_TRUE (CreateDirectoryW (open.getFullPathName().toWideCharPointer(), &attributes));
+    LocalFree (everyone);
+    EXPECT_FALSE (createPrivateFolder (open)) << accessListOf (open);
+}
+#endif
 
 TEST (PrivateFolder, AFileInTheWayIsRefused)
 {
