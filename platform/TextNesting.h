@@ -12,13 +12,17 @@ namespace tsr::platform
 inline constexpr int maxOutsideNesting = 64;
 
 /** True when no array or object in a JSON text nests deeper than `maxDepth`. Brackets inside
-    strings do not count. Only the depth is judged: a text that is otherwise malformed or cut
-    short passes here and is refused by the parser. */
+    strings do not count; strings are in double or single quotes, as JUCE's parser reads them.
+    Only the depth is judged: a text that is otherwise malformed or cut short passes here and
+    is refused by the parser. */
 bool jsonNestingWithin (const char* text, std::size_t size, int maxDepth = maxOutsideNesting);
 
-/** True when no element of an XML text nests deeper than `maxDepth`. Comments, CDATA sections,
-    processing instructions, declarations and quoted attribute values are skipped, so a '<'
-    inside them does not count. Like the JSON check, it judges the depth alone. */
+/** True when no element of an XML text nests deeper than `maxDepth`, read the way JUCE's
+    XmlDocument reads it: comments, CDATA sections, processing instructions, the document type
+    and quoted attribute values are skipped as the parser skips them, so a '<' inside them does
+    not count. Where the parser would meet an error (and refuse the text in the end, though it
+    may descend further first), at an entity other than the five named ones and numeric
+    references, and at a text the parser would loop on for ever, the answer is false. */
 bool xmlNestingWithin (const char* text, std::size_t size, int maxDepth = maxOutsideNesting);
 
 } // namespace tsr::platform

@@ -5,7 +5,11 @@
 
 #include <array>
 
-#if ! JUCE_WINDOWS
+#if JUCE_WINDOWS
+ #include <windows.h>
+ #include <aclapi.h>
+ #include <sddl.h>
+#else
  #include <sys/stat.h>
  #include <unistd.h>
 #endif
@@ -143,6 +147,93 @@ TEST (PrivateFolder, IsMadeWithItsParentsAndTakenAgain)
     EXPECT_EQ (stat.readAllProcessOutput().trim(), "700");
 #endif
 }
+
+#if JUCE_WINDOWS
+// The access list as Windows itself writes it out.
+juce::String accessListOf (const juce::File& folder)
+{
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+
+    if (GetNamedSecurityInfoW (folder.getFullPathName().toWideCharPointer(), SE_FILE_OBJECT,
+                               DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr, &descriptor)
+        != ERROR_SUCCESS)
+        return "unreadable";
+
+    LPWSTR text = nullptr;
+    juce::String result ("no text");
+
+    if (ConvertSecurityDescriptorToStringSecurityDescriptorW (descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                              &text, nullptr))
+    {
+        result = juce::String (text);
+        LocalFree (text);
+    }
+
+    LocalFree (descriptor);
+    return result;
+}
+
+juce::String currentUserSid()
+{
+    HANDLE token = nullptr;
+    BYTE buffer[256] {};
+    DWORD size = 0;
+    LPWSTR text = nullptr;
+    juce::String result;
+
+    if (OpenProcessToken (GetCurrentProcess(), TOKEN_QUERY, &token))
+    {
+        if (GetTokenInformation (token, TokenUser, buffer, sizeof (buffer), &size)
+            && ConvertSidToStringSidW (reinterpret_cast<TOKEN_USER*> (buffer)->User.Sid, &text))
+        {
+            result = juce::String (text);
+            LocalFree (text);
+        }
+
+        CloseHandle (token);
+    }
+
+    return result;
+}
+
+TEST (PrivateFolder, GrantsItsUserAloneOnWindows)
+{
+    test::TempFolder temp;
+    const auto folder = temp.file ("a/private");
+    ASSERT_TRUE (createPrivateFolder (folder));
+
+    // Windows keeps the list as given: "D:P(A;OICI;FA;;;<user>)". Wine keeps no access list of
+    // its own on a Linux file system and reports one made from the folder's mode, which adds
+    // SYSTEM; anyone else in it means the folder was made open.
+    const auto list = accessListOf (folder);
+    juce::StringArray entries;
+    entries.addTokens (list.fromFirstOccurrenceOf ("(", false, false).upToLastOccurrenceOf (")", false, false),
+                       ")(", {});
+    entries.removeEmptyStrings();
+    EXPECT_FALSE (entries.isEmpty()) << list;
+
+    for (const auto& entry : entries)
+    {
+        const auto trustee = entry.fromLastOccurrenceOf (";", false, false);
+        EXPECT_TRUE (entry.startsWith ("A;OICI;FA;;;")) << list;
+        EXPECT_TRUE (trustee == currentUserSid() || trustee == "SY") << list;
+    }
+
+    EXPECT_TRUE (entries.contains ("A;OICI;FA;;;" + currentUserSid())) << list;
+    EXPECT_TRUE (createPrivateFolder (folder));
+
+    // A folder of that name open to everyone is not taken.
+    const auto open = temp.file ("open");
+    PSECURITY_DESCRIPTOR everyone = nullptr;
+    ASSERT_TRUE (ConvertStringSecurityDescriptorToSecurityDescriptorW (L"D:P(A;OICI;FA;;;WD)", SDDL_REVISION_1,
+                                                                       &everyone, nullptr));
+    SECURITY_ATTRIBUTES attributes { sizeof (attributes), everyone, FALSE };
+    ASSERT_TRUE (CreateDirectoryW (open.getFullPathName().toWideCharPointer(), &attributes));
+    LocalFree (everyone);
+    EXPECT_FALSE (createPrivateFolder (open)) << accessListOf (open);
+}
+#endif
 
 TEST (PrivateFolder, AFileInTheWayIsRefused)
 {
