@@ -2,6 +2,7 @@
 
 #include "SafePaths.h"
 #include "system/FileCalls.h"
+#include "system/FolderGuard.h"
 
 namespace ovrix::setup
 {
@@ -116,13 +117,21 @@ juce::String InstallMove::copyFolder (const FolderMove& move)
 
         destination.getParentDirectory().createDirectory();
 
+        // Both ends stay guarded from the check to the copy, so neither can be swapped for a
+        // link that would read or write elsewhere.
+        const FolderGuard sourceGuard (juce::File (move.source), source);
+        const FolderGuard destinationGuard (juce::File (move.destination), destination);
+
         if (! samePath (source.getFullPathName(), destination.getFullPathName()))
         {
-            if (! source.existsAsFile() || ! files::copyOver (source, destination))
+            files::beforeChange (destination);
+
+            if (! sourceGuard.holds() || ! destinationGuard.holds() || ! source.existsAsFile()
+                || ! files::copyOver (source, destination))
                 return failed;
         }
 
-        if (const auto time = files::modificationTime (source); time != 0)
+        if (const auto time = files::modificationTime (source); time != 0 && destinationGuard.holds())
             files::setModificationTime (destination, time);
     }
 

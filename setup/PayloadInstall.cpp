@@ -2,6 +2,7 @@
 
 #include "SafePaths.h"
 #include "system/FileCalls.h"
+#include "system/FolderGuard.h"
 
 namespace ovrix::setup
 {
@@ -16,6 +17,11 @@ const juce::String inUse =
     "ovrix Tessara is in use. Close your DAW (FL Studio or any other host) and the standalone app, then try again.";
 
 juce::String couldNotWrite (const juce::String& target) { return "Could not write " + target + ". Is the disk full?"; }
+
+juce::String linkOnTheWay (const juce::String& target)
+{
+    return "Could not write " + target + ". A link in its path leads elsewhere.";
+}
 
 // Equal bytes, not merely an equal size and time: a repair must mend a damaged file of the
 // right length too.
@@ -159,8 +165,7 @@ juce::String PayloadInstall::placeEntries (juce::ZipFile& zip)
         const auto target = fileInside (root, taken->relative);
 
         if (target == juce::File())
-            return "Could not write " + root + juce::File::getSeparatorString() + taken->relative
-                   + ". A link in its path leads elsewhere.";
+            return linkOnTheWay (root + juce::File::getSeparatorString() + taken->relative);
 
         if (isUnchanged (zip, i, target))
         {
@@ -168,7 +173,7 @@ juce::String PayloadInstall::placeEntries (juce::ZipFile& zip)
             continue;
         }
 
-        if (auto error = placeEntry (zip, i, target); error.isNotEmpty())
+        if (auto error = placeEntry (zip, i, root, target); error.isNotEmpty())
             return error;
 
         ++filesWritten;
@@ -190,13 +195,22 @@ bool PayloadInstall::isUnchanged (juce::ZipFile& zip, int index, const juce::Fil
     return packed != nullptr && onDisk.openedOk() && sameBytes (*packed, onDisk);
 }
 
-juce::String PayloadInstall::placeEntry (juce::ZipFile& zip, int index, const juce::File& target)
+// The folders on the way stay guarded from the check to the last change, so none of them
+// can be swapped for a link that would carry the writes elsewhere.
+juce::String PayloadInstall::placeEntry (juce::ZipFile& zip, int index, const juce::String& root,
+                                         const juce::File& target)
 {
     const auto* entry = zip.getEntry (index);
     const auto temporary = files::temporaryBeside (target);
     const auto targetPath = target.getFullPathName();
 
     target.getParentDirectory().createDirectory();
+    const FolderGuard guard (juce::File (root), target);
+    files::beforeChange (target);
+
+    if (! guard.holds())
+        return linkOnTheWay (targetPath);
+
     temporary.deleteFile();
 
     const std::unique_ptr<juce::InputStream> packed (zip.createStreamForEntry (index));
@@ -207,10 +221,16 @@ juce::String PayloadInstall::placeEntry (juce::ZipFile& zip, int index, const ju
         return couldNotWrite (targetPath);
     }
 
+    if (! guard.holds())
+    {
+        temporary.deleteFile();
+        return linkOnTheWay (targetPath);
+    }
+
     if (! files::putInPlace (target, temporary))
         return "Could not replace " + targetPath + ". Close every program that uses it and try again.";
 
-    if (const auto time = entry->fileTime.toMilliseconds(); time > 0)
+    if (const auto time = entry->fileTime.toMilliseconds(); time > 0 && guard.holds())
         files::setModificationTime (target, time);
 
     return {};
@@ -222,7 +242,9 @@ juce::String PayloadInstall::copySetup()
 
     if (! samePath (setupProgram.getFullPathName(), destination.getFullPathName()))
     {
-        if (! setupProgram.existsAsFile() || ! files::copyOver (setupProgram, destination))
+        const FolderGuard guard (juce::File (options.appDir), destination);
+
+        if (! guard.holds() || ! setupProgram.existsAsFile() || ! files::copyOver (setupProgram, destination))
             return "Could not copy the setup to " + destination.getFullPathName() + ".";
     }
 

@@ -136,6 +136,23 @@ bool writeNewFile (juce::InputStream& in, const juce::File& destination, juce::i
     return wasOk && copied == expectedSize && destination.getSize() == expectedSize;
 }
 
+namespace
+{
+std::function<void (const juce::File&)>& changeHook()
+{
+    static std::function<void (const juce::File&)> hook;
+    return hook;
+}
+} // namespace
+
+void setBeforeChangeHook (std::function<void (const juce::File&)> hook) { changeHook() = std::move (hook); }
+
+void beforeChange (const juce::File& file)
+{
+    if (changeHook())
+        changeHook() (file);
+}
+
 juce::File temporaryBeside (const juce::File& target)
 {
     return target.getSiblingFile (target.getFileName() + ".ovrix-new");

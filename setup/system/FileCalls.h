@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 // The file operations whose Windows behaviour the installer relies on, with substitutes of
 // the same meaning elsewhere.
 
@@ -34,6 +36,12 @@ juce::File temporaryBeside (const juce::File& target);
 /** Puts a finished temporary file in the target's place: moved there when the target is
     absent, otherwise replacing it. The temporary name is gone afterwards either way. */
 bool putInPlace (const juce::File& target, const juce::File& temporary);
+
+/** Called right before each write or delete of a listed file, after the folders on its way
+    were checked: the moment someone who can write to those folders would swap one for a link.
+    A seam for tests, which do exactly that; empty otherwise. */
+void setBeforeChangeHook (std::function<void (const juce::File&)> hook);
+void beforeChange (const juce::File& file);
 
 /** Copies the source beside the destination and then into its place, so a copy that fails
     leaves the destination as it was. */

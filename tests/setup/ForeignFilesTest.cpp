@@ -22,19 +22,9 @@ using namespace test;
 const std::array<const char*, 3> foreignPaths { "Other Vendor.vst3/Contents/x86_64-win/Other Vendor.vst3",
                                                 "Other Vendor Shared.dll", "ovrix Tessara.vst3 backup/x.dll" };
 
-enum class Operation
-{
-    uninstall,
-    repair,
-    move,
-};
-
-constexpr std::array<std::pair<Operation, const char*>, 3> operations {{
-    { Operation::uninstall, "uninstall" }, { Operation::repair, "repair" }, { Operation::move, "move" } }};
-
 TEST (ForeignFiles, AnEditedManifestCannotReachAnotherProductsFiles)
 {
-    for (const auto& [operation, name] : operations)
+    for (const auto& [operation, name] : maintenanceOperations)
     {
         for (const auto* path : foreignPaths)
         {
@@ -62,9 +52,7 @@ TEST (ForeignFiles, AnEditedManifestCannotReachAnotherProductsFiles)
             auto moved = options;
             moved.vst3Dir = setup.root().getChildFile ("Moved VST3").getFullPathName();
 
-            const auto error = operation == Operation::uninstall ? engine.uninstall (state, false, {})
-                               : operation == Operation::repair  ? engine.install (options, state, {})
-                                                                 : engine.move (state, moved, {});
+            const auto error = runMaintenance (engine, operation, state, moved);
 
             EXPECT_TRUE (error.isEmpty()) << trace << ": " << error;
             EXPECT_EQ (target.loadFileAsString(), juce::String ("another product")) << trace;

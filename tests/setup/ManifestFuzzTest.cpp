@@ -181,7 +181,9 @@ TEST (ManifestFuzz, ReadInstalledSurvivesEveryCase)
         EXPECT_TRUE (state.installed) << c.name;
 
         if (c.refusal != nullptr)
+        {
             EXPECT_EQ (state.version, juce::String ("1.6.5")) << c.name; // the registry's
+        }
     }
 }
 

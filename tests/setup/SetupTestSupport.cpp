@@ -202,6 +202,19 @@ std::vector<Entry> shippedEntries()
 
 int shippedFileCount (bool standalone) { return standalone ? 9 : 8; }
 
+juce::String runMaintenance (Engine& engine, Maintenance operation, const InstallState& state,
+                             const InstallOptions& movedTo)
+{
+    switch (operation)
+    {
+        case Maintenance::repair: return engine.install (engine.defaultOptions(), state, {});
+        case Maintenance::uninstall: return engine.uninstall (state, false, {});
+        case Maintenance::move: return engine.move (state, movedTo, {});
+    }
+
+    return {};
+}
+
 SetupRoot::SetupRoot (const std::vector<Entry>& entries)
 {
 #if JUCE_WINDOWS
