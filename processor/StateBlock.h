@@ -14,7 +14,7 @@ struct StateBlockReading
     {
         none,
         notAStateBlock, // too short, another magic, or a length of 0 or less
-        nestedTooDeep,  // more element levels than any project has
+        nestedTooDeep,  // more element levels than any project has, or markup the parser would misread
         notXml
     };
 

@@ -34,13 +34,16 @@ OutsideXml parseOutsideXml (const juce::String& text, const juce::String& rootTa
     if (text.getNumBytesAsUTF8() > static_cast<size_t> (maxOutsideXmlBytes))
         return tooLarge();
 
-    if (! tsr::platform::xmlNestingWithin (text.toRawUTF8(), text.getNumBytesAsUTF8()))
-        return { nullptr, "it nests deeper than " + juce::String (tsr::platform::maxOutsideNesting) + " levels" };
-
     // Nothing the installer writes declares a document type, and JUCE's handling of one
     // opens the files it names.
     if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
         return { nullptr, "it declares a document type" };
+
+    // The depth check also refuses markup JUCE's parser would misread (entities it does not
+    // know, text it would loop on): nothing the installer writes holds either.
+    if (! tsr::platform::xmlNestingWithin (text.toRawUTF8(), text.getNumBytesAsUTF8()))
+        return { nullptr, "it nests deeper than " + juce::String (tsr::platform::maxOutsideNesting)
+                              + " levels or is not well-formed XML" };
 
     // Parsed from memory, so the parser has no folder to open other files from.
     juce::XmlDocument document (text);

@@ -249,7 +249,7 @@ TEST_F (StateBlockFuzz, HugeCounts)
     expectFiniteEverywhere ("huge counts");
 }
 
-// A saved project cut off at every byte, and broken byte by byte: refused as no XML, or read;
+// A saved project cut off at every byte, and broken byte by byte: refused, or read;
 // the processor given each cut keeps running.
 TEST_F (StateBlockFuzz, TruncatedAndBrokenText)
 {
@@ -265,8 +265,9 @@ TEST_F (StateBlockFuzz, TruncatedAndBrokenText)
     {
         const auto block = blockOf (text.substr (0, cut), (juce::uint32)text.size());
         const auto reading = readStateBlock (block.getData(), (int)block.getSize());
+        // A cut inside markup is refused before the parser sees it, like a text nested too deep.
         EXPECT_TRUE (reading.refusal == Refusal::none || reading.refusal == Refusal::notXml ||
-                     reading.refusal == Refusal::notAStateBlock)
+                     reading.refusal == Refusal::nestedTooDeep || reading.refusal == Refusal::notAStateBlock)
             << cut;
         (reading.tree.isValid() ? read : refused) += 1;
         if (cut % 97 == 0 || reading.tree.isValid())

@@ -41,10 +41,10 @@ juce::String files (int count)
 std::vector<ManifestCase> manifestCases()
 {
     return {
-        { "deep nesting", nested (100000, true), "it nests deeper than 64 levels" },
-        { "deep nesting cut short", nested (100000, false), "it nests deeper than 64 levels" },
+        { "deep nesting", nested (100000, true), "it nests deeper than 64 levels or is not well-formed XML" },
+        { "deep nesting cut short", nested (100000, false), "it nests deeper than 64 levels or is not well-formed XML" },
         { "nesting at the limit", nested (63, true), nullptr },
-        { "one level past the limit", nested (64, true), "it nests deeper than 64 levels" },
+        { "one level past the limit", nested (64, true), "it nests deeper than 64 levels or is not well-formed XML" },
         { "entity that names itself", R"(<!DOCTYPE a [<!ENTITY x "&x;">]><ovrixInstall version="&x;"/>)",
           "it declares a document type" },
         { "entities that multiply", R"(<!DOCTYPE a [<!ENTITY a "xxxxxxxxxx"><!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;"><!ENTITY c "&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;">]><ovrixInstall version="&c;"/>)",
@@ -60,9 +60,9 @@ std::vector<ManifestCase> manifestCases()
         { "one huge attribute", "<ovrixInstall version=\"" + juce::String::repeatedString ("9", 2 << 20) + "\"/>",
           "it is larger than 1048576 bytes" },
         { "empty", "", "it is not complete XML" },
-        { "text without a tag", "install", "it is not complete XML" },
-        { "unclosed root", "<ovrixInstall version=\"1.6.5\">", "it is not complete XML" },
-        { "unknown entity", R"(<ovrixInstall version="&x;"/>)", "it is not complete XML" },
+        { "text without a tag", "install", "it nests deeper than 64 levels or is not well-formed XML" },
+        { "unclosed root", "<ovrixInstall version=\"1.6.5\">", "it nests deeper than 64 levels or is not well-formed XML" },
+        { "unknown entity", R"(<ovrixInstall version="&x;"/>)", "it nests deeper than 64 levels or is not well-formed XML" },
     };
 }
 
