@@ -12,8 +12,10 @@ export WINEPREFIX=$(realpath -m "$1")
 shift
 export WINEARCH=win64
 export WINEDEBUG=-all
-# No prompts to install wine's .NET and HTML engines.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No prompts to install wine's .NET and HTML engines. No menu builder: wine's shell starts
+# one for every shell link saved, and it opens the link while the program that saved it goes
+# on to read, replace or delete it (the installer's shortcut tests do all three).
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
 
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
