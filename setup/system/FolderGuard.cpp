@@ -45,8 +45,11 @@ FolderGuard::FolderGuard (const juce::File& root, const juce::File& file)
     for (int i = 0; i < path.size(); ++i)
     {
         // No FILE_SHARE_DELETE: while this handle is open, no one may rename or delete the
-        // folder, which is what swapping it for a junction takes.
-        const auto handle = CreateFileW (path[i].getFullPathName().toWideCharPointer(), FILE_READ_ATTRIBUTES,
+        // folder, which is what swapping it for a junction takes. The handle must ask for
+        // data access (listing), since one that asks for attributes alone takes no part in
+        // the sharing check.
+        const auto handle = CreateFileW (path[i].getFullPathName().toWideCharPointer(),
+                                         FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                          FILE_FLAG_BACKUP_SEMANTICS | (i > 0 ? FILE_FLAG_OPEN_REPARSE_POINT : 0),
                                          nullptr);

@@ -30,8 +30,15 @@ TEST (FailedCopy, TheSetupCopyKeepsTheInstalledOne)
 }
 
 // A move into a folder that already holds a file of the same name keeps that file when the
-// copy fails, and nothing of the old installation is removed. The program is the first
-// file the move copies.
+// copy fails, and nothing of the old installation is removed. Outside Windows the program is
+// the first file the move copies that is longer than the write limit; on Windows it would
+// count as in use while held, so the licence is held instead.
+#if JUCE_WINDOWS
+constexpr const char* failingFile = "EULA.txt";
+#else
+constexpr const char* failingFile = "ovrix Tessara.exe";
+#endif
+
 TEST (FailedCopy, AMoveKeepsTheFileAtTheDestination)
 {
     SetupRoot setup;
@@ -40,17 +47,17 @@ TEST (FailedCopy, AMoveKeepsTheFileAtTheDestination)
 
     auto options = engine.defaultOptions();
     options.appDir = setup.root().getChildFile ("Elsewhere").getFullPathName();
-    const auto atDestination = juce::File (options.appDir).getChildFile ("ovrix Tessara.exe");
+    const auto atDestination = juce::File (options.appDir).getChildFile (failingFile);
     atDestination.getParentDirectory().createDirectory();
     ASSERT_TRUE (atDestination.replaceWithText ("already there"));
 
-    const FailingCopies failing (setup.app ("ovrix Tessara.exe"));
+    const FailingCopies failing (setup.app (failingFile));
     ASSERT_TRUE (failing.isActive());
 
-    EXPECT_EQ (engine.move (state, options, {}), "Could not copy " + setup.app ("ovrix Tessara.exe").getFullPathName() + " to "
+    EXPECT_EQ (engine.move (state, options, {}), "Could not copy " + setup.app (failingFile).getFullPathName() + " to "
                                                      + atDestination.getFullPathName() + ". Nothing was removed.");
     EXPECT_EQ (atDestination.loadFileAsString(), juce::String ("already there"));
-    EXPECT_FALSE (atDestination.getSiblingFile ("ovrix Tessara.exe.ovrix-new").exists());
+    EXPECT_FALSE (atDestination.getSiblingFile (juce::String (failingFile) + ".ovrix-new").exists());
     EXPECT_EQ (engine.readInstalled().appDir, state.appDir);
 }
 
