@@ -8,3 +8,4 @@ bash "$here/test-pluginval.sh"
 bash "$here/test-tsan.sh"
 bash "$here/test-asan.sh"
 bash "$here/test-windows.sh"
+bash "$here/test-pluginval.sh" windows
