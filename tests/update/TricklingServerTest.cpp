@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 // A server that answers at once but sends its body a byte now and then never trips the
-// stall timeout, and without a deadline would hold the update thread for ever. Here every
-// request gets a deadline of 300 ms in place of the jobs' minute and hour; the bodies would
-// take far longer at one byte every 20 ms, so the outcome does not depend on the machine's
-// speed: the request ends at the deadline and the job fails as it would for a broken body.
+// stall timeout, and without a deadline would hold the update thread for ever. Here the
+// trickled requests get a deadline of 3 s in place of the jobs' minute and hour: long enough
+// for a loaded machine to connect, far shorter than the bodies take at one byte every 50 ms,
+// so the request ends at the deadline and the job fails as it would for a broken body.
 //
 //   check    -> latest.json, trickling            -> failed, "right now" text
 //   download -> files/TessaraSetup.exe, trickling -> failed, incomplete, nothing left
@@ -15,8 +15,8 @@ namespace tsr
 {
 namespace
 {
-constexpr int deadlineMs = 300;
-constexpr int trickleMs = 20;
+constexpr int deadlineMs = 3000;
+constexpr int trickleMs = 50;
 
 using TricklingServer = test::LoopbackRelease;
 
@@ -42,11 +42,12 @@ TEST_F (TricklingServer, ADownloadEndsAtItsDeadlineAndLeavesNothing)
     publish ("1.7.0");
     server.set ("files/TessaraSetup.exe", { 200, {}, installer, trickleMs });
 
+    // The feed comes at once, under the jobs' own deadline; only the download trickles.
     UpdateManager manager (signer.publicKey());
-    manager.jobStateForTesting().deadlineMsForTesting = deadlineMs;
     manager.check (true);
     ASSERT_EQ (finish (manager), UpdateStatus::available) << manager.getError();
 
+    manager.jobStateForTesting().deadlineMsForTesting = deadlineMs;
     manager.download();
     EXPECT_EQ (finish (manager), UpdateStatus::failed);
     EXPECT_EQ (manager.getError(), "The download was incomplete. Try again.");

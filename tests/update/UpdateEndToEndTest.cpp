@@ -238,14 +238,15 @@ TEST_F (UpdateEndToEnd, AnUntrustedCertificateIsNoAnswer)
                "Could not check for updates: updates.ovrix.example cannot be reached. Check the internet connection.");
 }
 
-// A feed and an installer sent a byte every 20 ms: each request ends at its deadline (300 ms
-// here in place of the jobs' minute and hour), long before either body could be whole.
+// A feed and an installer sent a byte every 50 ms: each request ends at its deadline (3 s here
+// in place of the jobs' minute and hour, long enough for a loaded machine to connect), long
+// before either body could be whole.
 TEST_F (UpdateEndToEnd, ATricklingServerEndsAtTheDeadline)
 {
     publish ("1.7.0", "trickle/TessaraSetup.exe", signer);
     serve ("TessaraSetup.exe", installer);
     auto manager = makeManager ("trickle/latest.json");
-    manager->jobStateForTesting().deadlineMsForTesting = 300;
+    manager->jobStateForTesting().deadlineMsForTesting = 3000;
     manager->check (true);
     finish (*manager);
     EXPECT_EQ (manager->getStatus(), UpdateStatus::failed);
@@ -255,10 +256,10 @@ TEST_F (UpdateEndToEnd, ATricklingServerEndsAtTheDeadline)
         GTEST_SKIP() << test::wineReadsPastTheDeadline;
 
     manager = makeManager ("latest.json");
-    manager->jobStateForTesting().deadlineMsForTesting = 300;
     manager->check (true);
     finish (*manager);
     ASSERT_EQ (manager->getStatus(), UpdateStatus::available) << manager->getError();
+    manager->jobStateForTesting().deadlineMsForTesting = 3000;
     manager->download();
     finish (*manager);
     EXPECT_EQ (manager->getStatus(), UpdateStatus::failed);
