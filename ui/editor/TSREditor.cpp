@@ -1,6 +1,6 @@
 #include "TSREditor.h"
 
-#include "ui/editor/EditorEnvironment.h"
+#include "ui/look/EditorEnvironment.h"
 #include "ui/editor/RegionText.h"
 #include "ui/look/LookSettings.h"
 #include "ui/look/ThemePalette.h"

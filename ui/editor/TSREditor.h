@@ -4,7 +4,7 @@
 #include "ui/editor/BankKey.h"
 #include "ui/editor/Chassis.h"
 #include "ui/editor/DataWheel.h"
-#include "ui/editor/EditorEnvironment.h"
+#include "ui/look/EditorEnvironment.h"
 #include "ui/editor/EditorServices.h"
 #include "ui/editor/HelpPanel.h"
 #include "ui/editor/LogoHotspot.h"
@@ -328,7 +328,7 @@ private:
     ui::AskOverlay askOverlay;
 
     std::array<juce::Rectangle<int>, numChassisAreas> layoutAreas{};
-    std::unique_ptr<juce::FileChooser> fileChooser;
+    std::unique_ptr<ui::EditorEnvironment::Ticker> fileChooser;
     std::map<int, int> heldKeys;
 
     int lastMidiActivity = 0;

@@ -5,7 +5,7 @@
 #include "TSREditor.h"
 
 #include "ui/editor/ChassisText.h"
-#include "ui/editor/EditorEnvironment.h"
+#include "ui/look/EditorEnvironment.h"
 #include "ui/look/FontSet.h"
 #include "ui/look/Painters.h"
 #include "ui/look/ScreenFaces.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "processor/TSRProcessor.h"
-#include "ui/editor/EditorEnvironment.h"
+#include "support/FakeEnvironment.h"
 #include "ui/editor/EditorServices.h"
 #include "ui/editor/TSREditor.h"
 
@@ -15,54 +15,6 @@
 
 namespace tsr::test
 {
-
-/** A machine whose clocks stand still until the test moves them, whose tickers tick only
-    when the test calls tick(), and whose main display is whatever the test says (none at
-    all, too). */
-struct FakeEnvironment : ui::EditorEnvironment
-{
-    double highResolution = 5000.0;
-    juce::uint32 system = 100000;
-    std::optional<juce::Rectangle<int>> display = juce::Rectangle<int> (0, 0, 1920, 1080);
-
-    double highResolutionMillis() const override { return highResolution; }
-    juce::uint32 systemMillis() const override { return system; }
-    std::optional<juce::Rectangle<int>> mainDisplayArea() const override { return display; }
-
-    std::unique_ptr<Ticker> startTicker (int, std::function<void()> onTick) const override
-    {
-        return std::make_unique<HandTicker> (running, std::move (onTick));
-    }
-
-    /** Ticks every running ticker, in the order they started, the given number of times. */
-    void tick (int times = 1)
-    {
-        for (int i = 0; i < times; ++i)
-            for (auto* ticker : std::vector<HandTicker*> (running))
-                if (std::find (running.begin(), running.end(), ticker) != running.end())
-                    ticker->onTick();
-    }
-
-    /** The tickers started and not yet stopped. */
-    int runningTickers() const { return (int)running.size(); }
-
-private:
-    struct HandTicker : Ticker
-    {
-        HandTicker (std::vector<HandTicker*>& list, std::function<void()> tick)
-            : owner (list), onTick (std::move (tick))
-        {
-            owner.push_back (this);
-        }
-        ~HandTicker() override { owner.erase (std::find (owner.begin(), owner.end(), this)); }
-
-        std::vector<HandTicker*>& owner;
-        std::function<void()> onTick;
-    };
-
-    // The editor asks for its ticker through the const view of the environment in force.
-    mutable std::vector<HandTicker*> running;
-};
 
 /** Counts the repaints asked of a component as they are asked. A component tells its cached
     image of every repaint asked of it (or of its children) at once, on the asking thread, so
