@@ -31,6 +31,8 @@ PadParamKnob::PadParamKnob (EditorServices& s, int index, const juce::String& la
                        "\nDrag (SHIFT = fine), double-click = default, right-click = MIDI learn / macro.");
 
     slider.onValueChange = [this] { dialMoved(); };
+    slider.onDragStart = [this] { held = true; };
+    slider.onDragEnd = [this] { held = false; };
     slider.onPress = [this] { services.setFocus (padParamFocus (services, paramIndex)); };
     slider.onRightClick = [this] { services.showPadParamMenu (paramIndex, *this); };
     slider.onDoubleClick = [this]
@@ -67,7 +69,7 @@ float PadParamKnob::travelFor (int index, const juce::ValueTree& uiSettings, flo
 void PadParamKnob::refresh()
 {
     const float v = services.processor().padTable.param (row(), paramIndex);
-    if (!slider.isMouseButtonDown())
+    if (!held && !slider.isMouseButtonDown())
     {
         const float r = travelFor (paramIndex, services.processor().getUiState(), v);
         if (r != span)

@@ -34,6 +34,7 @@ private:
     EditorServices& services;
     const int paramIndex;
     float span = 0.0f;
+    bool held = false; // a hand is on the dial: the refresh leaves its position alone
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PadParamKnob)
 };
