@@ -150,6 +150,7 @@ TSREditor::TSREditor (TSRProcessor& p)
         field->display = [this, end] { return regionText (end); };
         field->onTextEntered = [this, end] (const juce::String& text) { return regionParse (end, text); };
         field->onNudge = [this, end] (int direction, bool fine) { regionJog (end, direction, fine); };
+        field->refreshText();
         chassis.addAndMakeVisible (*field);
     }
     dataWheel.setTooltip (

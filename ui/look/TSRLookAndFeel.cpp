@@ -132,7 +132,8 @@ juce::Font TSRLookAndFeel::getAlertWindowMessageFont()
 //==============================================================================
 void TSRLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
-    g.fillAll (menuBody);
+    g.setColour (menuBody);
+    g.fillRect (0, 0, width, height);
     g.setColour (juce::Colours::white.withAlpha (0.06f));
     g.fillRect (0, 1, width, 1);
     g.setColour (juce::Colour (0xff4a4a4b));
@@ -237,7 +238,8 @@ juce::Font TSRLookAndFeel::getPopupMenuFont()
 
 void TSRLookAndFeel::drawPopupMenuUpDownArrow (juce::Graphics& g, int width, int height, bool isScrollUpArrow)
 {
-    g.fillAll (menuBody);
+    g.setColour (menuBody);
+    g.fillRect (0, 0, width, height);
     drawArrowGlyph (g, juce::Rectangle<float> (8.0f, 8.0f).withCentre ({width / 2.0f, height / 2.0f}),
                     isScrollUpArrow ? 0 : 2, menuMuted);
 }
@@ -515,6 +517,7 @@ void TSRLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int widt
     {
         juce::Graphics::ScopedSaveState saved (g);
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        g.setOpacity (1.0f); // an image takes the opacity of the colour last set: the shadow's 0.3
         g.drawImage (image, cap, juce::RectanglePlacement::stretchToFit);
     }
     g.setColour (juce::Colours::black.withAlpha (0.38f));
@@ -549,7 +552,8 @@ juce::Rectangle<int> TSRLookAndFeel::getTooltipBounds (const juce::String& tipTe
 
 void TSRLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
 {
-    g.fillAll (findColour (juce::TooltipWindow::backgroundColourId));
+    g.setColour (findColour (juce::TooltipWindow::backgroundColourId));
+    g.fillRect (0, 0, width, height);
     g.setColour (juce::Colour (0xff5a5852));
     g.drawRect (0, 0, width, height, 1);
 

@@ -177,3 +177,34 @@ TEST (LookAndFeelTest, PopupItemsShowSwatchTickAndPlainTick)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST (LookAndFeelTest, TheWhiteCapIsLightAndTheGreyCapIsNot)
+{
+    const auto white = TSRLookAndFeel::renderCapImage (40, true);
+    const auto grey = TSRLookAndFeel::renderCapImage (40, false);
+    EXPECT_GT (tsr::test::lightness (white.getPixelAt (14, 14)), 220);
+    EXPECT_LT (tsr::test::lightness (grey.getPixelAt (20, 20)), 200);
+    EXPECT_EQ (white.getPixelAt (0, 0).getAlpha(), 0); // round: the corners stay clear
+}
+
+} // namespace
+
+namespace
+{
+
+TEST (LookAndFeelTest, TheCapIsDrawnAtFullStrength)
+{
+    // The white cap of a 100 px knob: radius 0.2812 x 96 = 27 px round the centre.
+    TSRLookAndFeel look;
+    juce::Slider slider (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+    slider.getProperties().set ("whiteCap", true);
+    const auto image = tsr::test::paintImage (
+        100, 100, 1.0f,
+        [&] (juce::Graphics& g) { look.drawRotarySlider (g, 0, 0, 100, 100, 0.0f, 3.83f, 8.73f, slider); });
+    EXPECT_GT (tsr::test::lightness (image.getPixelAt (42, 42)), 210);
+}
+
+} // namespace
