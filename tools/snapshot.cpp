@@ -11,6 +11,7 @@
 #include "snapshot/EditorSubject.h"
 #include "snapshot/LookGallery.h"
 #include "snapshot/SnapshotSubject.h"
+#include "snapshot/WidgetGallery.h"
 #include "ui/look/LookSettings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -44,6 +45,8 @@ int main (int argc, char* argv[])
     juce::ScopedJuceInitialiser_GUI juce;
 
     std::vector<tsr::snapshot::SnapshotSubject> subjects = tsr::snapshot::lookGallery();
+    for (auto& subject : tsr::snapshot::widgetGallery())
+        subjects.push_back (std::move (subject));
     subjects.push_back (tsr::snapshot::editorSubject());
 
     juce::String out;
