@@ -89,8 +89,10 @@ TEST (KeyCapText, TextGoesOnTheCapOrTheLegendByPlace)
         EXPECT_EQ (inkIn (image, middle, scale) > 20, c.inkOnCap)
             << c.legendPlace << " '" << c.capText << "'";
         if (!geo.legendStrip.isEmpty())
+        {
             EXPECT_EQ (legendIn (image, geo.legendStrip.reduced (0, 1), scale) > 20, c.legend)
                 << c.legendPlace;
+        }
     }
 }
 
