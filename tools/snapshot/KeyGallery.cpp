@@ -83,9 +83,8 @@ public:
             auto* small = add (new PosedKey ("OCT", style, HardwareButton::onCap, false, false),
                                {836, top + 48, 60, 36});
             small->setLed (leds[0], [] { return true; });
-            auto* wrap = add (new PosedKey ("TWO\nLINES", style, HardwareButton::onCap, false, false),
-                              {904, top + 48, 84, 54});
-            juce::ignoreUnused (wrap);
+            add (new PosedKey ("TWO\nLINES", style, HardwareButton::onCap, false, false),
+                 {904, top + 48, 84, 54});
         }
 
         // Legends on the chassis, below and above, with and without LEDs, and a drag-out key.
