@@ -9,6 +9,7 @@
 // sizes. Exit code 0 when every file was written.
 
 #include "snapshot/EditorSubject.h"
+#include "snapshot/KeyGallery.h"
 #include "snapshot/LookGallery.h"
 #include "snapshot/SnapshotSubject.h"
 #include "snapshot/WidgetGallery.h"
@@ -47,7 +48,10 @@ int main (int argc, char* argv[])
     std::vector<tsr::snapshot::SnapshotSubject> subjects = tsr::snapshot::lookGallery();
     for (auto& subject : tsr::snapshot::widgetGallery())
         subjects.push_back (std::move (subject));
+    for (auto& keys : tsr::snapshot::keyGallery())
+        subjects.push_back (std::move (keys));
     subjects.push_back (tsr::snapshot::editorSubject());
+    subjects.push_back (tsr::snapshot::questionSubject());
 
     juce::String out;
     juce::StringArray chosen;

@@ -9,4 +9,7 @@ namespace tsr::snapshot
     screen theme being drawn. */
 SnapshotSubject editorSubject();
 
+/** "question": the editor asking a four-choice question on its question overlay. */
+SnapshotSubject questionSubject();
+
 } // namespace tsr::snapshot

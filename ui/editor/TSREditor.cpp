@@ -110,7 +110,7 @@ TSREditor::TSREditor (TSRProcessor& p)
     {
         auto* key = pageKeys.add (new ui::HardwareButton (pageNames[i], 4, 1));
         key->setCapText (juce::String (i + 1));
-        key->setLegendHeight (12.0f);
+        key->legendHeight = 12.0f;
         key->setLed (ledAmber, [this, i] { return currentPage == i; });
         key->setTooltip (pageTips[i]);
         key->onClick = [this, i] { showPage (i); };
@@ -183,15 +183,15 @@ TSREditor::TSREditor (TSRProcessor& p)
     // Transport and tempo.
     for (auto* key : {&recKey, &overdubKey, &stopKey, &playKey, &fromStartKey, &tapTempoKey, &clickKey})
     {
-        key->setLegendHeight (11.5f);
+        key->legendHeight = 11.5f;
         chassis.addAndMakeVisible (*key);
     }
-    recKey.setGlyph (4);
-    overdubKey.setGlyph (4);
-    stopKey.setGlyph (3);
-    playKey.setGlyph (2);
-    fromStartKey.setGlyph (2);
-    clickKey.setGlyph (9);
+    recKey.glyph = 4;
+    overdubKey.glyph = 4;
+    stopKey.glyph = 3;
+    playKey.glyph = 2;
+    fromStartKey.glyph = 2;
+    clickKey.glyph = 9;
     fromStartKey.setCapText ("START");
     tapTempoKey.setCapText ("TAP");
     recKey.setLed (ledRed, [this] { return recordLampLit (tsrProcessor.sequencerModel.recordMode); });
@@ -233,7 +233,7 @@ TSREditor::TSREditor (TSRProcessor& p)
     // Performance keys, RATE, MAIN VOLUME and the meters.
     for (auto* key : {&maxVelocityKey, &sixteenStepsKey, &noteRepeatKey})
     {
-        key->setLegendHeight (11.5f);
+        key->legendHeight = 11.5f;
         chassis.addAndMakeVisible (*key);
     }
     maxVelocityKey.setLed (ledGreen, [this] { return tsrProcessor.samplerEngine.fullLevel.load(); });
@@ -269,8 +269,8 @@ TSREditor::TSREditor (TSRProcessor& p)
             "sample bank.");
         chassis.addAndMakeVisible (*key);
     }
-    bankPreviousKey.setGlyph (5);
-    bankNextKey.setGlyph (6);
+    bankPreviousKey.glyph = 5;
+    bankNextKey.glyph = 6;
     bankPreviousKey.setTooltip ("Show the previous four banks.");
     bankNextKey.setTooltip ("Show the next four banks.");
     bankAddKey.setTooltip ("Create the next bank.");
@@ -332,11 +332,11 @@ TSREditor::TSREditor (TSRProcessor& p)
     // FX page keys, shown by the FX page.
     for (auto* key : {&padChainKey, &playWithFxKey, &fxStopKey})
     {
-        key->setLegendHeight (11.0f);
+        key->legendHeight = 11.0f;
         chassis.addChildComponent (*key);
     }
-    playWithFxKey.setGlyph (2);
-    fxStopKey.setGlyph (3);
+    playWithFxKey.glyph = 2;
+    fxStopKey.glyph = 3;
     playWithFxKey.setTooltip (
         "PLAY WITH FX: plays what this page edits with its effects - the pad (its sample's "
         "chain, then its own), or the whole sample through its chain. Every press starts "
@@ -681,20 +681,10 @@ bool TSREditor::isMidiLearnTarget (int)
     return false;
 }
 
-void TSREditor::ask (const juce::String&, const juce::String&, const juce::StringArray& choices,
+void TSREditor::ask (const juce::String& title, const juce::String& message, const juce::StringArray& choices,
                      std::function<void (int)> onChoice)
 {
-    // Until the question overlay can ask, every question is answered with its cancelling
-    // (last) choice, so no caller acts on a question nobody saw.
-    if (onChoice == nullptr)
-        return;
-    const int cancel = std::max (0, choices.size() - 1);
-    juce::MessageManager::callAsync (
-        [safe = juce::Component::SafePointer<TSREditor> (this), onChoice, cancel]
-        {
-            if (safe != nullptr)
-                onChoice (cancel);
-        });
+    askOverlay.show (title, message, choices, std::move (onChoice));
 }
 
 void TSREditor::showPadMenu (int, juce::Component&) {}
@@ -723,6 +713,10 @@ void TSREditor::tick()
 
     followControls();
     refreshables.refreshShowing();
+    // The job strip hides while no job runs and shows itself when one starts, so it is asked
+    // while hidden too; once shown, the walk above reaches it.
+    if (!jobStrip.isVisible() && chassis.isShowing())
+        jobStrip.refresh();
     // Controls pulse while a learn waits for the player's controller.
     if (tsrProcessor.midiMapping.isLearning())
         refreshables.repaintShowing();

@@ -185,6 +185,8 @@ public:
     ui::ProjectPanel& getProjectPanel() noexcept { return *projectPanel; }
     ui::SampleEditor& getSampleEditor() noexcept { return sampleEditor; }
     ui::AboutOverlay& getAboutOverlay() noexcept { return aboutOverlay; }
+    ui::AskOverlay& getAskOverlay() noexcept { return askOverlay; }
+    ui::JobStrip& getJobStrip() noexcept { return jobStrip; }
     ui::UpdateOverlay& getUpdateOverlay() noexcept { return updateOverlay; }
     ui::GrainOverlay& getGrainOverlay() noexcept { return grainOverlay; }
     LogoHotspot& getLogoHotspot() noexcept { return logoHotspot; }

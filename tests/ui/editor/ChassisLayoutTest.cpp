@@ -68,7 +68,7 @@ std::map<std::string, juce::Component*> nameChildren (TSREditor& editor)
                 name = "page " + juce::String (page);
         if (auto* key = dynamic_cast<tsr::ui::HardwareButton*> (child))
             name = key->getButtonText().isNotEmpty() ? key->getButtonText()
-                                                     : "glyph " + juce::String (key->getGlyph());
+                                                     : "glyph " + juce::String (key->glyph);
         else if (auto* stepper = dynamic_cast<tsr::ui::ChoiceStepper*> (child))
             name = stepper->getLabel();
 
