@@ -25,6 +25,12 @@
 //          pads, every pad four times a bar), 48 kHz
 //   light  the same voices and pattern; filter, EQ, compressor and reverb on in the pad
 //          chains only
+//   mixed  the dense scene with every chain on models and modes of its own: filter type and
+//          drive mode, compressor, drive, chorus, delay and reverb models, the lo-fi's law and
+//          anti-alias filter, the colour's converter on and off. Neighbouring chains (the ones
+//          the engine would run two at a time) differ in every one of them, which is what a
+//          project whose pads were dressed one by one costs; only the modules without a model
+//          (EQ, exciter) can still share a loop
 //
 // The samples loop and every note of the pattern lasts a bar, so each pad always holds four
 // voices: 64 sounding, the cap, with the released and stolen ones fading beside them.
@@ -50,8 +56,27 @@ constexpr std::array<const char*, 4> lightModules{"flt_on", "eq_on", "cmp_on", "
 enum class Scene
 {
     dense,
-    light
+    light,
+    mixed
 };
+
+/** A choice parameter's value for chain number c: c modulo the number of choices, so chains
+    c and c + 1 never agree. */
+struct ChoiceSpread
+{
+    const char* id;
+    int choices;
+};
+
+constexpr std::array<ChoiceSpread, 9> mixedChoices{{{"flt_type", 5},
+                                                    {"flt_dmode", 3},
+                                                    {"cmp_model", 5},
+                                                    {"drv_model", 5},
+                                                    {"lof_law", 2},
+                                                    {"lof_aa", 2},
+                                                    {"cho_mode", 6},
+                                                    {"dly_model", 5},
+                                                    {"rev_model", 5}}};
 
 /** One second of a chord of two sines with a little of their octave, different on every pad. */
 tsr::SampleAsset::Ptr loopSample (int pad)
@@ -99,9 +124,16 @@ public:
             for (const auto* module : scene == Scene::dense ? std::span<const char* const> (everyModule)
                                                             : std::span<const char* const> (lightModules))
                 set (p, module, 1.0f);
-            if (scene == Scene::dense)
+            if (scene != Scene::light)
                 for (const auto* module : everyModule)
                     set (tsr::PadTable::firstSlotRow + p, module, 1.0f);
+            if (scene == Scene::mixed)
+            {
+                // The slot chains are numbered after the pad chains, so a pad's two chains
+                // differ too.
+                mixModels (p, p);
+                mixModels (tsr::PadTable::firstSlotRow + p, p + numPads + 1);
+            }
             engine->ensurePadChains (p);
         }
 
@@ -152,6 +184,14 @@ public:
 
 private:
     void set (int row, const char* id, float value) { pads.setParam (row, tsr::paramIndexForId (id), value); }
+
+    /** Chain number c's models and modes; the converter (bits below 24) is on for odd c. */
+    void mixModels (int row, int c)
+    {
+        for (const auto& choice : mixedChoices)
+            set (row, choice.id, (float)(c % choice.choices));
+        set (row, "col_bits", c % 2 == 1 ? 12.0f : 24.0f);
+    }
 
     const int frames;
     tsr::PadTable pads;
@@ -222,11 +262,17 @@ void BM_LightScene (benchmark::State& state)
     runScene (state, Scene::light);
 }
 
+void BM_MixedScene (benchmark::State& state)
+{
+    runScene (state, Scene::mixed);
+}
+
 const bool scenesRegistered = []
 {
     const char* fixed = std::getenv ("TSR_SCENE_BLOCKS");
     for (auto* scene : {benchmark::RegisterBenchmark ("BM_DenseScene", BM_DenseScene),
-                        benchmark::RegisterBenchmark ("BM_LightScene", BM_LightScene)})
+                        benchmark::RegisterBenchmark ("BM_LightScene", BM_LightScene),
+                        benchmark::RegisterBenchmark ("BM_MixedScene", BM_MixedScene)})
     {
         scene->Arg (64)->Arg (256)->Arg (1024)->UseManualTime()->Unit (benchmark::kMicrosecond);
         if (fixed != nullptr && std::atoi (fixed) > 0)

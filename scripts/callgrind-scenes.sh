@@ -13,7 +13,7 @@ bench="$build_dir/bench/tsr_bench"
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-for scene in Dense Light; do
+for scene in Dense Light Mixed; do
     TSR_SCENE_BLOCKS=$blocks valgrind --tool=callgrind --callgrind-out-file="$out/$scene" \
         --toggle-collect='*SceneRig::timedBlock*' \
         "$bench" --benchmark_filter="BM_${scene}Scene/256/" > /dev/null 2> "$out/$scene.log"

@@ -554,26 +554,39 @@ void DriveModule::process (float* left, float* right, int n, const float* padPar
         processChunk (left + done, right + done, std::min (preparedFrames, n - done), padParams);
 }
 
+VectorForm DriveModule::samplingForm() noexcept
+{
+    return vectorForm() == VectorForm::fused ? VectorForm::fused : VectorForm::plain;
+}
+
+VectorForm DriveModule::upFormFor (int model) noexcept
+{
+    // The oversampler runs fused where the loops do, except MULTIBAND's way up: its rounding
+    // there, carried through the crossovers, moves MULTIBAND further than its sound may.
+    return model == multibandModel ? VectorForm::plain : samplingForm();
+}
+
 void DriveModule::processChunk (float* left, float* right, int n, const float* padParams)
 {
     const ChunkSetUp setUp = setUpChunk (padParams, n);
-    const BlockSettings& b = setUp.block;
-    const float W = setUp.W;
-
     float* io[]{left, right};
     juce::dsp::AudioBlock<float> block (io, 2, (size_t)n);
-    // The oversampler runs fused where the loops do, except MULTIBAND's way up: its rounding
-    // there, carried through the crossovers, moves MULTIBAND further than its sound may.
-    const VectorForm form = vectorForm();
-    const VectorForm sampling = form == VectorForm::fused ? VectorForm::fused : VectorForm::plain;
-    auto oversampled =
-        oversampler->processSamplesUp (block, b.model == multibandModel ? VectorForm::plain : sampling);
+    auto oversampled = oversampler->processSamplesUp (block, upFormFor (setUp.block.model));
+    saturate (oversampled, setUp);
+    oversampler->processSamplesDown (block, samplingForm());
+}
+
+void DriveModule::saturate (juce::dsp::AudioBlock<float>& oversampled, const ChunkSetUp& setUp) noexcept
+{
+    const BlockSettings& b = setUp.block;
+    const float W = setUp.W;
     const int total = (int)oversampled.getNumSamples();
     float* up[]{oversampled.getChannelPointer (0), oversampled.getChannelPointer (1)};
 
     // Fused, THICK and MULTIBAND move further than the sound may (their filters at 30 and
     // 150 Hz hold float states that a fused step rounds differently, and the difference lasts):
     // those two keep their filters unfused and fuse only the antiderivatives, which are double.
+    const VectorForm form = vectorForm();
     const auto saturate = [&] (auto plain, auto wide, auto fused)
     {
         if (form == VectorForm::fused)
@@ -606,49 +619,64 @@ void DriveModule::processChunk (float* left, float* right, int n, const float* p
                       &DriveModule::saturateBlockWide<multibandModel, true>);
             break;
     }
-
-    oversampler->processSamplesDown (block, sampling);
 }
 
 bool DriveModule::processPair (FxModule& partnerModule, const FxPairSide& a, const FxPairSide& b, int n)
 {
     auto& partner = static_cast<DriveModule&> (partnerModule);
-    // The pair keeps both sides' curves in four doubles, one 256-bit register, which the plain
-    // form has not. Sides prepared at one rate share every constant the rate sets.
-    const VectorForm form = vectorForm();
-    if (form == VectorForm::plain || &partner == this || oversampler == nullptr || partner.oversampler == nullptr ||
-        sampleRate != partner.sampleRate || channels.dcBlocker.R != partner.channels.dcBlocker.R ||
-        n > preparedFrames || n > partner.preparedFrames)
-        return false;
-    const int model = paramChoice (a.padParams[modelRow], 4);
-    if ((model != warmthModel && model != distModel) || paramChoice (b.padParams[modelRow], 4) != model)
-        return false;
-    if (!pairLanesAreCopies (model) || !partner.pairLanesAreCopies (model))
+    if (&partner == this || oversampler == nullptr || partner.oversampler == nullptr || n > preparedFrames ||
+        n > partner.preparedFrames)
         return false;
     if (n <= 0)
         return true;
+
+    // The curves of both sides share four doubles, one 256-bit register, which the plain form
+    // has not, only for WARMTH or DIST on both sides. Sides prepared at one rate share every
+    // constant the rate sets.
+    const VectorForm form = vectorForm();
+    const int model = paramChoice (a.padParams[modelRow], 4);
+    const bool curvesTogether = form != VectorForm::plain && sampleRate == partner.sampleRate &&
+                                channels.dcBlocker.R == partner.channels.dcBlocker.R &&
+                                (model == warmthModel || model == distModel) &&
+                                paramChoice (b.padParams[modelRow], 4) == model &&
+                                pairLanesAreCopies (model) && partner.pairLanesAreCopies (model);
 
     const ChunkSetUp setUpA = setUpChunk (a.padParams, n);
     const ChunkSetUp setUpB = partner.setUpChunk (b.padParams, n);
     float* ioA[]{a.left, a.right};
     float* ioB[]{b.left, b.right};
     juce::dsp::AudioBlock<float> blockA (ioA, 2, (size_t)n), blockB (ioB, 2, (size_t)n);
-    const VectorForm sampling = form == VectorForm::fused ? VectorForm::fused : VectorForm::plain;
+
+    // Whatever the models, the oversamplers are the same filters: they go up together where
+    // both sides take the same form, and always come down together.
+    const VectorForm upA = upFormFor (setUpA.block.model), upB = upFormFor (setUpB.block.model);
     auto [oversampledA, oversampledB] =
-        oversampler->processSamplesUpPair (*partner.oversampler, blockA, blockB, sampling);
-    const int total = (int)oversampledA.getNumSamples();
-    float* upA[]{oversampledA.getChannelPointer (0), oversampledA.getChannelPointer (1)};
-    float* upB[]{oversampledB.getChannelPointer (0), oversampledB.getChannelPointer (1)};
-    const auto saturate = [&] (auto wide, auto fused)
+        upA == upB ? oversampler->processSamplesUpPair (*partner.oversampler, blockA, blockB, upA)
+                   : std::array{oversampler->processSamplesUp (blockA, upA),
+                                partner.oversampler->processSamplesUp (blockB, upB)};
+    if (curvesTogether)
     {
-        (this->*(form == VectorForm::fused ? fused : wide)) (partner, upA, upB, total, setUpA.W, setUpB.W,
-                                                            setUpA.block, setUpB.block);
-    };
-    if (model == warmthModel)
-        saturate (&DriveModule::saturatePairWide<warmthModel>, &DriveModule::saturatePairFused<warmthModel>);
+        const int total = (int)oversampledA.getNumSamples();
+        float* upSamplesA[]{oversampledA.getChannelPointer (0), oversampledA.getChannelPointer (1)};
+        float* upSamplesB[]{oversampledB.getChannelPointer (0), oversampledB.getChannelPointer (1)};
+        const auto saturatePair = [&] (auto wide, auto fused)
+        {
+            (this->*(form == VectorForm::fused ? fused : wide)) (
+                partner, upSamplesA, upSamplesB, total, setUpA.W, setUpB.W, setUpA.block, setUpB.block);
+        };
+        if (model == warmthModel)
+            saturatePair (&DriveModule::saturatePairWide<warmthModel>,
+                          &DriveModule::saturatePairFused<warmthModel>);
+        else
+            saturatePair (&DriveModule::saturatePairWide<distModel>,
+                          &DriveModule::saturatePairFused<distModel>);
+    }
     else
-        saturate (&DriveModule::saturatePairWide<distModel>, &DriveModule::saturatePairFused<distModel>);
-    oversampler->processSamplesDownPair (*partner.oversampler, blockA, blockB, sampling);
+    {
+        saturate (oversampledA, setUpA);
+        partner.saturate (oversampledB, setUpB);
+    }
+    oversampler->processSamplesDownPair (*partner.oversampler, blockA, blockB, samplingForm());
     return true;
 }
 

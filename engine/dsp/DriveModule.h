@@ -49,8 +49,9 @@ public:
                   const FxTransport* transport) override;
     /** WARMTH or DIST beside the partner's same model, each side's two channels on two of the
         four float lanes and its two doubles on two of the four double lanes, in the wide and
-        fused forms. Declines the other models, mixed models, the plain form and sides at
-        different rates. */
+        fused forms. Other models, mixed models, the plain form and sides at different rates run
+        their curves each alone between oversamplers that still go up (where both sides take
+        the same form) and down together. Each side gets the bits of its own process call. */
     bool processPair (FxModule& partner, const FxPairSide& a, const FxPairSide& b, int n) override;
 
 private:
@@ -120,6 +121,11 @@ private:
     };
 
     void processChunk (float* left, float* right, int n, const float* padParams);
+    /** A chunk's model over its oversampled samples, in the form the processor allows. */
+    void saturate (juce::dsp::AudioBlock<float>& oversampled, const ChunkSetUp& setUp) noexcept;
+    /** The oversampler's form on the way down, and on the way up for a model. */
+    static VectorForm samplingForm() noexcept;
+    static VectorForm upFormFor (int model) noexcept;
     ChunkSetUp setUpChunk (const float* padParams, int n) noexcept;
     /** The records the paired models run hold each channel's value on lanes 2 and 3 as on 0 and
         1, so that a pair may carry only lanes 0 and 1 and give the copies back. */

@@ -254,6 +254,12 @@ template <int type, typename Input, typename Shape, typename Output>
                 y = lp * g.outputGain;
             else if constexpr (type == bp12)
                 y = bp * g.outputGain;
+            else if constexpr (type == oneStage)
+            {
+                // Every lane's output is worked out as its own type's loop works it out.
+                const Lanes highPass = (in - g.kA * bp - lp) * g.outputGain;
+                y = g.lowPass ? lp * g.outputGain : (g.bandPass ? bp * g.outputGain : highPass);
+            }
             else
                 y = (in - g.kA * bp - lp) * g.outputGain;
         }
@@ -266,7 +272,12 @@ template <int type, typename Input>
                                                                   Input&& input) noexcept
 {
     auto& [left, right] = channels;
-    const SvfGains g{splatLanes (s.inputGain), splatLanes (s.outputGain), splatLanes (left.a.k), splatLanes (left.b.k)};
+    const SvfGains g{splatLanes (s.inputGain),
+                     splatLanes (s.outputGain),
+                     splatLanes (left.a.k),
+                     splatLanes (left.b.k),
+                     LaneMask{},
+                     LaneMask{}};
     const auto output = [samples] (int i, Lanes y) __attribute__ ((always_inline))
     {
         samples[0][i] = y[0];
@@ -299,8 +310,13 @@ template <int type, typename Input>
     auto& [aLeft, aRight] = channels;
     auto& [bLeft, bRight] = partner.channels;
     const auto lanes = [] (float x, float y) { return Lanes{x, x, y, y}; };
-    const SvfGains g{lanes (sA.inputGain, sB.inputGain), lanes (sA.outputGain, sB.outputGain),
-                     lanes (aLeft.a.k, bLeft.a.k), lanes (aLeft.b.k, bLeft.b.k)};
+    const auto mask = [&lanes] (bool x, bool y) { return lanes (x ? 1.0f : 0.0f, y ? 1.0f : 0.0f) != 0.0f; };
+    const SvfGains g{lanes (sA.inputGain, sB.inputGain),
+                     lanes (sA.outputGain, sB.outputGain),
+                     lanes (aLeft.a.k, bLeft.a.k),
+                     lanes (aLeft.b.k, bLeft.b.k),
+                     mask (sA.type == lp12, sB.type == lp12),
+                     mask (sA.type == bp12, sB.type == bp12)};
     const auto output = [a, b] (int i, Lanes y) __attribute__ ((always_inline))
     {
         a[0][i] = y[0];
@@ -461,6 +477,22 @@ void FilterModule::processOversampled (juce::dsp::AudioBlock<float>& block, int 
                                  processOversampledPlain<t, m> (block);
                          }
                      });
+}
+
+void FilterModule::processOversampledAlone (juce::dsp::AudioBlock<float>& block, Kind kind,
+                                            bool fused) noexcept
+{
+    // LP24 WARM's own call weaves the oversampler into the ladder's loop; the ladder alone
+    // over the same samples gives the same bits.
+    if (kind.type == lp24 && kind.mode == warm)
+    {
+        if (fused)
+            processOversampledFused<lp24, warm> (block);
+        else
+            processOversampledPlain<lp24, warm> (block);
+    }
+    else
+        processOversampled (block, kind.type, kind.mode, fused);
 }
 
 FilterModule::Kind FilterModule::kindOf (const float* padParams) noexcept
@@ -663,18 +695,111 @@ void FilterModule::processOversampledPair (FilterModule& partner, juce::dsp::Aud
                      });
 }
 
+[[gnu::always_inline]] inline void FilterModule::stretchInputs (int mode, bool outputsApart,
+                                                                float* const* samples, int count,
+                                                                const Stretch& stretch, Lanes* out) noexcept
+{
+    const auto front = [&]<int m>() __attribute__ ((always_inline))
+    {
+        std::array<DoubleLanes, coefficientInterval> curveIn, integral;
+        driveStageCurves<m> (samples, count, stretch, curveIn.data(), integral.data());
+        if (outputsApart)
+            driveStageOutputs<m> (curveIn.data(), integral.data(), count, out);
+        else
+            for (int i = 0; i < count; ++i)
+                out[i] = driveStageOut<m> (curveIn[(size_t)i], integral[(size_t)i]);
+    };
+    if (mode == crunch)
+        front.template operator()<crunch>();
+    else if (mode == dist)
+        front.template operator()<dist>();
+    else
+        for (int i = 0; i < count; ++i)
+            out[i] = pairLanes (samples[0][i], samples[1][i]);
+}
+
+template <int shape, bool fused>
+[[gnu::always_inline]] inline void
+FilterModule::processShapePairAs (FilterModule& partner, juce::dsp::AudioBlock<float>& a,
+                                  juce::dsp::AudioBlock<float>& b, Kind kindA, Kind kindB) noexcept
+{
+    // As processOversampledPairAs, with each side's mode and type its own: the fused ladder
+    // takes a drive stage's output half apart, as LP24's own fused call does.
+    constexpr bool outputsApart = fused && shape == lp24;
+    const int total = (int)a.getNumSamples();
+    for (int start = 0; start < total; start += coefficientInterval)
+    {
+        const int count = std::min (coefficientInterval, total - start);
+        const Stretch& stretchA = nextStretch (kindA.type, kindA.mode, count);
+        const Stretch& stretchB = partner.nextStretch (kindB.type, kindB.mode, count);
+
+        float* samplesA[]{a.getChannelPointer (0) + start, a.getChannelPointer (1) + start};
+        float* samplesB[]{b.getChannelPointer (0) + start, b.getChannelPointer (1) + start};
+        std::array<std::array<Lanes, coefficientInterval>, 2> inputs;
+        stretchInputs (kindA.mode, outputsApart, samplesA, count, stretchA, inputs[0].data());
+        partner.stretchInputs (kindB.mode, outputsApart, samplesB, count, stretchB, inputs[1].data());
+        const auto input = [&inputs](int i) __attribute__ ((always_inline))
+        {
+            return __builtin_shufflevector (inputs[0][(size_t)i], inputs[1][(size_t)i], 0, 1, 4, 5);
+        };
+        if constexpr (shape == lp24)
+            ladder.processPair (partner.ladder, samplesA, samplesB, count, stretchA.ladder, stretchB.ladder,
+                                input);
+        else
+            svfPairChannels<shape> (partner, samplesA, samplesB, count, stretchA, stretchB, input);
+    }
+}
+
+template <int shape>
+void FilterModule::processShapePairPlain (FilterModule& partner, juce::dsp::AudioBlock<float>& a,
+                                          juce::dsp::AudioBlock<float>& b, Kind kindA, Kind kindB) noexcept
+{
+    processShapePairAs<shape, false> (partner, a, b, kindA, kindB);
+}
+
+template <int shape>
+void FilterModule::processShapePairFused (FilterModule& partner, juce::dsp::AudioBlock<float>& a,
+                                          juce::dsp::AudioBlock<float>& b, Kind kindA, Kind kindB) noexcept
+{
+    processShapePairAs<shape, true> (partner, a, b, kindA, kindB);
+}
+
+void FilterModule::processShapePair (FilterModule& partner, juce::dsp::AudioBlock<float>& a,
+                                     juce::dsp::AudioBlock<float>& b, Kind kindA, Kind kindB,
+                                     bool fused) noexcept
+{
+    const auto run = [&]<int shape>()
+    {
+        if (fused)
+            processShapePairFused<shape> (partner, a, b, kindA, kindB);
+        else
+            processShapePairPlain<shape> (partner, a, b, kindA, kindB);
+    };
+    const int shape = shapeOf (kindA.type);
+    if (shape == lp24)
+        run.template operator()<lp24>();
+    else if (shape == hp24)
+        run.template operator()<hp24>();
+    else
+        run.template operator()<oneStage>();
+}
+
 bool FilterModule::processPair (FxModule& partnerModule, const FxPairSide& a, const FxPairSide& b, int n)
 {
     auto& partner = static_cast<FilterModule&> (partnerModule);
-    const Kind kind = kindOf (a.padParams);
-    if (kind != kindOf (b.padParams) || preparedFrames != partner.preparedFrames)
+    if (&partner == this || preparedFrames != partner.preparedFrames)
         return false;
+    const Kind kindA = kindOf (a.padParams), kindB = kindOf (b.padParams);
     setTargets (a.padParams, a.transport);
     partner.setTargets (b.padParams, b.transport);
 
+    // Whatever the kinds, the oversamplers are the same filters: they go up together where
+    // both sides take the same form, and always come down together. The filters between run
+    // together where their recursions have the same shape, else each alone.
     const bool fused = useFusedVectors();
     const VectorForm downForm = fused ? VectorForm::fused : VectorForm::plain;
-    const VectorForm upForm = upFormFor (kind.type, kind.mode, fused);
+    const VectorForm upA = upFormFor (kindA.type, kindA.mode, fused),
+                     upB = upFormFor (kindB.type, kindB.mode, fused);
     for (int done = 0; done < n; done += preparedFrames)
     {
         const auto frames = (size_t)std::min (preparedFrames, n - done);
@@ -682,8 +807,18 @@ bool FilterModule::processPair (FxModule& partnerModule, const FxPairSide& a, co
         float* ioB[]{b.left + done, b.right + done};
         juce::dsp::AudioBlock<float> blockA (ioA, 2, frames), blockB (ioB, 2, frames);
         auto [oversampledA, oversampledB] =
-            oversampler->processSamplesUpPair (*partner.oversampler, blockA, blockB, upForm);
-        processOversampledPair (partner, oversampledA, oversampledB, kind.type, kind.mode, fused);
+            upA == upB ? oversampler->processSamplesUpPair (*partner.oversampler, blockA, blockB, upA)
+                       : std::array{oversampler->processSamplesUp (blockA, upA),
+                                    partner.oversampler->processSamplesUp (blockB, upB)};
+        if (kindA == kindB)
+            processOversampledPair (partner, oversampledA, oversampledB, kindA.type, kindA.mode, fused);
+        else if (shapeOf (kindA.type) == shapeOf (kindB.type))
+            processShapePair (partner, oversampledA, oversampledB, kindA, kindB, fused);
+        else
+        {
+            processOversampledAlone (oversampledA, kindA, fused);
+            partner.processOversampledAlone (oversampledB, kindB, fused);
+        }
         oversampler->processSamplesDownPair (*partner.oversampler, blockA, blockB, downForm);
     }
     return true;

@@ -30,10 +30,11 @@ public:
     void reset() override;
     void process (float* left, float* right, int n, const float* padParams,
                   const FxTransport* transport) override;
-    /** Runs two filters of one type and mode together: the partner's channels on the lanes
-        of the vectors this filter's leave idle, and the two oversamplers in one 256-bit vector
-        where the processor has it. Each side keeps its own smoothers, coefficients and states
-        and gets the bits its own process call gives. Declines where type or mode differ. */
+    /** Runs two filters together: the two oversamplers in one 256-bit vector where the
+        processor has it, whatever the types and modes, and, for one type and mode, the
+        partner's channels on the lanes of the vectors this filter's leave idle. Each side
+        keeps its own smoothers, coefficients and states and gets the bits its own process call
+        gives. */
     bool processPair (FxModule& partner, const FxPairSide& a, const FxPairSide& b, int n) override;
 
 private:
@@ -114,11 +115,22 @@ private:
     template <int mode>
     void driveStageCurves (float* const* samples, int count, const Stretch& stretch, DoubleLanes* curveIn,
                            DoubleLanes* integral) noexcept;
-    /** Per-lane gains of the state-variable types for one stretch. */
+    /** Per-lane gains of the state-variable types for one stretch; for a loop of oneStage, the
+        lanes whose side takes LP12's and BP12's output (the others take HP12's). */
     struct SvfGains
     {
         Lanes inputGain, outputGain, kA, kB;
+        LaneMask lowPass, bandPass;
     };
+    /** The loop of LP12, BP12 and HP12 at once, whose recursions are the same: each lane takes
+        its own type's output. */
+    static constexpr int oneStage = 5;
+    /** The shape of a type's recursion: the ladder (LP24), one state-variable stage (oneStage)
+        or two (HP24). Filters of one shape run together whatever their types and modes. */
+    static constexpr int shapeOf (int type) noexcept
+    {
+        return type == lp24 || type == hp24 ? type : oneStage;
+    }
     /** The state-variable types' loop, for one filter or a pair: shape (x) is the input stage,
         output (i, y) takes sample i's lanes. */
     template <int type, typename Input, typename Shape, typename Output>
@@ -127,6 +139,8 @@ private:
     template <int type, typename Input>
     void svfBothChannels (float* const* samples, int count, const Stretch& stretch, Input&& input) noexcept;
     void processOversampled (juce::dsp::AudioBlock<float>& block, int type, int mode, bool fused) noexcept;
+    /** processOversampled for any kind, LP24 WARM's ladder included. */
+    void processOversampledAlone (juce::dsp::AudioBlock<float>& block, Kind kind, bool fused) noexcept;
 
     /** The oversampled samples of a block in one type and mode, both channels on the lanes of
         one vector: plainly, compiled for AVX2 with FMA, and the body both share. With
@@ -164,6 +178,25 @@ private:
     template <int type, typename Input>
     void svfPairChannels (FilterModule& partner, float* const* a, float* const* b, int count, const Stretch& stretchA,
                           const Stretch& stretchB, Input&& input) noexcept;
+    /** A pair of one shape whose types or modes differ: each side's input half of a stretch
+        (the drive stage where its mode has one, as its own call rounds it) runs apart, the
+        recursions together. */
+    void processShapePair (FilterModule& partner, juce::dsp::AudioBlock<float>& a,
+                           juce::dsp::AudioBlock<float>& b, Kind kindA, Kind kindB, bool fused) noexcept;
+    template <int shape>
+    void processShapePairPlain (FilterModule& partner, juce::dsp::AudioBlock<float>& a,
+                                juce::dsp::AudioBlock<float>& b, Kind kindA, Kind kindB) noexcept;
+    template <int shape>
+    TSR_FUSED_VECTORS void processShapePairFused (FilterModule& partner, juce::dsp::AudioBlock<float>& a,
+                                                  juce::dsp::AudioBlock<float>& b, Kind kindA,
+                                                  Kind kindB) noexcept;
+    template <int shape, bool fused>
+    void processShapePairAs (FilterModule& partner, juce::dsp::AudioBlock<float>& a,
+                             juce::dsp::AudioBlock<float>& b, Kind kindA, Kind kindB) noexcept;
+    /** A stretch's inputs to the recursion in a mode known only at run time: the drive stage's
+        output (apart, unfused, where outputsApart) or the samples themselves. */
+    void stretchInputs (int mode, bool outputsApart, float* const* samples, int count, const Stretch& stretch,
+                        Lanes* out) noexcept;
     /** Calls body.template operator()<type, mode>() for the runtime type and mode. */
     template <typename Body>
     static void withTypeAndMode (int type, int mode, Body&& body) noexcept;

@@ -110,6 +110,33 @@ void LofiModule::beginBlock (const Block& b) noexcept
     }
 }
 
+LofiModule::ConverterLanes LofiModule::loadLanes() const noexcept
+{
+    const auto& [cl, cr] = channels;
+    return {SvfPair (cl.antiAliasA, cr.antiAliasA), SvfPair (cl.antiAliasB, cr.antiAliasB),
+            pairLanes (cl.current, cr.current), pairLanes (cl.previous, cr.previous)};
+}
+
+void LofiModule::storeLanes (const ConverterLanes& lanes) noexcept
+{
+    auto& [cl, cr] = channels;
+    lanes.antiAliasA.store (cl.antiAliasA, cr.antiAliasA);
+    lanes.antiAliasB.store (cl.antiAliasB, cr.antiAliasB);
+    cl.current = lanes.current[0];
+    cr.current = lanes.current[1];
+    cl.previous = lanes.previous[0];
+    cr.previous = lanes.previous[1];
+}
+
+void LofiModule::runStretch (float* left, float* right, int count, const Block& b, const float* afterTick,
+                             ConverterLanes& lanes, bool fused) noexcept
+{
+    if (fused)
+        runFused (left, right, count, b, afterTick, lanes);
+    else
+        run (left, right, count, b, afterTick, lanes);
+}
+
 void LofiModule::process (float* left, float* right, int n, const float* padParams, const FxTransport*)
 {
     const Block b = makeBlock (padParams);
@@ -118,26 +145,16 @@ void LofiModule::process (float* left, float* right, int n, const float* padPara
     // The clock runs ahead of the frames, a stretch at a time, in the plain form only: its phase
     // adds up every frame's advance, so a rounding apart would move later ticks between frames.
     // Both channels on the lanes of one vector; only the quantiser goes lane by lane.
-    auto& [cl, cr] = channels;
-    ConverterLanes lanes{SvfPair (cl.antiAliasA, cr.antiAliasA), SvfPair (cl.antiAliasB, cr.antiAliasB),
-                         pairLanes (cl.current, cr.current), pairLanes (cl.previous, cr.previous)};
+    ConverterLanes lanes = loadLanes();
     const bool fused = useFusedVectors();
     for (int start = 0; start < n; start += clockStretch)
     {
         const int count = std::min (clockStretch, n - start);
         float afterTick[clockStretch];
         runClock (count, b, afterTick);
-        if (fused)
-            runFused (left + start, right + start, count, b, afterTick, lanes);
-        else
-            run (left + start, right + start, count, b, afterTick, lanes);
+        runStretch (left + start, right + start, count, b, afterTick, lanes, fused);
     }
-    lanes.antiAliasA.store (cl.antiAliasA, cr.antiAliasA);
-    lanes.antiAliasB.store (cl.antiAliasB, cr.antiAliasB);
-    cl.current = lanes.current[0];
-    cr.current = lanes.current[1];
-    cl.previous = lanes.previous[0];
-    cr.previous = lanes.previous[1];
+    storeLanes (lanes);
 }
 
 /** A converter clock's phase and wander in locals for a stretch: as members, every step would
@@ -324,13 +341,30 @@ bool LofiModule::processPair (FxModule& partner, const FxPairSide& a, const FxPa
     auto& other = static_cast<LofiModule&> (partner);
     const Block blockA = makeBlock (a.padParams);
     const Block blockB = other.makeBlock (b.padParams);
-    if (&other == this || blockA.muLaw || blockB.muLaw || blockA.antiAlias != blockB.antiAlias)
+    if (&other == this)
         return false;
     beginBlock (blockA);
     other.beginBlock (blockB);
+    const bool fused = useFusedVectors();
+    if (blockA.muLaw || blockB.muLaw || blockA.antiAlias != blockB.antiAlias)
+    {
+        // The converters run each alone, their clocks, whose recursions have one shape, still
+        // side by side.
+        ConverterLanes lanesA = loadLanes(), lanesB = other.loadLanes();
+        for (int start = 0; start < n; start += clockStretch)
+        {
+            const int count = std::min (clockStretch, n - start);
+            float afterTickA[clockStretch], afterTickB[clockStretch];
+            runClocks (*this, other, count, blockA, blockB, afterTickA, afterTickB);
+            runStretch (a.left + start, a.right + start, count, blockA, afterTickA, lanesA, fused);
+            other.runStretch (b.left + start, b.right + start, count, blockB, afterTickB, lanesB, fused);
+        }
+        storeLanes (lanesA);
+        other.storeLanes (lanesB);
+        return true;
+    }
 
     PairedLanes lanes (*this, other, blockA, blockB);
-    const bool fused = useFusedVectors();
     for (int start = 0; start < n; start += clockStretch)
     {
         const int count = std::min (clockStretch, n - start);

@@ -28,8 +28,9 @@ public:
                   const FxTransport* transport) override;
 
     /** Two chains' linear converters run as one loop, the second chain's channels on the
-        lanes the first leaves idle, their clocks side by side; a mu-law converter, or sides
-        whose anti-alias filters differ, decline. */
+        lanes the first leaves idle, their clocks side by side; with a mu-law converter, or
+        sides whose anti-alias filters differ, only the clocks run side by side and each
+        converter alone. Each side gets the bits of its own process call. */
     bool processPair (FxModule& partner, const FxPairSide& a, const FxPairSide& b, int n) override;
 
 private:
@@ -75,6 +76,12 @@ private:
               ConverterLanes& lanes) noexcept;
     TSR_FUSED_VECTORS void runFused (float* left, float* right, int n, const Block& b, const float* afterTick,
                                      ConverterLanes& lanes) noexcept;
+    /** run or runFused. */
+    void runStretch (float* left, float* right, int count, const Block& b, const float* afterTick,
+                     ConverterLanes& lanes, bool fused) noexcept;
+    /** The channels' filters and held values on lanes, and back. */
+    ConverterLanes loadLanes() const noexcept;
+    void storeLanes (const ConverterLanes& lanes) noexcept;
     void runAs (float* left, float* right, int n, const Block& b, const float* afterTick,
                 ConverterLanes& lanes) noexcept;
 

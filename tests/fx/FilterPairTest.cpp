@@ -30,43 +30,53 @@ struct PairCase
 {
     std::string what;
     std::vector<ParamRow> a, b;
-    double share; // of the blocks that should run paired; below 0 for "some but not all"
+    double share; // of the blocks that should run paired
 };
 
-// Two filters of one type and mode run as a pair, each side with its own settings moving (the
-// drive on one side off while the other's is on, too), must give each side exactly the bits it
-// gets alone in every vector form, for every type in every mode; sides of different types or
-// modes decline, and a side that changes its mode part of the way pairs only while both agree.
+const char* typeNames[]{"LP24", "LP12", "BP12", "HP12", "HP24"};
+const char* modeNames[]{"WARM", "CRUNCH", "DIST"};
+
+std::string kindName (int type, int mode)
+{
+    return std::string (typeNames[type]) + " " + modeNames[mode];
+}
+
+// Two filters run as a pair, each side with its own settings moving (the drive on one side off
+// while the other's is on, too), must give each side exactly the bits it gets alone in every
+// vector form, for every type in every mode, and for sides of different types or modes, whose
+// oversamplers still run together; a side that changes its mode part of the way keeps pairing.
 TEST (FilterPair, EachSideGetsItsOwnBits)
 {
-    const char* typeNames[]{"LP24", "LP12", "BP12", "HP12", "HP24"};
-    const char* modeNames[]{"WARM", "CRUNCH", "DIST"};
     std::vector<PairCase> cases{
         {"LP24 WARM at its defaults beside a moving one", {ParamRow()}, moving (LP24, WARM), 1.0},
-        {"LP24 beside LP12", moving (LP24, WARM), moving (LP12, WARM), 0.0},
-        {"HP24 CRUNCH beside HP12 CRUNCH", moving (HP24, CRUNCH), moving (HP12, CRUNCH), 0.0},
-        {"LP24 WARM beside LP24 CRUNCH", moving (LP24, WARM), moving (LP24, CRUNCH), 0.0},
+        {"LP24 beside LP12", moving (LP24, WARM), moving (LP12, WARM), 1.0},
+        {"HP24 CRUNCH beside HP12 CRUNCH", moving (HP24, CRUNCH), moving (HP12, CRUNCH), 1.0},
+        {"LP24 WARM beside LP24 CRUNCH", moving (LP24, WARM), moving (LP24, CRUNCH), 1.0},
         {"LP24 WARM beside one that turns to CRUNCH and back",
          moving (LP24, WARM),
          {filter (LP24, 800.0f, 0.5f, WARM, 0.3f), filter (LP24, 800.0f, 0.5f, CRUNCH, 0.3f),
           filter (LP24, 3000.0f, 0.8f, WARM, 0.6f)},
-         -1.0},
+         1.0},
     };
     for (int type = LP24; type <= HP24; ++type)
         for (int mode = WARM; mode <= DIST; ++mode)
-            cases.push_back ({std::string (typeNames[type]) + " " + modeNames[mode] + ", both moving",
-                              moving (type, mode), moving (type, mode, true), 1.0});
+            cases.push_back ({kindName (type, mode) + ", both moving", moving (type, mode),
+                              moving (type, mode, true), 1.0});
+    // Every kind beside the kind after it and the one four after it, in the order type by type,
+    // mode by mode: every type meets another type, and every mode another mode.
+    constexpr int kinds = 15;
+    for (int k = 0; k < kinds; ++k)
+        for (const int step : {1, 4})
+        {
+            const int other = (k + step) % kinds;
+            cases.push_back ({kindName (k / 3, k % 3) + " beside " + kindName (other / 3, other % 3),
+                              moving (k / 3, k % 3), moving (other / 3, other % 3, true), 1.0});
+        }
     const auto make = [] { return std::make_unique<FilterModule>(); };
     for (const auto& c : cases)
     {
         const double share = expectPairGivesEachItsOwnBits (make, c.a, c.b, c.what);
-        if (c.share >= 0.0)
-            EXPECT_EQ (share, c.share) << c.what;
-        else
-        {
-            EXPECT_GT (share, 0.0) << c.what;
-            EXPECT_LT (share, 1.0) << c.what;
-        }
+        EXPECT_EQ (share, c.share) << c.what;
     }
 }
 

@@ -153,8 +153,16 @@ TEST (LofiPair, EachSideGetsItsOwnBits)
          {lofi (48000.0f, 14.0f, 1.0f, 0.0f, 1.0f), lofi (9000.0f, 4.0f, 0.5f, 0.0f, 1.0f)},
          {lofi (7000.0f, 7.0f, 0.4f, 0.0f, 1.0f), lofi (48000.0f, 20.0f, 0.0f, 0.0f, 0.6f)},
          1.0},
-        {"mu-law", {muLaw}, {muLaw}, 0.0},
-        {"anti-alias filter in one", {lofi (6000.0f, 10.0f, 0.3f, 1.0f, 1.0f)}, {ParamRow{}}, 0.0},
+        {"mu-law", {muLaw}, {muLaw}, 1.0},
+        {"anti-alias filter in one", {lofi (6000.0f, 10.0f, 0.3f, 1.0f, 1.0f)}, {ParamRow{}}, 1.0},
+        {"mu-law beside linear, both filtered",
+         {muLaw, lofi (30000.0f, 3.0f, 1.0f, 1.0f, 0.6f, 1.0f)},
+         {lofi (11025.0f, 8.0f, 0.1f, 1.0f, 0.9f)},
+         1.0},
+        {"linear turning to mu-law beside mu-law turning to linear",
+         {lofi (8000.0f, 6.0f, 0.5f, 0.0f, 1.0f), muLaw, lofi (48000.0f, 12.0f, 0.0f, 1.0f, 1.0f)},
+         {muLaw, lofi (22050.0f, 16.0f, 0.2f, 0.0f, 0.7f), lofi (4000.0f, 2.0f, 0.8f, 1.0f, 1.0f, 1.0f)},
+         1.0},
     };
     expectPairCases ([] { return std::make_unique<dsp::LofiModule>(); }, cases);
 }
