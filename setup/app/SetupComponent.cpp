@@ -71,9 +71,8 @@ SetupComponent::SetupComponent (Engine& e, SetupSystem& s, std::function<void()>
     licenceView.setColour (juce::TextEditor::backgroundColourId, colours::ink);
     licenceView.setColour (juce::TextEditor::textColourId, colours::muted);
     licenceView.setColour (juce::TextEditor::outlineColourId, colours::line);
+    licenceView.setColour (juce::ScrollBar::thumbColourId, colours::dim);
     licenceView.setIndents (12, 10);
-    licenceView.setText (juce::String::createStringFromData (SetupResources::EULA_txt, SetupResources::EULA_txtSize),
-                         true);
 
     const auto folders = installation.installed ? std::pair { installation.appDir, installation.vst3Dir } : [this]
     {
@@ -84,6 +83,11 @@ SetupComponent::SetupComponent (Engine& e, SetupSystem& s, std::function<void()>
     vst3FolderRow.setText (folders.second, false);
 
     setSize (780, 500);
+
+    // Given at its real size: text set into an editor without a size scrolls it away from
+    // its first lines.
+    licenceView.setText (juce::String::createStringFromData (SetupResources::EULA_txt, SetupResources::EULA_txtSize),
+                         true);
     show (installation.installed ? Page::maintenance : Page::welcome);
 }
 
@@ -203,6 +207,7 @@ void SetupComponent::show (Page newPage)
         child->setVisible (true);
 
     resized();
+
     repaint();
 }
 
