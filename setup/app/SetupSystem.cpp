@@ -132,6 +132,14 @@ bool createAdministratorsFolder (const juce::File& folder)
 class NativeSystem final : public SetupSystem
 {
 public:
+    // Outside Windows a running program's file may be deleted, but the run still copies it
+    // into the program folder: it goes when the run is over.
+    ~NativeSystem() override
+    {
+        for (const auto& file : deleteAtEnd)
+            file.deleteFile();
+    }
+
     juce::StringArray commandLineArguments() override
     {
 #if JUCE_WINDOWS
@@ -247,7 +255,8 @@ public:
 #if JUCE_WINDOWS
         return MoveFileExW (file.getFullPathName().toWideCharPointer(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
 #else
-        return file.deleteFile();
+        deleteAtEnd.add (file);
+        return true;
 #endif
     }
 
@@ -275,6 +284,8 @@ public:
     }
 
 private:
+    juce::Array<juce::File> deleteAtEnd;
+
 #if ! JUCE_WINDOWS
     // The parameters are one Windows command-line text on every system, split back by
     // Windows' own rules, so an item reaches the program as it left.

@@ -62,9 +62,9 @@ public:
         creates it; false for a name that already exists. */
     virtual bool createPrivateFolder (const juce::File& folder) = 0;
 
-    /** Deletes the file at the next restart (Windows: MoveFileExW with
-        MOVEFILE_DELAY_UNTIL_REBOOT). Elsewhere a running program's file may go at once, and
-        does. */
+    /** Deletes the file (or empty folder) at the next restart (Windows: MoveFileExW with
+        MOVEFILE_DELAY_UNTIL_REBOOT). Elsewhere, where a running program's file may be deleted,
+        when the layer goes at the end of the run. */
     virtual bool deleteAtRestart (const juce::File& file) = 0;
 
     /** A warning with one OK button; returns once it is closed. */

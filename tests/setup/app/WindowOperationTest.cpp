@@ -8,6 +8,7 @@
 #include "setup/app/SetupLook.h"
 
 #include "support/MessagePump.h"
+#include "ui/editor/OnScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@ juce::Colour stepBar (SetupComponent& pages, int step, int x)
 
 TEST (WindowOperation, InstallThenUninstallFromTheWindow)
 {
+    TSR_SKIP_WITHOUT_WINDOWS();
     AppRoot app;
     app.start (app.testArguments ({}));
     auto& engine = *app.startup->engine;

@@ -16,6 +16,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 PROGRAM, STANDALONE, BUNDLE = (os.path.abspath(p) for p in sys.argv[1:4])
 WINE = [os.path.abspath(p) for p in sys.argv[5:7]] if len(sys.argv) > 4 and sys.argv[4] == "--wine" else None
@@ -59,8 +60,11 @@ def main():
     for folder in (work, home, os.path.join(temp, "tmp")):
         os.makedirs(folder)
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
-               XDG_DATA_HOME=os.path.join(home, ".local/share"), XDG_CACHE_HOME=os.path.join(home, ".cache"),
-               TMPDIR=os.path.join(temp, "tmp"))
+               XDG_DATA_HOME=os.path.join(home, ".local/share"), XDG_CACHE_HOME=os.path.join(home, ".cache"))
+    # Wine keeps its server's socket in the temporary folder; the Windows program's own
+    # temporary folder lies inside the prefix, which is searched below.
+    if not WINE:
+        env["TMPDIR"] = os.path.join(temp, "tmp")
     if WINE:
         shutil.rmtree(WINE[1], ignore_errors=True)
         # The prefix is made before the run, so what wine writes there is not the program's.
@@ -127,6 +131,31 @@ def main():
     check(lines[0] == "OK" and lines[-1].startswith("installed 1.6.5: 1 files written, "), f"repair log {lines}")
     with open(eula, "rb") as f:
         check(f.read() == good, "repaired file")
+
+    # The installed setup started from its own folder runs from a copy: this process ends at
+    # once with 0, and the copy, started with --from-temp from a new folder below the test
+    # root, does the work and writes the log. The log only appears once it is complete.
+    relocated_log = os.path.join(work, "relocated.log")
+    command = ["/bin/bash", WINE[0], WINE[1]] if WINE else []
+    code = subprocess.run(command + [os.path.join(app, "ovrix Tessara Setup.exe"), "--test-root", native(root),
+                                     "--silent", "repair", "--log", native(relocated_log)],
+                          env=env, cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                          timeout=600).returncode
+    check(code == 0, f"relocating run exit code {code}")
+    deadline = time.monotonic() + 300
+    while not os.path.exists(relocated_log) and time.monotonic() < deadline:
+        time.sleep(0.2)
+    with open(relocated_log, "rb") as f:
+        lines = f.read().decode("utf-8").split("\r\n")
+    check(lines[0] == "OK" and lines[1].startswith("installed 1.6.5: 0 files written, "), f"relocated log {lines}")
+    os.remove(relocated_log)
+    copies = [os.path.join(d, f) for d, _, files in os.walk(os.path.join(root, "Temp")) for f in files]
+    if WINE:
+        # Windows deletes the copy at the next restart; until then it lies below the root.
+        check(all(os.path.basename(c) == "ovrix Tessara Setup (running).exe" for c in copies) and copies,
+              f"relocated copy {copies}")
+    else:
+        check(copies == [], f"relocated copy left: {copies}")
 
     # move
     moved_app = os.path.join(root, "Moved", "App")
