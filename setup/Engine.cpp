@@ -272,7 +272,11 @@ void Engine::createShortcuts (const InstallOptions& options)
 {
     removeShortcuts();
 
-    const auto program = fileInside (options.appDir, product::programFile);
+    auto program = fileInside (options.appDir, product::programFile);
+
+    if (! program.existsAsFile())
+        program = fileInside (options.appDir, product::nativeProgramFile);
+
     const auto hasProgram = options.standalone && program != juce::File() && program.existsAsFile();
     const auto setupPath = joinPath (options.appDir, { product::setupFile });
 
@@ -326,10 +330,40 @@ juce::StringArray Engine::findOldBundles (const InstallOptions& options) const
     return bundles;
 }
 
+bool Engine::isProgramFile (const juce::String& relative)
+{
+    return relative == product::programFile || relative == product::nativeProgramFile;
+}
+
+juce::int64 Engine::payloadUnpackedSize() const
+{
+    const void* data = nullptr;
+    size_t size = 0;
+
+    if (payload == nullptr || ! payload->getBytes (data, size) || data == nullptr || size == 0)
+        return 0;
+
+    juce::MemoryInputStream stream (data, size, false);
+    juce::ZipFile zip (stream);
+    juce::int64 total = 0;
+
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+        total += zip.getEntry (i)->uncompressedSize;
+
+    return total;
+}
+
 bool Engine::isInUse (const juce::String& appDir, const juce::String& vst3Dir) const
 {
-    return isFileLocked (fileInside (vst3Dir, product::moduleInBundle))
-           || isFileLocked (fileInside (appDir, product::programFile));
+    for (const auto* module : { product::moduleInBundle, product::nativeModuleInBundle })
+        if (isFileLocked (fileInside (vst3Dir, module)))
+            return true;
+
+    for (const auto* program : { product::programFile, product::nativeProgramFile })
+        if (isFileLocked (fileInside (appDir, program)))
+            return true;
+
+    return false;
 }
 
 juce::String Engine::install (const InstallOptions& options, const InstallState& state, const ProgressCallback& progress)

@@ -17,6 +17,15 @@ inline constexpr const char* setupFile = "ovrix Tessara Setup.exe";
 inline constexpr const char* bundleFolder = "ovrix Tessara.vst3";
 inline constexpr const char* oldBundleFolder = "TSR Tessara.vst3";
 inline constexpr const char* moduleInBundle = "ovrix Tessara.vst3/Contents/x86_64-win/ovrix Tessara.vst3";
+#if JUCE_WINDOWS
+inline constexpr const char* nativeProgramFile = "ovrix Tessara.exe";
+inline constexpr const char* nativeModuleInBundle = "ovrix Tessara.vst3/Contents/x86_64-win/ovrix Tessara.vst3";
+#else
+/** The Linux build's standalone program and plug-in module, which its payload carries beside
+    the names above. */
+inline constexpr const char* nativeProgramFile = "ovrix Tessara";
+inline constexpr const char* nativeModuleInBundle = "ovrix Tessara.vst3/Contents/x86_64-linux/ovrix Tessara.so";
+#endif
 inline constexpr const char* manifestFile = "install.xml";
 inline constexpr const char* settingsFile = "ovrix Tessara.settings";
 inline constexpr const char* profilesFolder = "Controller Profiles";
@@ -73,6 +82,13 @@ public:
     void createShortcuts (const InstallOptions& options);
     void removeShortcuts();
     juce::StringArray findOldBundles (const InstallOptions& options) const;
+
+    /** True for the standalone program's path in the program folder, by the Windows name or
+        the name of this system's build. */
+    static bool isProgramFile (const juce::String& relative);
+
+    /** The payload's unpacked size: the sum of its entries' sizes; 0 without a payload. */
+    juce::int64 payloadUnpackedSize() const;
 
     /** True when the plug-in module or the standalone program cannot be opened for writing. */
     bool isInUse (const juce::String& appDir, const juce::String& vst3Dir) const;

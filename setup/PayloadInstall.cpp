@@ -122,7 +122,7 @@ std::optional<PayloadInstall::Taken> PayloadInstall::take (const juce::String& e
     {
         const auto relative = name.substring (4);
 
-        if (! options.standalone && relative == product::programFile)
+        if (! options.standalone && Engine::isProgramFile (relative))
             return std::nullopt;
 
         return Taken { false, relative };
@@ -226,6 +226,11 @@ juce::String PayloadInstall::placeEntry (juce::ZipFile& zip, int index, const ju
         temporary.deleteFile();
         return linkOnTheWay (targetPath);
     }
+
+    // Outside Windows a program runs only with its execute bits, which the archive keeps in
+    // the upper half of an entry's external attributes.
+    if (constexpr juce::uint32 anyExecuteBit = 0111; ((entry->externalFileAttributes >> 16) & anyExecuteBit) != 0)
+        temporary.setExecutePermission (true);
 
     if (! files::putInPlace (target, temporary))
         return "Could not replace " + targetPath + ". Close every program that uses it and try again.";

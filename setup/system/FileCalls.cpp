@@ -82,7 +82,12 @@ bool replaceFile (const juce::File& target, const juce::File& replacement)
 bool copyFile (const juce::File& source, const juce::File& destination)
 {
     juce::FileInputStream in (source);
-    return in.openedOk() && writeNewFile (in, destination, in.getTotalLength());
+
+    if (! in.openedOk() || ! writeNewFile (in, destination, in.getTotalLength()))
+        return false;
+
+    // A copy of a program must run as the program does.
+    return ! (::access (source.getFullPathName().toRawUTF8(), X_OK) == 0) || destination.setExecutePermission (true);
 }
 
 // JUCE reads and writes whole seconds here; the installer's unchanged test needs

@@ -2,6 +2,11 @@
 
 #if JUCE_WINDOWS
  #include <windows.h>
+#else
+// The setup program links its archive in as these two symbols; a program without one (the
+// engine's tests) leaves them unresolved, and they read as null.
+extern "C" const char tsr_setup_payload_begin[] __attribute__ ((weak));
+extern "C" const char tsr_setup_payload_end[] __attribute__ ((weak));
 #endif
 
 namespace ovrix::setup
@@ -27,8 +32,15 @@ public:
         size = bytes;
         return true;
 #else
-        juce::ignoreUnused (data, size);
-        return false;
+        const char* begin = tsr_setup_payload_begin;
+        const char* end = tsr_setup_payload_end;
+
+        if (begin == nullptr || end <= begin)
+            return false;
+
+        data = begin;
+        size = static_cast<size_t> (end - begin);
+        return true;
 #endif
     }
 };

@@ -19,7 +19,8 @@ public:
     virtual bool getBytes (const void*& data, size_t& size) const = 0;
 
     /** The archive carried by the running program: on Windows the RT_RCDATA resource
-        "PAYLOAD" of the executable. Builds that carry none report no bytes. */
+        "PAYLOAD" of the executable, elsewhere the archive linked into it. Builds that carry
+        none report no bytes. */
     static std::shared_ptr<const Payload> embedded();
 
     /** An archive held in memory. */

@@ -1,6 +1,7 @@
 #include "Shell.h"
 
 #include "OutsideXml.h"
+#include "WindowsCom.h"
 #include "platform/PlatformPaths.h"
 
 #if JUCE_WINDOWS
@@ -23,29 +24,6 @@ juce::String shellFolder (int csidl)
     return SHGetSpecialFolderPathW (nullptr, buffer, csidl, FALSE) ? juce::String (buffer) : juce::String();
 }
 
-// COM is initialised for the calling thread for as long as one link is made or read, and
-// released again when this thread's initialisation was ours.
-struct ComScope
-{
-    ComScope() : ours (SUCCEEDED (CoInitializeEx (nullptr, COINIT_APARTMENTTHREADED))) {}
-    ~ComScope()
-    {
-        if (ours)
-            CoUninitialize();
-    }
-    const bool ours;
-};
-
-template <typename Interface>
-struct ComRef
-{
-    ~ComRef()
-    {
-        if (p != nullptr)
-            p->Release();
-    }
-    Interface* p = nullptr;
-};
 } // namespace
 
 juce::String knownFolder (KnownFolder which)

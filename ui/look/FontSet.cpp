@@ -85,6 +85,11 @@ juce::Typeface::Ptr makeTypeface (const FontSet::FaceData& face)
 
 } // namespace
 
+juce::Typeface::Ptr typefaceFromData (const void* data, std::size_t bytes)
+{
+    return makeTypeface ({data, bytes});
+}
+
 FontSet::FontSet (const std::array<FaceData, size>& facesToLoad)
 {
     for (size_t i = 0; i < faces.size(); ++i)

@@ -52,4 +52,8 @@ private:
     std::array<juce::Typeface::Ptr, size> faces;
 };
 
+/** A typeface made from the bytes of one embedded font file; empty when the bytes are not a
+    whole TrueType or OpenType file or the system's loader cannot read them. */
+juce::Typeface::Ptr typefaceFromData (const void* data, std::size_t bytes);
+
 } // namespace tsr::ui

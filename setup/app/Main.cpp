@@ -1,0 +1,3 @@
+#include "SetupApp.h"
+
+START_JUCE_APPLICATION (ovrix::setup::SetupApp)

@@ -1,0 +1,225 @@
+#!/usr/bin/python3
+"""The built setup program, run as a child process in a test root of its own through the
+whole silent cycle: install, update, repair, move, reset and uninstall, each judged by its
+exit code, its log and the files it leaves; then a failing run. Nothing may be written
+outside the test root.
+
+Usage: setup_cycle.py PROGRAM STANDALONE BUNDLE [--wine WINE_RUN PREFIX]
+
+With --wine the Windows program runs under wine (WINE_RUN is cmake/wine-run.sh) in a new
+private prefix, with the real Windows registry of that prefix: its test keys are read back
+with wine's reg.exe, and the prefix's own folders must hold nothing of the product.
+"""
+import filecmp
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+PROGRAM, STANDALONE, BUNDLE = (os.path.abspath(p) for p in sys.argv[1:4])
+WINE = [os.path.abspath(p) for p in sys.argv[5:7]] if len(sys.argv) > 4 and sys.argv[4] == "--wine" else None
+PRODUCT_KEY = r"HKCU\Software\ovrix\SetupTest\Product"
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAILED:", what, flush=True)
+
+
+def native(path):
+    """A path as the program sees it: under wine the Linux root is drive Z:."""
+    return "Z:" + path.replace("/", "\\") if WINE else path
+
+
+def run(args, env, cwd):
+    command = ["/bin/bash", WINE[0], WINE[1], PROGRAM] if WINE else [PROGRAM]
+    result = subprocess.run(command + args, env=env, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                            timeout=600)
+    return result.returncode
+
+
+def registry_value(name, env):
+    result = subprocess.run(["/bin/bash", WINE[0], WINE[1], "reg", "query", PRODUCT_KEY, "/v", name], env=env,
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
+    for line in result.stdout.decode(errors="replace").splitlines():
+        parts = line.split()
+        if len(parts) >= 3 and parts[0] == name:
+            return line.split(parts[1], 1)[1].strip()
+    return None
+
+
+def main():
+    temp = tempfile.mkdtemp(prefix="setup-cycle-")
+    root = os.path.join(temp, "root")
+    work = os.path.join(temp, "work")
+    home = os.path.join(temp, "home")
+    for folder in (work, home, os.path.join(temp, "tmp")):
+        os.makedirs(folder)
+    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+               XDG_DATA_HOME=os.path.join(home, ".local/share"), XDG_CACHE_HOME=os.path.join(home, ".cache"))
+    # Wine keeps its server's socket in the temporary folder; the Windows program's own
+    # temporary folder lies inside the prefix, which is searched below.
+    if not WINE:
+        env["TMPDIR"] = os.path.join(temp, "tmp")
+    if WINE:
+        shutil.rmtree(WINE[1], ignore_errors=True)
+        # The prefix is made before the run, so what wine writes there is not the program's.
+        subprocess.run(["/bin/bash", WINE[0], WINE[1]], env=env, check=True, timeout=600)
+        subprocess.run(["/bin/bash", WINE[0], WINE[1], "reg", "delete", r"HKCU\Software\ovrix", "/f"], env=env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+
+    program_file = "ovrix Tessara.exe" if WINE else "ovrix Tessara"
+    module = "ovrix Tessara.vst3/Contents/" + ("x86_64-win/ovrix Tessara.vst3" if WINE else "x86_64-linux/ovrix Tessara.so")
+    app = os.path.join(root, "Program Files", "ovrix", "ovrix Tessara")
+    vst3 = os.path.join(root, "Common Files", "VST3")
+    log = os.path.join(work, "setup.log")
+
+    def silent(*operation):
+        code = run(["--test-root", native(root), "--log", native(log), "--silent"] + list(operation), env, work)
+        with open(log, "rb") as f:
+            data = f.read()
+        check(not data.startswith(b"\xef\xbb\xbf"), "no byte-order mark")
+        check(data.endswith(b"\r\n") and b"\n" not in data.replace(b"\r\n", b""), "CR LF line ends")
+        return code, data.decode("utf-8").split("\r\n")[:-1]
+
+    # install
+    code, lines = silent("install")
+    check(code == 0, f"install exit code {code}")
+    check(lines[0] == "OK", f"install log {lines}")
+    check(lines[-1].startswith("installed 1.6.5: ") and lines[-1].endswith(" unchanged"), f"install summary {lines}")
+    check(filecmp.cmp(os.path.join(app, program_file), STANDALONE, shallow=False), "standalone program installed")
+    check(filecmp.cmp(os.path.join(vst3, module), os.path.join(BUNDLE, module.split("/", 1)[1]), shallow=False),
+          "plug-in module installed")
+    for name in ("EULA.txt", "install.xml", "ovrix Tessara Setup.exe", "licenses/OFL-IBMPlex.txt"):
+        check(os.path.isfile(os.path.join(app, name)), f"installed {name}")
+    if not WINE:
+        check(os.access(os.path.join(app, program_file), os.X_OK), "the program runs")
+    check(os.path.isfile(os.path.join(root, "Start Menu", "ovrix Tessara", "ovrix Tessara.lnk")), "start-menu link")
+    if WINE:
+        check(registry_value("Version", env) == "1.6.5", "registry version after install")
+
+    # update: an older installation that listed a file this version no longer has
+    manifest = os.path.join(app, "install.xml")
+    with open(manifest, encoding="utf-8") as f:
+        text = f.read()
+    text = text.replace('version="1.6.5"', 'version="1.6.4"')
+    text = text.replace("</ovrixInstall>", '  <File root="app" path="old notes.txt"/>\n</ovrixInstall>')
+    with open(manifest, "w", encoding="utf-8") as f:
+        f.write(text)
+    with open(os.path.join(app, "old notes.txt"), "w") as f:
+        f.write("from 1.6.4")
+    code, lines = silent("install")
+    check(code == 0, f"update exit code {code}")
+    check(lines[:2] == ["OK", "removed old notes.txt"], f"update log {lines}")
+    check(lines[-1].startswith("installed 1.6.5: 0 files written, "), f"update summary {lines}")
+    check(not os.path.exists(os.path.join(app, "old notes.txt")), "stale file removed")
+    with open(manifest, encoding="utf-8") as f:
+        check('version="1.6.5"' in f.read(), "manifest records 1.6.5")
+
+    # repair: a damaged file of the right length is written again
+    eula = os.path.join(app, "EULA.txt")
+    with open(eula, "rb") as f:
+        good = f.read()
+    with open(eula, "wb") as f:
+        f.write(b"x" * len(good))
+    code, lines = silent("repair")
+    check(code == 0, f"repair exit code {code}")
+    check(lines[0] == "OK" and lines[-1].startswith("installed 1.6.5: 1 files written, "), f"repair log {lines}")
+    with open(eula, "rb") as f:
+        check(f.read() == good, "repaired file")
+
+    # The installed setup started from its own folder runs from a copy: this process ends at
+    # once with 0, and the copy, started with --from-temp from a new folder below the test
+    # root, does the work and writes the log. The log only appears once it is complete.
+    relocated_log = os.path.join(work, "relocated.log")
+    command = ["/bin/bash", WINE[0], WINE[1]] if WINE else []
+    code = subprocess.run(command + [os.path.join(app, "ovrix Tessara Setup.exe"), "--test-root", native(root),
+                                     "--silent", "repair", "--log", native(relocated_log)],
+                          env=env, cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                          timeout=600).returncode
+    check(code == 0, f"relocating run exit code {code}")
+    deadline = time.monotonic() + 300
+    while not os.path.exists(relocated_log) and time.monotonic() < deadline:
+        time.sleep(0.2)
+    with open(relocated_log, "rb") as f:
+        lines = f.read().decode("utf-8").split("\r\n")
+    check(lines[0] == "OK" and lines[1].startswith("installed 1.6.5: 0 files written, "), f"relocated log {lines}")
+    os.remove(relocated_log)
+    copies = [os.path.join(d, f) for d, _, files in os.walk(os.path.join(root, "Temp")) for f in files]
+    if WINE:
+        # Windows deletes the copy at the next restart; until then it lies below the root.
+        check(all(os.path.basename(c) == "ovrix Tessara Setup (running).exe" for c in copies) and copies,
+              f"relocated copy {copies}")
+    else:
+        check(copies == [], f"relocated copy left: {copies}")
+
+    # move
+    moved_app = os.path.join(root, "Moved", "App")
+    moved_vst3 = os.path.join(root, "Moved", "VST3")
+    code, lines = silent("move", "--appdir", native(moved_app), "--vst3dir", native(moved_vst3))
+    check(code == 0, f"move exit code {code}")
+    check(lines[0] == "OK", f"move log {lines}")
+    check(os.path.isfile(os.path.join(moved_app, program_file)), "moved program")
+    check(os.path.isfile(os.path.join(moved_vst3, module)), "moved plug-in")
+    check(not os.path.exists(os.path.join(app, program_file)), "old program gone")
+    check(not os.path.exists(os.path.join(vst3, module)), "old plug-in gone")
+    if WINE:
+        check(registry_value("InstallDir", env) == native(moved_app), "registry records the move")
+
+    # reset
+    user_data = os.path.join(root, "AppData", "ovrix Tessara")
+    os.makedirs(os.path.join(user_data, "Controller Profiles"), exist_ok=True)
+    with open(os.path.join(user_data, "ovrix Tessara.settings"), "w") as f:
+        f.write("<settings/>")
+    with open(os.path.join(user_data, "Controller Profiles", "pad.xml"), "w") as f:
+        f.write("<profile/>")
+    code, lines = silent("reset")
+    check(code == 0, f"reset exit code {code}")
+    check(lines == ["OK", "removed the standalone audio settings", "removed the saved controller profiles"],
+          f"reset log {lines}")
+    check(not os.path.exists(os.path.join(user_data, "ovrix Tessara.settings")), "settings reset")
+    check(os.listdir(os.path.join(user_data, "Controller Profiles")) == [], "profiles reset")
+
+    # uninstall, with the user's settings
+    code, lines = silent("uninstall", "--user-data")
+    check(code == 0, f"uninstall exit code {code}")
+    check(lines == ["OK", "uninstalled 1.6.5"], f"uninstall log {lines}")
+    check(not os.path.exists(moved_app) and not os.path.exists(os.path.join(moved_vst3, "ovrix Tessara.vst3")),
+          "program and plug-in removed")
+    check(not os.path.exists(user_data), "user data removed")
+    check(not os.path.exists(os.path.join(root, "Start Menu", "ovrix Tessara")), "links removed")
+    if WINE:
+        check(registry_value("InstallDir", env) is None, "registry records removed")
+
+    # and a failure: nothing is installed any more
+    code, lines = silent("uninstall")
+    check(code == 1, f"second uninstall exit code {code}")
+    check(lines == ["ERROR ovrix Tessara is not installed.", ""], f"second uninstall log {lines}")
+
+    # Nothing outside the root: the work folder holds the log alone, home and tmp nothing.
+    check(sorted(os.listdir(work)) == ["setup.log"], f"work folder {os.listdir(work)}")
+    for folder in (home, os.path.join(temp, "tmp")):
+        found = [os.path.join(d, f) for d, _, files in os.walk(folder) for f in files]
+        check(found == [], f"written outside the root: {found}")
+    if WINE:
+        found = [os.path.join(d, n) for d, dirs, files in os.walk(os.path.join(WINE[1], "drive_c"))
+                 for n in dirs + files if "ovrix" in n.lower()]
+        check(found == [], f"written into the prefix: {found}")
+        result = subprocess.run(["/bin/bash", WINE[0], WINE[1], "reg", "query", r"HKLM\Software\ovrix"], env=env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+        check(result.returncode != 0, "no machine-wide registry key")
+
+    if not failures:
+        shutil.rmtree(temp, ignore_errors=True)
+        print("the whole cycle passed")
+    else:
+        print("kept for a look:", temp)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
