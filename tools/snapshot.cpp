@@ -10,6 +10,7 @@
 
 #include "snapshot/EditorSubject.h"
 #include "snapshot/LookGallery.h"
+#include "snapshot/OverlaySubjects.h"
 #include "snapshot/SnapshotSubject.h"
 #include "ui/look/LookSettings.h"
 
@@ -45,6 +46,8 @@ int main (int argc, char* argv[])
 
     std::vector<tsr::snapshot::SnapshotSubject> subjects = tsr::snapshot::lookGallery();
     subjects.push_back (tsr::snapshot::editorSubject());
+    for (auto& subject : tsr::snapshot::overlaySubjects())
+        subjects.push_back (std::move (subject));
 
     juce::String out;
     juce::StringArray chosen;

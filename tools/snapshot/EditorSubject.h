@@ -2,11 +2,22 @@
 
 #include "snapshot/SnapshotSubject.h"
 
+#include <functional>
+
+namespace tsr
+{
+class TSREditor;
+}
+
 namespace tsr::snapshot
 {
 
 /** "editor": the instrument's whole editor, 1400 x 900, opened on a fresh processor in the
     screen theme being drawn. */
 SnapshotSubject editorSubject();
+
+/** The whole editor on a fresh processor as editorSubject draws it, with prepare called on the
+    editor once it is built (to open an overlay, say). */
+std::unique_ptr<juce::Component> makeEditorPicture (std::function<void (TSREditor&)> prepare);
 
 } // namespace tsr::snapshot

@@ -13,8 +13,11 @@ PaperButton::PaperButton (const juce::String& text, bool isPrimaryKey) : juce::B
 void PaperButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     const auto area = getLocalBounds().reduced (1).toFloat();
-    // isEnabled is false too when a parent is disabled.
-    const float f = isEnabled() ? 1.0f : 0.35f;
+    // isEnabled is false too when a parent is disabled; a disabled key shows no hover or press.
+    const bool enabled = isEnabled();
+    const float f = enabled ? 1.0f : 0.35f;
+    highlighted = highlighted && enabled;
+    down = down && enabled;
     juce::Colour text;
 
     if (primary)
