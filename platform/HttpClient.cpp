@@ -3,10 +3,13 @@
 #include <mutex>
 
 #if JUCE_WINDOWS
- #include <atomic>
  #include <chrono>
  #include <condition_variable>
+ #include <string>
  #include <thread>
+ #include <utility>
+ #include <windows.h>
+ #include <wininet.h>
 #endif
 
 #if ! JUCE_WINDOWS
@@ -19,12 +22,6 @@ namespace
 {
 std::mutex trustLock;
 juce::File trustedBundle;
-
-juce::File trustForTesting()
-{
-    const std::lock_guard<std::mutex> guard (trustLock);
-    return trustedBundle;
-}
 
 // Stops the hook from outliving the request object it points at, however the request ends.
 struct ScopedAbortHook
@@ -48,6 +45,38 @@ bool aborted (const HttpRequest& request) { return request.abort != nullptr && r
 
 #if JUCE_WINDOWS
 
+using Clock = std::chrono::steady_clock;
+
+// The end of a request in time, when it has one.
+class Deadline
+{
+public:
+    explicit Deadline (int deadlineMs)
+        : ms (deadlineMs), end (Clock::now() + std::chrono::milliseconds (deadlineMs))
+    {
+    }
+
+    bool hasPassed() const { return ms > 0 && Clock::now() >= end; }
+
+    // How long a blocking call may wait: `limitMs`, or less when the deadline comes first.
+    DWORD bound (int limitMs) const
+    {
+        auto wait = (juce::int64) juce::jmax (1, limitMs);
+
+        if (ms > 0)
+        {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (end - Clock::now());
+            wait = juce::jmin (wait, (juce::int64) left.count());
+        }
+
+        return (DWORD) juce::jmax<juce::int64> (1, wait);
+    }
+
+private:
+    int ms;
+    Clock::time_point end;
+};
+
 // Runs `expire` on a thread of its own once the deadline passes, unless the request has ended
 // by then; the destructor ends the watch and waits for it.
 class DeadlineWatch
@@ -60,10 +89,7 @@ public:
                 std::unique_lock<std::mutex> guard (lock);
 
                 if (! wake.wait_for (guard, std::chrono::milliseconds (deadlineMs), [this] { return ended; }))
-                {
-                    expired = true;
                     expire();
-                }
             });
     }
 
@@ -80,15 +106,127 @@ public:
             watcher.join();
     }
 
-    bool hasExpired() const noexcept { return expired.load(); }
-
 private:
     std::mutex lock;
     std::condition_variable wake;
     bool ended = false;
-    std::atomic<bool> expired { false };
     std::thread watcher;
 };
+
+void setTimeout (HINTERNET handle, DWORD option, DWORD ms)
+{
+    InternetSetOptionW (handle, option, &ms, sizeof (ms));
+}
+
+// The WinINet handles of one request. The abort's hook and the deadline's watch close them
+// from other threads, which on Windows breaks a call blocked in them; once closed, nothing
+// opens them again.
+class RequestHandles
+{
+public:
+    ~RequestHandles() { close(); }
+
+    // Session, connection and request for a GET of the request's address, or nullptr; none of
+    // these calls waits on the network.
+    HINTERNET open (const HttpRequest& request, const Deadline& deadline)
+    {
+        const auto& url = request.url;
+        URL_COMPONENTSW parts {};
+        parts.dwStructSize = sizeof (parts);
+        parts.dwHostNameLength = 1;
+        parts.dwUrlPathLength = 1;
+        parts.dwExtraInfoLength = 1;
+
+        if (! InternetCrackUrlW (url.toWideCharPointer(), 0, 0, &parts)
+            || (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS))
+            return nullptr;
+
+        const std::wstring host (parts.lpszHostName, parts.dwHostNameLength);
+        std::wstring path (parts.lpszUrlPath, parts.dwUrlPathLength);
+        path.append (parts.lpszExtraInfo, parts.dwExtraInfoLength);
+
+        if (path.empty())
+            path = L"/";
+
+        const std::lock_guard<std::mutex> guard (lock);
+
+        if (closed)
+            return nullptr;
+
+        session = InternetOpenW (L"ovrix Tessara", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+
+        if (session == nullptr)
+            return nullptr;
+
+        DWORD noDialling = 1;
+        InternetSetOptionW (session, INTERNET_OPTION_DISABLE_AUTODIAL, &noDialling, sizeof (noDialling));
+        setTimeout (session, INTERNET_OPTION_CONNECT_TIMEOUT, deadline.bound (request.connectTimeoutMs));
+
+        connection = InternetConnectW (session, host.c_str(), parts.nPort, nullptr, nullptr,
+                                       INTERNET_SERVICE_HTTP, 0, 0);
+
+        if (connection == nullptr)
+            return nullptr;
+
+        // Redirects are the caller's to follow; certificates are checked as the system does.
+        auto flags = (DWORD) (INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_COOKIES
+                              | INTERNET_FLAG_NO_AUTO_REDIRECT | INTERNET_FLAG_NO_UI);
+
+        if (parts.nScheme == INTERNET_SCHEME_HTTPS)
+            flags |= INTERNET_FLAG_SECURE;
+
+        exchange = HttpOpenRequestW (connection, L"GET", path.c_str(), nullptr, nullptr, nullptr, flags, 0);
+
+        // Any wait for the server's bytes ends by the stall timeout, or by the deadline when
+        // that comes first. Set on the request before it is sent: wine takes a session's send
+        // and receive timeouts as no-ops, and a request's only when its connection is made.
+        if (exchange != nullptr)
+        {
+            setTimeout (exchange, INTERNET_OPTION_SEND_TIMEOUT, deadline.bound (request.stallTimeoutMs));
+            setTimeout (exchange, INTERNET_OPTION_RECEIVE_TIMEOUT, deadline.bound (request.stallTimeoutMs));
+        }
+
+        return exchange;
+    }
+
+    void close()
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        closed = true;
+
+        for (auto* h : { &exchange, &connection, &session })
+            if (*h != nullptr)
+                InternetCloseHandle (std::exchange (*h, nullptr));
+    }
+
+private:
+    std::mutex lock;
+    bool closed = false;
+    HINTERNET session = nullptr, connection = nullptr, exchange = nullptr;
+};
+
+juce::String queryHeader (HINTERNET request, DWORD header)
+{
+    DWORD bytes = 0;
+
+    if (HttpQueryInfoW (request, header, nullptr, &bytes, nullptr) || GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+        return {};
+
+    juce::HeapBlock<wchar_t> text (bytes / sizeof (wchar_t) + 1, true);
+
+    if (! HttpQueryInfoW (request, header, text.get(), &bytes, nullptr))
+        return {};
+
+    return juce::String (text.get());
+}
+
+// The body's length from its head, or -1 when the head does not say.
+juce::int64 contentLength (HINTERNET request)
+{
+    const auto text = queryHeader (request, HTTP_QUERY_CONTENT_LENGTH).trim();
+    const auto digits = text.isNotEmpty() && text.containsOnly ("0123456789") && text.length() < 19;
+    return digits ? text.getLargeIntValue() : -1;
+}
 
 HttpResponse get (const HttpRequest& request, const HttpBodyConsumer& consumeBody)
 {
@@ -100,32 +238,41 @@ HttpResponse get (const HttpRequest& request, const HttpBodyConsumer& consumeBod
         return response;
     }
 
-    // WinINet applies this time to connecting and to every receive, so a stalled server
-    // ends the request as well.
-    juce::WebInputStream stream (juce::URL (request.url), false);
-    stream.withExtraHeaders (request.extraHeaders)
-        .withConnectionTimeout (juce::jmax (request.connectTimeoutMs, request.stallTimeoutMs))
-        .withNumRedirectsToFollow (0);
+    const Deadline deadline (request.deadlineMs);
+    RequestHandles handles;
+    const ScopedAbortHook hook (request.abort, [&handles] { handles.close(); });
+    const DeadlineWatch watch (request.deadlineMs, [&handles] { handles.close(); });
+    const auto handle = handles.open (request, deadline);
+    const auto headers = request.extraHeaders;
+    const auto* headerText = headers.isEmpty() ? nullptr : headers.toWideCharPointer();
 
-    const ScopedAbortHook hook (request.abort, [&stream] { stream.cancel(); });
-    const DeadlineWatch deadline (request.deadlineMs, [&stream] { stream.cancel(); });
-
-    if (! stream.connect (nullptr) || aborted (request) || deadline.hasExpired())
+    if (handle == nullptr
+        || ! HttpSendRequestW (handle, headerText, headerText == nullptr ? 0 : (DWORD) -1L, nullptr, 0)
+        || aborted (request) || deadline.hasPassed())
     {
         response.stopped = aborted (request);
         return response;
     }
 
-    response.statusCode = stream.getStatusCode();
-    response.location = stream.getResponseHeaders()["Location"];
+    DWORD status = 0, statusSize = sizeof (status);
+
+    if (HttpQueryInfoW (handle, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &statusSize, nullptr))
+        response.statusCode = (int) status;
+
+    response.location = queryHeader (handle, HTTP_QUERY_LOCATION);
 
     if (response.statusCode != 200)
         return response;
 
-    const auto expected = stream.getTotalLength();
+    const auto expected = contentLength (handle);
     juce::int64 received = 0;
-    juce::HeapBlock<char> buffer (65536);
+    constexpr DWORD bufferSize = 65536;
+    juce::HeapBlock<char> buffer (bufferSize);
 
+    // A read asks only for what has arrived, so the deadline and the abort are looked at again
+    // with every piece: a read of more waits until it is all there, and a trickling server
+    // would hold it far past both (wine 8 waits so even after the handle is closed). Waiting
+    // for the next piece ends by the receive timeout when the server sends nothing more.
     for (;;)
     {
         if (aborted (request))
@@ -134,13 +281,30 @@ HttpResponse get (const HttpRequest& request, const HttpBodyConsumer& consumeBod
             break;
         }
 
-        const auto count = stream.read (buffer.get(), 65536);
+        if (deadline.hasPassed())
+            break;
 
-        if (count <= 0)
+        DWORD ready = 0;
+
+        if (! InternetQueryDataAvailable (handle, &ready, 0, 0))
         {
-            // WinINet ends a failed read like the end of the body; the length tells them apart,
-            // and a closed stream past the deadline is never a whole body.
-            response.complete = ! aborted (request) && ! deadline.hasExpired()
+            response.stopped = aborted (request);
+            break;
+        }
+
+        DWORD count = 0;
+
+        if (ready > 0 && ! InternetReadFile (handle, buffer.get(), juce::jmin (ready, bufferSize), &count))
+        {
+            response.stopped = aborted (request);
+            break;
+        }
+
+        if (count == 0)
+        {
+            // A closed connection ends like the body; the length tells them apart, and a
+            // request past its deadline is never whole.
+            response.complete = ! aborted (request) && ! deadline.hasPassed()
                                 && (expected < 0 || received == expected);
             response.stopped = aborted (request);
             break;
@@ -159,6 +323,12 @@ HttpResponse get (const HttpRequest& request, const HttpBodyConsumer& consumeBod
 }
 
 #else
+
+juce::File trustForTesting()
+{
+    const std::lock_guard<std::mutex> guard (trustLock);
+    return trustedBundle;
+}
 
 struct Transfer
 {

@@ -9,14 +9,17 @@
 namespace tsr::platform
 {
 
-/** One HTTP GET as the updater needs it. Windows: WinINet through JUCE's web stream, which
-    checks certificates against the system's store. Linux: libcurl against the system's CA
-    bundle (or the one set for tests). Neither follows redirects: the caller decides where a
-    redirect may lead. TLS verification is always on; nothing here turns it off.
+/** One HTTP GET as the updater needs it. Windows: WinINet, which checks certificates against
+    the system's store. Linux: libcurl against the system's CA bundle (or the one set for
+    tests). Neither follows redirects: the caller decides where a redirect may lead. TLS
+    verification is always on; nothing here turns it off.
 
     The stall timeout alone cannot stop a server that sends a byte now and then: the deadline
-    ends the request however the bytes come (libcurl's own timeout on Linux; on Windows a
-    watch thread closes the web stream, which breaks a read WinINet is blocked in). */
+    ends the request however the bytes come. Linux: libcurl's own timeout. Windows: the body
+    is read only as far as it has arrived, with the deadline and the abort checked between
+    reads; no wait for the server's bytes is longer than the stall timeout or the whole
+    deadline; and a watch thread closes the request at the deadline, which on Windows breaks
+    a call WinINet is blocked in (wine 8 lets that call run on until bytes or its timeout). */
 struct HttpRequest
 {
     juce::String url;

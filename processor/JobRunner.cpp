@@ -36,10 +36,11 @@ bool JobRunner::startJob (const juce::String& jobTitle, std::function<void()> jo
         name = jobTitle;
     }
 
-    pool.addJob (
-        [this, job = std::move (job), token = alive, runner = std::weak_ptr<bool> (self)]
+    const bool queued = pool.addJob (
+        [this, job = std::move (job), token = alive,
+         runner = std::weak_ptr<bool> (self)] (const std::atomic<bool>&)
         {
-            juce::Thread::setCurrentThreadName ("TSR jobs");
+            // The job polls state.cancel, which shutdown raises along with the pool's flag.
             job();
             // Only whether the token still exists is asked here: its value belongs to the
             // message thread, which clears it while it waits for this job.
@@ -53,6 +54,11 @@ bool JobRunner::startJob (const juce::String& jobTitle, std::function<void()> jo
                         onChange();
                 });
         });
+    if (! queued) // the runner has shut down: nothing starts any more
+    {
+        state.busy.store (false);
+        return false;
+    }
 
     if (onChange)
         onChange();
@@ -63,7 +69,7 @@ void JobRunner::shutdown()
 {
     *self = false;
     state.cancel.store (true);
-    pool.removeAllJobs (true, 8000);
+    pool.stop();
 }
 
 juce::String JobRunner::jobName() const

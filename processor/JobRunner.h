@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WorkerPool.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -42,8 +44,9 @@ public:
         status "Please wait - <name> is still running." and destroys it unrun. Message thread. */
     bool startJob (const juce::String& name, std::function<void()> job);
 
-    /** Asks the running job to stop, removes queued ones and waits up to 8000 ms for it;
-        nothing of a job reaches the owner afterwards. */
+    /** Asks the running job to stop, removes queued ones and waits for it to return, however
+        long that takes (its thread is never killed); nothing of a job reaches the owner
+        afterwards, and no job starts. */
     void shutdown();
 
     /** The name of the last job started. */
@@ -62,7 +65,7 @@ private:
     std::weak_ptr<bool> alive;
     juce::String name;
     std::shared_ptr<bool> self = std::make_shared<bool> (true);
-    juce::ThreadPool pool{1};
+    platform::WorkerPool pool{1, "TSR jobs"};
 
     JUCE_DECLARE_NON_COPYABLE (JobRunner)
 };

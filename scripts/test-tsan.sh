@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the sample, model, midi, engine and update layers with ThreadSanitizer and runs their
-# tests: the asset pool's loader threads; the lock-free pattern store, sequencer, pad table and
+# tests: the worker pool behind every background job (the platform layer's Threading suites);
+# the asset pool's loader threads; the lock-free pattern store, sequencer, pad table and
 # MIDI mapping that the message and audio threads share; and the update jobs that outlive the
 # manager that started them; and the project state that a host saves on its own thread while
 # the message thread edits.
@@ -11,7 +12,7 @@ bash "$root/scripts/install-deps.sh"
 tsan_dir=${TSR_TSAN_BUILD_DIR:-$root/build-tsan}
 cmake -S "$root" -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTSR_TSAN=ON -DTSR_BUILD_BENCHMARKS=OFF
 cmake --build "$tsan_dir" -j "$jobs" --target tsr_sample_tests tsr_model_tests tsr_midi_tests tsr_engine_tests \
-    tsr_update_tests tsr_manifest tsr_processor_tests
+    tsr_update_tests tsr_manifest tsr_processor_tests tsr_platform_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 ctest --test-dir "$tsan_dir" -j "$jobs" --output-on-failure -L '^(sample|model|midi|engine|update)$' -LE '^ui$' "$@"
-ctest --test-dir "$tsan_dir" -j "$jobs" --output-on-failure -R 'Threading\.' -L '^processor$' "$@"
+ctest --test-dir "$tsan_dir" -j "$jobs" --output-on-failure -R 'Threading\.' -L '^(platform|processor)$' "$@"

@@ -12,6 +12,7 @@
 #include "snapshot/LookGallery.h"
 #include "snapshot/OverlaySubjects.h"
 #include "snapshot/SnapshotSubject.h"
+#include "snapshot/WidgetGallery.h"
 #include "ui/look/LookSettings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -45,6 +46,8 @@ int main (int argc, char* argv[])
     juce::ScopedJuceInitialiser_GUI juce;
 
     std::vector<tsr::snapshot::SnapshotSubject> subjects = tsr::snapshot::lookGallery();
+    for (auto& subject : tsr::snapshot::widgetGallery())
+        subjects.push_back (std::move (subject));
     subjects.push_back (tsr::snapshot::editorSubject());
     for (auto& subject : tsr::snapshot::overlaySubjects())
         subjects.push_back (std::move (subject));

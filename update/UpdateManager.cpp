@@ -10,8 +10,6 @@ namespace tsr
 {
 namespace
 {
-constexpr const char* poolThreadName = "ovrix updates";
-constexpr int destructorWaitMs = 4000;
 
 Ed25519PublicKey builtInKey()
 {
@@ -75,10 +73,11 @@ UpdateManager::UpdateManager (const Ed25519PublicKey& feedKey) : publicKey (feed
 UpdateManager::~UpdateManager()
 {
     // Results still in flight find no manager; the running job stops at its next chunk or
-    // block, and a blocking connect or read is broken at once.
+    // block, and a blocking connect or read is broken at once. The pool then waits for it to
+    // return, however long that takes: its thread is never killed.
     jobs->stop (true);
     masterReference.clear();
-    pool.removeAllJobs (true, destructorWaitMs);
+    pool.stop();
 }
 
 void UpdateManager::check (bool manualCheck)
@@ -92,8 +91,8 @@ void UpdateManager::check (bool manualCheck)
     offered = false;
     setStatus (UpdateStatus::checking);
 
-    pool.addJob ([weak = juce::WeakReference<UpdateManager> (this), state = jobs, key = publicKey, manualCheck] {
-        juce::Thread::setCurrentThreadName (poolThreadName);
+    pool.addJob ([weak = juce::WeakReference<UpdateManager> (this), state = jobs, key = publicKey,
+                  manualCheck] (const std::atomic<bool>&) {
         auto result = std::make_shared<CheckResult>();
         result->outcome = checkUpdateFeed (key, *state);
         result->manualCheck = manualCheck;
@@ -152,8 +151,8 @@ void UpdateManager::download()
     jobs->progress = 0.0;
     setStatus (UpdateStatus::downloading);
 
-    pool.addJob ([weak = juce::WeakReference<UpdateManager> (this), state = jobs, release] {
-        juce::Thread::setCurrentThreadName (poolThreadName);
+    pool.addJob ([weak = juce::WeakReference<UpdateManager> (this), state = jobs,
+                  release] (const std::atomic<bool>&) {
         auto result = std::make_shared<DownloadResult>();
         result->outcome = downloadInstaller (release, getDownloadFolder(), *state);
 

@@ -3,6 +3,7 @@
 #include "Ed25519.h"
 #include "UpdateInfo.h"
 #include "UpdateJobState.h"
+#include "platform/WorkerPool.h"
 
 #include <juce_events/juce_events.h>
 
@@ -118,7 +119,7 @@ private:
     std::atomic<int> status { (int) UpdateStatus::idle };
     Ed25519PublicKey publicKey {};
     std::shared_ptr<UpdateJobState> jobs = std::make_shared<UpdateJobState>();
-    juce::ThreadPool pool { 1 };
+    platform::WorkerPool pool { 1, "ovrix updates" };
 
     static std::weak_ptr<UpdateManager>& instanceSlot();
 

@@ -13,7 +13,6 @@ namespace
 {
 constexpr int loaderThreads = 2;
 constexpr int releaseTickMs = 1000;
-constexpr int stopWaitMs = 4000;
 constexpr double idleSecondsBeforeRelease = 3.0;
 
 double highResolutionSeconds()
@@ -28,7 +27,8 @@ bool AssetPool::Utf8Less::operator() (const juce::String& a, const juce::String&
 }
 
 AssetPool::AssetPool()
-    : loaderPool (loaderThreads), alive (std::make_shared<bool> (true)), clock (highResolutionSeconds)
+    : loaderPool (loaderThreads, "TSR loader"), alive (std::make_shared<bool> (true)),
+      clock (highResolutionSeconds)
 {
     registerSampleFormats (formatManager);
     startTimer (releaseTickMs);
@@ -38,7 +38,7 @@ AssetPool::~AssetPool()
 {
     *alive = false;
     stopTimer();
-    loaderPool.removeAllJobs (true, stopWaitMs);
+    loaderPool.stop();
     alive.reset();
     pending.clear();
     idleSince.clear();
@@ -62,11 +62,9 @@ void AssetPool::loadFile (const juce::File& file, LoadCallback callback)
         return;
 
     loaderPool.addJob (
-        [this, file, key, weakAlive = std::weak_ptr<bool> (alive)]
+        [this, file, key, weakAlive = std::weak_ptr<bool> (alive)] (const std::atomic<bool>& poolStopping)
         {
-            juce::Thread::setCurrentThreadName ("TSR loader");
-            auto* job = juce::ThreadPoolJob::getCurrentThreadPoolJob();
-            auto result = loadJob (file, [job] { return job != nullptr && job->shouldExit(); });
+            auto result = loadJob (file, [&poolStopping] { return poolStopping.load(); });
 
             juce::MessageManager::callAsync (
                 [this, key, weakAlive, result = std::move (result)]

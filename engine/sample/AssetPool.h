@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SampleAsset.h"
+#include "platform/WorkerPool.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
@@ -23,7 +24,8 @@ namespace tsr
     they need no lock. A loader job reads only what it captured, decodes with its own format
     manager and posts its result back with MessageManager::callAsync. Each job holds a weak
     reference to the pool's alive token: once the pool is gone its results are dropped and no
-    callback runs.
+    callback runs. Destroying the pool asks the running decodes to stop and waits for them to
+    return, however long that takes: a loader thread is never killed.
 
     Release: the pool keeps one counted reference to every asset. An asset that nothing else
     has held for more than 3 seconds is dropped on the next tick of the 1000 ms timer. */
@@ -89,7 +91,7 @@ private:
     void completeLoad (const juce::String& key, SampleAsset::Ptr asset, const juce::String& error);
 
     juce::AudioFormatManager formatManager;
-    juce::ThreadPool loaderPool;
+    platform::WorkerPool loaderPool;
     juce::ReferenceCountedArray<SampleAsset> assets;
     std::map<juce::String, SampleAsset*, Utf8Less> byPath;
     std::map<SampleAsset*, double> idleSince;

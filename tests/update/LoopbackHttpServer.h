@@ -15,7 +15,8 @@ namespace tsr::test
 /** A plain HTTP server on 127.0.0.1 inside the test process, so the Windows build too drives
     its real HTTP stack (WinINet) end to end. Answers GET requests from a table of canned
     answers (404 for the rest), one connection at a time, closing each after its answer. A
-    trickling answer keeps its connection until the client lets go or the server stops. */
+    trickling or stalling answer keeps its connection until the client lets go or the server
+    stops. */
 class LoopbackHttpServer : private juce::Thread
 {
 public:
@@ -25,6 +26,7 @@ public:
         juce::String location;
         juce::MemoryBlock body;
         int trickleMs = 0; // above 0: the body goes out a byte at a time, this far apart
+        bool stalls = false; // the head goes out, the body never does
     };
 
     LoopbackHttpServer() : juce::Thread ("loopback http")
@@ -110,7 +112,11 @@ private:
         if (! writeAll (client, head.toRawUTF8(), head.getNumBytesAsUTF8()))
             return;
 
-        if (answer.trickleMs <= 0)
+        if (answer.stalls)
+            while (! threadShouldExit() && client.waitUntilReady (true, 100) == 0)
+            {
+            }
+        else if (answer.trickleMs <= 0)
             writeAll (client, answer.body.getData(), answer.body.getSize());
         else
             for (size_t i = 0; i < answer.body.getSize() && ! threadShouldExit(); ++i)

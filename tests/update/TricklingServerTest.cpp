@@ -35,9 +35,6 @@ TEST_F (TricklingServer, ACheckEndsAtItsDeadline)
 
 TEST_F (TricklingServer, ADownloadEndsAtItsDeadlineAndLeavesNothing)
 {
-    if (test::runsUnderWine())
-        GTEST_SKIP() << test::wineReadsPastTheDeadline;
-
     const test::ScopedEnvironment feed ("TESSARA_UPDATE_URL", server.url ("latest.json"));
     publish ("1.7.0");
     server.set ("files/TessaraSetup.exe", { 200, {}, installer, trickleMs });

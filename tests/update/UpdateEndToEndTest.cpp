@@ -252,9 +252,6 @@ TEST_F (UpdateEndToEnd, ATricklingServerEndsAtTheDeadline)
     EXPECT_EQ (manager->getStatus(), UpdateStatus::failed);
     EXPECT_EQ (manager->getError(), rightNow);
 
-    if (test::runsUnderWine())
-        GTEST_SKIP() << test::wineReadsPastTheDeadline;
-
     manager = makeManager ("latest.json");
     manager->check (true);
     finish (*manager);

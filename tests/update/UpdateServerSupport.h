@@ -303,14 +303,6 @@ private:
     bool made = false;
 };
 
-/** Why the installer's deadline is not shown under wine. The deadline closes the WinINet
-    request from a watch thread, which on Windows cancels a read in progress; wine 8 neither
-    cancels it nor returns a read before its 64 KiB buffer is full or the body ends, so a
-    trickled installer holds the read far past the deadline (a trickled feed, shorter than a
-    buffer, still ends as failed once its read returns). */
-constexpr const char* wineReadsPastTheDeadline =
-    "wine 8 neither cancels a WinINet read when its request is closed nor returns one before its buffer is full";
-
 /** Under wine, not on Windows itself: only there may the test trust its own certificate. */
 inline bool runsUnderWine()
 {

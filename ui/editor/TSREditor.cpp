@@ -6,6 +6,7 @@
 #include "ui/look/ThemePalette.h"
 
 #include <cmath>
+#include <utility>
 
 namespace tsr
 {
@@ -130,6 +131,12 @@ TSREditor::TSREditor (TSRProcessor& p)
     {
         fader->setRange (0.0, 1.0, 0.0);
         fader->widthsPerRange = 4.0f;
+        // Only a hand on the fader writes: the tick moving it to follow the pad never does.
+        fader->onValueChange = [this, fader, end = fader == &regionEndFader]
+        {
+            if (const auto* sample = selectedSample(); sample != nullptr && fader->isDragging())
+                quickSet (end, (int)(sample->length * fader->getValue()));
+        };
         chassis.addAndMakeVisible (*fader);
     }
     regionStartFader.setTooltip (
@@ -143,11 +150,14 @@ TSREditor::TSREditor (TSRProcessor& p)
         field->display = [this, end] { return regionText (end); };
         field->onTextEntered = [this, end] (const juce::String& text) { return regionParse (end, text); };
         field->onNudge = [this, end] (int direction, bool fine) { regionJog (end, direction, fine); };
+        field->refreshText();
         chassis.addAndMakeVisible (*field);
     }
     dataWheel.setTooltip (
         "DATA wheel: adjusts the last touched control (SHIFT = fine). Mouse wheel works too.");
+    dataWheel.onTurn = [this] (int direction, bool fine) { nudgeFocus (direction, fine); };
     chassis.addAndMakeVisible (dataWheel);
+    cursorPad.onPress = [this] (int direction) { cursorPressed (direction); };
     cursorPad.setTooltip ("CURSOR: left / right = decrease / increase the last touched control, up / down = "
                           "previous / next pad. Hold to repeat.");
     chassis.addAndMakeVisible (cursorPad);
@@ -216,6 +226,7 @@ TSREditor::TSREditor (TSRProcessor& p)
         "oct). Double-click = centre.");
     chassis.addAndMakeVisible (noteVariation);
     targetStepper.setTooltip ("What NOTE VARIATION changes.");
+    targetStepper.onChange = [this] (int index) { tsrProcessor.samplerEngine.variationTarget.store (index); };
     targetStepper.setIndex (tsrProcessor.samplerEngine.variationTarget.load(), juce::dontSendNotification);
     chassis.addAndMakeVisible (targetStepper);
 
@@ -237,6 +248,7 @@ TSREditor::TSREditor (TSRProcessor& p)
         {"1/32", "1/16T", "1/16", "1/8T", "1/16D", "1/8", "1/4T", "1/8D", "1/4", "1/4D", "1/2", "1 BAR"});
     rateStepper.setTooltip ("NOTE REPEAT rate. Click / wheel to change, right-click for the list.");
     rateStepper.setIndex (tsrProcessor.samplerEngine.noteRepeatDiv.load(), juce::dontSendNotification);
+    rateStepper.onChange = [this] (int index) { tsrProcessor.samplerEngine.noteRepeatDiv.store (index); };
     chassis.addAndMakeVisible (rateStepper);
 
     chassis.addAndMakeVisible (mainVolume);
@@ -662,6 +674,26 @@ void TSREditor::setFocus (const ui::FocusTarget& target)
     display.repaint();
 }
 
+void TSREditor::nudgeFocus (int direction, bool fine)
+{
+    if (ui::nudgeFocusTarget (dataFocus, direction, fine))
+        repaint();
+}
+
+void TSREditor::cursorPressed (int direction)
+{
+    // Left and right always move the fine step; up and down walk the pads of the bank.
+    if (direction == 1 || direction == 3)
+        nudgeFocus (direction == 1 ? 1 : -1, true);
+    else if (direction == 0 || direction == 2)
+    {
+        const int selected = selectedPad();
+        const int bankStart = selected / PadTable::padsPerBank * PadTable::padsPerBank;
+        selectPad (bankStart +
+                   (selected % PadTable::padsPerBank + (direction == 0 ? 15 : 1)) % PadTable::padsPerBank);
+    }
+}
+
 void TSREditor::showPadParamMenu (int, juce::Component&) {}
 
 void TSREditor::showHostParamMenu (const juce::String&, juce::Component&) {}
@@ -713,10 +745,33 @@ void TSREditor::tick()
     if (panelCache.isStale() && now - lastResizeTime >= liveResizeMs)
         chassis.repaint();
 
+    followControls();
     refreshables.refreshShowing();
     // Controls pulse while a learn waits for the player's controller.
     if (tsrProcessor.midiMapping.isLearning())
         refreshables.repaintShowing();
+}
+
+void TSREditor::followControls()
+{
+    // The region faders follow the selected pad unless a hand holds them.
+    if (const auto* sample = selectedSample(); sample != nullptr && sample->length > 0)
+        for (auto* fader : {&regionStartFader, &regionEndFader})
+            if (!fader->isDragging())
+                fader->setValue ((double)regionValue (fader == &regionEndFader) / sample->length,
+                                 juce::dontSendNotification);
+    for (auto* field : {&regionStartField, &regionEndField, &tempoField})
+        field->refreshText();
+
+    // The steppers mirror the engine without calling their change hooks.
+    const auto& engine = tsrProcessor.samplerEngine;
+    for (auto [stepper, value] : {std::pair{&targetStepper, engine.variationTarget.load()},
+                                  std::pair{&rateStepper, engine.noteRepeatDiv.load()}})
+        if (value != stepper->getIndex())
+            stepper->setIndex (std::max (0, value), juce::dontSendNotification);
+
+    meterLeft.repaint();
+    meterRight.repaint();
 }
 
 void TSREditor::mouseDown (const juce::MouseEvent&)

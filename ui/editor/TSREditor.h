@@ -124,6 +124,13 @@ public:
     void markCtrlUsed() override { bankView.ctrlUsed = true; }
     bool isSeqEditorShown() override { return seqLayer.isVisible(); }
 
+    /** Moves the focused value by direction steps (fine: a quarter step, a whole one for a
+        whole-step target); nothing without a focus. */
+    void nudgeFocus (int direction, bool fine);
+    /** The CURSOR pad: right and left nudge the focus finely, up and down select the previous
+        and the next pad of the selected pad's bank, wrapping within it. */
+    void cursorPressed (int direction);
+
     //==============================================================================
     /** Relabels and enables the bank keys and the bank page keys. */
     void updateBankKeys();
@@ -212,6 +219,8 @@ private:
     /** The periodic work: the MIDI IN lamp, the rested relief, the panels' refresh and the
         learn pulse. Called by the environment's ticker every timerPeriodMs. */
     void tick();
+    /** The region faders and fields, the steppers and the meters follow the model. */
+    void followControls();
     void applyTheme (bool lcd);
     void repaintForTheme (juce::Component& c);
     void paintChassis (juce::Graphics& g);

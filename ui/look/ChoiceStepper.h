@@ -7,7 +7,9 @@
 namespace tsr::ui
 {
 
-/** A labelled selector that steps through a list of choices. For now without its drawing. */
+/** A labelled selector that steps through a list of choices: a click steps (back in the left
+    34 %, else forward) and wraps at both ends, the wheel steps and stops at the ends, the right
+    button lists every choice. */
 class ChoiceStepper : public juce::Component, public juce::SettableTooltipClient
 {
 public:
@@ -21,6 +23,15 @@ public:
     int getIndex() const noexcept { return index; }
 
     const juce::String& getLabel() const noexcept { return label; }
+
+    /** The list of every choice, item i + 1 for choice i, the current one ticked. */
+    juce::PopupMenu buildChoiceMenu() const;
+    /** What choosing item result of that list does: 0 (dismissed) nothing. */
+    void handleChoiceMenuResult (int result);
+
+    void paint (juce::Graphics& g) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
 
     bool compact = false;
     std::function<void (int index)> onChange;

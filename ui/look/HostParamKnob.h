@@ -1,36 +1,39 @@
 #pragma once
 
 #include "ui/editor/EditorServices.h"
+#include "ui/look/Knob.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
 
 namespace tsr::ui
 {
 
-/** A knob bound to one of the host parameters, refreshed by the editor's timer. For now a
-    plain rotary slider without its binding. */
-class HostParamKnob : public juce::Component, public Refreshable
+/** A knob on one of the host parameters. The framework's slider attachment binds the dial, so a
+    drag is one host gesture; the readout is polled on the editor's tick. For an id the
+    processor lacks the knob shows nothing and only its right-click menu works. */
+class HostParamKnob : public Knob, public Refreshable
 {
 public:
     HostParamKnob (EditorServices& services, const juce::String& paramId, const juce::String& label);
     ~HostParamKnob() override;
 
-    void refresh() override {}
-    void resized() override;
+    void refresh() override;
 
     const juce::String& getParamId() const noexcept { return paramId; }
-    const juce::String& getLabel() const noexcept { return label; }
-
-    /** The knob's rotary slider. */
-    juce::Slider& getSlider() noexcept { return slider; }
+    juce::RangedAudioParameter* getParameter() const noexcept { return parameter; }
 
 private:
     EditorServices& services;
-    juce::String paramId;
-    juce::String label;
-    juce::Slider slider{juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox};
+    const juce::String paramId;
+    juce::RangedAudioParameter* parameter = nullptr;
+    std::unique_ptr<juce::SliderParameterAttachment> attachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HostParamKnob)
 };
+
+/** The focus of a host parameter: each set is a whole host gesture; step 0.005. */
+FocusTarget hostParamFocus (juce::RangedAudioParameter& parameter);
 
 } // namespace tsr::ui

@@ -28,6 +28,8 @@ public:
 
     /** Knob-cap images by key; emptied by its user when it grows too large. */
     std::map<int, juce::Image> capCache;
+    /** How many cap images were rendered into the cache: what a cache hit saves is counted. */
+    int capRenders = 0;
 };
 
 /** Fills a path with texture A or B repeated from the origin, at an opacity; the 2x tile drawn

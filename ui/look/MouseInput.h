@@ -1,0 +1,22 @@
+#pragma once
+
+#include "ui/look/EditorEnvironment.h"
+
+namespace tsr::ui
+{
+
+/** SHIFT as a mouse event carries it, or as the editor's environment sees it now. */
+inline bool shiftHeld (const juce::MouseEvent& e)
+{
+    return e.mods.isShiftDown() || EditorEnvironment::current().currentModifiers().isShiftDown();
+}
+
+/** The direction of a wheel event: the vertical delta's sign, else the horizontal one's, else 0;
+    the size of a notch never matters. */
+inline int wheelDirection (const juce::MouseWheelDetails& wheel) noexcept
+{
+    const float delta = wheel.deltaY != 0.0f ? wheel.deltaY : wheel.deltaX;
+    return delta > 0.0f ? 1 : (delta < 0.0f ? -1 : 0);
+}
+
+} // namespace tsr::ui
