@@ -11,6 +11,10 @@
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
+# The editor's tick checks for updates: point the feed at a closed loopback port, so the check
+# ends at once and nothing leaves the machine.
+export TESSARA_UPDATE_URL=http://127.0.0.1:9/latest.json
+
 source_dir=${TSR_PLUGINVAL_SOURCE:-$root/../shared/tools/pluginval}
 runs=${TSR_PLUGINVAL_RUNS:-1}
 if [ "${1:-}" = windows ]; then

@@ -17,6 +17,12 @@ Ed25519PublicKey builtInKey()
     importEd25519PublicKey (updateFeedPublicKey, key);
     return key;
 }
+
+juce::SpinLock& instanceLock()
+{
+    static juce::SpinLock lock;
+    return lock;
+}
 } // namespace
 
 struct UpdateManager::CheckResult
@@ -30,12 +36,16 @@ struct UpdateManager::DownloadResult
     DownloadOutcome outcome;
 };
 
+std::weak_ptr<UpdateManager>& UpdateManager::instanceSlot()
+{
+    static std::weak_ptr<UpdateManager> instance;
+    return instance;
+}
+
 std::shared_ptr<UpdateManager> UpdateManager::getInstance()
 {
-    static juce::SpinLock instanceLock;
-    static std::weak_ptr<UpdateManager> instance;
-
-    const juce::SpinLock::ScopedLockType guard (instanceLock);
+    const juce::SpinLock::ScopedLockType guard (instanceLock());
+    auto& instance = instanceSlot();
 
     if (auto existing = instance.lock())
         return existing;
@@ -43,6 +53,19 @@ std::shared_ptr<UpdateManager> UpdateManager::getInstance()
     auto created = std::make_shared<UpdateManager> (builtInKey());
     instance = created;
     return created;
+}
+
+void UpdateManager::adoptAsInstanceForTesting (const std::shared_ptr<UpdateManager>& manager)
+{
+    const juce::SpinLock::ScopedLockType guard (instanceLock());
+    instanceSlot() = manager;
+}
+
+void UpdateManager::setInfoForTesting (const UpdateInfo& release, const juce::String& file)
+{
+    const juce::ScopedLock guard (lock);
+    info = release;
+    downloadedFile = file;
 }
 
 UpdateManager::UpdateManager (const Ed25519PublicKey& feedKey) : publicKey (feedKey) {}

@@ -44,6 +44,11 @@ public:
         next call after the last holder let go makes a new one. Any thread. */
     static std::shared_ptr<UpdateManager> getInstance();
 
+    /** Tests and the render tool only: makes this instance the one getInstance hands out for as
+        long as some caller holds it, so an editor can be driven against a feed signed with a
+        key of the test's own. */
+    static void adoptAsInstanceForTesting (const std::shared_ptr<UpdateManager>& manager);
+
     /** An instance checking releases against this key instead of the built-in one. */
     explicit UpdateManager (const Ed25519PublicKey& feedKey);
     ~UpdateManager() override;
@@ -96,6 +101,10 @@ public:
     /** Tests only: the record the jobs share. */
     UpdateJobState& jobStateForTesting() noexcept { return *jobs; }
 
+    /** Tests and the render tool only: puts a release and a downloaded file in place as a
+        check and a download would, without a change message. */
+    void setInfoForTesting (const UpdateInfo& release, const juce::String& file = {});
+
 private:
     struct CheckResult;
     struct DownloadResult;
@@ -111,6 +120,8 @@ private:
     Ed25519PublicKey publicKey {};
     std::shared_ptr<UpdateJobState> jobs = std::make_shared<UpdateJobState>();
     platform::WorkerPool pool { 1, "ovrix updates" };
+
+    static std::weak_ptr<UpdateManager>& instanceSlot();
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (UpdateManager)
     JUCE_DECLARE_NON_COPYABLE (UpdateManager)

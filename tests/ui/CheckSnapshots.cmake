@@ -1,6 +1,7 @@
-# Checks that the render tool left every picture of the look gallery and of the editor in DIR:
-# each subject in both screen themes at scales 1 and 2, and in DIR/chassis the editor at the
-# scales 0.6, 1 and 1.6; each a PNG file (by its signature) of some size.
+# Checks that the render tool left every picture of the look gallery, of the editor and of its
+# overlays (the paper look, every state of the update dialog, every About page) in DIR: each
+# subject in both screen themes at scales 1 and 2, and in DIR/chassis the editor at the scales
+# 0.6, 1 and 1.6; each a PNG file (by its signature) of some size.
 set(count 0)
 function(check_picture file)
     if(NOT EXISTS "${file}")
@@ -13,7 +14,9 @@ function(check_picture file)
     endif()
 endfunction()
 foreach(theme color lcd)
-    foreach(subject specimen painters relief faces knobs controls menus keys jobstrip editor question)
+    foreach(subject specimen painters relief faces knobs controls menus keys jobstrip editor question paper
+            update-available update-downloading update-downloaded update-setup-open update-install-failed
+            update-failed about-about about-legal about-licences)
         foreach(scale 1 2)
             check_picture("${DIR}/${subject}-${theme}-${scale}x.png")
             math(EXPR count "${count} + 1")

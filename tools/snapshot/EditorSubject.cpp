@@ -13,13 +13,15 @@ namespace
 /** A processor and the editor on it, kept together for one picture. */
 struct EditorOnProcessor : juce::Component
 {
-    EditorOnProcessor()
+    explicit EditorOnProcessor (const std::function<void (TSREditor&)>& prepare)
     {
         // The editor takes its theme from the project's settings: give it the one being drawn.
         processor.getUiState().setProperty ("theme", ui::screenThemeIsLcd ? "lcd" : "color", nullptr);
         processor.getUiState().setProperty ("scale", 1.0f, nullptr);
         editor = std::make_unique<TSREditor> (processor);
         addAndMakeVisible (*editor);
+        if (prepare != nullptr)
+            prepare (*editor);
     }
 
     ~EditorOnProcessor() override { editor.reset(); }
@@ -33,8 +35,12 @@ struct EditorOnProcessor : juce::Component
 
 SnapshotSubject editorSubject()
 {
-    return {"editor", TSREditor::chassisWidth, TSREditor::chassisHeight,
-            [] { return std::make_unique<EditorOnProcessor>(); }};
+    return {"editor", TSREditor::chassisWidth, TSREditor::chassisHeight, [] { return makeEditorPicture ({}); }};
+}
+
+std::unique_ptr<juce::Component> makeEditorPicture (std::function<void (TSREditor&)> prepare)
+{
+    return std::make_unique<EditorOnProcessor> (prepare);
 }
 
 SnapshotSubject questionSubject()

@@ -2,6 +2,13 @@
 
 #include "snapshot/SnapshotSubject.h"
 
+#include <functional>
+
+namespace tsr
+{
+class TSREditor;
+}
+
 namespace tsr::snapshot
 {
 
@@ -11,5 +18,9 @@ SnapshotSubject editorSubject();
 
 /** "question": the editor asking a four-choice question on its question overlay. */
 SnapshotSubject questionSubject();
+
+/** The whole editor on a fresh processor as editorSubject draws it, with prepare called on the
+    editor once it is built (to open an overlay, say). */
+std::unique_ptr<juce::Component> makeEditorPicture (std::function<void (TSREditor&)> prepare);
 
 } // namespace tsr::snapshot

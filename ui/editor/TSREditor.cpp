@@ -502,6 +502,28 @@ void TSREditor::openUpdateOverlay()
     updateOverlay.open();
 }
 
+void TSREditor::offerUpdate()
+{
+    auto& updates = *updateManager;
+    if (!updates.checkStarted)
+    {
+        updates.checkStarted = true;
+        updates.check (false);
+    }
+    if (updates.getStatus() != UpdateStatus::available || updates.offered)
+        return;
+
+    // The skip file is read once per release version while it is skipped, not on every tick.
+    const auto version = updates.getInfo().version;
+    if (!updates.manual && (version == skippedSeen || version == UpdateManager::getSkippedVersion()))
+    {
+        skippedSeen = version;
+        return;
+    }
+    updates.offered = true;
+    openUpdateOverlay();
+}
+
 void TSREditor::chooseFilesToPool (int) {}
 
 //==============================================================================
@@ -693,6 +715,8 @@ void TSREditor::showPadMenu (int, juce::Component&) {}
 void TSREditor::tick()
 {
     const double now = ui::EditorEnvironment::current().highResolutionMillis();
+
+    offerUpdate();
 
     // Incoming MIDI counts as activity and lights the header's MIDI IN lamp, which the chassis
     // repaints until it has gone dark again.

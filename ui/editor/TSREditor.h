@@ -232,6 +232,8 @@ private:
     void layoutChassis();
     void openAbout (int page);
     void openUpdateOverlay();
+    /** Starts the one automatic update check and offers its result once. */
+    void offerUpdate();
     void setEditorScale (float newScale);
     float initialScale() const;
     void chooseFilesToPool (int slot);
@@ -336,6 +338,7 @@ private:
     LogoHotspot logoHotspot;
     std::shared_ptr<UpdateManager> updateManager = UpdateManager::getInstance();
     ui::UpdateOverlay updateOverlay{*updateManager};
+    juce::String skippedSeen; // a release version found skipped: not read from disk again
     ui::AskOverlay askOverlay;
 
     std::array<juce::Rectangle<int>, numChassisAreas> layoutAreas{};

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <juce_graphics/juce_graphics.h>
+
 #include <array>
+#include <span>
 
 namespace tsr::ui
 {
@@ -34,5 +37,14 @@ inline constexpr std::array<MarkCell, 13> smallMark {{
     { 6, 5, 2, 1, 1 },   { 10, 5, 2, 1, 1 },  { 3, 8, 2, 2, 0 },  { 7, 8, 2, 2, 0 },  { 11, 8, 2, 2, 0 },
     { 3, 11, 2, 2, 2 },  { 7, 11, 2, 2, 0 },  { 11, 11, 2, 2, 0 },
 }};
+
+/** The mark's cells, in drawing order, on the grid used at a mark size: the 16-cell grid up
+    to 20 px, the 32-cell grid above. */
+std::span<const MarkCell> makerMarkCells (float size);
+
+/** The maker's mark at origin, size px square, pixel-snapped, on an ink square when backed,
+    followed by the wordmark at the height in the given colour and shadow colour. */
+void drawMakerMark (juce::Graphics& g, juce::Point<float> origin, float size, float wordmarkHeight,
+                    juce::Colour wordmark, juce::Colour wordmarkShadow, bool backing);
 
 } // namespace tsr::ui

@@ -77,6 +77,14 @@ protected:
 
     FakeEnvironment machine;
     ui::EditorEnvironment::ScopedEnvironment installed{machine};
+    /** The process's update manager, marked as having checked already, so that no editor's tick
+        reaches for the network; the tests of updates bring a manager of their own. */
+    std::shared_ptr<UpdateManager> updates = []
+    {
+        auto manager = UpdateManager::getInstance();
+        manager->checkStarted = true;
+        return manager;
+    }();
     std::unique_ptr<TSRProcessor> processor = std::make_unique<TSRProcessor>();
     std::unique_ptr<TSREditor> editor;
 };

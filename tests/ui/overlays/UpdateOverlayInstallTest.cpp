@@ -1,0 +1,123 @@
+// INSTALL starts the downloaded installer through the desktop shell, and only the installer
+// the signed release describes: the file is hashed again right before it is started, since it
+// may have lain in its folder for days. Every outcome is shown in the dialog.
+#include "OverlayTestSupport.h"
+
+namespace
+{
+using tsr::UpdateStatus;
+using tsr::test::OverlayFixture;
+using Key = tsr::ui::UpdateOverlay;
+using InstallTest = OverlayFixture;
+
+TEST_F (InstallTest, AStartedSetupHidesInstallAndSaysSo)
+{
+    showStatus (UpdateStatus::downloaded);
+    tsr::test::click (overlay.getKey (Key::installKey));
+    tsr::test::runPostedMessages();
+
+    ASSERT_EQ (shell.started, juce::StringArray (installer.getFullPathName()));
+    EXPECT_TRUE (overlay.setupOpen);
+    EXPECT_FALSE (overlay.getKey (Key::installKey).isVisible());
+    EXPECT_TRUE (overlay.getKey (Key::showFileKey).isVisible());
+    EXPECT_TRUE (overlay.isVisible());
+    EXPECT_EQ (manager.getError(), "");
+    const auto message = Key::describeStatus (manager.getStatus(), overlay.setupOpen, manager.getError(), release.size);
+    EXPECT_TRUE (message.text.startsWith ("The setup is open."));
+
+    // Opening the dialog again offers INSTALL again.
+    overlay.setVisible (false);
+    overlay.open();
+    EXPECT_FALSE (overlay.setupOpen);
+    EXPECT_TRUE (overlay.getKey (Key::installKey).isVisible());
+}
+
+TEST_F (InstallTest, ASetupThatDoesNotStartLeavesItsErrorOnShowAndTheKeysForAnotherTry)
+{
+    shell.starts = false;
+    showStatus (UpdateStatus::downloaded);
+    tsr::test::click (overlay.getKey (Key::installKey));
+    tsr::test::runPostedMessages();
+
+    ASSERT_EQ (shell.started.size(), 1);
+    EXPECT_EQ (manager.getError(),
+               "The installer could not be started. Open it yourself: " + installer.getFullPathName());
+    EXPECT_EQ (manager.getStatus(), UpdateStatus::downloaded);
+    EXPECT_FALSE (overlay.setupOpen);
+    EXPECT_TRUE (overlay.getKey (Key::installKey).isVisible());
+    EXPECT_TRUE (overlay.getKey (Key::showFileKey).isVisible());
+
+    // The downloaded state shows the stored error in the ruled note, not its instructions.
+    const auto message = Key::describeStatus (manager.getStatus(), overlay.setupOpen, manager.getError(), release.size);
+    EXPECT_EQ (message.style, Key::StatusMessage::note);
+    EXPECT_EQ (message.text, manager.getError());
+
+    // A later start that succeeds clears it.
+    shell.starts = true;
+    tsr::test::click (overlay.getKey (Key::installKey));
+    EXPECT_EQ (manager.getError(), "");
+    EXPECT_TRUE (overlay.setupOpen);
+}
+
+TEST_F (InstallTest, AnInstallerChangedAfterItsDownloadIsRefusedAndNothingStarts)
+{
+    struct Change
+    {
+        const char* what;
+        std::function<void (juce::File&)> apply;
+    };
+    const std::array<Change, 3> changes{{
+        {"one byte flipped", [] (juce::File& f)
+         {
+             juce::MemoryBlock bytes;
+             f.loadFileAsData (bytes);
+             static_cast<char*> (bytes.getData())[1234] ^= 0x01;
+             f.replaceWithData (bytes.getData(), bytes.getSize());
+         }},
+        {"a byte appended", [] (juce::File& f) { f.appendData ("x", 1); }},
+        {"replaced by another program", [] (juce::File& f) { f.replaceWithText ("MZ another program"); }},
+    }};
+
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (change.what);
+        SetUp();
+        shell.started.clear();
+        manager.setError ({});
+        showStatus (UpdateStatus::downloaded);
+        change.apply (installer);
+
+        tsr::test::click (overlay.getKey (Key::installKey));
+        tsr::test::runPostedMessages();
+
+        EXPECT_TRUE (shell.started.isEmpty());
+        EXPECT_FALSE (overlay.setupOpen);
+        EXPECT_EQ (manager.getError(), "The installer has changed since it was downloaded and checked, so it was "
+                                       "not started. Press TRY AGAIN to download it again.");
+        EXPECT_EQ (manager.getStatus(), UpdateStatus::failed);
+        EXPECT_TRUE (overlay.getKey (Key::tryAgainKey).isVisible());
+        EXPECT_FALSE (overlay.getKey (Key::installKey).isVisible());
+    }
+}
+
+TEST_F (InstallTest, AVanishedInstallerOrAnotherStatusStartsNothing)
+{
+    showStatus (UpdateStatus::downloaded);
+    ASSERT_TRUE (installer.deleteFile());
+    tsr::test::click (overlay.getKey (Key::installKey));
+    tsr::test::click (overlay.getKey (Key::showFileKey));
+    EXPECT_TRUE (shell.started.isEmpty());
+    EXPECT_TRUE (shell.shown.isEmpty());
+    EXPECT_EQ (manager.getError(), "");
+    EXPECT_FALSE (overlay.setupOpen);
+}
+
+TEST_F (InstallTest, ShowFileShowsTheInstallerInItsFolder)
+{
+    showStatus (UpdateStatus::downloaded);
+    tsr::test::click (overlay.getKey (Key::showFileKey));
+    EXPECT_EQ (shell.shown, juce::StringArray (installer.getFullPathName()));
+    EXPECT_TRUE (shell.started.isEmpty());
+}
+
+} // namespace

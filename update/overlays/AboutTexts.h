@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <utility>
+#include <vector>
+
+namespace tsr::ui
+{
+
+/** A heading and its paragraph on a page of the About overlay. */
+using AboutPair = std::pair<juce::String, juce::String>;
+
+/** The fixed texts of the About overlay. */
+struct AboutTexts
+{
+    /** The three items of the about page: the audio engine, the design, the workflow. */
+    static std::vector<AboutPair> items();
+    /** The five facts of the about page: label and value. */
+    static std::vector<AboutPair> facts();
+    /** The 17 pairs of the legal page. */
+    static std::vector<AboutPair> legal();
+    /** The 4 pairs of the licences page: the framework, the permissive components, the
+        typefaces, and where the complete texts are. */
+    static std::vector<AboutPair> licences();
+
+    static juce::String supportAddress();
+    static juce::String webAddress();
+    /** The footer's rights notice with the product's name and version. */
+    static juce::String rightsNotice();
+};
+
+} // namespace tsr::ui
