@@ -70,6 +70,10 @@ def read_report(report, program):
 def run_all(prefix, report, program):
     remove(report)
     remove(rerun_log(report))
+    if not os.path.isfile(program):
+        # Nothing can run, and nothing may pass for having run.
+        print(f"{program} does not exist: build it first.")
+        return 1
     code = wine(prefix, program, ["--gtest_output=xml:" + windows_path(report)]).returncode
     name = os.path.basename(program)
     if read_report(report, program) is None:

@@ -70,6 +70,12 @@ def check(runner, prefix, program, work):
     code, out = run("--gtest_filter=WineRunnerProbe.Passes")
     if code != 0 or "runs alone" not in out:
         problems.append(f"without a report, Passes gave exit code {code}:\n{out}")
+
+    # A program that is not there fails its run instead of passing for it.
+    result = subprocess.run([sys.executable, runner, prefix, report, program + ".missing.exe"], env=env,
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    if result.returncode == 0:
+        problems.append(f"the run of a missing program passed:\n{result.stdout}")
     return problems
 
 

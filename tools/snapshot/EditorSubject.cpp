@@ -48,15 +48,13 @@ SnapshotSubject questionSubject()
     return {"question", TSREditor::chassisWidth, TSREditor::chassisHeight,
             []
             {
-                auto shown = std::make_unique<EditorOnProcessor>();
-                shown->editor->ask (
+                return makeEditorPicture ([] (TSREditor& editor) { editor.ask (
                     "REPLACE THE SOUND ON A01?",
                     "Pad A01 already plays \"Kick 808\". REPLACE puts the dropped sample on it, "
                     "NEXT FREE PAD leaves A01 as it is and loads the sample onto the next empty "
                     "pad, BOTH BANKS also keeps the sample in the sample banks. Ctrl+Z undoes any "
                     "of them.",
-                    {"REPLACE", "NEXT FREE PAD", "BOTH BANKS", "CANCEL"}, nullptr);
-                return shown;
+                    {"REPLACE", "NEXT FREE PAD", "BOTH BANKS", "CANCEL"}, nullptr); });
             }};
 }
 
