@@ -1,8 +1,8 @@
 #include "ui/look/CursorPad.h"
 
+#include "ui/look/HardwareButton.h"
 #include "ui/look/MouldTextures.h"
 #include "ui/look/Painters.h"
-#include "ui/look/ThemePalette.h"
 
 #include <cmath>
 
@@ -116,11 +116,8 @@ void CursorPad::paint (juce::Graphics& g)
     const float side = sq.getWidth();
     if (side <= 0.0f)
         return;
-    const auto& palette = ThemePalette::get();
-    // The cream key's colours.
-    const auto top = palette[26];
-    const auto face = palette[26].interpolatedWith (palette[27], 0.55f);
-    const auto skirt = palette[27].darker (0.16f);
+    // The pad is a cream key.
+    const auto colours = HardwareButton::capColours (HardwareButton::cream);
 
     const float lift = juce::jlimit (1.5f, 3.0f, 0.035f * side);
     const auto cross = crossPath (sq);
@@ -142,11 +139,12 @@ void CursorPad::paint (juce::Graphics& g)
         g.fillPath (shifted (dy));
 
     // Skirt, then the cap.
-    g.setColour (skirt);
+    g.setColour (colours.skirt);
     g.fillPath (shifted (lift * 0.5f));
     {
-        juce::ColourGradient body (top.brighter (0.05f), 0.0f, sq.getY(), face, 0.0f, sq.getBottom(), false);
-        body.addColour (0.4, top);
+        juce::ColourGradient body (colours.top.brighter (0.05f), 0.0f, sq.getY(), colours.face, 0.0f,
+                                   sq.getBottom(), false);
+        body.addColour (0.4, colours.top);
         g.setGradientFill (body);
         g.fillPath (lifted);
         g.setGradientFill (juce::ColourGradient (
@@ -205,7 +203,7 @@ void CursorPad::paint (juce::Graphics& g)
         if (direction == pressedDirection)
             at.y += 0.8f;
         drawArrowGlyph (g, juce::Rectangle<float> (box, box).withCentre (at), direction,
-                        palette[9].withAlpha (0.85f));
+                        colours.ink.withAlpha (0.85f));
     }
 }
 
