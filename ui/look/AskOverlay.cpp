@@ -14,11 +14,7 @@ AskOverlay::AskOverlay()
     setVisible (false);
 }
 
-AskOverlay::~AskOverlay()
-{
-    onResult = nullptr;
-    buttons.clear();
-}
+AskOverlay::~AskOverlay() = default;
 
 void AskOverlay::show (const juce::String& newTitle, const juce::String& newMessage,
                        const juce::StringArray& choices, std::function<void (int)> callback)

@@ -10,11 +10,6 @@ DragOutKey::DragOutKey (const juce::String& name) : HardwareButton (name, cream,
     glyph = dragHandle;
 }
 
-DragOutKey::~DragOutKey()
-{
-    onDragOut = nullptr;
-}
-
 bool DragOutKey::isFarEnough (juce::Point<float> offset) noexcept
 {
     // Halves round up (std::lround), as a person measuring would: 6.5 px is 7.

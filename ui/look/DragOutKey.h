@@ -15,7 +15,6 @@ class DragOutKey : public HardwareButton
 {
 public:
     explicit DragOutKey (const juce::String& name);
-    ~DragOutKey() override;
 
     /** How far, in whole design pixels, the pointer must move from the press to start a drag. */
     static constexpr int dragDistance = 7;

@@ -67,11 +67,7 @@ HardwareButton::HardwareButton (const juce::String& name, int styleToUse, int le
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
 
-HardwareButton::~HardwareButton()
-{
-    isLit = nullptr;
-    capText.clear();
-}
+HardwareButton::~HardwareButton() = default;
 
 void HardwareButton::setLed (juce::Colour colour, std::function<bool()> provider)
 {
