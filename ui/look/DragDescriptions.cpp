@@ -39,6 +39,11 @@ int parsePadDragId (const juce::var& description)
     return parseDragId (description, padDragPrefix, 0, highestPad);
 }
 
+juce::String padDragDescription (int pad)
+{
+    return juce::String (padDragPrefix) + juce::String (pad);
+}
+
 int parseSampleDragId (const juce::var& description)
 {
     return parseDragId (description, sampleDragPrefix, 0, highestSlot);
@@ -78,7 +83,7 @@ void startPadDrag (juce::Component* source, int pad, const juce::String& padName
     auto* container = juce::DragAndDropContainer::findParentDragContainerFor (source);
     if (container == nullptr || container->isDragAndDropActive())
         return;
-    container->startDragging (juce::String (padDragPrefix) + juce::String (pad), source,
+    container->startDragging (padDragDescription (pad), source,
                               juce::ScaledImage (makePadDragImage (padName), 2.0), false);
 }
 

@@ -22,6 +22,9 @@ inline constexpr const char* sliceDragPrefix = "tsr-slice:";
     anything after them is ignored, and no digits read as 0. Clamping here means a receiver
     that checks the pad it was given acts on that same pad. */
 int parsePadDragId (const juce::var& description);
+
+/** The description a drag of this pad carries, as startPadDrag writes it. */
+juce::String padDragDescription (int pad);
 int parseSampleDragId (const juce::var& description);
 int parseSliceDragId (const juce::var& description);
 

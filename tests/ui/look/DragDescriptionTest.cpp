@@ -69,7 +69,7 @@ TEST (DragDescription, FileDragsAndOtherValuesAreNoneOfOurs)
 TEST (DragDescription, WhatStartPadDragWritesReadsBack)
 {
     for (const int pad : {0, 18, 415})
-        EXPECT_EQ (parsePadDragId (juce::String (padDragPrefix) + juce::String (pad)), pad);
+        EXPECT_EQ (parsePadDragId (padDragDescription (pad)), pad);
 }
 
 TEST (DragDescription, FuzzedDescriptionsNeverCrashAndStayInRange)
@@ -97,7 +97,15 @@ TEST (DragDescription, PadDragStartsNowhereWithoutSourceOrContainer)
     startPadDrag (nullptr, 3, "A04");
     juce::Component lone;
     startPadDrag (&lone, 3, "A04"); // no container above: nothing to start, nothing to break
-    SUCCEED();
+
+    // Inside a container but with no mouse dragging, no drag may begin either.
+    struct Container : juce::Component, juce::DragAndDropContainer
+    {
+    } container;
+    juce::Component pad;
+    container.addAndMakeVisible (pad);
+    startPadDrag (&pad, 3, "A04");
+    EXPECT_FALSE (container.isDragAndDropActive());
 }
 
 TEST (DragDescription, PadDragImageIsAScreenCardWithTwoLines)
