@@ -308,8 +308,7 @@ void SetupComponent::run (Op newOp)
     }
     else
     {
-        options = { installation.appDir, installation.vst3Dir, installation.standalone, installation.startMenu,
-                    installation.desktop };
+        options = installation.options();
     }
 
     oldBundles = engine.findOldBundles (options);
