@@ -30,6 +30,9 @@ struct InstallState
     bool desktop = false;
     juce::StringArray appFiles;  // relative to appDir, forward slashes, manifest order
     juce::StringArray vst3Files; // relative to vst3Dir
+
+    /** The folders and choices this installation was made with. */
+    InstallOptions options() const { return { appDir, vst3Dir, standalone, startMenu, desktop }; }
 };
 
 /** Progress of one operation: a fraction from 0 to 1 and a status text, called on the thread

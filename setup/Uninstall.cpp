@@ -30,10 +30,7 @@ juce::String Uninstall::run()
         if (keptApp.isEmpty() && keptVst3.isEmpty())
             manifest.deleteFile();
         else
-        {
-            InstallOptions left { state.appDir, state.vst3Dir, state.standalone, state.startMenu, state.desktop };
-            Engine::writeManifest (left, keptApp, keptVst3);
-        }
+            Engine::writeManifest (state.options(), keptApp, keptVst3);
     }
 
     removeEmptyProgramFolder (state.appDir, product::makerFolder);

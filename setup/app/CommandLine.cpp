@@ -5,21 +5,12 @@ namespace ovrix::setup
 
 juce::String argumentAfter (const juce::StringArray& arguments, const juce::String& option)
 {
-    for (int i = 0; i < arguments.size(); ++i)
-        if (arguments[i] == option)
-            return i + 1 < arguments.size() ? arguments[i + 1] : juce::String();
-
-    return {};
+    // An index past the end reads as an empty item.
+    const auto index = arguments.indexOf (option);
+    return index >= 0 ? arguments[index + 1] : juce::String();
 }
 
-bool hasFlag (const juce::StringArray& arguments, const juce::String& flag)
-{
-    for (const auto& item : arguments)
-        if (item == flag)
-            return true;
-
-    return false;
-}
+bool hasFlag (const juce::StringArray& arguments, const juce::String& flag) { return arguments.contains (flag); }
 
 namespace
 {

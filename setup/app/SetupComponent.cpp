@@ -117,6 +117,11 @@ void SetupComponent::show (Page newPage)
     juce::String back, next;
     std::function<void()> backAction, nextAction;
     std::vector<juce::Component*> shown;
+    const auto closeWindow = [this]
+    {
+        if (onClose)
+            onClose();
+    };
 
     switch (page)
     {
@@ -144,11 +149,7 @@ void SetupComponent::show (Page newPage)
             next = "FINISH";
             if (op == Op::install || op == Op::update || op == Op::repair || op == Op::move)
                 shown = { &manualButton };
-            nextAction = [this]
-            {
-                if (onClose)
-                    onClose();
-            };
+            nextAction = closeWindow;
             break;
         case Page::maintenance:
         {
@@ -185,11 +186,7 @@ void SetupComponent::show (Page newPage)
             back = "BACK";
             next = "CLOSE";
             backAction = [this] { show (installation.installed ? Page::maintenance : Page::options); };
-            nextAction = [this]
-            {
-                if (onClose)
-                    onClose();
-            };
+            nextAction = closeWindow;
             break;
     }
 
@@ -308,8 +305,7 @@ void SetupComponent::run (Op newOp)
     }
     else
     {
-        options = { installation.appDir, installation.vst3Dir, installation.standalone, installation.startMenu,
-                    installation.desktop };
+        options = installation.options();
     }
 
     oldBundles = engine.findOldBundles (options);

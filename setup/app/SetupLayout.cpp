@@ -3,18 +3,22 @@
 namespace ovrix::setup
 {
 
+int sidebarWidth (int width) { return juce::jmin (width, 210); }
+
+int contentWidth (int width) { return juce::jmax (width - sidebarWidth (width) - 80, 0); }
+
 SetupLayout layOutSetup (int width, int height, bool updateVisible)
 {
     SetupLayout l;
-    l.side = juce::jmin (width, 210);
-    l.cw = juce::jmax (juce::jmax (width - 210, 0) - 80, 0);
+    l.side = sidebarWidth (width);
+    l.cw = contentWidth (width);
     const auto cw = l.cw;
 
     l.close = { width - 46, 10, 36, 30 };
 
-    juce::Rectangle<int> a { 250, 30, cw, juce::jmax (height - 60, 0) };
+    juce::Rectangle<int> a { contentLeft, 30, cw, juce::jmax (height - 60, 0) };
     auto bar = a.removeFromBottom (juce::jmin (a.getHeight(), 44));
-    l.manual = { 250, bar.getY(), 190, 44 };
+    l.manual = { contentLeft, bar.getY(), 190, 44 };
     l.next = bar.removeFromRight (juce::jmin (cw, 150));
     bar.removeFromRight (juce::jmin (10, bar.getWidth()));
     l.back = bar.removeFromRight (juce::jmin (120, bar.getWidth()));
@@ -24,7 +28,7 @@ SetupLayout layOutSetup (int width, int height, bool updateVisible)
     body.removeFromTop (juce::jmin (60, body.getHeight()));
     body.removeFromBottom (juce::jmin (14, body.getHeight()));
 
-    l.licence = { 250, body.getY(), cw, juce::jmax (body.getHeight() - 40, 0) };
+    l.licence = { contentLeft, body.getY(), cw, juce::jmax (body.getHeight() - 40, 0) };
     l.accept = body.removeFromBottom (juce::jmin (28, body.getHeight()));
 
     auto rows = body;
@@ -57,9 +61,9 @@ SetupLayout layOutSetup (int width, int height, bool updateVisible)
     m.removeFromTop (juce::jmin (12, m.getHeight()));
     columns (m.removeFromTop (juce::jmin (54, m.getHeight())), l.move, l.uninstall);
 
-    l.resetAudio = { 250, 160, cw, 28 };
-    l.resetProfiles = { 250, 194, cw, 28 };
-    l.removeUserData = { 250, 210, cw, 28 };
+    l.resetAudio = { contentLeft, 160, cw, 28 };
+    l.resetProfiles = { contentLeft, 194, cw, 28 };
+    l.removeUserData = { contentLeft, 210, cw, 28 };
     return l;
 }
 

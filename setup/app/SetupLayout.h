@@ -9,10 +9,19 @@
 namespace ovrix::setup
 {
 
+/** The content column's left edge. */
+inline constexpr int contentLeft = 250;
+
+/** The sidebar's width at a window width. */
+int sidebarWidth (int width);
+
+/** The content column's width at a window width: what the sidebar and the margins leave. */
+int contentWidth (int width);
+
 struct SetupLayout
 {
     int side = 0;  // the sidebar's width
-    int cw = 0;    // the content column's width, from x 250
+    int cw = 0;    // the content column's width, from contentLeft
 
     juce::Rectangle<int> close, next, back, cancel, manual;
     juce::Rectangle<int> licence, accept;

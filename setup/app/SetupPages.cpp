@@ -11,7 +11,7 @@ namespace ovrix::setup
 {
 namespace
 {
-constexpr float contentX = 250.0f;
+constexpr auto contentX = static_cast<float> (contentLeft);
 
 // The welcome page names the system the program was built for.
 #if JUCE_WINDOWS
@@ -19,8 +19,6 @@ constexpr const char* systemName = "WINDOWS 64-BIT";
 #else
 constexpr const char* systemName = "LINUX 64-BIT";
 #endif
-
-float contentWidth (int width) { return static_cast<float> (juce::jmax (juce::jmax (width - 210, 0) - 80, 0)); }
 
 void drawLine (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> box, const juce::Font& font,
                juce::Colour colour, bool ellipsis = true)
@@ -46,7 +44,7 @@ void SetupComponent::paint (juce::Graphics& g)
 void SetupComponent::paintSidebar (juce::Graphics& g)
 {
     const auto height = static_cast<float> (getHeight());
-    const auto side = static_cast<float> (juce::jmin (getWidth(), 210));
+    const auto side = static_cast<float> (sidebarWidth (getWidth()));
 
     g.setColour (colours::ink);
     g.fillRect (juce::Rectangle<float> { 0.0f, 0.0f, side, height });
@@ -87,7 +85,7 @@ void SetupComponent::paintSidebar (juce::Graphics& g)
 
 void SetupComponent::paintWelcome (juce::Graphics& g)
 {
-    const auto cw = contentWidth (getWidth());
+    const auto cw = static_cast<float> (contentWidth (getWidth()));
     drawPixelMark (g, { contentX, 48.0f, 64.0f, 64.0f });
 
     constexpr float baseline = 95.84f;
@@ -96,20 +94,17 @@ void SetupComponent::paintWelcome (juce::Graphics& g)
     juce::Path outline;
     maker.createPath (outline);
 
-    // A halftone shadow: dots on a 2.2 pixel grid, seen only through the outline moved down
-    // and to the right.
+    // A halftone shadow: dots on a 2.2 pixel grid from the window's corner, seen only through
+    // the outline moved down and to the right.
     {
-        constexpr float pitch = 2.2f, radius = 0.704f;
+        constexpr float pitch = 2.2f;
         auto moved = outline;
         moved.applyTransform (juce::AffineTransform::translation (2.2f, 2.464f));
-        const auto area = moved.getBounds().expanded (2.2f);
+        const auto area = moved.getBounds().expanded (pitch);
+        const auto left = std::floor (area.getX() / pitch) * pitch, top = std::floor (area.getY() / pitch) * pitch;
         juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (moved);
-        g.setColour (colours::grey);
-
-        for (auto y = std::floor (area.getY() / pitch) * pitch; y < area.getBottom(); y += pitch)
-            for (auto x = std::floor (area.getX() / pitch) * pitch; x < area.getRight(); x += pitch)
-                g.fillEllipse (x - radius, y - radius, 2.0f * radius, 2.0f * radius);
+        drawDotGrid (g, { left, top, area.getRight() - left, area.getBottom() - top }, pitch, 0.704f, colours::grey);
     }
 
     g.setColour (colours::paper);
@@ -142,7 +137,7 @@ void SetupComponent::paintWelcome (juce::Graphics& g)
 
 void SetupComponent::paintPage (juce::Graphics& g)
 {
-    const auto cw = contentWidth (getWidth());
+    const auto cw = static_cast<float> (contentWidth (getWidth()));
     drawLine (g, pageTitle (page).toUpperCase(), { contentX, 30.0f, cw, 42.0f }, brandFont (1, 36.0f), colours::text);
     g.setColour (colours::accent);
     g.fillRect (juce::Rectangle<float> { contentX, 76.0f, 46.0f, 3.0f });
@@ -201,7 +196,7 @@ void SetupComponent::paintPage (juce::Graphics& g)
 
 void SetupComponent::paintProgress (juce::Graphics& g)
 {
-    const auto cw = contentWidth (getWidth());
+    const auto cw = static_cast<float> (contentWidth (getWidth()));
     const auto p = progress.load();
     const auto filled = cw * juce::jlimit (0.0f, 1.0f, p);
 

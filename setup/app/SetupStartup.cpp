@@ -121,9 +121,7 @@ bool SetupStartup::isRelocatedCopy (const juce::File& program) const
 int SetupStartup::runSilently (const juce::StringArray& arguments, const InstallState& state)
 {
     const auto operation = argumentAfter (arguments, "--silent");
-    auto options = state.installed ? InstallOptions { state.appDir, state.vst3Dir, state.standalone, state.startMenu,
-                                                      state.desktop }
-                                   : engine->defaultOptions();
+    auto options = state.installed ? state.options() : engine->defaultOptions();
 
     if (const auto appDir = folderArgument (argumentAfter (arguments, "--appdir")); appDir.isNotEmpty())
         options.appDir = appDir;

@@ -1,6 +1,7 @@
 #include "SilentLog.h"
 
 #include "platform/FileReplace.h"
+#include "setup/system/FileCalls.h"
 
 namespace ovrix::setup
 {
@@ -25,21 +26,11 @@ juce::String silentLogText (const juce::String& error, const juce::StringArray& 
 
 bool writeSilentLog (const juce::File& log, const juce::String& text)
 {
-    const auto temporary = log.getSiblingFile (log.getFileName() + ".ovrix-new");
+    const auto temporary = files::temporaryBeside (log);
     temporary.deleteFile();
-    auto written = false;
 
-    {
-        juce::FileOutputStream out (temporary, 16384);
-
-        if (! out.openedOk())
-            return false;
-
-        written = out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
-        out.flush();
-        written = written && out.getStatus().wasOk();
-    }
-
+    juce::MemoryInputStream in (text.toRawUTF8(), text.getNumBytesAsUTF8(), false);
+    const auto written = files::writeNewFile (in, temporary, static_cast<juce::int64> (text.getNumBytesAsUTF8()));
     auto replaced = false;
 
     for (int attempt = 0; written && ! replaced && attempt < 5; ++attempt)

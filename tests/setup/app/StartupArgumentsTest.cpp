@@ -64,11 +64,8 @@ TEST (StartupArguments, TableOfCommandLines)
         EXPECT_EQ (log2.existsAsFile(), c.secondLogWritten) << c.what;
 
         if (c.logFirstLine != nullptr)
-
         {
-
             EXPECT_EQ (log.loadFileAsString().upToFirstOccurrenceOf ("\r\n", false, false), c.logFirstLine) << c.what;
-
         }
 
         EXPECT_TRUE (app.system.starts.empty()) << c.what;
