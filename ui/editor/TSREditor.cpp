@@ -689,8 +689,8 @@ void TSREditor::cursorPressed (int direction)
     {
         const int selected = selectedPad();
         const int bankStart = selected / PadTable::padsPerBank * PadTable::padsPerBank;
-        selectPad (bankStart +
-                   (selected % PadTable::padsPerBank + (direction == 0 ? 15 : 1)) % PadTable::padsPerBank);
+        const int step = direction == 0 ? PadTable::padsPerBank - 1 : 1;
+        selectPad (bankStart + (selected - bankStart + step) % PadTable::padsPerBank);
     }
 }
 

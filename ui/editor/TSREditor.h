@@ -342,7 +342,6 @@ private:
     ui::AskOverlay askOverlay;
 
     std::array<juce::Rectangle<int>, numChassisAreas> layoutAreas{};
-    std::unique_ptr<ui::EditorEnvironment::Ticker> fileChooser;
     std::map<int, int> heldKeys;
 
     int lastMidiActivity = 0;
