@@ -44,14 +44,7 @@ protected:
     }
 
     /** Runs the message loop until the manager's job is done; its status then. */
-    UpdateStatus finish (UpdateManager& manager)
-    {
-        pumpMessagesUntil ([&] {
-            const auto s = manager.getStatus();
-            return s != UpdateStatus::checking && s != UpdateStatus::downloading;
-        }, 30000);
-        return manager.getStatus();
-    }
+    UpdateStatus finish (UpdateManager& manager) { return waitForJob (manager); }
 
     ScopedUserFolders folders;
     LoopbackHttpServer server;

@@ -3,7 +3,9 @@
 #include "UpdateTestSupport.h"
 #include "platform/HttpClient.h"
 #include "platform/PlatformPaths.h"
+#include "support/MessagePump.h"
 #include "support/TempFolder.h"
+#include "update/UpdateManager.h"
 
 #include <juce_events/juce_events.h>
 
@@ -15,6 +17,17 @@
 
 namespace tsr::test
 {
+
+/** Runs the message loop until the manager's job has ended (the bound only a deadline against
+    one that never does); the status it ended in. */
+inline UpdateStatus waitForJob (UpdateManager& manager, int boundMs = 30000)
+{
+    pumpMessagesUntil ([&] {
+        const auto s = manager.getStatus();
+        return s != UpdateStatus::checking && s != UpdateStatus::downloading;
+    }, boundMs);
+    return manager.getStatus();
+}
 
 /** Counts change messages as the update dialog would receive them. */
 struct ChangeCounter : juce::ChangeListener

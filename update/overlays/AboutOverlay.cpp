@@ -41,12 +41,6 @@ juce::String twoDigits (int n)
     return juce::String (n).paddedLeft ('0', 2);
 }
 
-bool noModifiers (const juce::KeyPress& key)
-{
-    const auto mods = key.getModifiers();
-    return !mods.isShiftDown() && !mods.isCtrlDown() && !mods.isAltDown();
-}
-
 /** "ovrix." as a solid face over a halftone shadow: dots clipped to the glyphs moved down and
     to the right, then the glyphs filled on top. */
 void drawHalftoneWordmark (juce::Graphics& g, juce::Point<float> baseline, juce::Colour colour)
@@ -144,7 +138,7 @@ AboutOverlay::AboutOverlay()
     addChildComponent (viewport);
 
     manager->addChangeListener (this);
-    viewport.setLookAndFeel (look.get());
+    viewport.setLookAndFeel (&look);
     viewport.setScrollBarsShown (true, false);
     viewport.setScrollBarThickness (8);
 
@@ -156,7 +150,6 @@ AboutOverlay::~AboutOverlay()
     manager->removeChangeListener (this);
     viewport.setViewedComponent (nullptr, false);
     viewport.setLookAndFeel (nullptr);
-    look.reset();
 }
 
 void AboutOverlay::setPage (int newPage)
@@ -275,16 +268,19 @@ void AboutOverlay::paintAboutPage (juce::Graphics& g, juce::Rectangle<float> are
         return r;
     };
 
-    g.setColour (paper::ink);
-    g.setFont (paperHeadingFont (11.0f));
-    g.drawText ("PAD SAMPLER INSTRUMENT", row (16.0f), juce::Justification::centredLeft, true);
+    const auto label = [&] (const char* text)
+    {
+        g.setColour (paper::ink);
+        g.setFont (paperHeadingFont (11.0f));
+        g.drawText (text, row (16.0f), juce::Justification::centredLeft, true);
+    };
+
+    label ("PAD SAMPLER INSTRUMENT");
     row (8.0f);
     const auto markRow = row (78.0f);
     if (markRow.getHeight() > 0.0f)
         drawMakerMark (g, {x, markRow.getY() + 4.0f}, 60.0f, 40.0f, paper::ink, paper::grey, true);
-    g.setColour (paper::ink);
-    g.setFont (paperHeadingFont (11.0f));
-    g.drawText ("AN INSTRUMENT BY", row (16.0f), juce::Justification::centredLeft, true);
+    label ("AN INSTRUMENT BY");
     row (12.0f);
     const auto artworkRow = row (118.0f);
     if (artworkRow.getHeight() > 0.0f)
@@ -348,7 +344,7 @@ void AboutOverlay::mouseDown (const juce::MouseEvent& e)
 
 bool AboutOverlay::keyPressed (const juce::KeyPress& key)
 {
-    if (!noModifiers (key))
+    if (key.getModifiers().isAnyModifierKeyDown())
         return false;
     if (key.getKeyCode() == juce::KeyPress::escapeKey)
     {

@@ -49,11 +49,6 @@ public:
         std::vector<AboutPair> pairs;
     };
 
-    /** The About overlay's scroll bars: the paper dialogs' own. */
-    class PaperLook : public PaperScrollLook
-    {
-    };
-
     AboutOverlay();
     ~AboutOverlay() override;
 
@@ -99,7 +94,7 @@ private:
     std::array<std::unique_ptr<Tab>, 4> tabs;
     TextPage legalPage{AboutTexts::legal()};
     TextPage licencesPage{AboutTexts::licences()};
-    std::unique_ptr<PaperLook> look = std::make_unique<PaperLook>();
+    PaperScrollLook look; // before the viewport, so it outlives it
     juce::Viewport viewport;
     std::shared_ptr<MarkCache> marks = MarkCache::get();
 

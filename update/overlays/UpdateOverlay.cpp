@@ -20,12 +20,6 @@ juce::File downloadedInstaller (const UpdateManager& manager)
     const auto path = manager.getDownloadedFile();
     return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
 }
-
-bool noModifiers (const juce::KeyPress& key)
-{
-    const auto mods = key.getModifiers();
-    return !mods.isShiftDown() && !mods.isCtrlDown() && !mods.isAltDown();
-}
 } // namespace
 
 UpdateOverlay::UpdateOverlay (UpdateManager& m, const platform::DesktopShell& desktop)
@@ -53,12 +47,7 @@ UpdateOverlay::UpdateOverlay (UpdateManager& m, const platform::DesktopShell& de
 
     getKey (downloadKey).onClick = [this] { manager.download(); };
     getKey (skipKey).onClick = [this] { skipThisVersion(); };
-    getKey (closeKey).onClick = [this]
-    {
-        if (manager.getStatus() == UpdateStatus::downloading)
-            manager.cancelDownload();
-        setVisible (false);
-    };
+    getKey (closeKey).onClick = [this] { dismiss(); };
     getKey (cancelKey).onClick = [this] { manager.cancelDownload(); };
     getKey (installKey).onClick = [this] { install(); };
     getKey (showFileKey).onClick = [this] { showFile(); };
@@ -271,12 +260,8 @@ void UpdateOverlay::paintProgress (juce::Graphics& g, const juce::String& line)
 
 bool UpdateOverlay::keyPressed (const juce::KeyPress& key)
 {
-    if (key.getKeyCode() == juce::KeyPress::escapeKey && noModifiers (key))
-    {
-        if (manager.getStatus() == UpdateStatus::downloading)
-            manager.cancelDownload();
-        setVisible (false);
-    }
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && !key.getModifiers().isAnyModifierKeyDown())
+        dismiss();
     // Nothing reaches the instrument while the dialog has the focus.
     return true;
 }
@@ -285,6 +270,14 @@ void UpdateOverlay::mouseDown (const juce::MouseEvent& e)
 {
     if (getSheet().contains (e.getPosition()) || manager.getStatus() == UpdateStatus::downloading)
         return;
+    setVisible (false);
+}
+
+void UpdateOverlay::dismiss()
+{
+    // Closing the dialog leaves no download running behind it.
+    if (manager.getStatus() == UpdateStatus::downloading)
+        manager.cancelDownload();
     setVisible (false);
 }
 

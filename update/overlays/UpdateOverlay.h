@@ -96,6 +96,7 @@ public:
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void dismiss();
     void skipThisVersion();
     void install();
     void showFile();

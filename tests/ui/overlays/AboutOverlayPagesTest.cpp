@@ -66,6 +66,8 @@ TEST_F (AboutPagesTest, TabCyclesThePagesAndOnlyPlainTabAndEscapeAreTaken)
     }
     EXPECT_FALSE (about.keyPressed (juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0)));
     EXPECT_FALSE (about.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_FALSE (
+        about.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::altModifier, 0)));
     EXPECT_FALSE (about.keyPressed (juce::KeyPress ('a')));
     EXPECT_EQ (about.getPage(), 1);
     EXPECT_TRUE (about.isVisible());

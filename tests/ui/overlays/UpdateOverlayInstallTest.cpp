@@ -110,6 +110,15 @@ TEST_F (InstallTest, AVanishedInstallerOrAnotherStatusStartsNothing)
     EXPECT_TRUE (shell.shown.isEmpty());
     EXPECT_EQ (manager.getError(), "");
     EXPECT_FALSE (overlay.setupOpen);
+
+    // A checked installer in place, but the manager no longer in the downloaded state.
+    SetUp();
+    showStatus (UpdateStatus::downloaded);
+    manager.setStatus (UpdateStatus::failed);
+    tsr::test::click (overlay.getKey (Key::installKey));
+    EXPECT_TRUE (shell.started.isEmpty());
+    EXPECT_FALSE (overlay.setupOpen);
+    EXPECT_EQ (manager.getStatus(), UpdateStatus::failed);
 }
 
 TEST_F (InstallTest, ShowFileShowsTheInstallerInItsFolder)

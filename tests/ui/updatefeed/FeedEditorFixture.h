@@ -66,13 +66,7 @@ protected:
     /** Runs the message loop until the manager's job is done. */
     void finishJob (UpdateManager& manager)
     {
-        pumpMessagesUntil (
-            [&]
-            {
-                const auto s = manager.getStatus();
-                return s != UpdateStatus::checking && s != UpdateStatus::downloading;
-            },
-            30000);
+        waitForJob (manager);
         runPostedMessages(); // the change messages that follow the result
     }
 
