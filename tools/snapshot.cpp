@@ -11,6 +11,7 @@
 #include "snapshot/EditorSubject.h"
 #include "snapshot/KeyGallery.h"
 #include "snapshot/LookGallery.h"
+#include "snapshot/PadGridSubject.h"
 #include "snapshot/SnapshotSubject.h"
 #include "snapshot/WidgetGallery.h"
 #include "ui/look/LookSettings.h"
@@ -52,6 +53,8 @@ int main (int argc, char* argv[])
         subjects.push_back (std::move (keys));
     subjects.push_back (tsr::snapshot::editorSubject());
     subjects.push_back (tsr::snapshot::questionSubject());
+    for (auto& pads : tsr::snapshot::padGridGallery())
+        subjects.push_back (std::move (pads));
 
     juce::String out;
     juce::StringArray chosen;
