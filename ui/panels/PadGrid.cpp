@@ -321,21 +321,21 @@ void PadGrid::refresh()
         const int pad = bank * PadTable::padsPerBank + p;
         const auto& row = pads.row (PadTable::clampRow (pad));
         auto& light = padLight[(size_t)PadTable::clampPad (pad)];
-        const int count = keyMode ? engine.keyHits[(size_t)p].load() : row.hitCount.load();
-        int& stored = keyMode ? keyHitSeen[(size_t)p] : light.lastHitCount;
-        bool marked = false;
-        if (count != stored)
+        const int keyCount = engine.keyHits[(size_t)p].load();
+        const int rowCount = row.hitCount.load();
+        const int count = keyMode ? keyCount : rowCount;
+        const int stored = keyMode ? keyHitSeen[(size_t)p] : light.lastHitCount;
+        const bool marked = count != stored;
+        if (marked)
         {
             if (keyMode || stored != 0 || count > 1)
                 services.noteActivity();
             light.hitTime = t;
             light.hitVelocity = keyMode ? engine.keyVelocity[(size_t)p].load() : row.lastVelocity.load();
-            marked = true;
-            keyHitSeen[(size_t)p] = keyMode ? count : keyHitSeen[(size_t)p];
-            if (!keyMode)
-                light.lastHitCount = count;
-            stored = count;
         }
+        // Both counts follow, so a switch of mode does not flash every pad.
+        keyHitSeen[(size_t)p] = keyCount;
+        light.lastHitCount = rowCount;
         const float level = keyMode ? (engine.keyHeld[(size_t)p].load() > 0 ? 0.6f : 0.0f) : row.peak.load();
         if (std::abs (level - light.level) > 0.01f || t - light.hitTime < flashWindowMs || marked)
             repaint (lightArea (p));

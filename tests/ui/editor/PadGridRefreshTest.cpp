@@ -98,6 +98,28 @@ TEST_F (PadGridRefreshTest, BankSelectionAndViewRepaintTheWholeGrid)
     EXPECT_EQ (counter->wholeCount(), 1);
 }
 
+TEST_F (PadGridRefreshTest, KeyModesFollowTheKeyCountersAndSwitchBackQuietly)
+{
+    passSweep();
+    auto& engine = processor->samplerEngine;
+    engine.instrument.store (true);
+    processor->padTable.row (2).hitCount.store (4); // the instrument pad's row counts every key
+    grid.refresh();
+    EXPECT_EQ (counter->count(), 0) << "in key mode the pads light by key, not by row";
+    engine.keyHits[9].store (1);
+    engine.keyVelocity[9].store (0.7f);
+    grid.refresh();
+    ASSERT_EQ (counter->count(), 1);
+    EXPECT_EQ (counter->areas[0], grid.lightArea (9));
+    EXPECT_EQ (services.activity, 1) << "every key hit counts as activity";
+
+    engine.instrument.store (false);
+    machine.advance (1000);
+    counter->areas.clear();
+    grid.refresh();
+    EXPECT_EQ (counter->count(), 0) << "the row hits seen meanwhile do not flash afterwards";
+}
+
 TEST_F (PadGridRefreshTest, KeyLitRepaintsItsCellAndIdleShowTheGrid)
 {
     grid.setKeyLit (2, true);
