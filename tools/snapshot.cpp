@@ -12,6 +12,7 @@
 #include "snapshot/KeyGallery.h"
 #include "snapshot/LookGallery.h"
 #include "snapshot/OverlaySubjects.h"
+#include "snapshot/PadGridSubject.h"
 #include "snapshot/SnapshotSubject.h"
 #include "snapshot/WidgetGallery.h"
 #include "ui/look/LookSettings.h"
@@ -55,6 +56,8 @@ int main (int argc, char* argv[])
     subjects.push_back (tsr::snapshot::questionSubject());
     for (auto& subject : tsr::snapshot::overlaySubjects())
         subjects.push_back (std::move (subject));
+    for (auto& pads : tsr::snapshot::padGridGallery())
+        subjects.push_back (std::move (pads));
 
     juce::String out;
     juce::StringArray chosen;

@@ -16,7 +16,8 @@ endfunction()
 foreach(theme color lcd)
     foreach(subject specimen painters relief faces knobs controls menus keys jobstrip editor question paper
             update-available update-downloading update-downloaded update-setup-open update-install-failed
-            update-failed about-about about-legal about-licences)
+            update-failed about-about about-legal about-licences
+            pads pads-slots pads-instrument)
         foreach(scale 1 2)
             check_picture("${DIR}/${subject}-${theme}-${scale}x.png")
             math(EXPR count "${count} + 1")

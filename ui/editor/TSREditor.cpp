@@ -524,8 +524,6 @@ void TSREditor::offerUpdate()
     openUpdateOverlay();
 }
 
-void TSREditor::chooseFilesToPool (int) {}
-
 //==============================================================================
 void TSREditor::updateBankKeys()
 {
@@ -698,11 +696,6 @@ void TSREditor::showPadParamMenu (int, juce::Component&) {}
 
 void TSREditor::showHostParamMenu (const juce::String&, juce::Component&) {}
 
-bool TSREditor::isMidiLearnTarget (int)
-{
-    return false;
-}
-
 void TSREditor::ask (const juce::String& title, const juce::String& message, const juce::StringArray& choices,
                      std::function<void (int)> onChoice)
 {
@@ -783,12 +776,5 @@ bool TSREditor::keyStateChanged (bool)
 {
     return false;
 }
-
-bool TSREditor::isInterestedInFileDrag (const juce::StringArray&)
-{
-    return false;
-}
-
-void TSREditor::filesDropped (const juce::StringArray&, int, int) {}
 
 } // namespace tsr

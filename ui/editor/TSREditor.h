@@ -104,6 +104,8 @@ public:
 
     // juce::FileDragAndDropTarget
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragMove (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
 
     //==============================================================================
@@ -120,7 +122,19 @@ public:
     void ask (const juce::String& title, const juce::String& message, const juce::StringArray& choices,
               std::function<void (int)> onChoice) override;
     void showPadMenu (int pad, juce::Component& anchor) override;
+    juce::String padBadge (int pad) override;
+    bool interceptPadPress (int pad) override;
+    void dropSliceOnPad (int slice, int pad) override;
+    void editPadSample (int pad) override;
+    void dropRegionOnPad (int fromPad, int toPad) override;
+    juce::String instrumentKeyLabel (int key) override;
+    void noteActivity() override;
+    int fxChain() override;
+    juce::String fxChainName() override;
     bool sampleBankMode() override { return bankView.sampleBankView; }
+    void pressSampleSlot (int position) override;
+    void moveSampleSlot (int fromSlot, int position) override;
+    void dropSampleOnPad (int slot, int pad) override;
     void markCtrlUsed() override { bankView.ctrlUsed = true; }
     bool isSeqEditorShown() override { return seqLayer.isVisible(); }
 
@@ -130,6 +144,20 @@ public:
     /** The CURSOR pad: right and left nudge the focus finely, up and down select the previous
         and the next pad of the selected pad's bank, wrapping within it. */
     void cursorPressed (int direction);
+
+    //==============================================================================
+    /** Puts the whole sample of a loaded slot on the pad as one undo step and selects the pad;
+        nothing when the slot is not loaded (any more). */
+    void putSampleOnPad (int slot, int pad);
+    /** Shows a loaded slot's sample in the sample editor; nothing for any other slot. */
+    void openSampleInEditor (int slot);
+    void showSampleEditor();
+    /** The file choosers: audio onto a pad and the free pads after it, into the sample pool
+        (slot -1: the first free slot), and a new file for a missing or failed slot. */
+    void chooseFilesToLoad (int pad);
+    void chooseFilesToPool (int slot);
+    void relinkSample (int slot);
+    ui::PadGrid& getPadGrid() noexcept { return padGrid; }
 
     //==============================================================================
     /** Relabels and enables the bank keys and the bank page keys. */
@@ -236,8 +264,18 @@ private:
     void offerUpdate();
     void setEditorScale (float newScale);
     float initialScale() const;
-    void chooseFilesToPool (int slot);
     const SampleAsset* selectedSample();
+    /** After files were loaded with the sample editor open, it shows the selected pad again
+        500 ms later, once the sample has had time to arrive. */
+    void reopenSampleEditorLater();
+    juce::File chooserStartFolder();
+    /** The chosen files' full paths; the first one's folder becomes "lastDir". */
+    juce::StringArray takeChosenFiles (const juce::Array<juce::File>& files);
+    void launchChooser (const juce::String& title, const juce::File& start, bool many,
+                        std::function<void (const juce::Array<juce::File>&)> onChosen);
+
+    /** The page area of the chassis, whose top line names the edited pad or chain. */
+    static juce::Rectangle<int> pageArea() { return {20, 548, 856, 290}; }
 
     //==============================================================================
     TSRProcessor& tsrProcessor;
@@ -342,6 +380,8 @@ private:
     ui::AskOverlay askOverlay;
 
     std::array<juce::Rectangle<int>, numChassisAreas> layoutAreas{};
+    std::unique_ptr<ui::EditorEnvironment::Ticker> fileChooser;
+    std::unique_ptr<ui::EditorEnvironment::Ticker> reopenCall;
     std::map<int, int> heldKeys;
 
     int lastMidiActivity = 0;

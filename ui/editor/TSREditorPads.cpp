@@ -1,0 +1,421 @@
+// The editor's pad, focus and sample-slot services, the drops between pads and sample slots,
+// and file drops and file choosers.
+#include "TSREditor.h"
+
+#include "platform/PlatformPaths.h"
+#include "processor/PoolSwapAction.h"
+#include "ui/look/EditorEnvironment.h"
+
+#include <cmath>
+
+namespace tsr
+{
+namespace
+{
+constexpr int reopenDelayMs = 500;
+constexpr int fxPage = 1;
+
+int slotState (const SampleBankTable& banks, int slot)
+{
+    const juce::ScopedLock lock (banks.getLock());
+    return banks.slot (SampleBankTable::clampSlot (slot)).state;
+}
+
+SampleSlot slotCopy (const SampleBankTable& banks, int slot)
+{
+    const juce::ScopedLock lock (banks.getLock());
+    return banks.slot (SampleBankTable::clampSlot (slot));
+}
+
+bool padHasSound (const PadTable& pads, int pad)
+{
+    return pads.row (PadTable::clampRow (pad)).publishedSample() != nullptr;
+}
+} // namespace
+
+//==============================================================================
+bool TSREditor::isMidiLearnTarget (int paramIndex)
+{
+    // Only a binding learn in progress names a parameter: the learn word stays behind after
+    // the learn, and a pad-note or bulk learn has no parameter at all.
+    const auto& mapping = tsrProcessor.midiMapping;
+    if (!mapping.bindingLearnArmed.load())
+        return false;
+    const auto target = MidiMapping::unpackBinding (mapping.learnTarget.load()).target;
+    return target.kind == MidiMapping::TargetKind::padParam && target.index == paramIndex;
+}
+
+juce::String TSREditor::padBadge (int pad)
+{
+    if (!sampleEditor.isVisible())
+    {
+        const int bulk = tsrProcessor.midiMapping.bulkLearnPad.load();
+        const int k = tsrProcessor.midiMapping.channelSelectsBank.load() ? pad % PadTable::padsPerBank : pad;
+        return bulk >= 0 && k == bulk ? "HIT NEXT" : juce::String();
+    }
+    return {};
+}
+
+bool TSREditor::interceptPadPress (int pad)
+{
+    if (!sampleEditor.isVisible())
+        return false;
+    if (!sampleEditor.tapChopActive)
+        return false;
+    // The timer hears the playhead's answer and cuts the piece there.
+    EngineCommand query;
+    query.kind = EngineCommand::playheadQuery;
+    query.pad = pad;
+    query.velocity = 1.0f;
+    tsrProcessor.samplerEngine.pushCommand (query);
+    return true;
+}
+
+void TSREditor::editPadSample (int pad)
+{
+    if (!tsrProcessor.padTable.hasSample (PadTable::clampRow (pad)))
+        return;
+    if (!tsrProcessor.samplerEngine.instrument.load())
+        selectPad (pad);
+    sampleEditor.openPad (selectedPad(), 0);
+    showSampleEditor();
+    tsrProcessor.setStatus ("Editing " + padCode (selectedPad()) +
+                            ": trim it here, the FX key (mode 2) has its effects.");
+}
+
+juce::String TSREditor::instrumentKeyLabel (int key)
+{
+    const auto& engine = tsrProcessor.samplerEngine;
+    if (!engine.instrument.load())
+        return {};
+    const int root =
+        juce::roundToInt (tsrProcessor.padTable.param (PadTable::clampRow (engine.instrumentPad.load()), 27));
+    const float tune = engine.keyTune[(size_t)juce::jlimit (0, 15, key)].load();
+    const int note =
+        juce::jlimit (0, 127, juce::jlimit (0, 15, key) + root + 12 * engine.instrumentOct.load());
+    auto label = ui::padNoteName (note);
+    if (std::abs (tune) > 0.004f)
+        label << " " << (tune > 0.0f ? "+" : "") << juce::String (tune * 100.0f) << " ct";
+    return label;
+}
+
+void TSREditor::noteActivity()
+{
+    lastActivityTime = ui::EditorEnvironment::current().highResolutionMillis();
+    padGrid.setIdleShow (false);
+}
+
+int TSREditor::fxChain()
+{
+    const int slot = bankView.selectedSampleSlot;
+    if (slot >= 0 && slotState (tsrProcessor.sampleBanks, slot) != LoadState::empty)
+        return PadTable::firstSlotRow + std::min (slot, SampleBankTable::numSlots - 1);
+    return selectedPad();
+}
+
+juce::String TSREditor::fxChainName()
+{
+    const int chain = fxChain();
+    if (chain >= PadTable::firstSlotRow && chain < PadTable::numRows)
+        return "SAMPLE " + sampleSlotName (chain - PadTable::firstSlotRow);
+    return "PAD " + padCode (chain);
+}
+
+void TSREditor::pressSampleSlot (int position)
+{
+    auto& banks = tsrProcessor.sampleBanks;
+    const int slot =
+        SampleBankTable::clampSlot (juce::jlimit (0, 15, position) + 16 * banks.getCurrentBank());
+    const auto name = sampleSlotName (slot);
+    const auto record = slotCopy (banks, slot);
+    switch (record.state)
+    {
+        case LoadState::empty:
+            chooseFilesToPool (slot);
+            return;
+        case LoadState::loading:
+            tsrProcessor.setStatus (name + " is still loading.");
+            return;
+        case LoadState::fileMissing:
+        case LoadState::loadFailed:
+            relinkSample (slot);
+            return;
+        default:
+            break;
+    }
+    bankView.selectedSampleSlot = slot;
+    tsrProcessor.poolEdits.selectSampleSlot (slot);
+    const bool onlyRetarget = currentPage == fxPage && !sampleEditor.isVisible();
+    if (!onlyRetarget)
+        openSampleInEditor (slot);
+    tsrProcessor.setStatus ("SAMPLE " + name + " " + record.name +
+                            (onlyRetarget
+                                 ? ": FX now edits its chain (every pad that plays it). Click a pad for the "
+                                   "pad's own chain."
+                                 : ": cut it in CHOP and drag the slices onto pads. FX edits its chain until "
+                                   "you click a pad."));
+    padGrid.repaint();
+    chassis.repaint (pageArea());
+}
+
+void TSREditor::openSampleInEditor (int slot)
+{
+    const auto record = slotCopy (tsrProcessor.sampleBanks, slot);
+    if (record.state != LoadState::loaded || record.asset == nullptr)
+        return;
+    tsrProcessor.poolEdits.selectSampleSlot (SampleBankTable::clampSlot (slot));
+    showSampleEditor();
+}
+
+void TSREditor::showSampleEditor()
+{
+    if (seqLayer.isVisible())
+        showSeqEditor (false);
+    sampleEditor.setVisible (true);
+    sampleEditor.toBehind (&logoHotspot);
+    repaint();
+    if (isShowing())
+        grabKeyboardFocus();
+}
+
+//==============================================================================
+void TSREditor::dropSliceOnPad (int, int)
+{
+    // Slices are cut by the sample editor, which assigns them itself; hidden, it has none.
+}
+
+void TSREditor::dropRegionOnPad (int fromPad, int toPad)
+{
+    auto& pads = tsrProcessor.padTable;
+    if (fromPad == toPad || !padHasSound (pads, fromPad))
+        return;
+    auto copy = [safe = juce::Component::SafePointer<TSREditor> (this), fromPad, toPad]
+    {
+        if (safe == nullptr)
+            return;
+        safe->tsrProcessor.padEdits.copySoundToPad (fromPad, toPad);
+        safe->selectPad (toPad);
+    };
+    if (!padHasSound (pads, toPad))
+    {
+        copy();
+        return;
+    }
+    ask ("REPLACE " + padCode (toPad) + "?",
+         "Put the sound of " + padCode (fromPad) + " on " + padCode (toPad) +
+             " (sample, region and settings)?",
+         {"REPLACE", "CANCEL"},
+         [copy] (int choice)
+         {
+             if (choice == 0)
+                 copy();
+         });
+}
+
+void TSREditor::dropSampleOnPad (int slot, int pad)
+{
+    const auto record = slotCopy (tsrProcessor.sampleBanks, slot);
+    if (record.state != LoadState::loaded || record.asset == nullptr)
+    {
+        tsrProcessor.setStatus (sampleSlotName (SampleBankTable::clampSlot (slot)) + " " + record.name +
+                                    " is not loaded (missing or still loading).",
+                                StatusLine::warning);
+        return;
+    }
+    if (!padHasSound (tsrProcessor.padTable, pad))
+    {
+        putSampleOnPad (slot, pad);
+        return;
+    }
+    ask ("REPLACE " + padCode (pad) + "?",
+         "Put the whole sample " + record.name + " on " + padCode (pad) + " instead of what it plays?",
+         {"REPLACE", "CANCEL"},
+         [safe = juce::Component::SafePointer<TSREditor> (this), slot, pad] (int choice)
+         {
+             if (choice == 0 && safe != nullptr)
+                 safe->putSampleOnPad (slot, pad);
+         });
+}
+
+void TSREditor::putSampleOnPad (int slot, int pad)
+{
+    // The slot is read again: it may have changed while a question was open.
+    const int s = SampleBankTable::clampSlot (slot);
+    const auto record = slotCopy (tsrProcessor.sampleBanks, s);
+    if (record.state != LoadState::loaded || record.asset == nullptr)
+        return;
+    tsrProcessor.padEdits.setPadSample (pad, record.asset, 0, record.asset->length, -1, "Sample to pad",
+                                        true);
+    selectPad (pad);
+    tsrProcessor.setStatus (sampleSlotName (s) + " " + record.name + " -> " + padCode (pad) +
+                            " (the whole sample; Ctrl+Z undoes).");
+}
+
+void TSREditor::moveSampleSlot (int fromSlot, int position)
+{
+    auto& banks = tsrProcessor.sampleBanks;
+    const int target =
+        SampleBankTable::clampSlot (juce::jlimit (0, 15, position) + 16 * banks.getCurrentBank());
+    const int src = SampleBankTable::clampSlot (std::max (0, fromSlot));
+    const auto from = slotCopy (banks, src);
+    if (fromSlot != target && src != target && from.state != LoadState::empty)
+    {
+        const auto to = slotCopy (banks, target);
+        auto& undo = tsrProcessor.getUndoManager();
+        undo.beginNewTransaction ("Move sample");
+        undo.perform (new PoolSwapAction (tsrProcessor, src, target), "Move sample");
+        if (to.state != LoadState::empty)
+            tsrProcessor.setStatus (sampleSlotName (src) + " " + from.name + " <-> " +
+                                    sampleSlotName (target) + " " + to.name +
+                                    ": the samples changed places (Ctrl+Z undoes).");
+        else
+            tsrProcessor.setStatus (from.name + " moved " + sampleSlotName (src) + " -> " +
+                                    sampleSlotName (target) + " with its effect chain (Ctrl+Z undoes).");
+        if (bankView.selectedSampleSlot == fromSlot)
+            bankView.selectedSampleSlot = target;
+        else if (bankView.selectedSampleSlot == target)
+            bankView.selectedSampleSlot = fromSlot;
+    }
+    padGrid.repaint();
+    chassis.repaint (pageArea());
+}
+
+//==============================================================================
+bool TSREditor::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    for (const auto& path : files)
+    {
+        // The extension belongs to the file name: a dot in a folder's name does not count,
+        // whichever separator the path uses.
+        const juce::File file (path);
+        if (file.isDirectory() ||
+            (platform::fileExtensionOf (path).isNotEmpty() && tsrProcessor.assetPool.isSupportedFile (file)))
+            return true;
+    }
+    return false;
+}
+
+void TSREditor::fileDragMove (const juce::StringArray&, int x, int y)
+{
+    noteActivity();
+    const auto point = padGrid.getLocalPoint (this, juce::Point<int> (x, y));
+    padGrid.setDropHoverPad (padGrid.padAt (point));
+}
+
+void TSREditor::fileDragExit (const juce::StringArray&)
+{
+    padGrid.setDropHoverPad (-1);
+}
+
+void TSREditor::filesDropped (const juce::StringArray& files, int x, int y)
+{
+    const int pad = padGrid.padAt (padGrid.getLocalPoint (this, juce::Point<int> (x, y)));
+    fileDragExit (files);
+    auto& banks = tsrProcessor.sampleBanks;
+    if (sampleBankMode() || ui::EditorEnvironment::current().currentModifiers().isCtrlDown())
+    {
+        tsrProcessor.poolEdits.loadFilesToSampleBanks (
+            files, pad >= 0 ? 16 * banks.getCurrentBank() + pad % PadTable::padsPerBank : -1);
+        return;
+    }
+    if (pad < 0)
+    {
+        tsrProcessor.poolEdits.loadFilesToSampleBanks (files, -1);
+        return;
+    }
+    selectPad (pad);
+    tsrProcessor.padLoader.loadFilesToPads (files, pad);
+    reopenSampleEditorLater();
+}
+
+void TSREditor::reopenSampleEditorLater()
+{
+    if (!sampleEditor.isVisible())
+        return;
+    // The handle is the editor's own: the call goes with the editor, and the pointer is a
+    // second guard should the handle outlive it.
+    reopenCall = ui::EditorEnvironment::current().callAfter (
+        reopenDelayMs,
+        [safe = juce::Component::SafePointer<TSREditor> (this)]
+        {
+            if (safe != nullptr && safe->sampleEditor.isVisible())
+                safe->sampleEditor.openPad (safe->selectedPad(), safe->sampleEditor.mode);
+        });
+}
+
+juce::File TSREditor::chooserStartFolder()
+{
+    const auto& settings = tsrProcessor.getUiState();
+    if (settings.hasProperty ("lastDir"))
+    {
+        const auto path = settings["lastDir"].toString();
+        if (juce::File::isAbsolutePath (path))
+            return juce::File (path);
+    }
+    return juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+}
+
+juce::StringArray TSREditor::takeChosenFiles (const juce::Array<juce::File>& files)
+{
+    auto& settings = tsrProcessor.getUiState();
+    const auto folder = files.getFirst().getParentDirectory().getFullPathName();
+    if (settings["lastDir"].toString() != folder)
+        settings.setProperty ("lastDir", folder, nullptr);
+    juce::StringArray paths;
+    for (const auto& file : files)
+        paths.add (file.getFullPathName());
+    return paths;
+}
+
+void TSREditor::launchChooser (const juce::String& title, const juce::File& start, bool many,
+                               std::function<void (const juce::Array<juce::File>&)> onChosen)
+{
+    ui::EditorEnvironment::ChooserRequest request;
+    request.title = title;
+    request.initial = start;
+    request.patterns = tsrProcessor.assetPool.supportedWildcards();
+    request.flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles |
+                    (many ? juce::FileBrowserComponent::canSelectMultipleItems : 0);
+    // One chooser at a time: the new handle closes the old one, whose answer is then dropped.
+    fileChooser.reset();
+    fileChooser = ui::EditorEnvironment::current().launchChooser (
+        request,
+        [safe = juce::Component::SafePointer<TSREditor> (this),
+         onChosen] (const juce::Array<juce::File>& files)
+        {
+            if (safe != nullptr && !files.isEmpty())
+                onChosen (files);
+        });
+}
+
+void TSREditor::chooseFilesToLoad (int pad)
+{
+    launchChooser ("Load audio into pad " + padCode (pad), chooserStartFolder(), true,
+                   [this, pad] (const juce::Array<juce::File>& files)
+                   {
+                       tsrProcessor.padLoader.loadFilesToPads (takeChosenFiles (files), pad);
+                       reopenSampleEditorLater();
+                   });
+}
+
+void TSREditor::chooseFilesToPool (int slot)
+{
+    launchChooser (slot < 0 ? juce::String ("Load samples") : "Load a sample into " + sampleSlotName (slot),
+                   chooserStartFolder(), true,
+                   [this, slot] (const juce::Array<juce::File>& files)
+                   { tsrProcessor.poolEdits.loadFilesToSampleBanks (takeChosenFiles (files), slot); });
+}
+
+void TSREditor::relinkSample (int slot)
+{
+    const int s = SampleBankTable::clampSlot (slot);
+    const auto path = slotCopy (tsrProcessor.sampleBanks, s).filePath;
+    // A project saved on Windows names its files with backslashes: both separators split.
+    const auto folder = platform::parentPathOf (path);
+    launchChooser ("Locate " + platform::fileNameOf (path),
+                   juce::File::isAbsolutePath (folder) ? juce::File (folder) : chooserStartFolder(), false,
+                   [this, s] (const juce::Array<juce::File>& files)
+                   { tsrProcessor.poolEdits.loadPoolSlot (s, files.getFirst(), false); });
+}
+
+} // namespace tsr
