@@ -477,6 +477,7 @@ void TSREditor::applyTheme (bool lcd)
 {
     ui::screenThemeIsLcd = lcd;
     screenTheme = lcd;
+    display.getWaveform().invalidateCache();
     repaint();
     repaintForTheme (chassis);
 }
@@ -649,6 +650,7 @@ void TSREditor::selectPad (int pad)
 void TSREditor::setFocus (const ui::FocusTarget& target)
 {
     dataFocus = target;
+    display.focus = target;
     display.repaint();
 }
 
