@@ -8,6 +8,7 @@
 // default: every subject, scales 1 and 2, both themes. --list prints the subjects' names and
 // sizes. Exit code 0 when every file was written.
 
+#include "snapshot/DisplayGallery.h"
 #include "snapshot/EditorSubject.h"
 #include "snapshot/KeyGallery.h"
 #include "snapshot/LookGallery.h"
@@ -52,6 +53,7 @@ int main (int argc, char* argv[])
         subjects.push_back (std::move (subject));
     for (auto& keys : tsr::snapshot::keyGallery())
         subjects.push_back (std::move (keys));
+    subjects.push_back (tsr::snapshot::displaySubject());
     subjects.push_back (tsr::snapshot::editorSubject());
     subjects.push_back (tsr::snapshot::questionSubject());
     for (auto& subject : tsr::snapshot::overlaySubjects())

@@ -14,7 +14,7 @@ function(check_picture file)
     endif()
 endfunction()
 foreach(theme color lcd)
-    foreach(subject specimen painters relief faces knobs controls menus keys jobstrip editor question paper
+    foreach(subject specimen painters relief faces knobs controls menus keys jobstrip display editor question paper
             update-available update-downloading update-downloaded update-setup-open update-install-failed
             update-failed about-about about-legal about-licences
             pads pads-slots pads-instrument)

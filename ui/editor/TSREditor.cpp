@@ -194,6 +194,9 @@ TSREditor::TSREditor (TSRProcessor& p)
     clickKey.glyph = 9;
     fromStartKey.setCapText ("START");
     tapTempoKey.setCapText ("TAP");
+    // The keys arm through armRecording, which captures the pattern before the first note.
+    recKey.onClick = [this] { armRecording (false, !tsrProcessor.sequencerModel.recordMode.load()); };
+    overdubKey.onClick = [this] { armRecording (true, !tsrProcessor.sequencerModel.overdubMode.load()); };
     recKey.setLed (ledRed, [this] { return recordLampLit (tsrProcessor.sequencerModel.recordMode); });
     overdubKey.setLed (ledRed, [this] { return recordLampLit (tsrProcessor.sequencerModel.overdubMode); });
     playKey.setLed (ledGreen, [this] { return tsrProcessor.samplerEngine.playing.load(); });
@@ -365,6 +368,7 @@ TSREditor::TSREditor (TSRProcessor& p)
     grainOverlay.setOpacity (0.5f);
 
     addMouseListener (&activityListener, true);
+    bankHitTimes.fill (-1.0e9); // no bank hit yet
     lastActivityTime = ui::EditorEnvironment::current().highResolutionMillis();
 
     layoutChassis();
@@ -477,6 +481,7 @@ void TSREditor::applyTheme (bool lcd)
 {
     ui::screenThemeIsLcd = lcd;
     screenTheme = lcd;
+    display.getWaveform().invalidateCache();
     repaint();
     repaintForTheme (chassis);
 }
@@ -669,6 +674,7 @@ void TSREditor::selectPad (int pad)
 void TSREditor::setFocus (const ui::FocusTarget& target)
 {
     dataFocus = target;
+    display.focus = target;
     display.repaint();
 }
 
@@ -710,6 +716,11 @@ void TSREditor::tick()
     const double now = ui::EditorEnvironment::current().highResolutionMillis();
 
     offerUpdate();
+    followBulkAssignment();
+    followBankHits (now);
+    followAutoBank (now);
+    followCtrlBankView (now);
+    followRecordTake();
 
     // Incoming MIDI counts as activity and lights the header's MIDI IN lamp, which the chassis
     // repaints until it has gone dark again.
@@ -737,6 +748,10 @@ void TSREditor::tick()
     // Controls pulse while a learn waits for the player's controller.
     if (tsrProcessor.midiMapping.isLearning())
         refreshables.repaintShowing();
+
+    followLeds (chassis);
+    followClipHold (now);
+    followTriggers();
 }
 
 void TSREditor::followControls()

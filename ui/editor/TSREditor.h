@@ -180,6 +180,14 @@ public:
         300 ms on, 300 ms off by the system clock. */
     bool recordLampLit (const std::atomic<bool>& armed) const;
 
+    /** Arms or disarms REC (or OVERDUB). Arming a take first captures the current pattern,
+        before the audio thread can record into it; the tick commits the take as one "Record"
+        undo step once both are disarmed. */
+    void armRecording (bool overdub, bool on);
+
+    /** How long the engine's clip flag is held after the tick first saw it. */
+    static constexpr double clipHoldMs = 1500.0;
+
     /** Shows page 0..5 (PAD, FX, SEQ, MIDI, PROJECT, HELP) and keeps it as "panel". */
     void showPage (int page);
     int getCurrentPage() const noexcept { return currentPage; }
@@ -240,10 +248,12 @@ private:
         TSREditor& editor;
     };
 
-    /** A REC or OVERDUB take in progress. */
+    /** A REC or OVERDUB take: the pattern as it was when recording was armed, so the take's
+        one undo step holds every note recorded from the first on. */
     struct RecordTake
     {
         bool running = false;
+        SeqSnapshot before;
     };
 
     /** The periodic work: the MIDI IN lamp, the rested relief, the panels' refresh and the
@@ -251,6 +261,15 @@ private:
     void tick();
     /** The region faders and fields, the steppers and the meters follow the model. */
     void followControls();
+    // The tick's duties that follow the engine and the model, in the order the tick runs them.
+    void followBulkAssignment();
+    void followBankHits (double now);
+    void followAutoBank (double now);
+    void followCtrlBankView (double now);
+    void followRecordTake();
+    void followLeds (juce::Component& parent);
+    void followClipHold (double now);
+    void followTriggers();
     void applyTheme (bool lcd);
     void repaintForTheme (juce::Component& c);
     void paintChassis (juce::Graphics& g);

@@ -1,16 +1,380 @@
 #include "DisplayPanel.h"
 
+#include "engine/analysis/KeyDetection.h"
+#include "engine/model/PadParamRules.h"
+#include "processor/TSRProcessor.h"
+#include "ui/look/DragDescriptions.h"
+#include "ui/look/EditorEnvironment.h"
+#include "ui/look/FontSet.h"
+#include "ui/look/LookSettings.h"
+#include "ui/look/ThemePalette.h"
+#include "ui/panels/DisplayText.h"
+#include "ui/panels/DotMatrixText.h"
+
+#include <cmath>
+
 namespace tsr::ui
 {
+namespace
+{
+constexpr int shortestRegion = 32; // frames a flag drag keeps between S and E
+constexpr float flagReach = 7.0f;  // px around a flag that grab it
+constexpr int dragStartDistance = 11;
+
+juce::Colour screen (int n)
+{
+    return ThemePalette::screen()[n];
+}
+
+int param (const char* id)
+{
+    return paramIndexForId (id);
+}
+
+/** The loop the waveform shows for a row: none unless the pad loops. */
+std::pair<int, int> shownLoop (const ParamRow& row)
+{
+    static const int loopMode = param ("loopmode");
+    if (std::lround (row.value (loopMode)) == 0)
+        return {0, 0};
+    const int start = row.loopStart.load();
+    return {start, std::max (start, row.loopEnd.load())};
+}
+} // namespace
+
+void drawScreenText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> box,
+                     juce::Justification justification, float height, juce::Colour colour, bool bold)
+{
+    if (screenThemeIsLcd)
+    {
+        drawDotMatrixText (g, text, box, justification, colour, colour.withAlpha ((juce::uint8)18),
+                           height * 0.11764706f);
+        return;
+    }
+    g.setColour (colour);
+    g.setFont (FontSet::font (bold ? 1 : 0, height));
+    g.drawFittedText (text, box.getSmallestIntegerContainer(), justification, 1, 0.75f);
+}
 
 DisplayPanel::DisplayPanel (EditorServices& s) : services (s)
 {
+    waveform.compact = true;
+    waveform.showFlags = true;
+    waveform.emptyTitle = "DROP AUDIO ON THE SCREEN OR ON A PAD";
+    waveform.emptyHint = "or press LOAD   /   WAV  AIFF  FLAC  MP3  OGG";
+    waveform.setTooltip ("Click: open the Sample Editor. Drag the S / E flags to trim the start and end.");
+    waveform.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    addAndMakeVisible (waveform);
+    waveform.addMouseListener (&waveMouse, false);
     services.addRefreshable (this);
 }
 
 DisplayPanel::~DisplayPanel()
 {
+    waveform.removeMouseListener (&waveMouse);
     services.removeRefreshable (this);
+}
+
+void DisplayPanel::resized()
+{
+    const int w = std::max (0, getWidth() - 20);
+    const int h = std::max (0, getHeight() - 14);
+    const int hh = std::min (h, 28);
+    const int ih = std::min (h - hh, 20);
+    const int r = h - hh - ih;
+    const int sh = std::min (r, 24);
+    const int g1 = std::min (r - sh, 3);
+    const int g2 = std::min (r - sh - g1, 3);
+    headerArea = {10, 7, w, hh};
+    infoArea = {10, 7 + hh, w, ih};
+    statusArea = {10, 7 + h - sh, w, sh};
+    waveArea = {10, 7 + hh + ih + g1, w, r - sh - g1 - g2};
+    waveform.setBounds (waveArea);
+}
+
+//==============================================================================
+void DisplayPanel::refresh()
+{
+    auto& table = services.processor().padTable;
+    const int pad = PadTable::clampPad (services.selectedPad());
+    const auto& row = table.row (PadTable::clampRow (pad));
+    const auto* sample = row.sample.load();
+    const int s = row.regionStart.load();
+    const int e = row.regionEnd.load();
+
+    if (dragEdge < 0 &&
+        (pad != lastPad || sample != lastSample || s != lastRegionStart || e != lastRegionEnd))
+    {
+        SampleAsset::Ptr asset;
+        {
+            const juce::ScopedLock lock (table.getLock());
+            asset = table.pad (pad).asset;
+        }
+        if (asset != nullptr)
+        {
+            waveform.setSource (asset);
+            if (s > 0 || e < asset->length)
+            {
+                const double margin = std::max ((e - s) * 0.04, 64.0);
+                waveform.setVisibleRange (s - margin, e + margin);
+            }
+            else
+                waveform.setVisibleRange (s, e);
+            waveform.regionStart = s;
+            waveform.regionEnd = std::max (s, e);
+            std::tie (waveform.loopStart, waveform.loopEnd) = shownLoop (row);
+        }
+        else
+            waveform.setSource (nullptr);
+        lastPad = pad;
+        lastSample = sample;
+        lastRegionStart = s;
+        lastRegionEnd = e;
+        waveform.invalidateCache();
+        waveform.repaint();
+    }
+
+    followLoopAndPlayhead();
+
+    const auto status = services.processor().getStatus();
+    if (status.serial != statusSerial)
+    {
+        statusSerial = status.serial;
+        statusText = status.text;
+        statusLevel = status.level;
+        statusTime = EditorEnvironment::current().highResolutionMillis();
+    }
+
+    repaint (headerArea.getUnion (infoArea).getUnion (statusArea));
+}
+
+void DisplayPanel::followLoopAndPlayhead()
+{
+    const auto& row = services.processor().padTable.row (PadTable::clampRow (services.selectedPad()));
+    const auto [loopStart, loopEnd] = waveform.asset != nullptr ? shownLoop (row) : std::pair{0, 0};
+    const float playhead = row.playhead.load();
+    const float shownPlayhead = playhead >= 0.0f ? playhead : -1.0f;
+    if (loopStart != waveform.loopStart || loopEnd != waveform.loopEnd || shownPlayhead != waveform.playhead)
+    {
+        waveform.loopStart = loopStart;
+        waveform.loopEnd = loopEnd;
+        waveform.playhead = shownPlayhead;
+        waveform.repaint();
+    }
+}
+
+juce::String DisplayPanel::shownStatus() const
+{
+    return statusLineShowing (statusText, statusTime, EditorEnvironment::current().highResolutionMillis())
+               ? statusText
+               : juce::String();
+}
+
+//==============================================================================
+void DisplayPanel::paint (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    g.setGradientFill (juce::ColourGradient (brightenedBy (screen (0), 0.06f), bounds.getCentre(), screen (1),
+                                             bounds.getTopLeft(), true));
+    g.fillAll();
+
+    auto& table = services.processor().padTable;
+    const int pad = PadTable::clampPad (services.selectedPad());
+    PadRecord record;
+    {
+        const juce::ScopedLock lock (table.getLock());
+        record = table.pad (pad);
+    }
+    paintHeader (g, record, pad);
+    paintInfo (g, record, pad);
+    paintStatus (g);
+}
+
+void DisplayPanel::paintHeader (juce::Graphics& g, const PadRecord& record, int pad)
+{
+    auto header = headerArea.toFloat();
+    const float right = std::min (header.getWidth(), 220.0f);
+    const auto rightBox = header.removeFromRight (right);
+
+    const auto chip = juce::Rectangle<float> (header.getX(), header.getY(),
+                                              std::min (headerArea.getWidth(), 54), header.getHeight());
+    g.setColour (screen (3));
+    g.fillRoundedRectangle (chip.reduced (0.0f, 2.0f), 1.6f);
+    drawScreenText (g, padCode (pad), chip.reduced (3.0f), juce::Justification::centred, 17.0f, screen (0),
+                    true);
+
+    bool alert = false;
+    const auto name = padHeaderText (record, alert);
+    auto nameBox = header.withTrimmedLeft (chip.getWidth() + 10.0f);
+    drawScreenText (g, name, nameBox, juce::Justification::centredLeft, 18.0f, screen (alert ? 12 : 3), true);
+
+    const auto& pads = services.processor().padTable;
+    const auto bank = juce::String::charToString ((juce::juce_wchar) ('A' + pads.getActiveBank() % 26));
+    const bool poly = services.processor().samplerEngine.globalPoly.load();
+    drawScreenText (g, "PLAY BANK " + bank + "  " + (poly ? "POLY" : "MONO"), rightBox,
+                    juce::Justification::centredRight, 14.5f, screen (5), true);
+}
+
+void DisplayPanel::paintInfo (juce::Graphics& g, const PadRecord& record, int pad)
+{
+    static const int srcBpm = param ("srcbpm"), tune = param ("tune"), fine = param ("fine"),
+                     engine = param ("engine"), timeMode = param ("timemode");
+    auto info = infoArea.toFloat();
+    const auto rightBox = info.removeFromRight (std::min (info.getWidth(), 220.0f));
+    const auto& table = services.processor().padTable;
+    const auto& row = table.row (pad);
+
+    juce::String text = "WAV  AIFF  FLAC  MP3  OGG";
+    if (const auto* sample = record.asset.get())
+    {
+        SampleFacts facts;
+        facts.sampleRate = sample->sampleRate;
+        facts.channels = sample->numChannels;
+        facts.bits = sample->bitsPerSample;
+        facts.regionFrames = row.regionEnd.load() - row.regionStart.load();
+        facts.sourceBpm = row.value (srcBpm);
+        facts.detectedBpm = sample->bpm * sample->tempoFactor.load();
+        facts.slice = record.slice;
+        const int bank = pad / PadTable::padsPerBank;
+        if (sample->key.tonic >= 0 || sample->key.noteNumber >= 0)
+            facts.keyText =
+                keyDisplayText (sample->key, row.value (tune) + sample->tune.load() +
+                                                 row.value (fine) * 0.01f + table.bankTune (bank));
+        if (std::abs (table.bankTune (bank)) > 0.0001f)
+            facts.bankTuneText = table.bankTuneText (bank);
+        text = sampleInfoLine (facts);
+    }
+    drawScreenText (g, text, info, juce::Justification::centredLeft, 14.0f, screen (4), false);
+    drawScreenText (g,
+                    paramValueToText (engine, row.value (engine)) + " / " +
+                        paramValueToText (timeMode, row.value (timeMode)),
+                    rightBox, juce::Justification::centredRight, 14.0f, screen (4), false);
+}
+
+void DisplayPanel::paintStatus (juce::Graphics& g)
+{
+    const auto area = statusArea.toFloat();
+    g.setColour (screen (2));
+    g.fillRect (area.withHeight (1.0f));
+    const auto box = area.withTrimmedTop (2.0f);
+
+    if (const auto shown = shownStatus(); shown.isNotEmpty())
+        drawScreenText (g, shown, box, juce::Justification::centredLeft, 14.5f,
+                        screen (statusLevel == 1 ? 12 : 5), true);
+    else if (focus.get != nullptr && focus.set != nullptr)
+    {
+        drawScreenText (g, "> " + focus.label.toUpperCase(), box, juce::Justification::centredLeft, 14.5f,
+                        screen (3), true);
+        drawScreenText (g, focus.text != nullptr ? focus.text() : juce::String(), box,
+                        juce::Justification::centredRight, 14.5f, screen (5), true);
+    }
+    else
+        drawScreenText (g, "TOUCH A CONTROL, THEN TURN THE DATA WHEEL OR USE CURSOR", box,
+                        juce::Justification::centredLeft, 13.5f, screen (4), false);
+}
+
+void DisplayPanel::paintOverChildren (juce::Graphics& g)
+{
+    if (dropHighlight)
+    {
+        g.setColour (screen (5).withAlpha ((juce::uint8)46));
+        g.fillRect (waveArea);
+        g.setColour (screen (5));
+        g.drawRect (waveArea, 2);
+    }
+    drawScreenGlass (g, getLocalBounds().toFloat(), glass);
+}
+
+//==============================================================================
+int DisplayPanel::flagNear (float x) const
+{
+    if (waveform.asset == nullptr)
+        return -1;
+    if (std::abs (x - waveform.frameToX (waveform.regionStart)) < flagReach)
+        return 0;
+    if (std::abs (x - waveform.frameToX (waveform.regionEnd)) < flagReach)
+        return 1;
+    return -1;
+}
+
+void DisplayPanel::WaveMouse::mouseDown (const juce::MouseEvent& e)
+{
+    panel.dragging = false;
+    panel.dragEdge = -1;
+    if (!e.mods.isRightButtonDown())
+        panel.dragEdge = panel.flagNear (e.getEventRelativeTo (&panel.waveform).position.x);
+}
+
+void DisplayPanel::WaveMouse::mouseDrag (const juce::MouseEvent& e)
+{
+    if (panel.dragEdge >= 0)
+    {
+        panel.waveDrag (e);
+        return;
+    }
+    if (panel.dragging || panel.waveform.asset == nullptr)
+        return;
+    if (e.getDistanceFromDragStart() >= dragStartDistance)
+    {
+        panel.dragging = true;
+        startPadDrag (&panel.waveform, panel.services.selectedPad(), panel.waveform.asset->name);
+    }
+}
+
+void DisplayPanel::waveDrag (const juce::MouseEvent& e)
+{
+    const auto* sample = waveform.asset.get();
+    if (sample == nullptr)
+        return;
+    dragging = true;
+    auto& table = services.processor().padTable;
+    const int pad = PadTable::clampPad (services.selectedPad());
+    const auto& row = table.row (pad);
+
+    const float x = e.getEventRelativeTo (&waveform).position.x;
+    int f = juce::roundToInt (waveform.viewStart + x / std::max (waveform.getWidth(), 1) *
+                                                       (waveform.viewEnd - waveform.viewStart));
+    if (!e.mods.isAltDown())
+        f = sample->findZeroCrossing (f, (int)(sample->sampleRate * 0.0015));
+
+    int start = row.regionStart.load();
+    int end = row.regionEnd.load();
+    if (dragEdge == 0)
+        start = std::min (f, end - shortestRegion);
+    else
+        end = std::max (f, start + shortestRegion);
+    table.setRegion (pad, start, end);
+
+    const bool isEnd = dragEdge == 1;
+    const int point = isEnd ? end : start;
+    focus = {};
+    focus.label = isEnd ? "Region end" : "Region start";
+    focus.text = [point] { return juce::String (point) + " smp"; };
+    focus.get = [] { return 0.0f; };
+    focus.set = [] (float) {};
+    waveform.regionStart = start;
+    waveform.regionEnd = std::max (start, end);
+    waveform.repaint();
+}
+
+void DisplayPanel::WaveMouse::mouseUp (const juce::MouseEvent& e)
+{
+    if (!panel.dragging && panel.dragEdge < 0 && !e.mods.isRightButtonDown() &&
+        !e.mouseWasDraggedSinceMouseDown() && panel.onWaveClick != nullptr)
+        panel.onWaveClick();
+    if (panel.dragEdge >= 0 && panel.dragging)
+        panel.lastRegionStart = -2;
+    panel.dragEdge = -1;
+    panel.dragging = false;
+}
+
+void DisplayPanel::WaveMouse::mouseMove (const juce::MouseEvent& e)
+{
+    if (panel.waveform.asset == nullptr)
+        return;
+    panel.waveform.setMouseCursor (panel.flagNear (e.getEventRelativeTo (&panel.waveform).position.x) >= 0
+                                       ? juce::MouseCursor::LeftRightResizeCursor
+                                       : juce::MouseCursor::PointingHandCursor);
 }
 
 } // namespace tsr::ui

@@ -1,27 +1,93 @@
 #pragma once
 
+#include "engine/model/PadRecord.h"
 #include "ui/editor/EditorServices.h"
+#include "ui/look/ScreenGlass.h"
+#include "ui/panels/WaveformView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace tsr::ui
 {
 
-/** The display above the soft keys. For now an empty screen that follows the refresh walk. */
+/** The main screen: the selected pad's code, name and play bank, an information line, the
+    waveform of its sample with the region flags, loop and playhead, and a status line that
+    shows the latest status message for 5 s and otherwise the control the DATA wheel edits.
+
+    Dragging S or E trims the pad's region (snapped to zero crossings unless Alt is held),
+    dragging the waveform drags the pad's sound, a plain click opens the sample editor. It
+    follows the model on the editor's tick and repaints the waveform only when the pad, its
+    sample or its region changed. Message thread only. */
 class DisplayPanel : public juce::Component, public Refreshable
 {
 public:
     explicit DisplayPanel (EditorServices& services);
     ~DisplayPanel() override;
 
-    void refresh() override {}
+    void resized() override;
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
+    void refresh() override;
+
     /** A click on the waveform: the editor opens the selected pad in the sample editor. */
     std::function<void()> onWaveClick;
+    /** Audio files hover over the display. */
+    bool dropHighlight = false;
+
+    WaveformView& getWaveform() noexcept { return waveform; }
+    juce::Rectangle<int> getHeaderArea() const noexcept { return headerArea; }
+    juce::Rectangle<int> getInfoArea() const noexcept { return infoArea; }
+    juce::Rectangle<int> getWaveArea() const noexcept { return waveArea; }
+    juce::Rectangle<int> getStatusArea() const noexcept { return statusArea; }
+    /** The listener that handles presses and drags on the waveform. */
+    juce::MouseListener& getWaveMouse() noexcept { return waveMouse; }
+    /** The status text the status line shows at the clock's now; empty when the focus line shows. */
+    juce::String shownStatus() const;
+
+    /** The control the DATA wheel edits, as the status line names it. */
+    FocusTarget focus;
 
 private:
+    struct WaveMouse : juce::MouseListener
+    {
+        explicit WaveMouse (DisplayPanel& p) : panel (p) {}
+        void mouseDown (const juce::MouseEvent& e) override;
+        void mouseDrag (const juce::MouseEvent& e) override;
+        void mouseUp (const juce::MouseEvent& e) override;
+        void mouseMove (const juce::MouseEvent& e) override;
+        DisplayPanel& panel;
+    };
+
+    void waveDrag (const juce::MouseEvent& e);
+    /** The flag within 7 px of x: 0 start, 1 end, -1 none. */
+    int flagNear (float x) const;
+    void followLoopAndPlayhead();
+    void paintHeader (juce::Graphics& g, const PadRecord& record, int pad);
+    void paintInfo (juce::Graphics& g, const PadRecord& record, int pad);
+    void paintStatus (juce::Graphics& g);
+
     EditorServices& services;
+    WaveformView waveform;
+    WaveMouse waveMouse{*this};
+    int dragEdge = -1;
+    bool dragging = false;
+    int lastPad = -1;
+    const SampleAsset* lastSample = nullptr;
+    int lastRegionStart = -1;
+    int lastRegionEnd = -1;
+    juce::String statusText;
+    std::uint8_t statusLevel = 0;
+    int statusSerial = -1;
+    double statusTime = 0.0;
+    juce::Rectangle<int> headerArea, infoArea, waveArea, statusArea;
+    GlassCache glass;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DisplayPanel)
 };
+
+/** Text on the screen: dot-matrix letters on the LCD, else the screen's face at the height,
+    squeezed to one line down to 0.75. */
+void drawScreenText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> box,
+                     juce::Justification justification, float height, juce::Colour colour, bool bold);
 
 } // namespace tsr::ui

@@ -1,0 +1,211 @@
+// The display panel on a live processor: which part of the selected pad's sample it shows, the
+// status line's 5 s on the fake clock, and what its region flags do when dragged.
+//
+//   panel 820 x 200 -> waveform 800 px wide; a sample of 8000 frames shown whole: 10 frames/px
+#include "ui/panels/DisplayPanel.h"
+#include "../look/MouseEvents.h"
+#include "EditorTestSupport.h"
+#include "SyntheticSamples.h"
+
+#include <array>
+
+namespace
+{
+using tsr::test::mouseAt;
+
+constexpr int frames = 8000;
+constexpr int period = 400; // zero crossings every 200 frames
+
+class DisplayPanelTest : public ::testing::Test
+{
+protected:
+    DisplayPanelTest()
+    {
+        panel.setBounds (0, 0, 820, 200);
+        processor->padTable.setPadSample (0, tsr::test::sineAsset (frames, period), 0, 0);
+    }
+
+    tsr::ui::WaveformView& wave() { return panel.getWaveform(); }
+    int regionStart() { return processor->padTable.row (0).regionStart.load(); }
+    int regionEnd() { return processor->padTable.row (0).regionEnd.load(); }
+
+    /** Presses at frame from, drags to frame to and lets go, with the modifiers given. */
+    void dragFrames (int from, int to, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+    {
+        auto& mouse = panel.getWaveMouse();
+        const juce::Point<float> down (wave().frameToX (from), 60.0f);
+        const juce::Point<float> at (wave().frameToX (to), 60.0f);
+        mouse.mouseDown (mouseAt (wave(), down, mods));
+        mouse.mouseDrag (mouseAt (wave(), at, mods, 1, down));
+        mouse.mouseUp (mouseAt (wave(), at, mods, 1, down));
+    }
+
+    tsr::test::FakeEnvironment machine;
+    tsr::ui::EditorEnvironment::ScopedEnvironment installed{machine};
+    std::unique_ptr<tsr::TSRProcessor> processor = std::make_unique<tsr::TSRProcessor>();
+    tsr::test::RecordingServices services{*processor};
+    tsr::ui::DisplayPanel panel{services};
+};
+
+TEST_F (DisplayPanelTest, RegisteredForTheWholeOfItsLife)
+{
+    EXPECT_TRUE (services.registered.contains (&panel));
+    {
+        tsr::ui::DisplayPanel second (services);
+        EXPECT_TRUE (services.registered.contains (&second));
+    }
+    EXPECT_EQ (services.registered.size(), 1);
+}
+
+TEST_F (DisplayPanelTest, WholeRegionShowsTheWholeSampleAndATrimmedOneHasMargins)
+{
+    panel.refresh();
+    EXPECT_EQ (wave().asset.get(), processor->padTable.row (0).sample.load());
+    EXPECT_DOUBLE_EQ (wave().viewStart, 0.0);
+    EXPECT_DOUBLE_EQ (wave().viewEnd, frames);
+    EXPECT_EQ (wave().regionStart, 0);
+    EXPECT_EQ (wave().regionEnd, frames);
+
+    // Region, then the view: 4 % of the region on each side, at least 64 frames.
+    struct Case
+    {
+        int start, end;
+        double shownStart, shownEnd;
+    };
+    constexpr std::array<Case, 3> cases{{
+        {2000, 7000, 1800, 7200}, // 4 % of 5000 = 200
+        {1000, 1500, 936, 1564},  // 4 % of 500 = 20, at least 64
+        {0, 4000, 0, 4320},       // -160 .. 4160 moved to start at 0
+    }};
+    for (const auto& c : cases)
+    {
+        processor->padTable.setRegion (0, c.start, c.end);
+        panel.refresh();
+        EXPECT_DOUBLE_EQ (wave().viewStart, c.shownStart) << c.start;
+        EXPECT_DOUBLE_EQ (wave().viewEnd, c.shownEnd) << c.start;
+        EXPECT_EQ (wave().regionStart, c.start);
+        EXPECT_EQ (wave().regionEnd, c.end);
+    }
+}
+
+TEST_F (DisplayPanelTest, EmptyPadShowsNoWaveform)
+{
+    services.selected = 5;
+    panel.refresh();
+    EXPECT_EQ (wave().asset, nullptr);
+    services.selected = 0;
+    panel.refresh();
+    EXPECT_NE (wave().asset, nullptr);
+}
+
+TEST_F (DisplayPanelTest, PlayheadMovesRepaintTheWaveformWithoutRenderingIt)
+{
+    panel.refresh();
+    auto& counter = tsr::test::RepaintCounter::attach (wave());
+    panel.refresh(); // nothing changed
+    EXPECT_EQ (counter.count(), 0);
+    processor->padTable.row (0).playhead.store (1234.0f);
+    panel.refresh();
+    EXPECT_FLOAT_EQ (wave().playhead, 1234.0f);
+    EXPECT_EQ (counter.count(), 1);
+    processor->padTable.row (0).playhead.store (-1.0f);
+    panel.refresh();
+    EXPECT_FLOAT_EQ (wave().playhead, -1.0f);
+}
+
+TEST_F (DisplayPanelTest, StatusShowsForFiveSecondsFromTheTickThatSawIt)
+{
+    processor->setStatus ("Loaded 3 files.");
+    panel.refresh();
+    EXPECT_EQ (panel.shownStatus(), "Loaded 3 files.");
+    machine.advance (4999.0);
+    panel.refresh();
+    EXPECT_EQ (panel.shownStatus(), "Loaded 3 files.");
+    machine.advance (1.0);
+    EXPECT_TRUE (panel.shownStatus().isEmpty());
+
+    // The same text again is a new message: another 5 s.
+    processor->setStatus ("Loaded 3 files.");
+    machine.advance (100.0);
+    panel.refresh(); // the 5 s run from the tick that saw it
+    machine.advance (4999.0);
+    EXPECT_EQ (panel.shownStatus(), "Loaded 3 files.");
+    machine.advance (1.0);
+    EXPECT_TRUE (panel.shownStatus().isEmpty());
+}
+
+TEST_F (DisplayPanelTest, StartFlagDraggedPastTheEndStopsThirtyTwoFramesBeforeIt)
+{
+    processor->padTable.setRegion (0, 1000, 6000);
+    panel.refresh();
+    dragFrames (
+        1000, 7000,
+        juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier));
+    EXPECT_EQ (regionStart(), 6000 - 32);
+    EXPECT_EQ (regionEnd(), 6000);
+    EXPECT_EQ (panel.focus.label, "Region start");
+    EXPECT_EQ (panel.focus.text(), "5968 smp");
+}
+
+TEST_F (DisplayPanelTest, EndFlagDraggedBeforeTheStartStopsThirtyTwoFramesAfterIt)
+{
+    processor->padTable.setRegion (0, 1000, 6000);
+    panel.refresh();
+    dragFrames (
+        6000, 200,
+        juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier));
+    EXPECT_EQ (regionStart(), 1000);
+    EXPECT_EQ (regionEnd(), 1000 + 32);
+    EXPECT_EQ (panel.focus.label, "Region end");
+}
+
+TEST_F (DisplayPanelTest, FlagSnapsToTheNearestZeroCrossingUnlessAltIsHeld)
+{
+    // The sine crosses zero every 200 frames; 1.5 ms at 48 kHz reaches 72 frames.
+    panel.refresh(); // whole sample: 10 frames per px, so frame 6000 lies on a pixel
+    dragFrames (8000, 6040);
+    EXPECT_NEAR (regionEnd(), 6000, 1);
+
+    panel.refresh();
+    dragFrames (
+        regionEnd(), 5050,
+        juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier));
+    EXPECT_EQ (regionEnd(), 5050);
+}
+
+TEST_F (DisplayPanelTest, PlainClickOpensTheEditorButAClickOnAFlagDoesNot)
+{
+    int clicks = 0;
+    panel.onWaveClick = [&clicks] { ++clicks; };
+    processor->padTable.setRegion (0, 1000, 6000);
+    panel.refresh();
+    auto& mouse = panel.getWaveMouse();
+
+    const juce::Point<float> middle (wave().frameToX (3500), 50.0f);
+    mouse.mouseDown (mouseAt (wave(), middle));
+    mouse.mouseUp (mouseAt (wave(), middle));
+    EXPECT_EQ (clicks, 1);
+
+    const juce::Point<float> onFlag (wave().frameToX (1000) + 3.0f, 50.0f);
+    mouse.mouseDown (mouseAt (wave(), onFlag));
+    mouse.mouseUp (mouseAt (wave(), onFlag));
+    EXPECT_EQ (clicks, 1);
+
+    mouse.mouseDown (mouseAt (wave(), middle, tsr::test::rightButton()));
+    mouse.mouseUp (mouseAt (wave(), middle, tsr::test::rightButton()));
+    EXPECT_EQ (clicks, 1);
+}
+
+TEST_F (DisplayPanelTest, AfterAFlagDragTheNextRefreshReadsThePadAgain)
+{
+    processor->padTable.setRegion (0, 1000, 6000);
+    panel.refresh();
+    dragFrames (
+        6000, 4000,
+        juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier));
+    wave().regionEnd = 1; // anything the drag left behind
+    panel.refresh();
+    EXPECT_EQ (wave().regionEnd, 4000);
+}
+
+} // namespace

@@ -1,0 +1,189 @@
+// The editor's tick on a live processor and a simulated engine (its atomics written by the
+// test) with the fake clocks: bulk-assignment texts, the automatic bank, the sample-bank view
+// held by Ctrl, the record take's undo step, the clip hold, and the LED walk.
+#include "EditorTestSupport.h"
+
+#include <array>
+
+namespace
+{
+using tsr::test::EditorFixture;
+
+class TimerDutiesTest : public EditorFixture
+{
+protected:
+    TimerDutiesTest() { open(); }
+
+    tsr::SamplerEngine& engine() { return processor->samplerEngine; }
+    void hitBank (int bank) { engine().bankHits[(size_t)bank].fetch_add (1); }
+};
+
+TEST_F (TimerDutiesTest, BulkAssignmentAnnouncesEachPadAndTheEnd)
+{
+    auto& mapping = processor->midiMapping;
+    mapping.bulkLearnStart.store (0);
+    struct Case
+    {
+        int next;
+        bool done;
+        const char* status;
+    };
+    const std::array<Case, 4> cases{{
+        {0, false, "ASSIGN PADS IN BULK: hit the pad on your controller for pad A01  -  Esc stops"},
+        {2, false,
+         "ASSIGN PADS IN BULK: hit the pad on your controller for pad A03  (pads A01-A02 done)  -  Esc "
+         "stops"},
+        {-1, true, "ASSIGN PADS IN BULK: done - pads A01-A16 have their notes (MIDI mode shows them)."},
+        {5, false,
+         "ASSIGN PADS IN BULK: hit the pad on your controller for pad A06  (pads A01-A05 done)  -  Esc "
+         "stops"},
+    }};
+    for (const auto& c : cases)
+    {
+        mapping.bulkLearnDone.store (c.done);
+        mapping.bulkLearnPad.store (c.next);
+        machine.tick();
+        EXPECT_EQ (processor->getStatus().text, juce::String (c.status)) << c.next;
+    }
+    mapping.bulkLearnDone.store (false);
+    mapping.bulkLearnPad.store (-1);
+    machine.tick();
+    EXPECT_EQ (processor->getStatus().text, "ASSIGN PADS IN BULK stopped.");
+
+    // Only a change of the next pad speaks: another status line stays.
+    processor->setStatus ("Something else.");
+    machine.tick();
+    EXPECT_EQ (processor->getStatus().text, "Something else.");
+}
+
+TEST_F (TimerDutiesTest, AutoBankFollowsTheOneBankHitWhileTheActiveOneRests)
+{
+    processor->padTable.setNumBanks (3);
+    editor->selectPad (5); // A06: bank A active
+    engine().playing.store (true);
+    machine.advance (5000.0); // no mouse for well over 3 s
+
+    hitBank (0);
+    machine.tick();
+    machine.advance (1000.0);
+    hitBank (1);
+    machine.tick(); // bank A was hit 1 s ago: stays
+    EXPECT_EQ (processor->padTable.getActiveBank(), 0);
+
+    machine.advance (300.0);
+    hitBank (1);
+    hitBank (2);
+    machine.tick(); // two banks within 600 ms: stays
+    EXPECT_EQ (processor->padTable.getActiveBank(), 0);
+
+    machine.advance (700.0); // bank A hit 2 s ago, B and C 700 ms ago
+    hitBank (1);
+    machine.tick(); // only B within 600 ms: B, same position
+    EXPECT_EQ (processor->padTable.getActiveBank(), 1);
+    EXPECT_EQ (editor->selectedPad(), 16 + 5);
+}
+
+TEST_F (TimerDutiesTest, CtrlHeldShowsTheSampleBanksAfter120Milliseconds)
+{
+    machine.focused = editor.get();
+    machine.modifiers = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier);
+    machine.tick();
+    machine.advance (100.0);
+    machine.tick();
+    EXPECT_FALSE (editor->sampleBankMode());
+    machine.advance (20.0);
+    machine.tick();
+    EXPECT_TRUE (editor->sampleBankMode());
+
+    machine.modifiers = {};
+    machine.tick();
+    EXPECT_FALSE (editor->sampleBankMode());
+
+    // Ctrl used for something else (a wheel on the notes) never shows them until released.
+    machine.modifiers = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier);
+    machine.tick();
+    editor->markCtrlUsed();
+    machine.advance (500.0);
+    machine.tick();
+    EXPECT_FALSE (editor->sampleBankMode());
+    machine.modifiers = {};
+    machine.tick();
+    machine.modifiers = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier);
+    machine.tick();
+    machine.advance (120.0);
+    machine.tick();
+    EXPECT_TRUE (editor->sampleBankMode());
+}
+
+TEST_F (TimerDutiesTest, RecordArmedAndDisarmedWithoutNotesLeavesNoUndoStep)
+{
+    auto& undo = processor->getUndoManager();
+    undo.clearUndoHistory();
+    editor->armRecording (false, true);
+    machine.tick();
+    machine.tick();
+    editor->armRecording (false, false);
+    machine.tick();
+    EXPECT_FALSE (undo.canUndo());
+}
+
+TEST_F (TimerDutiesTest, NotesRecordedBeforeTheFirstTickGoWithTheUndoOfRecord)
+{
+    // The audio thread may record a note in the very block after REC was armed, before the
+    // editor's next tick: the take's undo must still take it away.
+    auto& undo = processor->getUndoManager();
+    undo.clearUndoHistory();
+    editor->armRecording (false, true);
+    auto* pattern = processor->sequencerModel.currentPattern();
+    ASSERT_NE (pattern, nullptr);
+    pattern->addEvent (3, {0, 240, 100, false});
+    machine.tick();
+    pattern->addEvent (3, {960, 240, 100, false});
+    machine.tick();
+    editor->armRecording (false, false);
+    machine.tick();
+
+    ASSERT_TRUE (undo.canUndo());
+    EXPECT_EQ (undo.getUndoDescription(), "Record");
+    undo.undo();
+    EXPECT_FALSE (pattern->laneHasEvents (3));
+}
+
+TEST_F (TimerDutiesTest, ClipFlagIsHeldForAboutOneAndAHalfSeconds)
+{
+    engine().clipped.store (true);
+    machine.tick();
+    machine.advance (1500.0);
+    machine.tick();
+    EXPECT_TRUE (engine().clipped.load());
+    machine.advance (33.0);
+    machine.tick();
+    EXPECT_FALSE (engine().clipped.load());
+
+    // Clipping again starts a new hold.
+    engine().clipped.store (true);
+    machine.tick();
+    machine.advance (1000.0);
+    machine.tick();
+    EXPECT_TRUE (engine().clipped.load());
+}
+
+TEST_F (TimerDutiesTest, LedWalkRepaintsOnlyKeysWhoseStateChanged)
+{
+    auto& keys = editor->getKeysKey();
+    auto& lcd = editor->getLcdKey();
+    keys.setToggleState (false, juce::dontSendNotification);
+    lcd.setToggleState (false, juce::dontSendNotification);
+    auto& keysCount = tsr::test::RepaintCounter::attach (keys);
+    auto& lcdCount = tsr::test::RepaintCounter::attach (lcd);
+    machine.tick();
+    EXPECT_EQ (keysCount.wholeCount(), 0);
+
+    keys.setToggleState (true, juce::dontSendNotification);
+    const int before = keysCount.wholeCount();
+    machine.tick();
+    EXPECT_EQ (keysCount.wholeCount(), before + 1); // lit now, dark when last painted
+    EXPECT_EQ (lcdCount.wholeCount(), 0);
+}
+
+} // namespace
