@@ -9,6 +9,7 @@
 // sizes. Exit code 0 when every file was written.
 
 #include "snapshot/EditorSubject.h"
+#include "snapshot/PageGallery.h"
 #include "snapshot/KeyGallery.h"
 #include "snapshot/LookGallery.h"
 #include "snapshot/SnapshotSubject.h"
@@ -52,6 +53,8 @@ int main (int argc, char* argv[])
         subjects.push_back (std::move (keys));
     subjects.push_back (tsr::snapshot::editorSubject());
     subjects.push_back (tsr::snapshot::questionSubject());
+    for (auto& page : tsr::snapshot::pageGallery())
+        subjects.push_back (std::move (page));
 
     juce::String out;
     juce::StringArray chosen;
