@@ -10,6 +10,7 @@
 
 #include "snapshot/DisplayGallery.h"
 #include "snapshot/EditorSubject.h"
+#include "snapshot/PageGallery.h"
 #include "snapshot/KeyGallery.h"
 #include "snapshot/LookGallery.h"
 #include "snapshot/OverlaySubjects.h"
@@ -60,6 +61,8 @@ int main (int argc, char* argv[])
         subjects.push_back (std::move (subject));
     for (auto& pads : tsr::snapshot::padGridGallery())
         subjects.push_back (std::move (pads));
+    for (auto& page : tsr::snapshot::pageGallery())
+        subjects.push_back (std::move (page));
 
     juce::String out;
     juce::StringArray chosen;

@@ -289,7 +289,7 @@ VoiceRates Voice::computeRates (const float* params, const VoiceClock& clock, do
 
     const auto& sample = *asset;
     const double m = sample.sampleRate / clock.sampleRate;
-    double semitones = (double)sample.tune + pitchOffset;
+    double semitones = (double)sample.tune.load (std::memory_order_relaxed) + pitchOffset;
     double syncRatio = 1.0;
     bool sync = false;
     if (!raw)

@@ -17,7 +17,8 @@ foreach(theme color lcd)
     foreach(subject specimen painters relief faces knobs controls menus keys jobstrip display editor question paper
             update-available update-downloading update-downloaded update-setup-open update-install-failed
             update-failed about-about about-legal about-licences
-            pads pads-slots pads-instrument)
+            pads pads-slots pads-instrument
+            padpage fxdrag fxcolor fxcoloradv fxdelay fxcomp)
         foreach(scale 1 2)
             check_picture("${DIR}/${subject}-${theme}-${scale}x.png")
             math(EXPR count "${count} + 1")

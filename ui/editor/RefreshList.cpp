@@ -31,6 +31,7 @@ void RefreshList::walk (Visit&& visit)
     if (walking)
         return; // a refresh that asked for another walk: the running one covers it
     walking = true;
+    ++walksRunning;
     walkEnd = entries.size();
     for (walkPosition = 0; walkPosition < walkEnd; ++walkPosition)
     {
@@ -39,6 +40,7 @@ void RefreshList::walk (Visit&& visit)
             visit (*entries.getUnchecked (walkPosition), *component);
     }
     walking = false;
+    --walksRunning;
 }
 
 void RefreshList::refreshShowing()

@@ -31,12 +31,17 @@ public:
     /** Repaints every registered component that is showing (the learn feedback). */
     void repaintShowing();
 
+    /** Whether any list's walk is running now (message thread): a panel must not destroy the
+        controls such a walk may be visiting. */
+    static bool isAnyWalking() noexcept { return walksRunning > 0; }
+
 private:
     template <typename Visit>
     void walk (Visit&& visit);
 
     juce::Array<Refreshable*> entries;
     bool walking = false;
+    static inline int walksRunning = 0;
     int walkPosition = 0; // the entry being visited
     int walkEnd = 0;      // entries from here on were added during the walk
 

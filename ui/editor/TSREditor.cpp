@@ -1,4 +1,5 @@
 #include "TSREditor.h"
+#include "ui/editor/ParamMenus.h"
 
 #include "ui/look/EditorEnvironment.h"
 #include "ui/editor/RegionText.h"
@@ -698,9 +699,33 @@ void TSREditor::cursorPressed (int direction)
     }
 }
 
-void TSREditor::showPadParamMenu (int, juce::Component&) {}
+void TSREditor::showPadParamMenu (int paramIndex, juce::Component& anchor)
+{
+    // Row and bank are fixed now: selecting another pad while the menu is open changes nothing.
+    const int row = paramRow (paramIndex);
+    juce::Component::SafePointer<TSREditor> self (this);
+    ui::buildPadParamMenu (tsrProcessor, paramIndex, row)
+        .showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&anchor),
+                        [self, paramIndex, row] (int result)
+                        {
+                            if (self != nullptr && result != 0)
+                                ui::handlePadParamMenuResult (*self, paramIndex, row, result);
+                        });
+}
 
-void TSREditor::showHostParamMenu (const juce::String&, juce::Component&) {}
+void TSREditor::showHostParamMenu (const juce::String& paramId, juce::Component& anchor)
+{
+    auto menu = ui::buildHostParamMenu (tsrProcessor, paramId);
+    if (menu.getNumItems() == 0)
+        return;
+    juce::Component::SafePointer<TSREditor> self (this);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&anchor),
+                        [self, paramId] (int result)
+                        {
+                            if (self != nullptr && result != 0)
+                                ui::handleHostParamMenuResult (self->tsrProcessor, paramId, result);
+                        });
+}
 
 void TSREditor::ask (const juce::String& title, const juce::String& message, const juce::StringArray& choices,
                      std::function<void (int)> onChoice)

@@ -4,6 +4,10 @@
 #include "OnScreen.h"
 #include "support/MessagePump.h"
 #include "ui/look/LookSettings.h"
+#include "ui/panels/FxChainStrip.h"
+#include "ui/panels/SampleTuneGroup.h"
+#include "ui/look/PadParamKnob.h"
+#include "ui/look/PadParamSwitch.h"
 
 #include <array>
 
@@ -22,8 +26,15 @@ bool isA (tsr::ui::Refreshable* r)
 TEST_F (EditorLifecycleTest, PanelsRegisterInConstructionOrder)
 {
     auto& editor = open();
-    const auto& list = editor.getRefreshables();
-    ASSERT_EQ (list.size(), 10);
+    // The pages' own controls and groups register as they are built, before their page; the
+    // order of the members and pages is what counts here.
+    std::vector<tsr::ui::Refreshable*> list;
+    for (int i = 0; i < editor.getRefreshables().size(); ++i)
+        if (auto* r = editor.getRefreshables()[i];
+            !isA<tsr::ui::PadParamKnob> (r) && !isA<tsr::ui::PadParamSwitch> (r) && !isA<tsr::ui::SampleTuneGroup> (r)
+            && !isA<tsr::ui::FxChainStrip> (r))
+            list.push_back (r);
+    ASSERT_EQ (list.size(), 10u);
     // Members first, as they are declared; then the pages the constructor builds.
     EXPECT_TRUE (isA<tsr::ui::DisplayPanel> (list[0]));
     EXPECT_TRUE (isA<tsr::ui::JobStrip> (list[1]));

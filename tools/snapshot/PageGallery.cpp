@@ -1,0 +1,111 @@
+#include "PageGallery.h"
+
+#include "processor/TSRProcessor.h"
+#include "ui/editor/EditorServices.h"
+#include "ui/panels/FxPanel.h"
+#include "ui/panels/PadPanel.h"
+
+namespace tsr::snapshot
+{
+namespace
+{
+constexpr int pageWidth = 844, pageHeight = 260;
+
+/** What a page sees of an editor: the processor, pad 0 selected, and nothing shown. */
+struct PageServices : ui::EditorServices
+{
+    TSRProcessor& processor() override { return owner; }
+    int selectedPad() override { return 0; }
+    void selectPad (int) override {}
+    void setFocus (const ui::FocusTarget&) override {}
+    void showPadParamMenu (int, juce::Component&) override {}
+    void showHostParamMenu (const juce::String&, juce::Component&) override {}
+    void addRefreshable (ui::Refreshable*) override {}
+    void removeRefreshable (ui::Refreshable*) override {}
+    bool isMidiLearnTarget (int) override { return false; }
+    void ask (const juce::String&, const juce::String&, const juce::StringArray&, std::function<void (int)>) override {}
+    void showPadMenu (int, juce::Component&) override {}
+    juce::String fxChainName() override { return "PAD A01"; }
+
+    TSRProcessor owner;
+};
+
+/** A page of type P on its own processor, prepared by a function before it is laid out. */
+template <typename P>
+struct PageOnProcessor : juce::Component
+{
+    explicit PageOnProcessor (std::function<void (TSRProcessor&)> prepare)
+    {
+        if (prepare != nullptr)
+            prepare (services.owner);
+        page = std::make_unique<P> (services);
+        addAndMakeVisible (*page);
+    }
+    void resized() override { page->setBounds (getLocalBounds()); }
+
+    PageServices services;
+    std::unique_ptr<P> page;
+};
+
+template <typename P>
+SnapshotSubject pageSubject (const char* name, std::function<void (TSRProcessor&)> prepare,
+                             std::function<void (P&)> after = nullptr)
+{
+    return {name, pageWidth, pageHeight, [prepare, after]
+            {
+                auto shown = std::make_unique<PageOnProcessor<P>> (prepare);
+                shown->setBounds (0, 0, pageWidth, pageHeight);
+                shown->page->refresh();
+                if (after != nullptr)
+                    after (*shown->page);
+                return shown;
+            }};
+}
+} // namespace
+
+std::vector<SnapshotSubject> pageGallery()
+{
+    const auto set = [] (TSRProcessor& p, int index, float v) { p.padTable.setParam (0, index, v); };
+    return {pageSubject<ui::PadPanel> ("padpage", [set] (TSRProcessor& p) { set (p, 19, 0.0f); }),
+            pageSubject<ui::FxPanel> (
+                "fxdrag", [set] (TSRProcessor& p) { set (p, 54, 1.0f); },
+                [] (ui::FxPanel& panel)
+                {
+                    auto& strip = panel.getStrip();
+                    strip.refresh();
+                    const auto at = [&strip] (float x, float down)
+                    {
+                        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {x, 30.0f},
+                                                 juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 0.0f,
+                                                 0.0f, 0.0f, 0.0f, 0.0f, &strip, &strip, juce::Time(), {down, 30.0f},
+                                                 juce::Time(), 1, false);
+                    };
+                    strip.mouseDown (at (290.0f, 290.0f));
+                    strip.mouseDrag (at (70.0f, 290.0f));
+                }),
+            pageSubject<ui::FxPanel> ("fxcolor", [set] (TSRProcessor& p) { set (p, 61, 1.0f); },
+                                      [] (ui::FxPanel& panel) { panel.showModule (4); }),
+            pageSubject<ui::FxPanel> ("fxcoloradv", [set] (TSRProcessor& p) { set (p, 61, 1.0f); },
+                                      [] (ui::FxPanel& panel)
+                                      {
+                                          panel.showModule (4);
+                                          panel.getAdvancedKey().setToggleState (true, juce::dontSendNotification);
+                                          panel.getAdvancedKey().onClick();
+                                      }),
+            pageSubject<ui::FxPanel> ("fxdelay", [set] (TSRProcessor& p) { set (p, 96, 1.0f); },
+                                      [] (ui::FxPanel& panel) { panel.showModule (8); }),
+            pageSubject<ui::FxPanel> (
+                "fxcomp",
+                [set] (TSRProcessor& p)
+                {
+                    set (p, 45, 1.0f);
+                    p.padTable.row (0).gainReduction.store (7.4f);
+                },
+                [] (ui::FxPanel& panel)
+                {
+                    panel.showModule (2);
+                    panel.refresh();
+                })};
+}
+
+} // namespace tsr::snapshot
