@@ -52,6 +52,8 @@ int main (int argc, char* argv[])
         subjects.push_back (std::move (keys));
     subjects.push_back (tsr::snapshot::editorSubject());
     subjects.push_back (tsr::snapshot::questionSubject());
+    for (auto& sampleEditor : tsr::snapshot::sampleEditorSubjects())
+        subjects.push_back (std::move (sampleEditor));
 
     juce::String out;
     juce::StringArray chosen;

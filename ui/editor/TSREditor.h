@@ -123,6 +123,14 @@ public:
     bool sampleBankMode() override { return bankView.sampleBankView; }
     void markCtrlUsed() override { bankView.ctrlUsed = true; }
     bool isSeqEditorShown() override { return seqLayer.isVisible(); }
+    void editPadSample (int pad) override;
+
+    /** The ways into the sample editor open content first, then show it and give the shell
+        the keyboard focus back; closing stops any audition and hides it. */
+    void openSampleEditor (int mode);
+    void openSampleInEditor (int slot);
+    void showSampleEditor();
+    void closeSampleEditor();
 
     /** Moves the focused value by direction steps (fine: a quarter step, a whole one for a
         whole-step target); nothing without a focus. */
@@ -235,6 +243,10 @@ private:
     void setEditorScale (float newScale);
     float initialScale() const;
     void chooseFilesToPool (int slot);
+    /** Wires the shell's keys that open the sample editor, and its hooks. */
+    void connectSampleEditor();
+    /** Opens a pool slot the processor announced, once per announcement. */
+    void followOpenRequest();
     const SampleAsset* selectedSample();
 
     //==============================================================================

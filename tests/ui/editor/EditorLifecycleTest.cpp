@@ -23,18 +23,23 @@ TEST_F (EditorLifecycleTest, PanelsRegisterInConstructionOrder)
 {
     auto& editor = open();
     const auto& list = editor.getRefreshables();
-    ASSERT_EQ (list.size(), 10);
-    // Members first, as they are declared; then the pages the constructor builds.
+    ASSERT_EQ (list.size(), 14);
+    // Members first, as they are declared; then the pages the constructor builds. The sample
+    // editor's four pad-parameter controls register while it is built, before it does.
     EXPECT_TRUE (isA<tsr::ui::DisplayPanel> (list[0]));
     EXPECT_TRUE (isA<tsr::ui::JobStrip> (list[1]));
     EXPECT_TRUE (isA<tsr::ui::HostParamKnob> (list[2]));
     EXPECT_TRUE (isA<tsr::ui::PadGrid> (list[3]));
-    EXPECT_TRUE (isA<tsr::ui::SampleEditor> (list[4]));
-    EXPECT_TRUE (isA<tsr::ui::PadPanel> (list[5]));
-    EXPECT_TRUE (isA<tsr::ui::FxPanel> (list[6]));
-    EXPECT_TRUE (isA<tsr::ui::SeqPanel> (list[7]));
-    EXPECT_TRUE (isA<tsr::ui::MidiPanel> (list[8]));
-    EXPECT_TRUE (isA<tsr::ui::ProjectPanel> (list[9]));
+    EXPECT_TRUE (isA<tsr::ui::PadParamSwitch> (list[4]));
+    EXPECT_TRUE (isA<tsr::ui::PadParamSwitch> (list[5]));
+    EXPECT_TRUE (isA<tsr::ui::PadParamKnob> (list[6]));
+    EXPECT_TRUE (isA<tsr::ui::PadParamKnob> (list[7]));
+    EXPECT_TRUE (isA<tsr::ui::SampleEditor> (list[8]));
+    EXPECT_TRUE (isA<tsr::ui::PadPanel> (list[9]));
+    EXPECT_TRUE (isA<tsr::ui::FxPanel> (list[10]));
+    EXPECT_TRUE (isA<tsr::ui::SeqPanel> (list[11]));
+    EXPECT_TRUE (isA<tsr::ui::MidiPanel> (list[12]));
+    EXPECT_TRUE (isA<tsr::ui::ProjectPanel> (list[13]));
 }
 
 TEST_F (EditorLifecycleTest, LaterControlsLieAboveEarlierOnesAndGrainAboveAll)
