@@ -116,6 +116,30 @@ TEST_F (SampleEditorWaysIn, APoolSlotOpensInChop)
     close();
 }
 
+TEST_F (SampleEditorWaysIn, TheProcessorsOpenRequestOpensItsSlotOnce)
+{
+    auto asset = tsr::test::clickTrack (1.0, 44100.0, 120.0, 1, "loaded");
+    {
+        const juce::ScopedLock sl (processor->sampleBanks.getLock());
+        processor->sampleBanks.slot (2).asset = asset;
+        processor->sampleBanks.slot (2).state = tsr::LoadState::loaded;
+    }
+    machine.tick();
+    EXPECT_FALSE (sampleEditor().isVisible()) << "no request yet";
+
+    auto& request = processor->poolEdits.openSlotRequest;
+    request.slot = 2;
+    request.serial += 1;
+    machine.tick();
+    ASSERT_TRUE (sampleEditor().isVisible());
+    EXPECT_EQ (sampleEditor().getShownAsset(), asset.get());
+    EXPECT_EQ (sampleEditor().getMode(), SampleEditor::chop);
+
+    close();
+    machine.tick();
+    EXPECT_FALSE (sampleEditor().isVisible()) << "the same request opens nothing again";
+}
+
 TEST_F (SampleEditorWaysIn, OpensAndClosesTwentyTimes)
 {
     for (int i = 0; i < 20; ++i)
