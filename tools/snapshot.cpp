@@ -63,6 +63,8 @@ int main (int argc, char* argv[])
         subjects.push_back (std::move (pads));
     for (auto& page : tsr::snapshot::pageGallery())
         subjects.push_back (std::move (page));
+    for (auto& sampleEditor : tsr::snapshot::sampleEditorSubjects())
+        subjects.push_back (std::move (sampleEditor));
 
     juce::String out;
     juce::StringArray chosen;

@@ -18,7 +18,8 @@ foreach(theme color lcd)
             update-available update-downloading update-downloaded update-setup-open update-install-failed
             update-failed about-about about-legal about-licences
             pads pads-slots pads-instrument
-            padpage fxdrag fxcolor fxcoloradv fxdelay fxcomp)
+            padpage fxdrag fxcolor fxcoloradv fxdelay fxcomp
+            sample-chop sample-trim sample-empty)
         foreach(scale 1 2)
             check_picture("${DIR}/${subject}-${theme}-${scale}x.png")
             math(EXPR count "${count} + 1")

@@ -4,6 +4,7 @@
 #include "ui/editor/TSREditor.h"
 #include "ui/look/LookSettings.h"
 
+#include <cmath>
 #include <memory>
 
 namespace tsr::snapshot
@@ -31,6 +32,28 @@ struct EditorOnProcessor : juce::Component
     TSRProcessor processor;
     std::unique_ptr<TSREditor> editor;
 };
+/** Two seconds of a made-up loop at 120 BPM: a low thump on the beats and a short bright hit
+    on the off-beats, each decaying, so the waveform and the automatic slices have a shape. */
+SampleAsset::Ptr madeUpLoop()
+{
+    constexpr double rate = 44100.0;
+    const int frames = (int)(2.0 * rate);
+    juce::AudioBuffer<float> audio (2, frames);
+    audio.clear();
+    const int half = (int)(rate * 0.25);
+    for (int start = 0, hit = 0; start < frames; start += half, ++hit)
+        for (int i = 0; i < half && start + i < frames; ++i)
+        {
+            const double t = i / rate;
+            const float v = hit % 2 == 0 ? (float)(0.9 * std::exp (-t * 9.0) * std::sin (2.0 * juce::MathConstants<double>::pi * 55.0 * t))
+                                         : (float)(0.5 * std::exp (-t * 40.0) * std::sin (2.0 * juce::MathConstants<double>::pi * 1800.0 * t + i % 7));
+            audio.setSample (0, start + i, v);
+            audio.setSample (1, start + i, v * 0.9f);
+        }
+    SampleAsset::Ptr asset = new SampleAsset (audio, rate, "made-up loop", {});
+    asset->analyse();
+    return asset;
+}
 } // namespace
 
 SnapshotSubject editorSubject()
@@ -56,6 +79,31 @@ SnapshotSubject questionSubject()
                     "of them.",
                     {"REPLACE", "NEXT FREE PAD", "BOTH BANKS", "CANCEL"}, nullptr); });
             }};
+}
+
+std::vector<SnapshotSubject> sampleEditorSubjects()
+{
+    std::vector<SnapshotSubject> subjects;
+    for (auto [name, mode, loaded] : {std::tuple{"sample-chop", (int)ui::SampleEditor::chop, true},
+                                      std::tuple{"sample-trim", (int)ui::SampleEditor::trim, true},
+                                      std::tuple{"sample-empty", (int)ui::SampleEditor::chop, false}})
+        subjects.push_back ({name, TSREditor::chassisWidth, TSREditor::chassisHeight,
+                             [mode = mode, loaded = loaded]
+                             {
+                                 return makeEditorPicture ([mode, loaded] (TSREditor& editor)
+                                 {
+                                     if (loaded)
+                                     {
+                                         // Region and loop inside the file, so TRIM opens on them.
+                                         auto& processor = dynamic_cast<TSRProcessor&> (*editor.getAudioProcessor());
+                                         processor.padTable.setPadSample (0, madeUpLoop(), 11025, 77175);
+                                         processor.padTable.setParam (0, 12, 1.0f);
+                                     }
+                                     editor.getSampleEditor().openPad (0, mode);
+                                     editor.showSampleEditor();
+                                 });
+                             }});
+    return subjects;
 }
 
 } // namespace tsr::snapshot

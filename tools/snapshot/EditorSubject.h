@@ -23,4 +23,8 @@ SnapshotSubject questionSubject();
     editor once it is built (to open an overlay, say). */
 std::unique_ptr<juce::Component> makeEditorPicture (std::function<void (TSREditor&)> prepare);
 
+/** "sample-chop", "sample-trim", "sample-empty": the editor with its sample editor open on a
+    made-up drum loop in CHOP and in TRIM, and on an empty pad. */
+std::vector<SnapshotSubject> sampleEditorSubjects();
+
 } // namespace tsr::snapshot

@@ -74,9 +74,8 @@ TSREditor::TSREditor (TSRProcessor& p)
     chassis.addAndMakeVisible (display);
     display.onWaveClick = [this]
     {
-        sampleEditor.openPad (selectedPad(), 0);
-        if (isShowing())
-            grabKeyboardFocus();
+        sampleEditor.openPad (selectedPad(), ui::SampleEditor::trim);
+        showSampleEditor();
     };
     chassis.addChildComponent (jobStrip);
 
@@ -318,18 +317,7 @@ TSREditor::TSREditor (TSRProcessor& p)
         "CLEAR (or the Delete key): take the sample off the selected pad. Ctrl+Z brings it back.");
 
     chassis.addChildComponent (sampleEditor);
-    sampleEditor.onClose = [this]
-    {
-        EngineCommand stop;
-        stop.kind = EngineCommand::auditionStop;
-        tsrProcessor.samplerEngine.pushCommand (stop);
-        sampleEditor.setVisible (false);
-        chassis.repaint();
-        padGrid.repaint();
-        if (isShowing())
-            grabKeyboardFocus();
-    };
-    sampleEditor.onLoad = [this] { chooseFilesToPool (-1); };
+    connectSampleEditor();
     chassis.addChildComponent (seqLayer);
     seqLayer.onClose = [this] { showSeqEditor (false); };
 
@@ -765,6 +753,7 @@ void TSREditor::tick()
         chassis.repaint();
 
     followControls();
+    followOpenRequest();
     refreshables.refreshShowing();
     // The job strip hides while no job runs and shows itself when one starts, so it is asked
     // while hidden too; once shown, the walk above reaches it.
@@ -807,9 +796,11 @@ void TSREditor::mouseDown (const juce::MouseEvent&)
         grabKeyboardFocus();
 }
 
-bool TSREditor::keyPressed (const juce::KeyPress&)
+bool TSREditor::keyPressed (const juce::KeyPress& key)
 {
-    return false;
+    if (askOverlay.isVisible())
+        return false;
+    return sampleEditor.isVisible() && sampleEditor.handleKey (key);
 }
 
 bool TSREditor::keyStateChanged (bool)

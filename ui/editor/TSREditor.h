@@ -138,6 +138,14 @@ public:
     void markCtrlUsed() override { bankView.ctrlUsed = true; }
     bool isSeqEditorShown() override { return seqLayer.isVisible(); }
 
+    /** The ways into the sample editor open content first, then show it and give the shell
+        the keyboard focus back; closing stops any audition and hides it. */
+    void openSampleEditor (int mode);
+    /** Shows a loaded slot's sample in the sample editor; nothing for any other slot. */
+    void openSampleInEditor (int slot);
+    void showSampleEditor();
+    void closeSampleEditor();
+
     /** Moves the focused value by direction steps (fine: a quarter step, a whole one for a
         whole-step target); nothing without a focus. */
     void nudgeFocus (int direction, bool fine);
@@ -149,9 +157,6 @@ public:
     /** Puts the whole sample of a loaded slot on the pad as one undo step and selects the pad;
         nothing when the slot is not loaded (any more). */
     void putSampleOnPad (int slot, int pad);
-    /** Shows a loaded slot's sample in the sample editor; nothing for any other slot. */
-    void openSampleInEditor (int slot);
-    void showSampleEditor();
     /** The file choosers: audio onto a pad and the free pads after it, into the sample pool
         (slot -1: the first free slot), and a new file for a missing or failed slot. */
     void chooseFilesToLoad (int pad);
@@ -283,6 +288,10 @@ private:
     void offerUpdate();
     void setEditorScale (float newScale);
     float initialScale() const;
+    /** Wires the shell's keys that open the sample editor, and its hooks. */
+    void connectSampleEditor();
+    /** Opens a pool slot the processor announced, once per announcement. */
+    void followOpenRequest();
     const SampleAsset* selectedSample();
     /** After files were loaded with the sample editor open, it shows the selected pad again
         500 ms later, once the sample has had time to arrive. */

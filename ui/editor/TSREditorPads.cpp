@@ -60,7 +60,7 @@ bool TSREditor::interceptPadPress (int pad)
 {
     if (!sampleEditor.isVisible())
         return false;
-    if (!sampleEditor.tapChopActive)
+    if (!sampleEditor.isTapChopRunning())
         return false;
     // The timer hears the playhead's answer and cuts the piece there.
     EngineCommand query;
@@ -69,18 +69,6 @@ bool TSREditor::interceptPadPress (int pad)
     query.velocity = 1.0f;
     tsrProcessor.samplerEngine.pushCommand (query);
     return true;
-}
-
-void TSREditor::editPadSample (int pad)
-{
-    if (!tsrProcessor.padTable.hasSample (PadTable::clampRow (pad)))
-        return;
-    if (!tsrProcessor.samplerEngine.instrument.load())
-        selectPad (pad);
-    sampleEditor.openPad (selectedPad(), 0);
-    showSampleEditor();
-    tsrProcessor.setStatus ("Editing " + padCode (selectedPad()) +
-                            ": trim it here, the FX key (mode 2) has its effects.");
 }
 
 juce::String TSREditor::instrumentKeyLabel (int key)
@@ -156,26 +144,6 @@ void TSREditor::pressSampleSlot (int position)
                                    "you click a pad."));
     padGrid.repaint();
     chassis.repaint (pageArea());
-}
-
-void TSREditor::openSampleInEditor (int slot)
-{
-    const auto record = slotCopy (tsrProcessor.sampleBanks, slot);
-    if (record.state != LoadState::loaded || record.asset == nullptr)
-        return;
-    tsrProcessor.poolEdits.selectSampleSlot (SampleBankTable::clampSlot (slot));
-    showSampleEditor();
-}
-
-void TSREditor::showSampleEditor()
-{
-    if (seqLayer.isVisible())
-        showSeqEditor (false);
-    sampleEditor.setVisible (true);
-    sampleEditor.toBehind (&logoHotspot);
-    repaint();
-    if (isShowing())
-        grabKeyboardFocus();
 }
 
 //==============================================================================
@@ -339,7 +307,7 @@ void TSREditor::reopenSampleEditorLater()
         [safe = juce::Component::SafePointer<TSREditor> (this)]
         {
             if (safe != nullptr && safe->sampleEditor.isVisible())
-                safe->sampleEditor.openPad (safe->selectedPad(), safe->sampleEditor.mode);
+                safe->sampleEditor.openPad (safe->selectedPad(), safe->sampleEditor.getMode());
         });
 }
 

@@ -1,34 +1,236 @@
 #pragma once
 
+#include "NudgeField.h"
+#include "SampleWaveArea.h"
+#include "engine/model/SliceSet.h"
 #include "ui/editor/EditorServices.h"
+#include "ui/look/ChoiceStepper.h"
+#include "ui/look/DragOutKey.h"
+#include "ui/look/HardwareButton.h"
+#include "ui/look/Knob.h"
+#include "ui/look/PadParamKnob.h"
+#include "ui/look/PadParamSwitch.h"
+#include "ui/look/PanelCache.h"
+#include "ui/look/ScreenGlass.h"
+#include "ui/look/ValueField.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace tsr::ui
 {
 
-/** The TRIM and CHOP sample editor over the left column, hidden until opened. For now an empty
-    sheet with the hooks the editor sets. */
+/** The sample editor laid over the left part of the face: TRIM sets what one pad plays of its
+    sample, CHOP cuts the whole file of a sample into slices. It reaches the model only through
+    EditorServices; the slice settings of a sample live in the processor's slice store under
+    the sample's key, never here. Message thread only.
+
+    The editor shell builds it once, hidden, opens content into it (openPad, openSample), shows
+    it, routes keys to it (handleKey) and calls refresh every 33 ms while it is visible. */
 class SampleEditor : public juce::Component, public Refreshable
 {
 public:
+    enum Mode
+    {
+        trim = 0,
+        chop = 1
+    };
+
+    /** The editor shell's rectangle for it in the 1400 by 900 design space. */
+    static constexpr int designWidth = 856;
+    static constexpr int designHeight = 776;
+
     explicit SampleEditor (EditorServices& services);
     ~SampleEditor() override;
 
-    void refresh() override {}
-    /** Shows the pad's sample in mode 0 TRIM or 1 CHOP. */
+    std::function<void()> onClose; // MAIN SCREEN and Esc; may be empty
+    std::function<void()> onLoad;  // LOAD; may be empty
+
+    /** Shows a pad's sample in a mode; a pad without a sample shows the empty state. */
     void openPad (int pad, int newMode);
+    /** Shows a pool sample in CHOP for the selected pad; nothing for an empty asset. */
+    void openSample (SampleAsset::Ptr asset);
+    void setMode (int newMode);
+    /** Visibility, enabling and values of the controls from the model. */
+    void updateControls();
+    void refresh() override;
+    void setStatusText (const juce::String& text);
+
+    /** The sample's stored slice set, created with the defaults when absent. Only while an
+        asset is shown. */
+    SliceSet& sliceSet();
+    bool hasProposal() const;
+    std::vector<std::pair<int, int>> currentSlices() const;
+    /** Records the change of the stored set since before as one undo step of that name; an
+        unchanged set records nothing. */
+    void commit (const SliceSet& before, const juce::String& actionName);
+    /** The shown pad's region start (0) or end (1). */
+    int regionValue (int which) const;
+    /** Closes a pending trim gesture as one undo step of that name. */
+    void endTrim (const juce::String& name);
+    /** Leaves CLICK PADS, a plan preview and TAP CHOP. */
+    void cancelAssign();
+    void stopTapChop (bool keep);
+    void updateWaveMarkers();
+
+    /** Offers a key while the editor is visible; true when the editor took it. A waiting bulk
+        MIDI pad assignment keeps Esc for the editor shell. */
+    bool handleKey (const juce::KeyPress& key, bool bulkMidiWaiting = false);
+
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
+    void resized() override;
+
+    // What the screen, the tests and the editor shell read.
+    int getMode() const noexcept { return mode; }
     int getShownPad() const noexcept { return shownPad; }
+    const SampleAsset* getShownAsset() const noexcept { return shownAsset.get(); }
+    const juce::String& getSampleKey() const noexcept { return sampleKey; }
+    juce::String getStatusText() const;
+    int getSelectedSlice() const noexcept { return selectedSlice; }
+    int getAssignMode() const noexcept { return assignMode; }
+    bool isTapChopRunning() const noexcept { return tapChopRunning; }
+    juce::Rectangle<int> getHeaderArea() const noexcept { return headerArea; }
+    juce::Rectangle<int> getScreenArea() const noexcept { return screenArea; }
+    juce::Rectangle<int> getControlRow (int row) const noexcept { return controlRows[(size_t)row]; }
+    SampleWaveArea& getWaveform() noexcept { return waveform; }
+    juce::Component& getOverview() noexcept { return overview; }
+    juce::Component& getSliceStrip() noexcept { return sliceStrip; }
+    /** The control built with this legend (the field's label for a value field), or null. */
+    juce::Component* findControl (const juce::String& legend) const;
+    /** The 48 controls in construction order. */
+    const std::vector<juce::Component*>& getControls() const noexcept { return controls; }
 
-    std::function<void()> onClose; // its close control
-    std::function<void()> onLoad;  // load files into the sample banks
+    /** The info line's two texts and the row step guides, as the screen draws them. */
+    juce::String infoLeftText() const;
+    juce::String infoRightText() const;
 
-    int mode = 0; // 0 TRIM, 1 CHOP
-    bool tapChopActive = false;
+    /** Calls of refresh that reached the every-tenth-call step, for this editor alone. */
+    int getSlowTickCount() const noexcept { return slowTicks; }
+
+    bool trimPending = false;  // a trim gesture not yet recorded
+    double lastTrimEdit = 0.0; // milliseconds of the environment's clock
+    bool playHeld = false;     // PLAY held: TRIM does not follow the pad selection
+    int dragKind = 0;          // a waveform gesture in progress
 
 private:
-    int shownPad = -1;
+    /** Whole-file strip under the waveform: shows where the view is, moves it by a press. */
+    class Overview : public juce::Component
+    {
+    public:
+        explicit Overview (SampleEditor& e) : editor (e) {}
+        void mouseDown (const juce::MouseEvent& e) override { mouseDrag (e); }
+        void mouseDrag (const juce::MouseEvent& e) override;
+        void paint (juce::Graphics& g) override;
+
+    private:
+        SampleEditor& editor;
+    };
+
+    /** The row of slice tiles; its tiles come with slices to pads. */
+    class SliceStrip : public juce::Component, public juce::SettableTooltipClient
+    {
+    public:
+        void paint (juce::Graphics& g) override;
+    };
+
+    void buildControls();
+    void layoutControls();
+    void undoOrRedo (bool redo);
+    void zoom (double factor);
+    void chopKeyClicked();
+    void trimKeyClicked();
+    void updateChopControls (bool hasAsset);
+    void updateTrimControls (bool hasAsset);
+    std::map<int, juce::String> buildSlicePadLabels() const;
+    HardwareButton& addKey (HardwareButton& key, const juce::String& tooltip);
+
+    GlassCache glassCache;
     EditorServices& services;
+    SampleWaveArea waveform;
+    Overview overview{*this};
+    SliceStrip sliceStrip;
+    PanelCache panelCache;
+
+    // Header keys, then the CHOP keys, in construction order.
+    HardwareButton mainScreenKey{"MAIN SCREEN", HardwareButton::orange, HardwareButton::onCap};
+    HardwareButton trimKey{"TRIM", HardwareButton::grey, HardwareButton::onCap};
+    HardwareButton chopKey{"CHOP", HardwareButton::grey, HardwareButton::onCap};
+    HardwareButton undoKey{"UNDO", HardwareButton::cream, HardwareButton::onCap};
+    HardwareButton redoKey{"REDO", HardwareButton::cream, HardwareButton::onCap};
+    HardwareButton zoomInKey{"ZOOM +", HardwareButton::cream, HardwareButton::onCap};
+    HardwareButton zoomOutKey{"ZOOM -", HardwareButton::cream, HardwareButton::onCap};
+    HardwareButton fitKey{"FIT", HardwareButton::cream, HardwareButton::onCap};
+    HardwareButton loadKey{"LOAD", HardwareButton::cream, HardwareButton::onCap};
+    HardwareButton detectKey{"DETECT", HardwareButton::orange, HardwareButton::onCap};
+    HardwareButton applyKey{"APPLY", HardwareButton::grey, HardwareButton::onCap};
+    HardwareButton discardKey{"DISCARD", HardwareButton::cream, HardwareButton::onCap};
+    HardwareButton clearAllKey{"CLEAR ALL", HardwareButton::cream, HardwareButton::onCap};
+    HardwareButton addKey_{"ADD", HardwareButton::cream, HardwareButton::onCap};
+    HardwareButton deleteKey{"DELETE", HardwareButton::cream, HardwareButton::onCap};
+    HardwareButton snapGridKey{"SNAP GRID", HardwareButton::cream, HardwareButton::onCap};
+    HardwareButton snapZeroKey{"SNAP ZERO-X", HardwareButton::cream, HardwareButton::onCap};
+    HardwareButton playSliceKey{"PLAY SLICE", HardwareButton::cream, HardwareButton::onCap};
+    HardwareButton allToPadsKey{"ALL SLICES TO PADS", HardwareButton::grey, HardwareButton::onCap};
+    HardwareButton clickPadsKey{"CLICK PADS", HardwareButton::cream, HardwareButton::onCap};
+    HardwareButton confirmKey{"CONFIRM", HardwareButton::orange, HardwareButton::onCap};
+    HardwareButton cancelKey{"CANCEL", HardwareButton::cream, HardwareButton::onCap};
+    HardwareButton rangeToPadKey{"RANGE TO PAD", HardwareButton::cream, HardwareButton::onCap};
+    HardwareButton tapChopKey{"TAP CHOP", HardwareButton::red, HardwareButton::onCap};
+    HardwareButton toSeqKey{"TO SEQ", HardwareButton::grey, HardwareButton::onCap};
+    DragOutKey dragMidiKey{"DRAG MIDI"};
+
+    bool tapChopRunning = false;
+
+    // CHOP steppers, knob and fields, then the TRIM fields and keys.
+    ChoiceStepper modeStepper{"MODE", {"GRID", "TRANSIENT", "SMART"}};
+    ChoiceStepper gridStepper{"GRID",
+                              {"1 BAR", "1/2 BAR", "BEAT", "1/2 BEAT", "1/4 BEAT", "1/8 BEAT", "1/16 BEAT"}};
+    Knob sensKnob{"SENSITIVITY"};
+    ValueField bpmField;
+    ValueField slicesField;
+    ChoiceStepper detectedStepper{"DETECTED", {"x1", "/2", "/4", "x2"}};
+    NudgeField markerField{"SELECTED MARKER"};
+    NudgeField startField{"START"};
+    NudgeField endField{"END"};
+    NudgeField loopStartField{"LOOP START"};
+    NudgeField loopEndField{"LOOP END"};
+    ValueField lengthField;
+    HardwareButton trimSnapKey{"SNAP ZERO-X", HardwareButton::cream, HardwareButton::onCap};
+    HardwareButton wholeFileKey{"WHOLE FILE", HardwareButton::cream, HardwareButton::onCap};
+    HardwareButton loopRegionKey{"LOOP = REGION", HardwareButton::cream, HardwareButton::onCap};
+    HardwareButton playKey{"PLAY", HardwareButton::cream, HardwareButton::onCap};
+    HardwareButton copyToPadKey{"COPY TO NEW PAD", HardwareButton::grey, HardwareButton::onCap};
+    HardwareButton chopRegionKey{"CHOP THIS REGION", HardwareButton::cream, HardwareButton::onCap};
+
+    std::unique_ptr<PadParamSwitch> loopModeSwitch;
+    std::unique_ptr<PadParamSwitch> reverseSwitch;
+    std::unique_ptr<PadParamKnob> fadeInKnob;
+    std::unique_ptr<PadParamKnob> fadeOutKnob;
+
+    int mode = chop;
+    std::set<juce::String> autoSlicedKeys; // sliced automatically once; never saved
+    SampleAsset::Ptr shownAsset;
+    juce::String sampleKey;
+    int shownPad = 0;
+    int selectedMarker = -1;
+    int selectedSlice = -1;
+    int assignMode = 0; // 0 none, 1 CLICK PADS, 2 plan preview
+    std::map<int, juce::String> slicePadLabels;
+    bool trimSnapZero = true;
+    juce::String statusText;
+    int slowTicks = 0; // this editor's own count, so two windows never skew each other
+    juce::Rectangle<int> headerArea, screenArea;
+    std::array<juce::Rectangle<int>, 3> controlRows;
+
+    std::vector<juce::Component*> controls;             // all 48, in construction order
+    std::vector<juce::Component*> chopGroup, trimGroup; // the 25 and the 15 of each mode
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleEditor)
 };

@@ -26,8 +26,9 @@ bool isA (tsr::ui::Refreshable* r)
 TEST_F (EditorLifecycleTest, PanelsRegisterInConstructionOrder)
 {
     auto& editor = open();
-    // The pages' own controls and groups register as they are built, before their page; the
-    // order of the members and pages is what counts here.
+    // The pages' own controls and groups register as they are built, before their page, and the
+    // sample editor's four pad-parameter controls before it; the order of the members and pages
+    // is what counts here.
     std::vector<tsr::ui::Refreshable*> list;
     for (int i = 0; i < editor.getRefreshables().size(); ++i)
         if (auto* r = editor.getRefreshables()[i];
