@@ -6,6 +6,14 @@
 
 namespace tsr
 {
+namespace
+{
+// Half the block scope: blocks finished so far.
+constexpr std::uint64_t finishedBlocks (std::uint64_t scope) noexcept
+{
+    return scope / 2;
+}
+} // namespace
 
 AssetKeeper::AssetKeeper()
 {
@@ -64,37 +72,48 @@ void AssetKeeper::release (PadTable& pads, bool audioStopped)
     for (auto* sample : rowSamples)
         keep (const_cast<SampleAsset*> (sample));
 
-    // The block count the quiet samples are measured against is read before anything else:
+    // The scope the quiet samples are measured against is read before anything else:
     // whatever a block that was running at this moment started is published by the time the
-    // count has moved past it.
-    // Sequentially consistent with the rows' sample pointers: a block that ends after this
-    // load began after every row change made before it, so it can no longer read a
-    // replaced pointer.
-    const auto blocks = finishedBlocks.load (std::memory_order_seq_cst);
+    // scope has moved past it.
+    // Sequentially consistent with the rows' sample pointers: a block that begins after this
+    // load, or after the one below, reads every row change made before it, so it can no
+    // longer read a replaced pointer.
+    const auto scopeBefore = blockScope.load (std::memory_order_seq_cst);
     const auto applied = appliedCommands.load (std::memory_order_acquire);
+
+    for (auto& k : kept)
+    {
+        const auto* sample = k.asset.get();
+        k.outOfReach = k.lastCommand <= applied &&
+                       !std::binary_search (rowSamples.begin(), rowSamples.end(), sample) &&
+                       !heldByAudio (sample);
+    }
+
+    // Read again after the look: when no block began or ended meanwhile and none was running,
+    // the look saw everything the audio thread holds, and no later block can reach what it
+    // found out of reach.
+    const auto scopeAfter = blockScope.load (std::memory_order_seq_cst);
+    const bool noBlockDuringLook = scopeAfter == scopeBefore && scopeBefore % 2 == 0;
 
     std::vector<SampleAsset::Ptr> freeable;
     for (auto it = kept.begin(); it != kept.end();)
     {
-        const auto* sample = it->asset.get();
-        const bool reachable = it->lastCommand > applied ||
-                               std::binary_search (rowSamples.begin(), rowSamples.end(), sample) ||
-                               heldByAudio (sample);
-        if (reachable)
+        if (!it->outOfReach)
             it->quietSinceBlock = 0;
-        else if (it->quietSinceBlock == 0 && !audioStopped)
-        {
-            // Counted again, after the look: this thread may have stalled since the count
-            // above while blocks went on, and one of them can have started an audition from
-            // its count-in and cleared the count-in before the look, its voice not published
-            // yet. Only a block that ends after this load is sure to have published it.
-            it->quietSinceBlock = finishedBlocks.load (std::memory_order_seq_cst);
-        }
-        else if (audioStopped || blocks > it->quietSinceBlock)
+        else if (audioStopped || noBlockDuringLook ||
+                 (it->quietSinceBlock != 0 && finishedBlocks (scopeBefore) > it->quietSinceBlock))
         {
             freeable.push_back (std::move (it->asset));
             it = kept.erase (it);
             continue;
+        }
+        else if (it->quietSinceBlock == 0)
+        {
+            // Counted after the look: this thread may have stalled since the first count while
+            // blocks went on, and one of them can have started an audition from its count-in
+            // and cleared the count-in before the look, its voice not published yet. Only a
+            // block that ends after this load is sure to have published it.
+            it->quietSinceBlock = finishedBlocks (scopeAfter);
         }
         ++it;
     }
@@ -112,10 +131,15 @@ void AssetKeeper::publishCountIn (const SampleAsset* asset) noexcept
     countInAsset.store (asset, std::memory_order_release);
 }
 
+void AssetKeeper::publishBlockStart() noexcept
+{
+    blockScope.fetch_add (1, std::memory_order_seq_cst);
+}
+
 void AssetKeeper::publishBlockEnd (std::uint64_t commandsApplied) noexcept
 {
     appliedCommands.store (commandsApplied, std::memory_order_release);
-    finishedBlocks.fetch_add (1, std::memory_order_seq_cst);
+    blockScope.fetch_add (1, std::memory_order_seq_cst);
 }
 
 void AssetKeeper::resetAudioSide() noexcept
@@ -123,7 +147,7 @@ void AssetKeeper::resetAudioSide() noexcept
     for (auto& v : voiceAssets)
         v.store (nullptr, std::memory_order_release);
     countInAsset.store (nullptr, std::memory_order_release);
-    finishedBlocks.fetch_add (1, std::memory_order_acq_rel);
+    blockScope.fetch_add (2, std::memory_order_acq_rel);
 }
 
 } // namespace tsr

@@ -1,5 +1,7 @@
 #include "SamplerEngine.h"
 
+#include "MidiRoom.h"
+
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -28,7 +30,7 @@ SamplerEngine::SamplerEngine (PadTable& padTable, SequencerModel& sequencerModel
     for (size_t i = 0; i < defaultParams.size(); ++i)
         defaultParams[i] = padParamTable[i].defaultValue;
     clock.bankTunes = bankTunes.data();
-    midiIn.ensureSize (8192);
+    midiIn.ensureSize (midiBufferBytes);
     pads.setAudioReaderAttached (true);
 }
 
@@ -60,12 +62,16 @@ void SamplerEngine::prepare (double sampleRate, int /*maximumBlockSize*/)
             chain->prepare (rate, maxBlockSize);
     }
 
+    // The voices are silent now; without a block to follow, the rows would keep showing them.
+    for (int r = 0; r < PadTable::numRows; ++r)
+        pads.row (r).clearMeters();
+
     activePads.clear();
     for (auto& h : holds)
         h.active = false;
     noteMap.fill (-1);
     openNotes.clear();
-    midiIn.ensureSize (8192);
+    midiIn.ensureSize (midiBufferBytes);
 
     lastBlockPlaying = false;
     countIn.remainingBeats = 0;
@@ -419,6 +425,7 @@ void SamplerEngine::renderVoices (int from, int to, float* left, float* right) n
 void SamplerEngine::process (float* left, float* right, int startSample, int numSamples,
                              juce::MidiBuffer& midiOutput, const HostTransport& transport) noexcept
 {
+    keeper.publishBlockStart();
     numSamples = std::clamp (numSamples, 0, maxBlockSize);
     ++blockCounter;
     left += startSample;
@@ -458,7 +465,7 @@ void SamplerEngine::process (float* left, float* right, int startSample, int num
         if (metadata.numBytes > 3)
         {
             if (mapping.midiThru.load())
-                midiOutput.addEvent (metadata.data, metadata.numBytes, p);
+                midiRoom::add (midiOutput, midiBufferBytes, metadata.data, metadata.numBytes, p);
             continue;
         }
         handleMidiEvent (juce::MidiMessage (metadata.data, metadata.numBytes, (double)p), p - startSample,

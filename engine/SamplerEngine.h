@@ -69,10 +69,12 @@ namespace tsr
       plain pointers. The AssetKeeper holds, on the message thread, a reference to every
       sample in a queued command, every sample published on a pad row and every sample the
       pad table replaced or cleared (the table hands those over instead of dropping them), and
-      lets go of one only after it has been out of the audio thread's reach (no queued
-      command, row, voice or count-in names it) for a whole block. So a sample is never freed
-      while the audio thread can reach it, and the audio thread's reference is never the last
-      one. The keeper works in releaseUnusedAssets, which the processor calls on a timer.
+      lets go of one only once it is out of the audio thread's reach (no queued command, row,
+      voice or count-in names it) and no block can still read it: no block ran while the
+      keeper looked, or one that ended since has published. So a sample is never freed while
+      the audio thread can reach it, the audio thread's reference is never the last one, and
+      samples go whether or not blocks run. The keeper works in releaseUnusedAssets, which the
+      processor calls on a timer.
     - The engine's own buffers are sized once, in the constructor and prepare. */
 class SamplerEngine : public MidiMapping::Sink
 {
@@ -80,6 +82,7 @@ public:
     static constexpr int numPadVoices = VoiceAllocator::numVoices;
     static constexpr int numAuditionVoices = 2;
     static constexpr int maxBlockSize = 4096;
+    static constexpr int midiBufferBytes = 8192; // room made for a block's MIDI, in and out
     static constexpr int commandQueueSize = 512;
     static constexpr int maxCommandsPerBlock = 128;
     static constexpr int replyQueueSize = 64;
@@ -157,7 +160,9 @@ public:
     // Message thread
 
     /** For a sample rate (0 or less reads as 44100); every buffer is sized for 4096-frame
-        blocks whatever the host's block size. Only while the audio thread is stopped. */
+        blocks whatever the host's block size. Silences every voice, lets go of held notes and
+        NOTE REPEAT holds, and puts the rows' meters at rest. Only while the audio thread is
+        stopped. */
     void prepare (double sampleRate, int maximumBlockSize);
 
     /** Creates and publishes the pad's chain and sample-slot chain when it has none yet, and
@@ -189,7 +194,9 @@ public:
     // Audio thread
 
     /** Renders numSamples (at most 4096) frames from startSample into left and right, adding
-        to what they hold; right may be null for a mono output. */
+        to what they hold; right may be null for a mono output. MIDI thru and MIDI out go into
+        midiOutput, whose owner made room for midiBufferBytes in it; what does not fit is
+        dropped (see MidiRoom.h). */
     void process (float* left, float* right, int startSample, int numSamples, juce::MidiBuffer& midiOutput,
                   const HostTransport& transport) noexcept;
 
@@ -199,7 +206,9 @@ public:
     void triggerAction (int action, int arg, bool pressed) override;
 
     /** Routes one incoming MIDI message: bindings first, then panic controllers, the input
-        channel, and the note routing of PADS, KEYS and SPLIT into events of the block. */
+        channel, and the note routing of PADS, KEYS and SPLIT into events of the block. A
+        note-off that ends a note still open in the note map releases it whatever the bindings
+        and the input channel say. */
     void handleMidiEvent (const juce::MidiMessage& message, int frame, juce::MidiBuffer& midiOutput,
                           int startSample) noexcept;
 

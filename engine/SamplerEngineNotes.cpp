@@ -1,4 +1,6 @@
 #include "SamplerEngine.h"
+
+#include "MidiRoom.h"
 #include "engine/dsp/FxModule.h"
 
 #include <algorithm>
@@ -66,15 +68,39 @@ void SamplerEngine::handleMidiEvent (const juce::MidiMessage& message, int frame
     if (isNoteOn || isNoteOff)
         midiActivity.fetch_add (1);
 
-    if (mapping.handleMidi (message, *this))
-        return;
+    const bool consumed = mapping.handleMidi (message, *this);
 
-    const bool thru = mapping.midiThru.load();
+    const bool thru = !consumed && mapping.midiThru.load();
     const auto passThru = [&]
     {
         if (thru)
-            midiOutput.addEvent (message, startSample + frame);
+            midiRoom::add (midiOutput, midiBufferBytes, message, startSample + frame);
     };
+
+    const int status = message.getRawDataSize() > 0 ? message.getRawData()[0] : 0;
+    const int channel = status < 0xf0 ? (status & 0x0f) : 0;
+    const int note = std::clamp (message.getNoteNumber(), 0, noteMapNotes - 1);
+    auto& mapped = noteMap[(size_t)(channel * noteMapNotes + note)];
+
+    // A note-off that finds the note it ends always releases it, whatever the input channel or
+    // the bindings have come to say since its note-on; otherwise a GATE or looping pad would
+    // ring until a panic. A binding that took the message still keeps it from passing through.
+    if (isNoteOff && mapped >= 0)
+    {
+        EngineEvent e;
+        e.kind = EngineEvent::noteOff;
+        e.frame = frame;
+        e.pad = mapped;
+        e.noteId = note;
+        e.source = EngineEvent::midi;
+        mapped = -1;
+        appendEvent (e);
+        passThru();
+        return;
+    }
+
+    if (consumed)
+        return;
 
     if (message.isController() &&
         (message.getControllerNumber() == 123 || message.getControllerNumber() == 120))
@@ -88,14 +114,9 @@ void SamplerEngine::handleMidiEvent (const juce::MidiMessage& message, int frame
         return;
     }
 
-    const int status = message.getRawDataSize() > 0 ? message.getRawData()[0] : 0;
-    const int channel = status < 0xf0 ? (status & 0x0f) : 0;
     const int inputChannel = mapping.inputChannel.load();
     if (inputChannel >= 0 && inputChannel != channel)
         return;
-
-    const int note = std::clamp (message.getNoteNumber(), 0, noteMapNotes - 1);
-    auto& mapped = noteMap[(size_t)(channel * noteMapNotes + note)];
 
     if (isNoteOn)
     {
@@ -154,21 +175,9 @@ void SamplerEngine::handleMidiEvent (const juce::MidiMessage& message, int frame
         return;
     }
 
+    // A note-off that ends no note is dropped without thru.
     if (isNoteOff)
-    {
-        if (mapped < 0)
-            return;
-        EngineEvent e;
-        e.kind = EngineEvent::noteOff;
-        e.frame = frame;
-        e.pad = mapped;
-        e.noteId = note;
-        e.source = EngineEvent::midi;
-        mapped = -1;
-        appendEvent (e);
-        passThru();
         return;
-    }
 
     passThru();
 }
@@ -310,9 +319,9 @@ Voice* SamplerEngine::noteOn (int pad, int noteId, float velocity, int source, f
         bankHits[(size_t)(row / PadTable::padsPerBank)].fetch_add (1);
     if (midiOut.load() && source != EngineEvent::midi)
         if (const int note = midiNoteOfRow (row); note >= 0 && note <= 127)
-            midiOutput.addEvent (
-                juce::MidiMessage::noteOn (midiChannelOfRow (row) + 1, note, (juce::uint8)vel127),
-                startSample + frame);
+            midiRoom::add (midiOutput, midiBufferBytes,
+                           juce::MidiMessage::noteOn (midiChannelOfRow (row) + 1, note, (juce::uint8)vel127),
+                           startSample + frame);
 
     lastTriggerPad.store (row);
     lastTriggerVelocity.store (vel127);
@@ -443,9 +452,9 @@ void SamplerEngine::noteOff (int pad, int noteId, int source, int frame, juce::M
 
     if (midiOut.load() && source != EngineEvent::midi)
         if (const int note = midiNoteOfRow (row); note >= 0 && note <= 127)
-            midiOutput.addEvent (
-                juce::MidiMessage::noteOff (midiChannelOfRow (row) + 1, note, (juce::uint8)0),
-                startSample + frame);
+            midiRoom::add (midiOutput, midiBufferBytes,
+                           juce::MidiMessage::noteOff (midiChannelOfRow (row) + 1, note, (juce::uint8)0),
+                           startSample + frame);
 }
 
 } // namespace tsr

@@ -2,6 +2,13 @@
 
 #include <mutex>
 
+#if JUCE_WINDOWS
+ #include <atomic>
+ #include <chrono>
+ #include <condition_variable>
+ #include <thread>
+#endif
+
 #if ! JUCE_WINDOWS
  #include <curl/curl.h>
 #endif
@@ -41,6 +48,48 @@ bool aborted (const HttpRequest& request) { return request.abort != nullptr && r
 
 #if JUCE_WINDOWS
 
+// Runs `expire` on a thread of its own once the deadline passes, unless the request has ended
+// by then; the destructor ends the watch and waits for it.
+class DeadlineWatch
+{
+public:
+    DeadlineWatch (int deadlineMs, std::function<void()> expire)
+    {
+        if (deadlineMs > 0)
+            watcher = std::thread ([this, deadlineMs, expire = std::move (expire)] {
+                std::unique_lock<std::mutex> guard (lock);
+
+                if (! wake.wait_for (guard, std::chrono::milliseconds (deadlineMs), [this] { return ended; }))
+                {
+                    expired = true;
+                    expire();
+                }
+            });
+    }
+
+    ~DeadlineWatch()
+    {
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            ended = true;
+        }
+
+        wake.notify_all();
+
+        if (watcher.joinable())
+            watcher.join();
+    }
+
+    bool hasExpired() const noexcept { return expired.load(); }
+
+private:
+    std::mutex lock;
+    std::condition_variable wake;
+    bool ended = false;
+    std::atomic<bool> expired { false };
+    std::thread watcher;
+};
+
 HttpResponse get (const HttpRequest& request, const HttpBodyConsumer& consumeBody)
 {
     HttpResponse response;
@@ -59,8 +108,9 @@ HttpResponse get (const HttpRequest& request, const HttpBodyConsumer& consumeBod
         .withNumRedirectsToFollow (0);
 
     const ScopedAbortHook hook (request.abort, [&stream] { stream.cancel(); });
+    const DeadlineWatch deadline (request.deadlineMs, [&stream] { stream.cancel(); });
 
-    if (! stream.connect (nullptr) || aborted (request))
+    if (! stream.connect (nullptr) || aborted (request) || deadline.hasExpired())
     {
         response.stopped = aborted (request);
         return response;
@@ -88,8 +138,10 @@ HttpResponse get (const HttpRequest& request, const HttpBodyConsumer& consumeBod
 
         if (count <= 0)
         {
-            // WinINet ends a failed read like the end of the body; the length tells them apart.
-            response.complete = ! aborted (request) && (expected < 0 || received == expected);
+            // WinINet ends a failed read like the end of the body; the length tells them apart,
+            // and a closed stream past the deadline is never a whole body.
+            response.complete = ! aborted (request) && ! deadline.hasExpired()
+                                && (expected < 0 || received == expected);
             response.stopped = aborted (request);
             break;
         }
@@ -190,6 +242,7 @@ HttpResponse get (const HttpRequest& request, const HttpBodyConsumer& consumeBod
     curl_easy_setopt (handle, CURLOPT_CONNECTTIMEOUT_MS, long (juce::jmax (1, request.connectTimeoutMs)));
     curl_easy_setopt (handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt (handle, CURLOPT_LOW_SPEED_TIME, long (juce::jmax (1, request.stallTimeoutMs / 1000)));
+    curl_easy_setopt (handle, CURLOPT_TIMEOUT_MS, long (juce::jmax (0, request.deadlineMs)));
     curl_easy_setopt (handle, CURLOPT_BUFFERSIZE, 65536L);
     curl_easy_setopt (handle, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt (handle, CURLOPT_WRITEFUNCTION, onBody);

@@ -12,13 +12,18 @@ namespace tsr::platform
 /** One HTTP GET as the updater needs it. Windows: WinINet through JUCE's web stream, which
     checks certificates against the system's store. Linux: libcurl against the system's CA
     bundle (or the one set for tests). Neither follows redirects: the caller decides where a
-    redirect may lead. TLS verification is always on; nothing here turns it off. */
+    redirect may lead. TLS verification is always on; nothing here turns it off.
+
+    The stall timeout alone cannot stop a server that sends a byte now and then: the deadline
+    ends the request however the bytes come (libcurl's own timeout on Linux; on Windows a
+    watch thread closes the web stream, which breaks a read WinINet is blocked in). */
 struct HttpRequest
 {
     juce::String url;
     juce::String extraHeaders;      // "Name: value" lines separated by CR LF
     int connectTimeoutMs = 8000;
     int stallTimeoutMs = 30000;     // no byte for this long ends the request as failed
+    int deadlineMs = 0;             // the whole request, connecting included, ends by then; 0: none
     HttpAbort* abort = nullptr;     // optional; triggering it ends the request
 };
 
@@ -26,7 +31,7 @@ struct HttpResponse
 {
     int statusCode = 0;             // 0: no answer (no connection, TLS refused, timed out)
     juce::String location;          // the Location header, for redirects
-    bool complete = false;          // the whole body arrived (200 answers only)
+    bool complete = false;          // the whole body arrived (200 answers only), before the deadline
     bool stopped = false;           // the abort or the body consumer ended it early
 };
 

@@ -5,8 +5,6 @@
 #if JUCE_WINDOWS
  #include <windows.h>
  #include <shlobj.h>
-#else
- #include <sys/stat.h>
 #endif
 
 namespace tsr::platform
@@ -134,18 +132,6 @@ juce::File userTempFolder()
     return juce::File (juce::String (buffer));
 #else
     return xdgFolder ("XDG_CACHE_HOME", ".cache");
-#endif
-}
-
-bool createPrivateFolder (const juce::File& folder)
-{
-    if (! folder.createDirectory())
-        return false;
-
-#if JUCE_WINDOWS
-    return true;
-#else
-    return chmod (folder.getFullPathName().toRawUTF8(), S_IRWXU) == 0;
 #endif
 }
 

@@ -23,10 +23,6 @@ juce::File userDocumentsFolder();
     this folder must not be one another user could have put there. */
 juce::File userTempFolder();
 
-/** Creates the folder and its parents; on Linux the folder itself gets mode 0700, so only its
-    user can read or change what it holds. Windows' per-user folders already are private. */
-bool createPrivateFolder (const juce::File& folder);
-
 /** Points the user folders below a root of the caller's (root/AppData, root/Documents and
     root/Temp) so tests never touch the real user folders. An empty File restores the
     system folders. */

@@ -1,5 +1,7 @@
 #include "EditHistory.h"
 
+#include "UndoHistory.h"
+
 namespace tsr::EditHistory
 {
 namespace
@@ -12,6 +14,11 @@ struct EmptyStep : juce::UndoableAction
     int getSizeInUnits() override { return 1; }
 };
 } // namespace
+
+std::unique_ptr<juce::UndoableAction> emptyStep()
+{
+    return std::make_unique<EmptyStep>();
+}
 
 size_t bytesHeldBy (const SampleAsset* asset)
 {
@@ -29,25 +36,16 @@ size_t bytesHeldBy (const SampleAsset* asset)
     return bytes;
 }
 
-int unitsFor (const SampleAsset* a, const SampleAsset* b)
-{
-    size_t bytes = bytesHeldBy (a);
-    if (b != a)
-        bytes += bytesHeldBy (b);
-    const size_t units = 1 + bytes / bytesPerUnit;
-    return (int)std::min (units, (size_t)maxUnits * 4);
-}
-
 void clear (juce::UndoManager& history)
 {
     history.clearUndoHistory();
     // The branch JUCE keeps aside is replaced whenever an edit discards another one: discard
     // an empty step, so that the empty step is all that stays aside.
     history.beginNewTransaction();
-    history.perform (new EmptyStep());
+    history.perform (emptyStep().release());
     history.undo();
     history.beginNewTransaction();
-    history.perform (new EmptyStep());
+    history.perform (emptyStep().release());
     history.clearUndoHistory();
 }
 
@@ -58,11 +56,9 @@ void begin (juce::UndoManager& history, const juce::String& name)
 
 bool perform (juce::UndoManager& history, std::unique_ptr<juce::UndoableAction> action, const juce::String& name)
 {
-    // JUCE keeps the minimum number of steps whatever they hold; for this one perform the
-    // floor yields, so what is over budget goes now.
-    history.setMaxNumberOfStoredUnits (maxUnits, 1);
     const bool done = name.isNotEmpty() ? history.perform (action.release(), name) : history.perform (action.release());
-    history.setMaxNumberOfStoredUnits (maxUnits, minTransactions);
+    if (auto* bounded = dynamic_cast<UndoHistory*> (&history); done && bounded != nullptr)
+        bounded->dropStepsPastBudget();
     return done;
 }
 

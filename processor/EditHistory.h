@@ -11,28 +11,27 @@ namespace tsr
 
 /** How much the undo history may keep, and the one way the processor's edits reach it.
 
-    Undo steps that hold samples count their units by the bytes of those samples (one unit
-    per bytesPerUnit, plus one), so the history's budget of maxUnits is a budget of memory
-    as well. The history keeps at least minTransactions steps while they fit the budget; an
-    edit that pushes it past the budget drops the oldest steps, however few remain, so a run
-    of long samples cannot pin gigabytes. Samples that only dropped steps held are then free
-    to go.
+    Every step counts its units as JUCE's undo manager does (a pad or pool slot change one, a
+    sequence edit by its words), within maxUnits and never fewer than minTransactions steps.
+    Memory is bounded apart from that: the samples that nothing but the history keeps alive
+    may take maxHeldBytes; past that the oldest steps go as far as it takes to free them, below
+    the floor if need be (UndoHistory says which), so a run of long samples cannot pin
+    gigabytes.
 
     JUCE's undo manager also keeps the last redo branch that a new edit discarded, until the
-    next discarded branch replaces it (clearUndoHistory leaves it there too); that branch was
-    within the budget, so the history never holds more than twice the budget, and clear()
-    lets go of it. */
+    next discarded branch replaces it (clearUndoHistory leaves it there too), and clear() lets
+    go of it. */
 namespace EditHistory
 {
 constexpr int maxUnits = 30000;
 constexpr int minTransactions = 60;
-constexpr size_t bytesPerUnit = 16384; // 30000 units: about 470 MiB of samples
+constexpr size_t maxHeldBytes = size_t{30000} * 16384; // about 470 MiB of samples
 
 /** Bytes of audio, overview and analysis the sample holds; 0 for null. */
 size_t bytesHeldBy (const SampleAsset* asset);
 
-/** 1 + the samples' bytes in units; a sample named twice counts once. */
-int unitsFor (const SampleAsset* a, const SampleAsset* b);
+/** A step that changes nothing and holds nothing, one unit in size. */
+std::unique_ptr<juce::UndoableAction> emptyStep();
 
 /** Empties the history, the redo branch JUCE keeps aside included. */
 void clear (juce::UndoManager& history);
@@ -41,8 +40,8 @@ void clear (juce::UndoManager& history);
 void begin (juce::UndoManager& history, const juce::String& name);
 
 /** Performs the action and records it under the name (joining the transaction in progress
-    when the name is empty), dropping old steps past the budget. False when the action was
-    not performed (while the history undoes or redoes, say). */
+    when the name is empty); in the processor's history, old steps past the memory budget go.
+    False when the action was not performed (while the history undoes or redoes, say). */
 bool perform (juce::UndoManager& history, std::unique_ptr<juce::UndoableAction> action,
               const juce::String& name = {});
 } // namespace EditHistory

@@ -49,7 +49,9 @@ juce::String wholePercentText (float fraction)
 
 float masterVolumeGain (float decibels) noexcept
 {
-    return juce::Decibels::decibelsToGain (decibels, -59.9f);
+    if (std::isnan (decibels))
+        decibels = masterVolumeDefault;
+    return juce::Decibels::decibelsToGain (std::min (decibels, masterVolumeMaximum), -59.9f);
 }
 
 uint32_t MacroTarget::pack (int row, int paramIndex) noexcept
@@ -70,13 +72,15 @@ juce::AudioProcessorValueTreeState::ParameterLayout createHostParamLayout()
 
     layout.add (std::make_unique<juce::AudioParameterFloat> (
         juce::ParameterID{hostParamIds[0], 1}, "Master Volume",
-        juce::NormalisableRange<float> (-60.0f, 6.0f, 0.01f, masterVolumeSkew), 0.0f,
+        juce::NormalisableRange<float> (-60.0f, masterVolumeMaximum, 0.01f, masterVolumeSkew),
+        masterVolumeDefault,
         juce::AudioParameterFloatAttributes().withLabel ("dB").withStringFromValueFunction (
             [] (float v, int) { return masterVolumeText (v); })));
     layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID{hostParamIds[1], 1}, "Global Poly", true));
     layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID{hostParamIds[2], 1}, "Clip Guard", true));
     layout.add (std::make_unique<juce::AudioParameterFloat> (
-        juce::ParameterID{hostParamIds[3], 1}, "Swing", juce::NormalisableRange<float> (50.0f, 75.0f, 0.01f, 1.0f), 50.0f,
+        juce::ParameterID{hostParamIds[3], 1}, "Swing",
+        juce::NormalisableRange<float> (50.0f, 75.0f, 0.01f, 1.0f), swingDefault,
         juce::AudioParameterFloatAttributes().withLabel ("%").withStringFromValueFunction (
             [] (float v, int) { return oneDecimalPercentText (v); })));
     layout.add (percentFloat (hostParamIds[4], "Humanize Time"));

@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cmath>
 #include <cstdint>
 
 namespace tsr
@@ -26,8 +27,21 @@ juce::String masterVolumeText (float decibels);
 juce::String oneDecimalPercentText (float percent);
 juce::String wholePercentText (float fraction);
 
-/** Linear gain of the master volume: silence at or below -59.9 dB. */
+/** The defaults of the global host parameters that carry numbers, in their own units. */
+constexpr float masterVolumeDefault = 0.0f; // dB
+constexpr float masterVolumeMaximum = 6.0f; // dB
+constexpr float swingDefault = 50.0f;       // percent
+constexpr float humaniseDefault = 0.0f;     // 0..1
+
+/** Linear gain of the master volume: silence at or below -59.9 dB, at most that of +6 dB. A value
+    that is no number (a host may set one) plays at the default 0 dB: the gain is always finite. */
 float masterVolumeGain (float decibels) noexcept;
+
+/** The value itself when it is finite, else the fallback: what the block hands the sequencer. */
+inline float finiteOr (float value, float fallback) noexcept
+{
+    return std::isfinite (value) ? value : fallback;
+}
 
 /** A macro's target packed into 32 bits: bit 31 valid, bits 12..23 the parameter row
     (0..415 a pad, 416..543 a sample slot), bits 0..11 the parameter index. 0 = unassigned. */

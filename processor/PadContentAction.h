@@ -2,6 +2,8 @@
 
 #include "PadContent.h"
 
+#include "UndoHistory.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 namespace tsr
@@ -10,7 +12,8 @@ namespace tsr
 class TSRProcessor;
 
 /** One undoable change of what a pad plays: writes "after" on perform and "before" on undo,
-    through PadEdits::applyPadContent. Its size counts the bytes of the samples it holds. */
+    through PadEdits::applyPadContent. Its samples are known to the history (UndoHistory) for
+    its life. */
 class PadContentAction : public juce::UndoableAction
 {
 public:
@@ -18,7 +21,7 @@ public:
 
     bool perform() override;
     bool undo() override;
-    int getSizeInUnits() override;
+    int getSizeInUnits() override { return 1; }
     juce::UndoableAction* createCoalescedAction (juce::UndoableAction*) override { return nullptr; }
 
 private:
@@ -26,6 +29,7 @@ private:
     int pad;
     PadContent before;
     PadContent after;
+    UndoHistory::StepSamples samples;
 };
 
 } // namespace tsr

@@ -44,6 +44,12 @@ void PadEdits::applyPadContent (int pad, const PadContent& content)
 {
     const int p = PadTable::clampPad (pad);
     auto& table = processor.padTable;
+    // The content chosen now has the last word over any load still in flight for the pad.
+    processor.padLoader.supersedeLoad (p);
+    // A pad that was loading when the step took it comes back loading, so its load starts
+    // again, as a pool slot's does; without a file to load it shows as missing instead.
+    const bool reload = content.asset == nullptr && content.state == LoadState::loading;
+    const bool canReload = reload && juce::File::isAbsolutePath (content.filePath);
 
     if (content.asset != nullptr)
         applySampleSettings (*content.asset);
@@ -64,12 +70,16 @@ void PadEdits::applyPadContent (int pad, const PadContent& content)
         record.label = content.label;
         record.samplePath = content.samplePath;
         record.slice = content.slice;
-        record.state = content.asset != nullptr ? (int)LoadState::loaded : content.state;
+        record.state = content.asset != nullptr ? (int)LoadState::loaded
+                       : reload && !canReload   ? (int)LoadState::fileMissing
+                                                : content.state;
         record.savedRegionStart = content.regionStart;
         record.savedRegionEnd = content.regionEnd;
         record.savedLoopStart = content.loopStart;
         record.savedLoopEnd = content.loopEnd;
     }
+    if (canReload)
+        processor.padLoader.loadAndAssign (p, juce::File (content.filePath));
     processor.sendChangeMessage();
 }
 

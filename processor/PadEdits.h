@@ -28,7 +28,9 @@ public:
         or, for a pad without a sample, the region and loop its record remembers. */
     PadContent capturePadContent (int pad) const;
 
-    /** Writes the content into the model (undo and redo call it) and announces the change. */
+    /** Writes the content into the model (undo and redo call it) and announces the change.
+        Any load in flight for the pad goes stale; content that was loading loads its file
+        anew. */
     void applyPadContent (int pad, const PadContent& content);
 
     /** Puts the sample on the pad with region [start, end) (end not above start: the whole

@@ -170,6 +170,12 @@ juce::ValueTree writePad (const PadTable& pads, int p)
     return pad;
 }
 
+float padParamValue (const juce::ValueTree& param, int index)
+{
+    const double fallback = padParamTable[(size_t)index].defaultValue;
+    return clampParamValue (index, (float)real (param, "v", fallback));
+}
+
 void readPad (const juce::ValueTree& element, ProjectState::Context& c, std::vector<ProjectState::PendingLoad>& loads,
               bool& warnedUnknown, juce::StringArray& warnings)
 {
@@ -187,8 +193,7 @@ void readPad (const juce::ValueTree& element, ProjectState::Context& c, std::vec
             warnedUnknown = true;
             continue;
         }
-        const double fallback = padParamTable[(size_t)index].defaultValue;
-        c.pads.setParam (g, index, clampParamValue (index, (float)real (param, "v", fallback)));
+        c.pads.setParam (g, index, padParamValue (param, index));
     }
     if (const auto order = chainOrderFromText (element.getProperty ("fx").toString()))
         c.pads.setChainOrder (g, *order);
@@ -416,6 +421,19 @@ std::vector<ProjectState::PendingLoad> ProjectState::load (const juce::ValueTree
     c.mapping.readState (tree.getChildWithName ("MidiMap"));
     c.slices.loadSlices (tree.getChildWithName ("Slices"));
     return loads;
+}
+
+std::optional<float> ProjectState::savedPadParam (const juce::ValueTree& root, int pad, int index)
+{
+    if (!root.hasType ("TSRTessara") || index < 0 || index >= numPadParams)
+        return std::nullopt;
+    float value = padParamTable[(size_t)index].defaultValue;
+    for (const auto& element : root.getChildWithName ("Pads"))
+        if (element.hasType ("Pad") && integer (element, "g", -1) == pad)
+            for (const auto& param : element)
+                if (paramIndexForId (param.getProperty ("id").toString()) == index)
+                    value = padParamValue (param, index);
+    return value;
 }
 
 } // namespace tsr

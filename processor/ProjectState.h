@@ -9,6 +9,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <optional>
 #include <vector>
 
 namespace tsr
@@ -56,6 +57,10 @@ public:
         loaded, in document order. A tree of another type changes nothing. */
     static std::vector<PendingLoad> load (const juce::ValueTree& root, Context& context,
                                           juce::StringArray& warnings);
+
+    /** The value load gives parameter index of pad from this tree: the last "Pad" of that
+        pad that sets it, else the parameter's default; nothing for a tree load ignores. */
+    static std::optional<float> savedPadParam (const juce::ValueTree& root, int pad, int index);
 };
 
 /** A lane's notes as "start:length:velocity" tokens (ticks, "m" after a muted note), joined

@@ -42,8 +42,11 @@ TSRProcessor::TSRProcessor()
         lastMacroValues[(size_t)m].store (-1.0f);
         macroTargets[(size_t)m].store (0);
     }
-    for (auto& r : requestedHostValues)
-        r.store (std::numeric_limits<float>::quiet_NaN());
+    for (int i = 0; i < numHostParams; ++i)
+    {
+        hostParams[(size_t)i] = paramState.getParameter (hostParamId (i));
+        requestedHostValues[(size_t)i].store (std::numeric_limits<float>::quiet_NaN());
+    }
     samplerEngine.hostParamCallback = [this] (int index, float value, bool relative, float delta)
     { hostParamCallback (index, value, relative, delta); };
     hostRequestPublisher = std::make_unique<HostRequestPublisher> (*this);
@@ -86,20 +89,16 @@ void TSRProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     const double rate = sampleRate > 0.0 ? sampleRate : 44100.0; // also for NaN
     samplerEngine.prepare (rate, maximumBlockSize);
+    midiHandOver.prepare (samplerEngine.midiInput(), SamplerEngine::midiBufferBytes);
 }
 
 void TSRProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
 
-    samplerEngine.masterGain.store (masterVolumeGain (globalParamValues[0]->load()));
-    samplerEngine.globalPoly.store (globalParamValues[1]->load() >= 0.5f);
-    samplerEngine.clipGuard.store (globalParamValues[2]->load() >= 0.5f);
-    sequencerModel.swing.store (globalParamValues[3]->load());
-    sequencerModel.humaniseTime.store (globalParamValues[4]->load());
-    sequencerModel.humaniseVelocity.store (globalParamValues[5]->load());
-
-    applyMacros();
+    // The six global settings, then the macros.
+    for (int i = 0; i < numHostParams; ++i)
+        applyHostParam (i, hostParamValue (i));
 
     HostTransport transport;
     if (auto* head = getPlayHead())
@@ -121,36 +120,76 @@ void TSRProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     const int n = buffer.getNumSamples();
     buffer.clear();
 
-    // The engine takes this block's events by swapping storage, never by copying them.
-    auto& engineMidi = samplerEngine.midiInput();
-    engineMidi.clear();
-    engineMidi.swapWith (midi);
-
-    if (n < 1)
-        return;
-
-    float* left = buffer.getWritePointer (0);
-    float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
-    samplerEngine.hostPlaying.store (transport.hasInfo && transport.isPlaying);
-    for (int offset = 0; offset < n; offset += maxChunk)
-        samplerEngine.process (left, right, offset, std::min (n - offset, maxChunk), midi, transport);
+    // The engine takes this block's events and hands back its own by swapping storage, never
+    // by copying them, and writes only into room made in prepareToPlay.
+    auto& engineOutput = midiHandOver.begin (midi, samplerEngine.midiInput());
+    if (n >= 1)
+    {
+        float* left = buffer.getWritePointer (0);
+        float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
+        samplerEngine.hostPlaying.store (transport.hasInfo && transport.isPlaying);
+        for (int offset = 0; offset < n; offset += maxChunk)
+            samplerEngine.process (left, right, offset, std::min (n - offset, maxChunk), engineOutput,
+                                   transport);
+    }
+    midiHandOver.end (midi);
 }
 
-void TSRProcessor::applyMacros() noexcept
+float TSRProcessor::hostParamValue (int index) const noexcept
 {
-    for (size_t i = 0; i < (size_t)numMacros; ++i)
+    // A binding's move that the host has not heard of yet wins over the host's value, so the
+    // engine keeps it from its block on instead of going back to the old value until the
+    // message thread gets a turn.
+    const float requested = requestedHostValues[(size_t)index].load();
+    if (!std::isnan (requested))
+        return hostParams[(size_t)index]->convertFrom0to1 (requested);
+    return index < firstMacroParam ? globalParamValues[(size_t)index]->load()
+                                   : macroValues[(size_t)(index - firstMacroParam)]->load();
+}
+
+void TSRProcessor::applyHostParam (int index, float value) noexcept
+{
+    switch (index)
     {
-        const float t = macroValues[i]->load();
-        const float last = lastMacroValues[i].load (std::memory_order_relaxed);
-        if (std::isnan (t) || std::isnan (last) || t == last)
-            continue;
-        lastMacroValues[i].store (t, std::memory_order_relaxed);
-        const auto word = macroTargets[i].load();
-        if (! MacroTarget::isValid (word) || MacroTarget::paramIndex (word) > numPadParams - 1)
-            continue;
-        const int index = MacroTarget::paramIndex (word);
-        padTable.setParam (MacroTarget::row (word), index, paramNormalisedToValue (index, t));
+        case 0:
+            samplerEngine.masterGain.store (masterVolumeGain (value));
+            break;
+        case 1:
+            samplerEngine.globalPoly.store (value >= 0.5f);
+            break;
+        case 2:
+            samplerEngine.clipGuard.store (value >= 0.5f);
+            break;
+        // A host may set a parameter to NaN; the sequencer then runs on the default instead of
+        // stopping.
+        case 3:
+            sequencerModel.swing.store (finiteOr (value, swingDefault));
+            break;
+        case 4:
+            sequencerModel.humaniseTime.store (finiteOr (value, humaniseDefault));
+            break;
+        case 5:
+            sequencerModel.humaniseVelocity.store (finiteOr (value, humaniseDefault));
+            break;
+        default:
+            if (index >= firstMacroParam && index < numHostParams)
+                applyMacro (index - firstMacroParam, value);
+            break;
     }
+}
+
+void TSRProcessor::applyMacro (int macro, float t) noexcept
+{
+    const auto i = (size_t)macro;
+    const float last = lastMacroValues[i].load (std::memory_order_relaxed);
+    if (std::isnan (t) || std::isnan (last) || t == last)
+        return;
+    lastMacroValues[i].store (t, std::memory_order_relaxed);
+    const auto word = macroTargets[i].load();
+    if (!MacroTarget::isValid (word) || MacroTarget::paramIndex (word) > numPadParams - 1)
+        return;
+    const int index = MacroTarget::paramIndex (word);
+    padTable.setParam (MacroTarget::row (word), index, paramNormalisedToValue (index, t));
 }
 
 void TSRProcessor::setMacroTarget (int macro, int row, int paramIndex)
@@ -186,7 +225,7 @@ void TSRProcessor::hostParamCallback (int index, float value, bool relative, flo
 {
     if (index < 0 || index >= numHostParams)
         return;
-    auto* param = getParameters()[index];
+    auto* param = hostParams[(size_t)index];
     auto& slot = requestedHostValues[(size_t)index];
     const float pending = slot.load();
     const float current = std::isnan (pending) ? param->getValue() : pending;
@@ -201,6 +240,10 @@ void TSRProcessor::hostParamCallback (int index, float value, bool relative, flo
     }
     slot.store (next);
     hostRequestsPending.store (true);
+
+    // The engine follows at once, inside this block; the host hears of it from the message
+    // thread (publishHostParamRequests).
+    applyHostParam (index, hostParams[(size_t)index]->convertFrom0to1 (next));
 }
 
 void TSRProcessor::publishHostParamRequests()
@@ -209,9 +252,14 @@ void TSRProcessor::publishHostParamRequests()
         return;
     for (int i = 0; i < numHostParams; ++i)
     {
-        const float v = requestedHostValues[(size_t)i].exchange (std::numeric_limits<float>::quiet_NaN());
-        if (! std::isnan (v))
-            getParameters()[i]->setValueNotifyingHost (v);
+        auto& slot = requestedHostValues[(size_t)i];
+        float v = slot.load();
+        if (std::isnan (v))
+            continue;
+        // The request stays in force until the parameter holds it, so no block in between
+        // reads the old value; a newer request made meanwhile stays for the next round.
+        hostParams[(size_t)i]->setValueNotifyingHost (v);
+        slot.compare_exchange_strong (v, std::numeric_limits<float>::quiet_NaN());
     }
 }
 

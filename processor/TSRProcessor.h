@@ -3,14 +3,17 @@
 #include "EditHistory.h"
 #include "HostParameters.h"
 #include "JobRunner.h"
+#include "MidiHandOver.h"
 #include "PadEdits.h"
 #include "PadLoader.h"
 #include "PoolEdits.h"
 #include "ProjectJobs.h"
 #include "ProjectState.h"
+#include "RestoreHandOver.h"
 #include "SequenceEdits.h"
 #include "StatusLine.h"
 #include "UiStateCopy.h"
+#include "UndoHistory.h"
 #include "engine/SamplerEngine.h"
 #include "engine/midi/MidiMapping.h"
 #include "engine/model/PadTable.h"
@@ -75,8 +78,9 @@ public:
     juce::String macroTargetName (int macro) const;
 
     /** Moves host parameter index by a MIDI binding's request (audio thread): a negative or NaN
-        value toggles, relative adds delta to the normalised value. The change reaches the host
-        from the message thread: see publishHostParamRequests. */
+        value toggles, relative adds delta to the normalised value. The engine takes the new
+        value in the same block; the host hears of it from the message thread: see
+        publishHostParamRequests. */
     void hostParamCallback (int index, float value, bool relative, float delta) noexcept;
 
     /** RESAMPLE, EXPORT and COLLECT, each one background job (see ProjectJobs). */
@@ -108,7 +112,8 @@ public:
 
     /** Applies a project tree (message thread): silences the engine, reads the model, the
         host parameters, macros, editor settings and, unless kept, the sample banks, then
-        loads the sample files. */
+        loads the sample files. A restore a host made on its own thread and whose model has
+        not been applied yet is dropped: this one is later. */
     void restoreStateTree (const juce::ValueTree& tree, bool clearUndo, bool keepSampleBanks);
 
     /** A weak copy for answers that may arrive after the processor is gone. */
@@ -132,16 +137,25 @@ public:
 
 private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
-    void applyMacros() noexcept;
+    float hostParamValue (int index) const noexcept;
+    void applyHostParam (int index, float value) noexcept;
+    void applyMacro (int macro, float t) noexcept;
     void publishHostParamRequests();
     void loadRestoredPads (const std::vector<ProjectState::PendingLoad>& loads);
+    // The host parameters of a project tree (any thread; non-finite values become defaults),
+    // the values its assigned macros will take from their targets (any thread), and the whole
+    // restore, with or without the host parameters (message thread).
+    void restoreHostParameters (const juce::ValueTree& tree);
+    void restoreMacroValues (const juce::ValueTree& tree);
+    void applyStateTree (const juce::ValueTree& tree, bool clearUndo, bool keepSampleBanks,
+                         bool withHostParameters);
     ProjectState::Context modelContext() noexcept
     {
         return {padTable, sequencerModel, midiMapping, sliceStore, samplerEngine};
     }
 
     juce::AudioProcessorValueTreeState paramState;
-    juce::UndoManager undoManager{EditHistory::maxUnits, EditHistory::minTransactions};
+    UndoHistory undoManager{assetPool};
     juce::ValueTree uiState{"UI"};
     std::shared_ptr<UpdateManager> updateManager = UpdateManager::getInstance();
 
@@ -151,8 +165,13 @@ private:
     std::array<std::atomic<uint32_t>, numMacros> macroTargets{};
     std::array<std::atomic<float>*, 6> globalParamValues{};
 
-    // Host-parameter moves asked for on the audio thread (MIDI bindings), one slot per parameter, published to
-    // the host on the message thread so no host callback (which may lock) runs in the block.
+    MidiHandOver midiHandOver;
+
+    std::array<juce::RangedAudioParameter*, numHostParams> hostParams{};
+
+    // Host-parameter moves asked for on the audio thread (MIDI bindings), one normalised value
+    // per parameter (NaN: none). The engine follows them at once; the host hears of them on the
+    // message thread so no host callback (which may lock) runs in the block.
     std::array<std::atomic<float>, numHostParams> requestedHostValues{};
     std::atomic<bool> hostRequestsPending{false};
     struct HostRequestPublisher;
@@ -160,6 +179,7 @@ private:
 
     StatusLine statusLine;
     std::unique_ptr<UiStateCopy> uiStateCopy;
+    RestoreHandOver restoreHandOver;
     std::shared_ptr<bool> aliveToken = std::make_shared<bool> (true);
 
     // The one background job; the job name shares the status line's lock.

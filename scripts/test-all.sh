@@ -32,6 +32,7 @@ setsid bash -c 'source "$1/env.sh" && phase "windows libraries (alongside)" bash
 libraries=$!
 
 bash "$here/test.sh"
+bash "$here/test-pluginval.sh"
 bash "$here/test-tsan.sh"
 bash "$here/test-asan.sh"
 
@@ -41,3 +42,4 @@ libraries=""
 cat "$libraries_log"
 [ "$status" -eq 0 ] || exit "$status"
 bash "$here/test-windows.sh"
+bash "$here/test-pluginval.sh" windows

@@ -6,6 +6,7 @@
 #include "SafePaths.h"
 #include "Versions.h"
 #include "system/FileCalls.h"
+#include "system/OutsideXml.h"
 #include "system/Shell.h"
 
 namespace ovrix::setup
@@ -163,19 +164,27 @@ InstallState Engine::readInstalled() const
     if (! isFullPath (state.appDir))
         return state;
 
-    const auto xml = juce::parseXML (juce::File (state.appDir).getChildFile (product::manifestFile));
+    readManifest (juce::File (state.appDir).getChildFile (product::manifestFile), state);
+    return state;
+}
 
-    if (xml == nullptr)
-        return state;
+juce::String Engine::readManifest (const juce::File& manifest, InstallState& state)
+{
+    const auto read = readOutsideXml (manifest);
 
-    if (xml->hasAttribute ("version"))
-        state.version = xml->getStringAttribute ("version");
+    if (read.xml == nullptr)
+        return read.refusal;
 
-    state.standalone = boolAttribute (*xml, "standalone", true);
-    state.startMenu = boolAttribute (*xml, "startMenu", true);
-    state.desktop = boolAttribute (*xml, "desktop", false);
+    const auto& xml = *read.xml;
 
-    for (const auto* child : xml->getChildIterator())
+    if (xml.hasAttribute ("version"))
+        state.version = xml.getStringAttribute ("version");
+
+    state.standalone = boolAttribute (xml, "standalone", true);
+    state.startMenu = boolAttribute (xml, "startMenu", true);
+    state.desktop = boolAttribute (xml, "desktop", false);
+
+    for (const auto* child : xml.getChildIterator())
     {
         if (! child->getTagName().equalsIgnoreCase ("File"))
             continue;
@@ -184,7 +193,7 @@ InstallState Engine::readInstalled() const
         (child->getStringAttribute ("root") == "vst3" ? state.vst3Files : state.appFiles).add (path);
     }
 
-    return state;
+    return {};
 }
 
 bool Engine::writeManifest (const InstallOptions& options, const juce::StringArray& appFiles,

@@ -62,6 +62,9 @@ public:
 
     // Records.
     InstallState readInstalled() const;
+    /** Reads install.xml into the state's version, flags and file lists: the empty text when
+        it was read, else the reason it was refused, with the state left as it was. */
+    static juce::String readManifest (const juce::File& manifest, InstallState& state);
     static bool writeManifest (const InstallOptions& options, const juce::StringArray& appFiles,
                                const juce::StringArray& vst3Files);
     /** Writes the product and uninstall values; true when every value was written. */

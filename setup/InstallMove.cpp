@@ -2,6 +2,7 @@
 
 #include "SafePaths.h"
 #include "system/FileCalls.h"
+#include "system/FolderGuard.h"
 
 namespace ovrix::setup
 {
@@ -23,8 +24,8 @@ juce::String InstallMove::run()
         || ! isFullPath (state.vst3Dir))
         return "Choose complete folder paths for the program and the VST3 plug-in.";
 
-    appFiles = safePaths (state.appFiles);
-    vst3Files = safePaths (state.vst3Files);
+    appFiles = safePaths (state.appFiles, {});
+    vst3Files = safePaths (state.vst3Files, product::bundleFolder);
     auto appList = appFiles;
 
     if (! appList.contains (product::manifestFile))
@@ -69,13 +70,15 @@ juce::String InstallMove::run()
 }
 
 // Paths from install.xml that could leave their folder are neither moved nor recorded again.
-juce::StringArray InstallMove::safePaths (const juce::StringArray& paths)
+// The VST3 folder is shared with other makers' plug-ins: there only paths inside our own
+// bundle are ours.
+juce::StringArray InstallMove::safePaths (const juce::StringArray& paths, const juce::String& insideFolder)
 {
     juce::StringArray safe;
 
     for (const auto& path : paths)
     {
-        if (isSafeRelativePath (path))
+        if (insideFolder.isEmpty() ? isSafeRelativePath (path) : isSafePathInsideFolder (path, insideFolder))
             safe.add (path);
         else
             engine.actionLog.add ("skipped the unsafe path " + path);
@@ -114,13 +117,21 @@ juce::String InstallMove::copyFolder (const FolderMove& move)
 
         destination.getParentDirectory().createDirectory();
 
+        // Both ends stay guarded from the check to the copy, so neither can be swapped for a
+        // link that would read or write elsewhere.
+        const FolderGuard sourceGuard (juce::File (move.source), source);
+        const FolderGuard destinationGuard (juce::File (move.destination), destination);
+
         if (! samePath (source.getFullPathName(), destination.getFullPathName()))
         {
-            if (! source.existsAsFile() || ! destination.deleteFile() || ! files::copyFile (source, destination))
+            files::beforeChange (destination);
+
+            if (! sourceGuard.holds() || ! destinationGuard.holds() || ! source.existsAsFile()
+                || ! files::copyOver (source, destination))
                 return failed;
         }
 
-        if (const auto time = files::modificationTime (source); time != 0)
+        if (const auto time = files::modificationTime (source); time != 0 && destinationGuard.holds())
             files::setModificationTime (destination, time);
     }
 

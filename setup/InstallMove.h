@@ -28,7 +28,7 @@ public:
     juce::String run();
 
 private:
-    juce::StringArray safePaths (const juce::StringArray& paths);
+    juce::StringArray safePaths (const juce::StringArray& paths, const juce::String& insideFolder);
     juce::String copyFolder (const FolderMove& move);
     void deleteFolder (const FolderMove& move);
     juce::int64 installedSize (const InstallOptions& moved) const;

@@ -2,6 +2,7 @@
 
 #include "SafePaths.h"
 #include "system/FileCalls.h"
+#include "system/FolderGuard.h"
 
 namespace ovrix::setup
 {
@@ -16,6 +17,11 @@ const juce::String inUse =
     "ovrix Tessara is in use. Close your DAW (FL Studio or any other host) and the standalone app, then try again.";
 
 juce::String couldNotWrite (const juce::String& target) { return "Could not write " + target + ". Is the disk full?"; }
+
+juce::String linkOnTheWay (const juce::String& target)
+{
+    return "Could not write " + target + ". A link in its path leads elsewhere.";
+}
 
 // Equal bytes, not merely an equal size and time: a repair must mend a damaged file of the
 // right length too.
@@ -87,7 +93,11 @@ juce::String PayloadInstall::run()
         return "Could not write " + juce::File (options.appDir).getChildFile (product::manifestFile).getFullPathName()
                + ".";
 
-    engine.writeRegistry (options, setupSize + totalBytes);
+    // Without its registry values Windows does not list the product and this setup does not
+    // find it again, so a failed write is no success.
+    if (! engine.writeRegistry (options, setupSize + totalBytes))
+        return "Could not write the registry records of ovrix Tessara. Run the setup again to complete the installation.";
+
     engine.createShortcuts (options);
     engine.actionLog.add (juce::String ("installed ") + product::version + ": " + juce::String (filesWritten)
                           + " files written, " + juce::String (filesUnchanged) + " unchanged");
@@ -155,8 +165,7 @@ juce::String PayloadInstall::placeEntries (juce::ZipFile& zip)
         const auto target = fileInside (root, taken->relative);
 
         if (target == juce::File())
-            return "Could not write " + root + juce::File::getSeparatorString() + taken->relative
-                   + ". A link in its path leads elsewhere.";
+            return linkOnTheWay (root + juce::File::getSeparatorString() + taken->relative);
 
         if (isUnchanged (zip, i, target))
         {
@@ -164,7 +173,7 @@ juce::String PayloadInstall::placeEntries (juce::ZipFile& zip)
             continue;
         }
 
-        if (auto error = placeEntry (zip, i, target); error.isNotEmpty())
+        if (auto error = placeEntry (zip, i, root, target); error.isNotEmpty())
             return error;
 
         ++filesWritten;
@@ -186,38 +195,42 @@ bool PayloadInstall::isUnchanged (juce::ZipFile& zip, int index, const juce::Fil
     return packed != nullptr && onDisk.openedOk() && sameBytes (*packed, onDisk);
 }
 
-juce::String PayloadInstall::placeEntry (juce::ZipFile& zip, int index, const juce::File& target)
+// The folders on the way stay guarded from the check to the last change, so none of them
+// can be swapped for a link that would carry the writes elsewhere.
+juce::String PayloadInstall::placeEntry (juce::ZipFile& zip, int index, const juce::String& root,
+                                         const juce::File& target)
 {
     const auto* entry = zip.getEntry (index);
-    const auto temporary = target.getSiblingFile (target.getFileName() + ".ovrix-new");
+    const auto temporary = files::temporaryBeside (target);
     const auto targetPath = target.getFullPathName();
 
     target.getParentDirectory().createDirectory();
+    const FolderGuard guard (juce::File (root), target);
+    files::beforeChange (target);
+
+    if (! guard.holds())
+        return linkOnTheWay (targetPath);
+
     temporary.deleteFile();
 
-    bool written = false;
+    const std::unique_ptr<juce::InputStream> packed (zip.createStreamForEntry (index));
 
-    {
-        std::unique_ptr<juce::InputStream> packed (zip.createStreamForEntry (index));
-        juce::FileOutputStream out (temporary, bufferSize);
-        const auto copied = packed != nullptr && out.openedOk() ? out.writeFromInputStream (*packed, -1) : -1;
-        out.flush();
-        written = copied == entry->uncompressedSize && out.getStatus().wasOk();
-    }
-
-    if (! written)
+    if (packed == nullptr || ! files::writeNewFile (*packed, temporary, entry->uncompressedSize))
     {
         temporary.deleteFile();
         return couldNotWrite (targetPath);
     }
 
-    const auto replaced = target.exists() ? files::replaceFile (target, temporary) : temporary.moveFileTo (target);
-    temporary.deleteFile();
+    if (! guard.holds())
+    {
+        temporary.deleteFile();
+        return linkOnTheWay (targetPath);
+    }
 
-    if (! replaced)
+    if (! files::putInPlace (target, temporary))
         return "Could not replace " + targetPath + ". Close every program that uses it and try again.";
 
-    if (const auto time = entry->fileTime.toMilliseconds(); time > 0)
+    if (const auto time = entry->fileTime.toMilliseconds(); time > 0 && guard.holds())
         files::setModificationTime (target, time);
 
     return {};
@@ -229,7 +242,9 @@ juce::String PayloadInstall::copySetup()
 
     if (! samePath (setupProgram.getFullPathName(), destination.getFullPathName()))
     {
-        if (! setupProgram.existsAsFile() || ! destination.deleteFile() || ! files::copyFile (setupProgram, destination))
+        const FolderGuard guard (juce::File (options.appDir), destination);
+
+        if (! guard.holds() || ! setupProgram.existsAsFile() || ! files::copyOver (setupProgram, destination))
             return "Could not copy the setup to " + destination.getFullPathName() + ".";
     }
 
@@ -239,14 +254,18 @@ juce::String PayloadInstall::copySetup()
 }
 
 // Paths come from the previous install.xml, which is only as trustworthy as the folder it
-// lies in: a path that could leave the folder is never deleted. On Windows a path that
-// differs only in letter case names the file just written, so the lists compare that way.
+// lies in: a path that could leave the folder is never deleted. A path of the old list
+// that Windows reads as one of the new list (either slash, any letter case) names a file
+// just written, so the lists compare that way.
 void PayloadInstall::removeStaleFiles (const juce::StringArray& oldFiles, const juce::StringArray& newFiles,
                                        const juce::String& folder, const juce::File& stopFolder)
 {
+    const auto isListed = [&newFiles] (const juce::String& path)
+    { return std::any_of (newFiles.begin(), newFiles.end(), [&path] (const auto& p) { return samePath (p, path); }); };
+
     for (const auto& path : oldFiles)
     {
-        if (newFiles.contains (path, true) || path.equalsIgnoreCase (product::manifestFile))
+        if (isListed (path) || samePath (path, product::manifestFile))
             continue;
 
         switch (deleteInside (folder, path, stopFolder))

@@ -26,7 +26,7 @@ private:
     std::optional<Taken> take (const juce::String& entryName) const;
     bool namesAreSafe (const juce::ZipFile& zip) const;
     juce::String placeEntries (juce::ZipFile& zip);
-    juce::String placeEntry (juce::ZipFile& zip, int index, const juce::File& target);
+    juce::String placeEntry (juce::ZipFile& zip, int index, const juce::String& root, const juce::File& target);
     bool isUnchanged (juce::ZipFile& zip, int index, const juce::File& target) const;
     juce::String copySetup();
     void removeStaleFiles (const juce::StringArray& oldFiles, const juce::StringArray& newFiles,

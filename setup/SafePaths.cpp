@@ -1,6 +1,8 @@
 #include "SafePaths.h"
 
 #include "platform/PlatformPaths.h"
+#include "system/FileCalls.h"
+#include "system/FolderGuard.h"
 
 namespace ovrix::setup
 {
@@ -44,6 +46,13 @@ bool isSafeRelativePath (const juce::String& relative)
             return false;
 
     return true;
+}
+
+bool isSafePathInsideFolder (const juce::String& relative, const juce::String& folderName)
+{
+    const auto path = withForwardSlashes (relative);
+    return isSafeRelativePath (path) && path.upToFirstOccurrenceOf ("/", true, false).equalsIgnoreCase (folderName + "/")
+           && path.length() > folderName.length() + 1;
 }
 
 bool isFullPath (const juce::String& path)
@@ -135,13 +144,24 @@ Removal deleteInside (const juce::String& root, const juce::String& relative, co
 {
     const auto file = fileInside (root, relative);
 
-    if (file == juce::File())
+    if (file == juce::File() || ! isSameOrInside (file.getParentDirectory().getFullPathName(), stopFolder.getFullPathName()))
         return Removal::unsafe;
 
-    file.deleteFile();
-
     if (file.exists() || file.isSymbolicLink())
-        return Removal::remains;
+    {
+        // The folders on the way stay guarded from the check to the deletion, so none of
+        // them can be swapped for a link that would carry it elsewhere.
+        const FolderGuard guard (juce::File (root), file);
+        files::beforeChange (file);
+
+        if (! guard.holds())
+            return Removal::unsafe;
+
+        file.deleteFile();
+
+        if (file.exists() || file.isSymbolicLink())
+            return Removal::remains;
+    }
 
     removeEmptyFolders (file, stopFolder);
     return Removal::removed;

@@ -18,6 +18,11 @@ juce::String withForwardSlashes (const juce::String& path);
     dot or a space, and not a Windows device name such as CON, NUL, COM1 or LPT1. */
 bool isSafeRelativePath (const juce::String& relative);
 
+/** True for a safe relative path whose first segment names the given folder (compared as
+    Windows compares names, without regard to case) and which goes on below it: a path
+    inside that folder of its root. */
+bool isSafePathInsideFolder (const juce::String& relative, const juce::String& folderName);
+
 /** True for a complete absolute path: a drive letter with a separator, a UNC path or, outside
     Windows, a path from "/". An empty path or one relative to a drive's root is not. */
 bool isFullPath (const juce::String& path);
@@ -48,8 +53,9 @@ enum class Removal
     remains, // the file could not be deleted
 };
 
-/** Deletes the file at a relative path inside the root, never through a link, and prunes the
-    folders it leaves empty up to the stop folder. */
+/** Deletes the file at a relative path inside the root, never through a link and never
+    outside the stop folder (the folder the listed files belong to), and prunes the folders it
+    leaves empty up to the stop folder. */
 Removal deleteInside (const juce::String& root, const juce::String& relative, const juce::File& stopFolder);
 
 /** Removes the program folder when it is empty, then its parent when that is empty too and

@@ -12,11 +12,11 @@
 // the failure text and exits with 1 when the manifest is refused, with 2 on a usage or file
 // error.
 
+#include "platform/PrivateFiles.h"
 #include "update/ManifestSigner.h"
 #include "update/UpdateManifest.h"
 
 #include <cstdio>
-#include <filesystem>
 
 namespace
 {
@@ -57,13 +57,9 @@ int keygen (const juce::File& privateFile, const juce::File& publicFile)
     if (! signer)
         return fail ("no random source for a key", 2);
 
-    if (! privateFile.replaceWithText (signer->privateKeyPem(), false, false, "\n"))
+    // Owner-only from the moment it exists, and never written through a link put there.
+    if (! tsr::platform::writeNewPrivateFile (privateFile, signer->privateKeyPem()))
         return fail ("cannot write " + privateFile.getFullPathName(), 2);
-
-    std::error_code ignored;
-    std::filesystem::permissions (privateFile.getFullPathName().toStdString(),
-                                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                  ignored);
 
     if (! publicFile.replaceWithText (signer->publicKeyPem(), false, false, "\n"))
         return fail ("cannot write " + publicFile.getFullPathName(), 2);

@@ -3,7 +3,7 @@
 #include "FeedFetch.h"
 #include "Sha256File.h"
 #include "UpdateManifest.h"
-#include "platform/PlatformPaths.h"
+#include "platform/PrivateFiles.h"
 
 #include <memory>
 
@@ -12,6 +12,7 @@ namespace tsr
 namespace
 {
 constexpr int timeoutMs = 15000;
+constexpr int deadlineMs = 60 * 60 * 1000; // the whole installer, however slowly it trickles in
 constexpr size_t fileBufferSize = 16384;
 
 juce::String cannotSaveIn (const juce::File& folder)
@@ -49,6 +50,7 @@ DownloadOutcome downloadInstaller (const UpdateInfo& release, const juce::File& 
     request.url = release.url;
     request.connectTimeoutMs = timeoutMs;
     request.stallTimeoutMs = timeoutMs;
+    request.deadlineMs = state.requestDeadlineMs (deadlineMs);
     request.abort = &active.abort();
 
     std::unique_ptr<juce::FileOutputStream> out;

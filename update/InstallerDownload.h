@@ -20,10 +20,11 @@ struct DownloadOutcome
 
     The folder is deleted with everything in it and made again (private to the user), so it
     holds at most one installer. The body streams into file + ".part" in chunks through a
-    16 KiB buffer and stops after the chunk that passes the size; progress stays at or below
-    0.99. The finished file is hashed in a second pass in 1 MiB blocks and must match the
-    release's size and SHA-256 exactly before it is moved to its own name. Any failure or
-    cancel deletes the part file. */
+    16 KiB buffer and stops after the chunk that passes the size, or at the deadline of an
+    hour per request however slowly the bytes come; progress stays at or below 0.99. The
+    finished file is hashed in a second pass in 1 MiB blocks and must match the release's
+    size and SHA-256 exactly before it is moved to its own name. Any failure or cancel
+    deletes the part file. */
 DownloadOutcome downloadInstaller (const UpdateInfo& release, const juce::File& folder, UpdateJobState& state);
 
 /** Hashes a downloaded installer again and compares size and SHA-256 with the release: to

@@ -12,6 +12,7 @@ namespace
 {
 constexpr size_t maxManifestBytes = 1 << 20;
 constexpr int timeoutMs = 8000; // to connect, and for the feed to go silent
+constexpr int deadlineMs = 60000; // the whole feed, however slowly it trickles in
 
 // Splits at every dot, keeping empty pieces: "1..3" is 1, 0, 3.
 juce::StringArray dottedPieces (const juce::String& version)
@@ -54,6 +55,7 @@ CheckOutcome checkUpdateFeed (const Ed25519PublicKey& publicKey, UpdateJobState&
     request.extraHeaders = "Cache-Control: no-cache";
     request.connectTimeoutMs = timeoutMs;
     request.stallTimeoutMs = timeoutMs;
+    request.deadlineMs = state.requestDeadlineMs (deadlineMs);
     request.abort = &active.abort();
 
     juce::MemoryBlock body;

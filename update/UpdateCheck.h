@@ -28,7 +28,8 @@ struct CheckOutcome
 juce::String updateFeedAddress();
 
 /** Fetches and reads the feed on the calling (pool) thread: GET without caching, 8 s to
-    connect, at most five redirects, a body of at most 1 MiB. */
+    connect, at most five redirects, a body of at most 1 MiB, each request done within a
+    minute. */
 CheckOutcome checkUpdateFeed (const Ed25519PublicKey& publicKey, UpdateJobState& state);
 
 /** Numeric comparison of the first three dotted pieces (leading digits of each, 0 when

@@ -26,6 +26,17 @@ public:
     /** Tests only: runs on the job thread after every hashed block of the installer. */
     std::function<void()> afterHashBlock;
 
+    /** Tests only: when above 0, the whole-request deadline of every job in milliseconds, in
+        place of the jobs' own (a minute for the feed, an hour for the installer). */
+    std::atomic<int> deadlineMsForTesting { 0 };
+
+    /** The deadline a job's request gets: its own, or the one set for a test. */
+    int requestDeadlineMs (int jobsOwn) const noexcept
+    {
+        const auto forTesting = deadlineMsForTesting.load();
+        return forTesting > 0 ? forTesting : jobsOwn;
+    }
+
     bool shouldStopDownload() const noexcept { return cancel.load() || closing.load(); }
 
     /** Raises cancel (and closing when the manager goes) and breaks the request in flight. */

@@ -4,6 +4,7 @@
 #include "UpdateCheck.h"
 #include "UpdateFeedKey.h"
 #include "platform/PlatformPaths.h"
+#include "platform/TextNesting.h"
 
 namespace tsr
 {
@@ -85,16 +86,20 @@ void UpdateManager::applyCheckResult (const CheckResult& result)
 {
     const auto& outcome = result.outcome;
 
+    // A signed manifest of an older release (replayed, or left on a mirror) answers the check
+    // but is never kept: info only ever holds something the updater may offer and download.
+    const bool newer = outcome.release && isNewerVersion (outcome.release->version);
+
     {
         const juce::ScopedLock guard (lock);
 
-        if (outcome.release)
+        if (newer)
             info = *outcome.release;
 
         error = outcome.error;
     }
 
-    if (outcome.release && isNewerVersion (outcome.release->version))
+    if (newer)
     {
         setStatus (UpdateStatus::available);
         return;
@@ -117,7 +122,7 @@ void UpdateManager::download()
 
     const auto release = getInfo();
 
-    if (release.url.isEmpty())
+    if (release.url.isEmpty() || ! isNewerVersion (release.version))
         return;
 
     jobs->cancel = false;
@@ -210,7 +215,14 @@ juce::String UpdateManager::getSkippedVersion()
     if (! file.existsAsFile())
         return {};
 
-    const auto parsed = juce::JSON::parse (file.loadFileAsString());
+    // Read whenever the editor opens: a damaged or planted file nested deep enough to
+    // overflow the parser's stack would end the host every time.
+    const auto text = file.loadFileAsString();
+
+    if (! platform::jsonNestingWithin (text.toRawUTF8(), text.getNumBytesAsUTF8()))
+        return {};
+
+    const auto parsed = juce::JSON::parse (text);
 
     if (auto* object = parsed.getDynamicObject())
         if (object->hasProperty ("skippedUpdate"))

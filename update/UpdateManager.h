@@ -49,10 +49,11 @@ public:
 
     /** Starts a check; ignored (no change message) while checking, downloading or
         downloaded. A manual check ends in upToDate, available or failed; an automatic one
-        in available or idle. */
+        in available or idle. Only a release newer than the running version replaces info. */
     void check (bool manualCheck);
 
-    /** Starts downloading info's installer from available or failed, when info has a url. */
+    /** Starts downloading info's installer from available or failed, when info has a url and
+        a version newer than the running one. */
     void download();
 
     /** Asks the running download to stop; the job ends as "cancelled" and the status

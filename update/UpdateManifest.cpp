@@ -3,6 +3,7 @@
 #include "Base64.h"
 #include "UpdateAddress.h"
 #include "platform/PlatformPaths.h"
+#include "platform/TextNesting.h"
 
 #include <cmath>
 #include <limits>
@@ -53,7 +54,11 @@ juce::int64 sizeOf (const juce::var& value)
     }
 
     if (value.isString())
-        return value.toString().trim().getLargeIntValue();
+    {
+        // More digits than a 64-bit value holds would wrap around into another number.
+        const auto text = value.toString().trim();
+        return text.initialSectionContainingOnly ("0123456789").length() > 18 ? 0 : text.getLargeIntValue();
+    }
 
     if (value.isInt() || value.isInt64())
         return static_cast<juce::int64> (value);
@@ -61,11 +66,44 @@ juce::int64 sizeOf (const juce::var& value)
     return 0;
 }
 
+// JUCE's reader wraps an integer with more digits than a 64-bit value holds around into
+// another, possibly plausible, number (a size of 2^64 + 300000 reads as 300000).
+bool hasOverlongInteger (const juce::String& text)
+{
+    int digits = 0;
+    juce::juce_wchar quote = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (quote != 0)
+        {
+            if (c == '\\' && ! p.isEmpty())
+                ++p;
+            else if (c == quote)
+                quote = 0;
+        }
+        else if (c == '"' || c == '\'')
+            quote = c;
+
+        digits = quote == 0 && juce::CharacterFunctions::isDigit (c) ? digits + 1 : 0;
+
+        if (digits > 18)
+            return true;
+    }
+
+    return false;
+}
+
 juce::var parseJson (const juce::String& text)
 {
     juce::var result;
 
-    if (juce::JSON::parse (text, result).failed())
+    // The outer document is read before its signature is checked: nesting deep enough to
+    // overflow the parser's stack is refused before the parser sees it.
+    if (! platform::jsonNestingWithin (text.toRawUTF8(), text.getNumBytesAsUTF8()) || hasOverlongInteger (text)
+        || juce::JSON::parse (text, result).failed())
         return {};
 
     return result;

@@ -2,6 +2,7 @@
 
 #include "engine/model/PadParamRules.h"
 #include "platform/PlatformPaths.h"
+#include "platform/TextNesting.h"
 
 // Controller profiles: one "MidiMap" element per XML file in the profiles folder of the
 // user-data folder. Every path is built on the folder the system names; when it names none,
@@ -140,8 +141,14 @@ bool MidiMapping::applyProfile (const juce::String& name)
         return false;
 
     // Parsed from its text, not from the file, so a document type in the file cannot make
-    // the parser read other files.
-    const auto xml = juce::parseXML (file.loadFileAsString());
+    // the parser read other files; and only once the text is known to nest no deeper than
+    // the parser's stack allows and to be none the parser would loop on.
+    const auto text = file.loadFileAsString();
+
+    if (!platform::xmlNestingWithin (text.toRawUTF8(), text.getNumBytesAsUTF8()))
+        return false;
+
+    const auto xml = juce::parseXML (text);
 
     if (xml == nullptr)
         return false;

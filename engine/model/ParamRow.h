@@ -54,6 +54,15 @@ struct ParamRow
         belong to this sample or a later one. */
     SampleAsset* publishedSample() const noexcept { return sample.load (std::memory_order_seq_cst); }
 
+    /** The meters back at rest: no level, no voice, no playhead, no gain reduction. */
+    void clearMeters() noexcept
+    {
+        peak.store (0.0f);
+        playhead.store (-1.0f);
+        voiceCount.store (0);
+        gainReduction.store (0.0f);
+    }
+
     std::array<std::atomic<float>, numPadParams> values;
     std::atomic<SampleAsset*> sample{nullptr}; // not owning: the pad record holds the reference
     std::atomic<int> regionStart{0};           // frames, half-open [regionStart, regionEnd)

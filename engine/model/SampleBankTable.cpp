@@ -42,18 +42,25 @@ std::optional<int> slotOfChild (const juce::ValueTree& child)
     return index;
 }
 
+// The effect parameter a "P" child sets, or -1, and the value it gives it.
+int slotParamIndex (const juce::ValueTree& param)
+{
+    const int index = paramIndexForId (param[idAttr].toString());
+    return index >= 0 && isEffectParam (index) ? index : -1;
+}
+
+float slotParamValue (const juce::ValueTree& param, int index)
+{
+    const auto value = numberProperty (param, valueAttr);
+    return clampParamValue (index, value ? (float)*value : padParamInfo (index).defaultValue);
+}
+
 void readSlotRow (const juce::ValueTree& child, PadTable& pads, int rowIndex)
 {
     auto& row = pads.row (rowIndex);
     for (const auto& param : child)
-    {
-        const int index = paramIndexForId (param[idAttr].toString());
-        if (index < 0 || !isEffectParam (index))
-            continue;
-        const auto value = numberProperty (param, valueAttr);
-        row.setValue (index,
-                      clampParamValue (index, value ? (float)*value : padParamInfo (index).defaultValue));
-    }
+        if (const int index = slotParamIndex (param); index >= 0)
+            row.setValue (index, slotParamValue (param, index));
 
     if (const auto order = chainOrderFromText (child[fxAttr].toString()))
         pads.setChainOrder (rowIndex, *order);
@@ -296,6 +303,19 @@ std::vector<int> SampleBankTable::readState (const juce::ValueTree& sampleBanks,
             readSlotRow (child, pads, PadTable::firstSlotRow + *index);
 
     return toLoad;
+}
+
+float SampleBankTable::savedSlotParam (const juce::ValueTree& sampleBanks, int slot, int index)
+{
+    if (index < 0 || index >= numPadParams)
+        return 0.0f;
+    float value = padParamInfo (index).defaultValue;
+    for (const auto& child : sampleBanks)
+        if (const auto s = slotOfChild (child); child.hasType (sampleTag) && s == slot)
+            for (const auto& param : child)
+                if (slotParamIndex (param) == index)
+                    value = slotParamValue (param, index);
+    return value;
 }
 
 juce::String sampleSlotName (int index)

@@ -71,6 +71,10 @@ public:
         Returns the slots marked loading, in order, whose files the caller loads next. */
     std::vector<int> readState (const juce::ValueTree& sampleBanks, PadTable& pads);
 
+    /** The value readState gives effect parameter index of a slot's row from this element:
+        the last "Sample" child of that slot that sets it, else the parameter's default. */
+    static float savedSlotParam (const juce::ValueTree& sampleBanks, int slot, int index);
+
     static int clampSlot (int index) noexcept;
 
 private:

@@ -56,6 +56,9 @@ public:
         made elsewhere. Null and assets already held are ignored. */
     void addAsset (SampleAsset::Ptr asset);
 
+    /** Whether the pool holds a reference to the asset (it lets go of one nothing else holds). */
+    bool holds (const SampleAsset* asset) const noexcept { return assets.contains (asset); }
+
     /** The cache entry of a path, inserted empty when missing. The entry does not hold the
         asset: only assets held through addAsset may be stored in it. */
     SampleAsset*& pathMapEntry (const juce::String& fullPath);

@@ -77,9 +77,12 @@ bool replaceFile (const juce::File& target, const juce::File& replacement)
     return ::rename (replacement.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
 }
 
+// JUCE's copy here counts the bytes handed to its buffer, not the bytes that reached the
+// disk: a full disk would pass for a finished copy.
 bool copyFile (const juce::File& source, const juce::File& destination)
 {
-    return source.copyFileTo (destination);
+    juce::FileInputStream in (source);
+    return in.openedOk() && writeNewFile (in, destination, in.getTotalLength());
 }
 
 // JUCE reads and writes whole seconds here; the installer's unchanged test needs
@@ -105,5 +108,76 @@ bool setModificationTime (const juce::File& file, juce::int64 milliseconds)
 } // namespace files
 
 #endif
+
+namespace files
+{
+bool writeNewFile (juce::InputStream& in, const juce::File& destination, juce::int64 expectedSize)
+{
+    constexpr int bufferSize = 16384;
+
+    if (destination.exists())
+        return false;
+
+    juce::int64 copied = -1;
+    auto wasOk = false;
+
+    {
+        juce::FileOutputStream out (destination, bufferSize);
+
+        if (! out.openedOk())
+            return false;
+
+        copied = out.writeFromInputStream (in, -1);
+        out.flush();
+        wasOk = out.getStatus().wasOk();
+    }
+
+    // The stream reports a short write at flush time as success, so the file's size decides.
+    return wasOk && copied == expectedSize && destination.getSize() == expectedSize;
+}
+
+namespace
+{
+std::function<void (const juce::File&)>& changeHook()
+{
+    static std::function<void (const juce::File&)> hook;
+    return hook;
+}
+} // namespace
+
+void setBeforeChangeHook (std::function<void (const juce::File&)> hook) { changeHook() = std::move (hook); }
+
+void beforeChange (const juce::File& file)
+{
+    if (changeHook())
+        changeHook() (file);
+}
+
+juce::File temporaryBeside (const juce::File& target)
+{
+    return target.getSiblingFile (target.getFileName() + ".ovrix-new");
+}
+
+bool putInPlace (const juce::File& target, const juce::File& temporary)
+{
+    const auto placed = target.exists() ? replaceFile (target, temporary) : temporary.moveFileTo (target);
+    temporary.deleteFile();
+    return placed;
+}
+
+bool copyOver (const juce::File& source, const juce::File& destination)
+{
+    const auto temporary = temporaryBeside (destination);
+    temporary.deleteFile();
+
+    if (! copyFile (source, temporary))
+    {
+        temporary.deleteFile();
+        return false;
+    }
+
+    return putInPlace (destination, temporary);
+}
+} // namespace files
 
 } // namespace ovrix::setup

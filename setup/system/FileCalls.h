@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 // The file operations whose Windows behaviour the installer relies on, with substitutes of
 // the same meaning elsewhere.
 
@@ -19,8 +21,31 @@ namespace files
     on success. Windows: ReplaceFileW ignoring merge and ACL errors; elsewhere rename(). */
 bool replaceFile (const juce::File& target, const juce::File& replacement);
 
-/** Copies a file over an absent destination. Windows: CopyFileW. */
+/** Copies a file over an absent destination; false when any byte could not be written.
+    Windows: CopyFileW. */
 bool copyFile (const juce::File& source, const juce::File& destination);
+
+/** Writes the whole stream into a new file; true only when the file on disk then holds the
+    expected number of bytes (a full disk shows as a short file, not always as an error). */
+bool writeNewFile (juce::InputStream& in, const juce::File& destination, juce::int64 expectedSize);
+
+/** The name a file is written under beside its target before it takes the target's place:
+    the target's name followed by ".ovrix-new". */
+juce::File temporaryBeside (const juce::File& target);
+
+/** Puts a finished temporary file in the target's place: moved there when the target is
+    absent, otherwise replacing it. The temporary name is gone afterwards either way. */
+bool putInPlace (const juce::File& target, const juce::File& temporary);
+
+/** Called right before each write or delete of a listed file, after the folders on its way
+    were checked: the moment someone who can write to those folders would swap one for a link.
+    A seam for tests, which do exactly that; empty otherwise. */
+void setBeforeChangeHook (std::function<void (const juce::File&)> hook);
+void beforeChange (const juce::File& file);
+
+/** Copies the source beside the destination and then into its place, so a copy that fails
+    leaves the destination as it was. */
+bool copyOver (const juce::File& source, const juce::File& destination);
 
 /** Last-modification time in milliseconds since 1970, 0 when it cannot be read. */
 juce::int64 modificationTime (const juce::File& file);

@@ -1,5 +1,7 @@
 #include "Registry.h"
 
+#include "OutsideXml.h"
+
 #if JUCE_WINDOWS
  #include <windows.h>
 #endif
@@ -104,7 +106,7 @@ ValueAddress valueAddress (const juce::File& store, const juce::String& valuePat
 
 std::unique_ptr<juce::XmlElement> readValues (const juce::File& folder)
 {
-    auto xml = juce::parseXMLIfTagMatches (folder.getChildFile (valuesFileName), "RegistryKey");
+    auto xml = readOutsideXml (folder.getChildFile (valuesFileName), "RegistryKey").xml;
     return xml != nullptr ? std::move (xml) : std::make_unique<juce::XmlElement> ("RegistryKey");
 }
 
@@ -179,7 +181,15 @@ std::optional<juce::uint32> Registry::getDword (const juce::String& valuePath) c
     if (value == nullptr || value->getStringAttribute ("type") != "REG_DWORD")
         return std::nullopt;
 
-    return static_cast<juce::uint32> (value->getStringAttribute ("data").getLargeIntValue());
+    // Decimal digits that fit 32 bits, as the substitute writes them; anything else ("NaN",
+    // "1e9", a sign, a number past 32 bits) is not a value of this type.
+    const auto data = value->getStringAttribute ("data");
+
+    if (data.isEmpty() || data.length() > 10 || ! data.containsOnly ("0123456789")
+        || data.getLargeIntValue() > std::numeric_limits<juce::uint32>::max())
+        return std::nullopt;
+
+    return static_cast<juce::uint32> (data.getLargeIntValue());
 }
 
 bool Registry::deleteKey (const juce::String& keyPath)

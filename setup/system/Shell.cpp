@@ -1,5 +1,6 @@
 #include "Shell.h"
 
+#include "OutsideXml.h"
 #include "platform/PlatformPaths.h"
 
 #if JUCE_WINDOWS
@@ -146,7 +147,7 @@ bool createShortcut (const juce::File& link, const juce::String& target, const j
 
 Shortcut readShortcut (const juce::File& link)
 {
-    const auto xml = juce::parseXMLIfTagMatches (link, "Shortcut");
+    const auto xml = readOutsideXml (link, "Shortcut").xml;
 
     if (xml == nullptr)
         return {};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/ChildOutput.h"
 #include "support/ToolFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -25,8 +26,7 @@ inline juce::String exitCodeAndOutput (const juce::StringArray& command)
     juce::ChildProcess process;
     if (!process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
         return {};
-    auto output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
+    const auto output = readAllOutput (process);
     return juce::String ((int)process.getExitCode()) + "\n" + output;
 }
 
@@ -38,8 +38,7 @@ inline juce::String runProgram (const juce::StringArray& command,
     juce::ChildProcess process;
     if (!process.start (command, streams))
         return {};
-    auto output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
+    const auto output = readAllOutput (process);
     return process.getExitCode() == 0 ? output : juce::String();
 }
 

@@ -55,8 +55,7 @@ TEST_F (AnalyseTool, RefusesWhatItCannotReadWithTheLoadersSentence)
 
     juce::ChildProcess process;
     ASSERT_TRUE (process.start (test::analyseToolFile().getFullPathName(), juce::ChildProcess::wantStdErr));
-    EXPECT_TRUE (process.readAllProcessOutput().startsWith ("usage"));
-    process.waitForProcessToFinish (10000);
+    EXPECT_TRUE (test::readAllOutput (process).startsWith ("usage"));
     EXPECT_EQ (process.getExitCode(), 2u);
 }
 

@@ -95,6 +95,56 @@ TEST_F (EngineLifecycle, SecondPrepareReshapesEveryChain)
     EXPECT_EQ (engine.activeVoices.load(), 0);
 }
 
+// The host prepares again while pads sound (a new rate, or a stop and start): the voices go
+// quiet, and so does what the pad rows show of them, at once, even if no block follows.
+// Pad A01 plays through its chains (level and compressor), pad A02 straight out.
+TEST_F (EngineLifecycle, PrepareClearsWhatThePadRowsShowOfTheirVoices)
+{
+    load (0, sineAsset (48000), true);
+    load (1, sineAsset (48000));
+    setParam (0, "cmp_on", 1.0f);
+    push (EngineCommand::noteOn, 0);
+    push (EngineCommand::noteOn, 1);
+    guardedBlock();
+    guardedBlock();
+    for (const int pad : {0, 1})
+    {
+        EXPECT_GE (pads.row (pad).playhead.load(), 0.0f) << pad;
+        EXPECT_EQ (pads.row (pad).voiceCount.load(), 1) << pad;
+    }
+    EXPECT_GT (pads.row (0).peak.load(), 0.05f);
+
+    engine.prepare (engineRate, blockSize);
+    for (const int pad : {0, 1})
+    {
+        SCOPED_TRACE (pad);
+        EXPECT_EQ (pads.row (pad).playhead.load(), -1.0f);
+        EXPECT_EQ (pads.row (pad).voiceCount.load(), 0);
+        EXPECT_EQ (pads.row (pad).peak.load(), 0.0f);
+        EXPECT_EQ (pads.row (pad).gainReduction.load(), 0.0f);
+    }
+}
+
+// NOTE REPEAT holds a pressed pad and plays it on every eighth (every 12000 frames at 120
+// BPM and 48 kHz). A prepare lets go of the hold: when blocks resume, the pad does not go on
+// repeating by itself.
+TEST_F (EngineLifecycle, PrepareStopsEveryNoteRepeatHold)
+{
+    load (0, sineAsset (4800));
+    engine.noteRepeat.store (true);
+    push (EngineCommand::noteOn, 0);
+    for (int b = 0; b < 100; ++b) // 51200 frames
+        guardedBlock();
+    ASSERT_GE (pads.row (0).hitCount.load(), 4) << "the press and its repeats";
+
+    engine.prepare (engineRate, blockSize);
+    const int hits = pads.row (0).hitCount.load();
+    for (int b = 0; b < 100; ++b)
+        guardedBlock();
+    EXPECT_EQ (pads.row (0).hitCount.load(), hits);
+    EXPECT_EQ (engine.activeVoices.load(), 0);
+}
+
 // Reading the snapshot of a row outside 0 … 543 gives the clamped row's values and never
 // runs past the tables.
 TEST_F (EngineLifecycle, SnapshotOfAnOutOfRangeRowReadsTheClampedRow)

@@ -13,17 +13,22 @@ namespace
 // published state, and let go of samples. Run under ThreadSanitizer this shows the engine's
 // sharing free of races; everywhere it shows every sample freed, none of them on the audio
 // thread.
-using EngineThreading = EngineFixture;
-
-TEST_F (EngineThreading, MessageThreadEditsWhileTheAudioThreadRenders)
+class EngineThreading : public EngineFixture
 {
-    std::atomic<int> destroyed{0};
-    int created = 0;
-    const auto fresh = [&] (int frames, double hz)
+protected:
+    /** A sample that counts its destruction, as every sample of these tests does. */
+    SampleAsset::Ptr fresh (int frames, double hz)
     {
         ++created;
         return sineAsset (frames, hz, &destroyed);
-    };
+    }
+
+    std::atomic<int> destroyed{0};
+    int created = 0;
+};
+
+TEST_F (EngineThreading, MessageThreadEditsWhileTheAudioThreadRenders)
+{
     for (int p = 0; p < 8; ++p)
         load (p, fresh (4000 + 500 * p, 200.0 + 40.0 * p));
 
@@ -104,6 +109,62 @@ TEST_F (EngineThreading, MessageThreadEditsWhileTheAudioThreadRenders)
         engine.releaseUnusedAssets();
     }
     engine.prepare (engineRate, blockSize);
+    EXPECT_EQ (engine.numKeptAssets(), 0);
+    EXPECT_EQ (destroyed.load(), created);
+}
+
+// The audio thread renders in bursts of three blocks and pauses after each until the message
+// thread has taken five more steps, as a host may stop and start calling. The message thread
+// never waits: it plays the pads, swaps their samples and lets go of what the audio thread can
+// no longer reach, during bursts and pauses alike, and only the keeper's own publishing tells
+// it which is which. Under ThreadSanitizer this shows the frees made in a pause racing with no
+// read of the audio thread; everywhere it shows every sample freed, none on the audio thread.
+TEST_F (EngineThreading, SamplesSwappedWhileTheAudioThreadPausesGoOnTheMessageThread)
+{
+    for (int p = 0; p < 4; ++p)
+        load (p, fresh (3000, 200.0 + 50.0 * p));
+
+    std::atomic<int> steps{0};
+    std::atomic<bool> stop{false};
+    std::thread audio (
+        [&]
+        {
+            std::vector<float> l (blockSize), r (blockSize);
+            juce::MidiBuffer out;
+            out.ensureSize (16384);
+            for (int burst = 1; !stop.load(); ++burst)
+            {
+                for (int b = 0; b < 3; ++b)
+                {
+                    AudioThreadGuard guard;
+                    std::fill (l.begin(), l.end(), 0.0f);
+                    std::fill (r.begin(), r.end(), 0.0f);
+                    out.clear();
+                    engine.process (l.data(), r.data(), 0, blockSize, out, {});
+                }
+                while (steps.load() < 5 * burst && !stop.load())
+                    std::this_thread::yield();
+            }
+        });
+
+    for (int step = 0; step < 300; ++step)
+    {
+        push (EngineCommand::noteOn, step % 4);
+        pads.setPadSample ((step + 2) % 4, fresh (2000 + step, 300.0), 0, 0);
+        engine.releaseUnusedAssets();
+        steps.store (step + 1);
+    }
+    stop.store (true);
+    audio.join();
+
+    for (int p = 0; p < 4; ++p)
+        pads.clearPad (p);
+    push (EngineCommand::panic);
+    for (int b = 0; b < 4; ++b)
+    {
+        guardedBlock();
+        engine.releaseUnusedAssets();
+    }
     EXPECT_EQ (engine.numKeptAssets(), 0);
     EXPECT_EQ (destroyed.load(), created);
 }

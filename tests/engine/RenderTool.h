@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/AnalyseTool.h"
+#include "support/ChildOutput.h"
 #include "support/TempFolder.h"
 #include "support/ToolFile.h"
 
@@ -48,27 +49,15 @@ protected:
         juce::StringArray command{tool.getFullPathName()};
         command.addArray (arguments);
         ToolRun result;
-        for (int attempt = 0; attempt < 2; ++attempt)
-        {
-            juce::ChildProcess process;
-            if (!process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-                return result;
-            result.printed = process.readAllProcessOutput().trim();
-            if (!process.waitForProcessToFinish (120000))
-            {
-                process.kill();
-                result.exitCode = -1;
-                return result;
-            }
+        juce::ChildProcess process;
+        if (!process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+            return result;
+        const auto output = readChildOutput (process, 120000);
+        result.printed = output.text.trim();
+        if (output.ended)
             result.exitCode = (int)process.getExitCode();
-#if JUCE_WINDOWS
-            // Under wine a child started under load now and then loses its output; a refusal
-            // without words is never an answer, so such a run is tried once more.
-            if (result.exitCode != 0 && result.printed.isEmpty())
-                continue;
-#endif
-            break;
-        }
+        else
+            process.kill();
         return result;
     }
 

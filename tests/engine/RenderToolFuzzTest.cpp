@@ -75,8 +75,9 @@ protected:
         full.addArray (command);
         if (!process.start (full, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
             return result;
-        result.printed = process.readAllProcessOutput().trim();
-        if (process.waitForProcessToFinish (120000))
+        const auto output = readChildOutput (process, 120000);
+        result.printed = output.text.trim();
+        if (output.ended)
             result.exitCode = (int)process.getExitCode();
         else
             process.kill();

@@ -189,6 +189,53 @@ TEST_F (SampleLifetime, CountInKeepsItsSampleUntilCancelled)
     EXPECT_EQ (destroyed.load(), 1);
 }
 
+// No block runs: the standalone program has no audio device, or the host stopped calling the
+// plug-in. A sample swapped off a pad then goes at the next keeper pass, on the message thread,
+// both when no block has run since prepare and when blocks ran and stopped. One that a voice
+// still sounds, or that a queued command names, stays until blocks run again and let it go.
+TEST_F (SampleLifetime, SwappedSamplesGoWhileNoBlocksRun)
+{
+    std::atomic<int> idleGone{0}, endedGone{0}, soundingGone{0}, queuedGone{0};
+    pads.setPadSample (0, sineAsset (4800, 440.0, &idleGone), 0, 0);
+    engine.releaseUnusedAssets();
+    pads.setPadSample (0, sineAsset (4800, 550.0), 0, 0);
+    engine.releaseUnusedAssets();
+    EXPECT_EQ (idleGone.load(), 1) << "no block since prepare";
+
+    load (1, sineAsset (960, 330.0, &endedGone));      // two blocks long
+    load (2, sineAsset (48000, 220.0, &soundingGone)); // a second long
+    push (EngineCommand::noteOn, 1);
+    push (EngineCommand::noteOn, 2);
+    releaseBetweenBlocks (4);
+    ASSERT_EQ (engine.activeVoices.load(), 1) << "A02's note has ended, A03's sounds on";
+
+    // The host stops calling; the message thread goes on.
+    pads.setPadSample (1, sineAsset (960, 335.0), 0, 0);
+    pads.setPadSample (2, sineAsset (960, 225.0), 0, 0);
+    {
+        auto queued = sineAsset (2400, 880.0, &queuedGone);
+        EngineCommand c;
+        c.kind = EngineCommand::auditionStart;
+        c.asset = queued.get();
+        c.end = 2400;
+        ASSERT_TRUE (engine.pushCommand (c));
+    }
+    for (int pass = 0; pass < 3; ++pass)
+        engine.releaseUnusedAssets();
+    EXPECT_EQ (endedGone.load(), 1) << "swapped off A02 with no voice on it";
+    EXPECT_EQ (soundingGone.load(), 0) << "A03's voice still holds it";
+    EXPECT_EQ (queuedGone.load(), 0) << "the audition command still waits";
+
+    // Blocks resume: the audition plays, and once both voices have ended the samples go.
+    push (EngineCommand::auditionStop);
+    releaseBetweenBlocks (1);
+    push (EngineCommand::panic);
+    releaseBetweenBlocks (3);
+    EXPECT_EQ (engine.activeVoices.load(), 0);
+    EXPECT_EQ (soundingGone.load(), 1);
+    EXPECT_EQ (queuedGone.load(), 1);
+}
+
 // Prepare resets the voices on the message thread; whatever they held is let go there.
 TEST_F (SampleLifetime, PrepareLetsGoOfWhatTheVoicesHeld)
 {

@@ -1,5 +1,6 @@
 #include "FxTestSupport.h"
 
+#include "support/ChildOutput.h"
 #include "support/TempFolder.h"
 #include "support/ToolFile.h"
 
@@ -55,8 +56,7 @@ protected:
         command.addArray (extra);
         juce::ChildProcess process;
         EXPECT_TRUE (process.start (command));
-        printed = process.readAllProcessOutput();
-        process.waitForProcessToFinish (60000);
+        printed = test::readAllOutput (process);
         return (int)process.getExitCode();
     }
 
@@ -67,9 +67,7 @@ protected:
         juce::ChildProcess process;
         EXPECT_TRUE (process.start (juce::StringArray{"/usr/bin/python3", file.getFullPathName(),
                                                       input.getFullPathName(), output.getFullPathName()}));
-        const auto result = process.readAllProcessOutput();
-        process.waitForProcessToFinish (60000);
-        return result;
+        return test::readAllOutput (process);
     }
 
     TempFolder folder;

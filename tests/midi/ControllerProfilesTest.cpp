@@ -1,6 +1,7 @@
 #include "MidiTestSupport.h"
 #include "engine/model/PadParamRules.h"
 #include "platform/PlatformPaths.h"
+#include "support/ChildOutput.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ juce::String xmllintComplaints (const juce::File& file)
     if (!xmllint.start (juce::StringArray{"xmllint", "--noout", file.getFullPathName()},
                         juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
         return "xmllint did not start";
-    const auto output = xmllint.readAllProcessOutput();
+    const auto output = test::readAllOutput (xmllint);
     return xmllint.getExitCode() == 0 ? output
                                       : "exit " + juce::String (xmllint.getExitCode()) + ": " + output;
 }

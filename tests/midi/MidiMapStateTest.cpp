@@ -1,5 +1,6 @@
 #include "MidiTestSupport.h"
 #include "engine/model/PadParamRules.h"
+#include "support/ChildOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -249,7 +250,7 @@ TEST (MidiMapState, XmllintFindsTheWrittenElementWellFormed)
     juce::ChildProcess xmllint;
     ASSERT_TRUE (xmllint.start (juce::StringArray{"xmllint", "--noout", file.getFile().getFullPathName()},
                                 juce::ChildProcess::wantStdErr));
-    const auto complaints = xmllint.readAllProcessOutput();
+    const auto complaints = test::readAllOutput (xmllint);
     EXPECT_EQ (xmllint.getExitCode(), 0u) << complaints;
     EXPECT_TRUE (complaints.isEmpty()) << complaints;
 }

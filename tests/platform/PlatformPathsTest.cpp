@@ -61,21 +61,6 @@ TEST (PlatformPaths, UserFoldersFollowTheTestRoot)
     EXPECT_NE (userTempFolder(), temp.file ("Temp"));
 }
 
-// What is started from a private folder must not be replaceable by another user.
-TEST (PlatformPaths, PrivateFoldersAreTheUsersAlone)
-{
-    test::TempFolder temp;
-    const auto folder = temp.file ("a/b/private");
-    ASSERT_TRUE (createPrivateFolder (folder));
-    EXPECT_TRUE (folder.isDirectory());
-    EXPECT_TRUE (createPrivateFolder (folder)); // an existing folder is fine
-#if ! JUCE_WINDOWS
-    juce::ChildProcess stat;
-    ASSERT_TRUE (stat.start (juce::StringArray { "/usr/bin/stat", "-c", "%a", folder.getFullPathName() }));
-    EXPECT_EQ (stat.readAllProcessOutput().trim(), "700");
-#endif
-}
-
 TEST (PlatformPaths, SystemFoldersAreAbsoluteOrEmpty)
 {
     for (const auto& folder : { userAppDataFolder(), userDocumentsFolder(), userTempFolder() })

@@ -4,6 +4,8 @@
 // (not through JUCE's reader), the sox, sndfile and midicsv programs and Debian's python3
 // with mido, and a way to make a write fail half-way on either platform.
 
+#include "support/ChildOutput.h"
+
 #include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
@@ -116,8 +118,7 @@ struct ToolRun
             run.output = command[0] + " could not be started: run scripts/install-deps.sh";
             return run;
         }
-        run.output = process.readAllProcessOutput();
-        process.waitForProcessToFinish (60000);
+        run.output = readAllOutput (process);
         run.exitCode = (int)process.getExitCode();
         return run;
     }

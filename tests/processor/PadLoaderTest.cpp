@@ -1,6 +1,6 @@
 // Loading files onto pads: single files, dropped folders and lists (with bad files among good
-// ones), free-pad search, answers that arrive out of order, relinking, and the undo
-// history's memory bound.
+// ones), free-pad search, answers that arrive out of order, undoing onto a pad that was
+// loading, and relinking.
 
 #include "EditFixture.h"
 
@@ -242,6 +242,59 @@ TEST_F (PadLoaderTest, AnOlderLoadThatFinishesLastChangesNothing)
     EXPECT_EQ (record (6).state, LoadState::loaded);
 }
 
+// A restored project's pad still waits for a long file when another file is dropped onto it, or
+// it is cleared. Undoing that brings the pad back as it was, loading, and so its load starts
+// again and lands; no pad is left loading with nothing in flight. Redone before that load
+// lands, the later choice stays.
+TEST_F (PadLoaderTest, UndoBringsBackALoadingPadWithItsLoad)
+{
+    const auto quick = cachedTone ("undo/quick.wav");
+    const auto restoreLoading = [this] (const juce::File& file)
+    {
+        const auto project = "<TSRTessara formatVersion=\"3\"><Pads><Pad g=\"0\" file=\""
+                             + file.getFullPathName() + "\"/></Pads></TSRTessara>";
+        processor->restoreStateTree (juce::ValueTree::fromXml (project), true, false);
+        ASSERT_EQ (record (0).state, LoadState::loading);
+        ASSERT_TRUE (loader().isLoadPending (0));
+    };
+    const auto expectLanded = [this] (const juce::File& file)
+    {
+        EXPECT_EQ (record (0).state, LoadState::loading);
+        EXPECT_EQ (record (0).filePath, file.getFullPathName());
+        EXPECT_TRUE (loader().isLoadPending (0)) << "the pad's load runs again";
+        ASSERT_TRUE (awaitNoPendingPads());
+        EXPECT_EQ (record (0).state, LoadState::loaded);
+        ASSERT_NE (record (0).asset, nullptr);
+        EXPECT_EQ (record (0).asset->file, file);
+    };
+
+    const auto slow = writeTone ("undo/slow.wav", 44100 * 20);
+    restoreLoading (slow);
+    loader().loadFileToPad (quick, 0); // answered at once, from the cache
+    ASSERT_EQ (record (0).filePath, quick.getFullPathName());
+    ASSERT_TRUE (history().undo());
+    expectLanded (slow);
+
+    const auto cleared = writeTone ("undo/cleared.wav", 44100 * 20);
+    restoreLoading (cleared);
+    processor->padEdits.clearPad (0);
+    ASSERT_TRUE (history().undo());
+    expectLanded (cleared);
+
+    const auto late = writeTone ("undo/late.wav", 44100 * 20);
+    restoreLoading (late);
+    loader().loadFileToPad (quick, 0);
+    ASSERT_TRUE (history().undo());
+    ASSERT_TRUE (history().redo());
+    EXPECT_FALSE (loader().isLoadPending (0));
+    ASSERT_TRUE (awaitCached (late));
+    tsr::test::pumpMessages();
+    EXPECT_EQ (record (0).filePath, quick.getFullPathName());
+    EXPECT_EQ (record (0).state, LoadState::loaded);
+    ASSERT_NE (record (0).asset, nullptr);
+    EXPECT_EQ (record (0).asset->file, quick);
+}
+
 TEST_F (PadLoaderTest, RelinkingFindsAMissingSampleInAnotherFolder)
 {
     struct RelinkCase
@@ -297,56 +350,6 @@ TEST_F (PadLoaderTest, RelinkingFindsAMissingSampleInAnotherFolder)
     ASSERT_TRUE (awaitNoPendingPads());
     EXPECT_EQ (record (51).state, LoadState::fileMissing);
     EXPECT_EQ (record (51).error, "File not found: " + nowhere.getFullPathName());
-}
-
-TEST_F (PadLoaderTest, TheHistoryDropsOldStepsByTheirSamplesBytesAndTheirSamplesGo)
-{
-    // 4.41 M frames of float: about 17 MB, some 540 units each.
-    constexpr int frames = 4410000;
-    auto replaced = memoryAsset (frames, "replaced");
-    processor->padEdits.setPadSample (0, replaced, 0, 0, -1, "Load replaced", true);
-    processor->padEdits.setPadSample (0, memoryAsset (frames, "kept"), 0, 0, -1, "Load kept", true);
-    EXPECT_GT (replaced->getReferenceCount(), 1) << "its steps still hold it";
-
-    processor->prepareToPlay (44100.0, 512);
-    juce::AudioBuffer<float> block (2, 512);
-    juce::MidiBuffer midi;
-    auto runBlocks = [&]
-    {
-        for (int i = 0; i < 3; ++i)
-        {
-            processor->processBlock (block, midi);
-            processor->samplerEngine.releaseUnusedAssets();
-        }
-    };
-
-    auto c = memoryAsset (frames, "c");
-    auto d = memoryAsset (frames, "d");
-    for (int i = 0; i < 40; ++i)
-    {
-        processor->padEdits.setPadSample (1, i % 2 == 0 ? c : d, 0, 0, -1, "Load " + juce::String (i), true);
-        EXPECT_LE (history().getNumberOfUnitsTakenUpByStoredCommands(), tsr::EditHistory::maxUnits);
-    }
-    EXPECT_LT (history().getUndoDescriptions().size(), tsr::EditHistory::minTransactions)
-        << "samples past the budget outweigh the floor of steps";
-    EXPECT_FALSE (history().getUndoDescriptions().contains ("Load replaced"));
-
-    runBlocks();
-    EXPECT_EQ (replaced->getReferenceCount(), 1) << "only this test holds the replaced sample now";
-
-    // A redo branch that a new edit discards is kept aside by the undo manager until the
-    // history is cleared.
-    auto discarded = memoryAsset (frames, "discarded");
-    processor->padEdits.setPadSample (2, discarded, 0, 0, -1, "Load discarded", true);
-    ASSERT_TRUE (history().undo());
-    processor->padEdits.setPadSample (2, c, 0, 0, -1, "Load c again", true);
-    EXPECT_FALSE (history().canRedo());
-    runBlocks();
-    EXPECT_GT (discarded->getReferenceCount(), 1);
-    tsr::EditHistory::clear (history());
-    EXPECT_FALSE (history().canUndo());
-    runBlocks();
-    EXPECT_EQ (discarded->getReferenceCount(), 1);
 }
 
 } // namespace

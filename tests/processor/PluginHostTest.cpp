@@ -161,7 +161,10 @@ TEST_F (PluginHost, HostParametersSurviveTheStateRoundTrip)
     ASSERT_TRUE (fresh != nullptr);
     fresh->setStateInformation (state.getData(), (int)state.getSize());
 
-    // The plug-in restores on its own message thread, which a host's thread may not be.
+    // Without an editor open the plug-in runs its own message thread, and a state set from
+    // the host's thread is restored there, after setStateInformation has returned; the
+    // restored values then reach the host through the edit controller. That thread gets its
+    // turn whenever the machine gives it one, so the bound is only a deadline.
     const auto restored = [&]
     {
         for (size_t i = 0; i < values.size(); ++i)
@@ -169,7 +172,7 @@ TEST_F (PluginHost, HostParametersSurviveTheStateRoundTrip)
                 return false;
         return true;
     };
-    EXPECT_TRUE (tsr::test::pumpMessagesUntil (restored, 5000));
+    EXPECT_TRUE (tsr::test::pumpMessagesUntil (restored, 60000));
     for (size_t i = 0; i < values.size(); ++i)
         EXPECT_NEAR (fresh->getParameters()[(int)i]->getValue(), values[i], 2e-4) << expectedParams[i].name;
 }

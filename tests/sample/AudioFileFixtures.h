@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/sample/AssetPool.h"
+#include "support/ChildOutput.h"
 #include "support/MessagePump.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -53,7 +54,7 @@ public:
         juce::ChildProcess process;
         if (!process.start (command))
             return command[0] + " could not be started: run scripts/install-deps.sh";
-        const auto output = process.readAllProcessOutput();
+        const auto output = readAllOutput (process);
         return process.getExitCode() == 0 ? juce::String() : command[0] + " failed: " + output;
     }
 

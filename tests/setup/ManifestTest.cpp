@@ -1,4 +1,5 @@
 #include "SetupTestSupport.h"
+#include "support/ChildOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,7 @@ TEST (Manifest, ReadsBackWithAnIndependentParser)
         juce::File (options.appDir).getChildFile ("install.xml").getFullPathName() }));
 
     juce::StringArray lines;
-    lines.addLines (python.readAllProcessOutput().trimEnd());
+    lines.addLines (tsr::test::readAllOutput (python).trimEnd());
     ASSERT_EQ (python.getExitCode(), 0u);
 
     const juce::StringArray expected { "ovrixInstall|ovrix Tessara|1.6.5|0|1|0",

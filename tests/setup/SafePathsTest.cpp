@@ -54,6 +54,27 @@ TEST (SafePaths, AcceptsOnlyPlainRelativeNames)
         EXPECT_EQ (isSafeRelativePath (c.path), c.safe) << c.path;
 }
 
+// The VST3 folder is shared: a listed path there is ours only inside our bundle folder.
+TEST (SafePaths, InsideAFolderMeansBelowItsName)
+{
+    constexpr std::array<RelativeCase, 11> cases {{
+        { "ovrix Tessara.vst3/desktop.ini", true },
+        { "ovrix Tessara.vst3\\Contents\\x86_64-win\\ovrix Tessara.vst3", true },
+        { "OVRIX TESSARA.VST3/Plugin.ico", true },
+        { "ovrix Tessara.vst3", false },
+        { "ovrix Tessara.vst3/", false },
+        { "ovrix Tessara.vst3 backup/x.dll", false },
+        { "ovrix Tessara.vst3x/x.dll", false },
+        { "Other Vendor.vst3/Contents/x86_64-win/Other Vendor.vst3", false },
+        { "Other Vendor Shared.dll", false },
+        { "ovrix Tessara.vst3/../Other Vendor.vst3/x", false },
+        { "", false },
+    }};
+
+    for (const auto& c : cases)
+        EXPECT_EQ (isSafePathInsideFolder (c.path, "ovrix Tessara.vst3"), c.safe) << c.path;
+}
+
 TEST (SafePaths, FullPathsNeedARootedStart)
 {
 #if JUCE_WINDOWS

@@ -9,6 +9,8 @@
 #if JUCE_WINDOWS
  #include <windows.h>
 #else
+ #include <csignal>
+ #include <sys/resource.h>
  #include <sys/stat.h>
  #include <unistd.h>
 #endif
@@ -200,6 +202,19 @@ std::vector<Entry> shippedEntries()
 
 int shippedFileCount (bool standalone) { return standalone ? 9 : 8; }
 
+juce::String runMaintenance (Engine& engine, Maintenance operation, const InstallState& state,
+                             const InstallOptions& movedTo)
+{
+    switch (operation)
+    {
+        case Maintenance::repair: return engine.install (engine.defaultOptions(), state, {});
+        case Maintenance::uninstall: return engine.uninstall (state, false, {});
+        case Maintenance::move: return engine.move (state, movedTo, {});
+    }
+
+    return {};
+}
+
 SetupRoot::SetupRoot (const std::vector<Entry>& entries)
 {
 #if JUCE_WINDOWS
@@ -341,6 +356,43 @@ bool UnwritablePath::isUnwritable() const
     }
 
     return true;
+}
+
+FailingCopies::FailingCopies (const juce::File& source)
+{
+#if JUCE_WINDOWS
+    const auto opened = CreateFileW (source.getFullPathName().toWideCharPointer(), GENERIC_READ, 0, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    handle = opened != INVALID_HANDLE_VALUE ? opened : nullptr;
+    active = handle != nullptr && ! juce::FileInputStream (source).openedOk();
+#else
+    // A write past the limit then fails with EFBIG instead of ending the process.
+    std::signal (SIGXFSZ, SIG_IGN);
+    rlimit limit {};
+
+    if (source.getSize() <= writeLimit || getrlimit (RLIMIT_FSIZE, &limit) != 0)
+        return;
+
+    savedLimit = limit.rlim_cur;
+    limit.rlim_cur = writeLimit;
+    active = setrlimit (RLIMIT_FSIZE, &limit) == 0;
+#endif
+}
+
+FailingCopies::~FailingCopies()
+{
+#if JUCE_WINDOWS
+    if (handle != nullptr)
+        CloseHandle (handle);
+#else
+    rlimit limit {};
+
+    if (active && getrlimit (RLIMIT_FSIZE, &limit) == 0)
+    {
+        limit.rlim_cur = static_cast<rlim_t> (savedLimit);
+        setrlimit (RLIMIT_FSIZE, &limit);
+    }
+#endif
 }
 
 ScopedEnvironment::ScopedEnvironment (std::initializer_list<std::pair<const char*, const char*>> changes)

@@ -3,6 +3,7 @@
 #include "setup/Engine.h"
 #include "support/TempFolder.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -29,6 +30,22 @@ std::vector<Entry> shippedEntries();
 
 /** The number of file entries of shippedEntries() that the given options take. */
 int shippedFileCount (bool standalone);
+
+/** The operations that act on the files an earlier install.xml lists. */
+enum class Maintenance
+{
+    repair,
+    uninstall,
+    move,
+};
+
+inline constexpr std::array<std::pair<Maintenance, const char*>, 3> maintenanceOperations {{
+    { Maintenance::repair, "repair" }, { Maintenance::uninstall, "uninstall" }, { Maintenance::move, "move" } }};
+
+/** Runs one of them on the state: a repair with the default options, an uninstall without the
+    user data, or a move to the given options. */
+juce::String runMaintenance (Engine& engine, Maintenance operation, const InstallState& state,
+                             const InstallOptions& movedTo);
 
 /** Every progress call of one operation, in order. */
 struct ProgressRecorder
@@ -117,6 +134,28 @@ public:
 private:
     juce::File path;
     bool immutable = false;
+};
+
+/** Makes every copy of the file fail until the object goes away. On Windows the file is
+    held open with no sharing, so it cannot be read. Elsewhere the administrator can read
+    any file, so this process may write no file longer than `writeLimit` bytes instead: the
+    file must be longer than that, and nothing else written meanwhile may be. */
+class FailingCopies
+{
+public:
+    static constexpr int writeLimit = 1024;
+
+    explicit FailingCopies (const juce::File& source);
+    ~FailingCopies();
+    bool isActive() const { return active; }
+
+private:
+    bool active = false;
+#if JUCE_WINDOWS
+    void* handle = nullptr;
+#else
+    juce::uint64 savedLimit = 0;
+#endif
 };
 
 /** Sets (or, with nullptr, removes) environment variables until the object goes away. */

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ChildOutput.h"
+
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
@@ -31,7 +33,7 @@ inline juce::String canonicalXml (const juce::String& xml, const juce::File& scr
                       << ": run scripts/install-deps.sh";
         return {};
     }
-    const auto out = xmllint.readAllProcessOutput();
+    const auto out = readAllOutput (xmllint);
     if (xmllint.getExitCode() != 0 || out.isEmpty())
     {
         ADD_FAILURE() << "xmllint failed: " << out;

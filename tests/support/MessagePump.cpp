@@ -2,6 +2,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
+#include <memory>
+
 namespace tsr::test
 {
 
@@ -19,6 +22,13 @@ bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs)
     }
 
     return true;
+}
+
+bool runPostedMessages (int timeoutMs)
+{
+    auto ran = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([ran] { ran->store (true); });
+    return pumpMessagesUntil ([ran] { return ran->load(); }, timeoutMs);
 }
 
 void pumpMessages (int forMs)

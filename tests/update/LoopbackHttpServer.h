@@ -5,12 +5,17 @@
 #include <map>
 #include <memory>
 
+#if ! JUCE_WINDOWS
+ #include <sys/socket.h>
+#endif
+
 namespace tsr::test
 {
 
 /** A plain HTTP server on 127.0.0.1 inside the test process, so the Windows build too drives
     its real HTTP stack (WinINet) end to end. Answers GET requests from a table of canned
-    answers (404 for the rest), one connection at a time, closing each after its answer. */
+    answers (404 for the rest), one connection at a time, closing each after its answer. A
+    trickling answer keeps its connection until the client lets go or the server stops. */
 class LoopbackHttpServer : private juce::Thread
 {
 public:
@@ -19,6 +24,7 @@ public:
         int status = 200;
         juce::String location;
         juce::MemoryBlock body;
+        int trickleMs = 0; // above 0: the body goes out a byte at a time, this far apart
     };
 
     LoopbackHttpServer() : juce::Thread ("loopback http")
@@ -101,8 +107,19 @@ private:
 
         head << "\r\n";
 
-        if (writeAll (client, head.toRawUTF8(), head.getNumBytesAsUTF8()))
+        if (! writeAll (client, head.toRawUTF8(), head.getNumBytesAsUTF8()))
+            return;
+
+        if (answer.trickleMs <= 0)
             writeAll (client, answer.body.getData(), answer.body.getSize());
+        else
+            for (size_t i = 0; i < answer.body.getSize() && ! threadShouldExit(); ++i)
+            {
+                wait (answer.trickleMs);
+
+                if (! writeAll (client, static_cast<const char*> (answer.body.getData()) + i, 1))
+                    break;
+            }
 
         // Closing at once could reset the connection before the client has read it all:
         // wait for the client to close its end first.
@@ -121,7 +138,13 @@ private:
             if (client.waitUntilReady (false, 5000) != 1)
                 return false;
 
-            const auto written = client.write (bytes, (int) juce::jmin<size_t> (size, 65536));
+            const auto count = (int) juce::jmin<size_t> (size, 65536);
+#if JUCE_WINDOWS
+            const auto written = client.write (bytes, count);
+#else
+            // A client that let go of a trickling answer must not end the test with SIGPIPE.
+            const auto written = (int) ::send (client.getRawSocketHandle(), bytes, (size_t) count, MSG_NOSIGNAL);
+#endif
 
             if (written <= 0)
                 return false;

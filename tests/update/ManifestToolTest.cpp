@@ -37,8 +37,7 @@ protected:
             return {};
 
         ProgramResult result;
-        result.output = process.readAllProcessOutput().trim();
-        process.waitForProcessToFinish (60000);
+        result.output = test::readAllOutput (process).trim();
         result.exitCode = (int) process.getExitCode();
         return result;
     }
@@ -109,6 +108,52 @@ TEST_F (ManifestTool, WritesNothingForAnIncompleteRelease)
     EXPECT_EQ (result.exitCode, 1);
     EXPECT_EQ (result.output, "the release is incomplete");
     EXPECT_FALSE (temp.file ("latest.json").exists());
+}
+
+// strace, from outside, shows how the private key's file comes into being: opened new
+// (never through a file or link already there) and owner-only in the very call that creates
+// it, so no other user can open it in between.
+TEST_F (ManifestTool, KeygenCreatesThePrivateKeyOwnerOnly)
+{
+#if JUCE_WINDOWS
+    GTEST_SKIP() << "needs /usr/bin/strace, which the Windows build cannot start";
+#else
+    ASSERT_TRUE (juce::File ("/usr/bin/strace").existsAsFile()) << "install strace";
+    const auto traced = test::runProgram ({ "/usr/bin/strace", "-f", "-qq", "-e", "trace=open,openat,creat",
+                                            "-o", path ("trace.txt"), test::manifestTool().getFullPathName(),
+                                            "keygen", path ("private.pem"), path ("public.pem") });
+    ASSERT_EQ (traced.exitCode, 0) << traced.output;
+
+    juce::StringArray lines, creations;
+    temp.file ("trace.txt").readLines (lines);
+
+    for (const auto& line : lines)
+        if (line.contains ("O_CREAT") && line.contains (temp.folder().getFullPathName()) && line.contains ("private"))
+            creations.add (line);
+
+    ASSERT_EQ (creations.size(), 1) << creations.joinIntoString ("\n");
+    EXPECT_TRUE (creations[0].contains ("\"" + path ("private.pem") + "\"")) << creations[0];
+    EXPECT_TRUE (creations[0].contains ("O_EXCL")) << creations[0];
+    EXPECT_TRUE (creations[0].contains ("O_NOFOLLOW")) << creations[0];
+    EXPECT_TRUE (creations[0].contains (", 0600)")) << creations[0];
+
+    const auto mode = test::runProgram ({ "/usr/bin/stat", "-c", "%a", path ("private.pem") });
+    EXPECT_EQ (mode.output.trim(), "600");
+#endif
+}
+
+// A feed of nothing but brackets once took the tool down with the parser's stack.
+TEST_F (ManifestTool, VerifyRefusesDeepNestingWithItsText)
+{
+    ASSERT_EQ (tool ({ "keygen", path ("private.pem"), path ("public.pem") }).exitCode, 0);
+
+    for (const auto* open : { "[", "{\"a\":" })
+    {
+        ASSERT_TRUE (temp.file ("deep.json").replaceWithText (juce::String::repeatedString (open, 100000)));
+        const auto result = tool ({ "verify", path ("public.pem"), path ("deep.json") });
+        EXPECT_EQ (result.exitCode, 1) << open;
+        EXPECT_EQ (result.output, "not an update manifest") << open;
+    }
 }
 
 TEST_F (ManifestTool, OpensslAgreesOnKeysAndSignatures)

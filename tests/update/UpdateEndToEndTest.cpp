@@ -1,6 +1,7 @@
 #include "UpdateServerSupport.h"
 #include "support/MessagePump.h"
 #include "update/InstallerDownload.h"
+#include "update/Sha256File.h"
 #include "update/UpdateManager.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,8 @@ protected:
     void SetUp() override
     {
 #if JUCE_WINDOWS
-        GTEST_SKIP() << "needs /usr/bin/python3 and /usr/bin/openssl, which the Windows build cannot start";
+        if (! test::runsUnderWine())
+            GTEST_SKIP() << "trusts a certificate of its own, which it does only in a wine prefix";
 #endif
         ASSERT_TRUE (test::HttpsTestServer::canRun()) << "install python3 and openssl";
 
@@ -49,7 +51,14 @@ protected:
     {
         const auto file = folders.file ("hash-me.bin");
         file.replaceWithData (data.getData(), data.getSize());
+#if JUCE_WINDOWS
+        // A Linux program's output does not reach a Windows one under wine; the program's own
+        // hash is checked against the standard vectors in Sha256FileTest.
+        const std::atomic<bool> never { false };
+        return sha256OfFile (file, never).value_or ("");
+#else
         return test::runProgram ({ "/usr/bin/sha256sum", file.getFullPathName() }).output.substring (0, 64);
+#endif
     }
 
     void serve (const juce::String& name, const juce::MemoryBlock& data)
@@ -214,14 +223,48 @@ TEST_F (UpdateEndToEnd, AFeedPastOneMebibyteIsNotValid)
 
 TEST_F (UpdateEndToEnd, AnUntrustedCertificateIsNoAnswer)
 {
+    // The same feed from a server whose certificate nobody trusts.
     publish ("1.7.0", "TessaraSetup.exe", signer);
-    platform::setHttpTrustForTesting (server->strangerCertificate());
-    auto manager = makeManager ("latest.json");
+    test::HttpsTestServer stranger (true);
+    ASSERT_TRUE (stranger.isRunning());
+    ASSERT_TRUE (server->root().getChildFile ("latest.json").copyFileTo (stranger.root().getChildFile ("latest.json")));
+    const test::ScopedEnvironment strangerFeed ("TESSARA_UPDATE_URL", stranger.url ("latest.json"));
+
+    UpdateManager manager (signer.publicKey());
+    manager.check (true);
+    finish (manager);
+    EXPECT_EQ (manager.getStatus(), UpdateStatus::failed);
+    EXPECT_EQ (manager.getError(),
+               "Could not check for updates: updates.ovrix.example cannot be reached. Check the internet connection.");
+}
+
+// A feed and an installer sent a byte every 50 ms: each request ends at its deadline (3 s here
+// in place of the jobs' minute and hour, long enough for a loaded machine to connect), long
+// before either body could be whole.
+TEST_F (UpdateEndToEnd, ATricklingServerEndsAtTheDeadline)
+{
+    publish ("1.7.0", "trickle/TessaraSetup.exe", signer);
+    serve ("TessaraSetup.exe", installer);
+    auto manager = makeManager ("trickle/latest.json");
+    manager->jobStateForTesting().deadlineMsForTesting = 3000;
     manager->check (true);
     finish (*manager);
     EXPECT_EQ (manager->getStatus(), UpdateStatus::failed);
-    EXPECT_EQ (manager->getError(),
-               "Could not check for updates: updates.ovrix.example cannot be reached. Check the internet connection.");
+    EXPECT_EQ (manager->getError(), rightNow);
+
+    if (test::runsUnderWine())
+        GTEST_SKIP() << test::wineReadsPastTheDeadline;
+
+    manager = makeManager ("latest.json");
+    manager->check (true);
+    finish (*manager);
+    ASSERT_EQ (manager->getStatus(), UpdateStatus::available) << manager->getError();
+    manager->jobStateForTesting().deadlineMsForTesting = 3000;
+    manager->download();
+    finish (*manager);
+    EXPECT_EQ (manager->getStatus(), UpdateStatus::failed);
+    EXPECT_EQ (manager->getError(), incomplete);
+    EXPECT_EQ (downloadFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }
 
 struct DownloadCase

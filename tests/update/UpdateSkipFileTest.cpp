@@ -1,4 +1,5 @@
 #include "UpdateServerSupport.h"
+#include "support/NestedText.h"
 #include "update/UpdateManager.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,46 @@ TEST (UpdateSkipFile, BrokenFilesReadCleanly)
                 EXPECT_TRUE (skipped.isEmpty() || skipped.length() < 40) << bytes;
             }
         }
+    }
+}
+
+struct HostileSkipCase
+{
+    test::NestedText content;
+    const char* skipped; // "?" when any text but a version will do
+};
+
+// Nesting that overflows a recursive parser's stack (the file is read when the editor opens,
+// so a crash here would end the host every time), numbers JSON cannot hold, huge counts.
+constexpr std::array<HostileSkipCase, 10> hostileSkipCases {{
+    { { "", "[", "", 100000, "" }, "" },
+    { { "{\"skippedUpdate\": ", "{\"a\":", "}", 10000, "}" }, "" },
+    { { "{\"skippedUpdate\": \"1.9.1\", \"x\": ", "[", "]", 65, "}" }, "" },
+    { { "{\"skippedUpdate\": \"1.9.1\", \"x\": ", "[", "]", 60, "}" }, "1.9.1" },
+    { { "{\"skippedUpdate\": \"1.9.1\", \"x\": [", "0,", "", 200000, "0]}" }, "1.9.1" },
+    { { "{\"skippedUpdate\": NaN}", "", "", 0, "" }, "" },
+    { { "{\"skippedUpdate\": Infinity}", "", "", 0, "" }, "" },
+    { { "{\"skippedUpdate\": 1e999}", "", "", 0, "" }, "?" },
+    { { "{\"skippedUpdate\": 99999999999999999999999}", "", "", 0, "" }, "?" },
+    { { "{\"skippedUpdate\": \"1.9.1\"", "", "", 0, "" }, "" },
+}};
+
+TEST (UpdateSkipFile, HostileFilesAreRefusedWithoutACrash)
+{
+    test::ScopedUserFolders folders;
+    const auto file = UpdateManager::getUpdatesFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+
+    for (const auto& c : hostileSkipCases)
+    {
+        const auto text = c.content.text();
+        ASSERT_TRUE (file.replaceWithText (text));
+        const auto skipped = UpdateManager::getSkippedVersion();
+
+        if (juce::String (c.skipped) == "?")
+            EXPECT_FALSE (skipped.matchesWildcard ("*.*.*", false)) << skipped;
+        else
+            EXPECT_EQ (skipped, juce::String (c.skipped)) << text.substring (0, 80);
     }
 }
 

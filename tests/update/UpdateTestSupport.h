@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/ChildOutput.h"
 #include "support/ToolFile.h"
 #include "update/ManifestSigner.h"
 
@@ -41,8 +42,7 @@ inline ProgramResult runProgram (const juce::StringArray& command)
         return {};
 
     ProgramResult result;
-    result.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
+    result.output = readAllOutput (process);
     result.exitCode = (int) process.getExitCode();
     return result;
 }

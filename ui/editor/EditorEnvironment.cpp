@@ -5,7 +5,22 @@ namespace tsr::ui
 namespace
 {
 const EditorEnvironment* installed = nullptr;
-}
+
+class TimerTicker final : public EditorEnvironment::Ticker, private juce::Timer
+{
+public:
+    TimerTicker (int periodMs, std::function<void()> tick) : onTick (std::move (tick))
+    {
+        startTimer (periodMs);
+    }
+    ~TimerTicker() override { stopTimer(); }
+
+private:
+    void timerCallback() override { onTick(); }
+
+    std::function<void()> onTick;
+};
+} // namespace
 
 double EditorEnvironment::highResolutionMillis() const
 {
@@ -23,6 +38,12 @@ std::optional<juce::Rectangle<int>> EditorEnvironment::mainDisplayArea() const
         if (!display->totalArea.isEmpty())
             return display->totalArea;
     return std::nullopt;
+}
+
+std::unique_ptr<EditorEnvironment::Ticker> EditorEnvironment::startTicker (int periodMs,
+                                                                           std::function<void()> onTick) const
+{
+    return std::make_unique<TimerTicker> (periodMs, std::move (onTick));
 }
 
 const EditorEnvironment& EditorEnvironment::current()

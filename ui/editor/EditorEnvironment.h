@@ -2,15 +2,17 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace tsr::ui
 {
 
-/** What the editor asks of the machine beyond drawing: its two clocks and the size of the
-    main display. The editor reads them only through current(), so a test can put in a
-    machine of its own (ScopedEnvironment) and never wait on real time or depend on the
-    screen it runs on. */
+/** What the editor asks of the machine beyond drawing: its two clocks, its periodic tick and
+    the size of the main display. The editor reaches them only through current(), so a test
+    can put in a machine of its own (ScopedEnvironment) and never wait on real time or depend
+    on the screen it runs on. */
 class EditorEnvironment
 {
 public:
@@ -25,6 +27,17 @@ public:
 
     /** The main display's whole area in logical pixels; none when no display is known. */
     virtual std::optional<juce::Rectangle<int>> mainDisplayArea() const;
+
+    /** A periodic tick that runs for the life of this object and stops when it goes. */
+    class Ticker
+    {
+    public:
+        virtual ~Ticker() = default;
+    };
+
+    /** Calls onTick every periodMs milliseconds on the message thread until the returned
+        ticker is destroyed: a juce::Timer on the machine. */
+    virtual std::unique_ptr<Ticker> startTicker (int periodMs, std::function<void()> onTick) const;
 
     /** The environment in force: a test's replacement while one is installed, else the
         machine's own. Message thread. */

@@ -371,12 +371,12 @@ TSREditor::TSREditor (TSRProcessor& p)
     if (status == UpdateStatus::downloading || status == UpdateStatus::downloaded)
         openUpdateOverlay();
 
-    startTimer (timerPeriodMs);
+    ticker = ui::EditorEnvironment::current().startTicker (timerPeriodMs, [this] { tick(); });
 }
 
 TSREditor::~TSREditor()
 {
-    stopTimer();
+    ticker.reset();
     removeMouseListener (&activityListener);
     tsrProcessor.midiMapping.cancelLearn();
     polyAttachment.reset();
@@ -668,7 +668,7 @@ void TSREditor::ask (const juce::String&, const juce::String&, const juce::Strin
 void TSREditor::showPadMenu (int, juce::Component&) {}
 
 //==============================================================================
-void TSREditor::timerCallback()
+void TSREditor::tick()
 {
     const double now = ui::EditorEnvironment::current().highResolutionMillis();
 

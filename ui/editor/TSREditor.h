@@ -4,6 +4,7 @@
 #include "ui/editor/BankKey.h"
 #include "ui/editor/Chassis.h"
 #include "ui/editor/DataWheel.h"
+#include "ui/editor/EditorEnvironment.h"
 #include "ui/editor/EditorServices.h"
 #include "ui/editor/HelpPanel.h"
 #include "ui/editor/LogoHotspot.h"
@@ -50,14 +51,13 @@ namespace tsr
     overlay of the face and is the EditorServices of all of them.
 
     Construction builds the members in declaration order, so the refreshable list exists
-    before the first panel registers; destruction stops the timer first, so no refresh
+    before the first panel registers; destruction stops the tick first, so no refresh
     reaches a half-destroyed panel, and the members go in reverse, each panel unregistering
     itself. Message thread only. */
 class TSREditor : public juce::AudioProcessorEditor,
                   public ui::EditorServices,
                   public juce::FileDragAndDropTarget,
-                  public juce::DragAndDropContainer,
-                  private juce::Timer
+                  public juce::DragAndDropContainer
 {
 public:
     static constexpr int chassisWidth = 1400;
@@ -209,7 +209,9 @@ private:
         bool running = false;
     };
 
-    void timerCallback() override;
+    /** The periodic work: the MIDI IN lamp, the rested relief, the panels' refresh and the
+        learn pulse. Called by the environment's ticker every timerPeriodMs. */
+    void tick();
     void applyTheme (bool lcd);
     void repaintForTheme (juce::Component& c);
     void paintChassis (juce::Graphics& g);
@@ -337,6 +339,7 @@ private:
     float scale = 1.0f;
     bool screenTheme = false;
     bool constructed = false;
+    std::unique_ptr<ui::EditorEnvironment::Ticker> ticker;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TSREditor)
 };

@@ -1,7 +1,7 @@
 // The chassis painter on a live editor: the body relief held stale through a live resize until
 // the window has rested 300 ms, the MIDI LEARN reminder blinking while a learn waits, every view
 // of the info block painted, the logo opening the About overlay on its first page, and the
-// timer's part: the MIDI IN lamp lit by input and the stale relief rebuilt once resizing stopped.
+// tick's part: the MIDI IN lamp lit by input and the stale relief rebuilt once resizing stopped.
 #include "EditorTestSupport.h"
 #include "OnScreen.h"
 #include "support/MessagePump.h"
@@ -82,9 +82,11 @@ TEST_F (ChassisPaintTest, MidiInputLightsTheLampFor120Ms)
     machine.highResolution += 1000.0;
     const auto dark = lampOf();
 
-    // The timer notices the engine's count move and takes the input's time from its clock.
+    // The tick notices the engine's count move and takes the input's time from its clock.
     processor->samplerEngine.midiActivity.fetch_add (1);
-    EXPECT_TRUE (tsr::test::pumpMessagesUntil ([&] { return ! tsr::test::sameBytes (lampOf(), dark); }, 15000));
+    EXPECT_TRUE (tsr::test::sameBytes (lampOf(), dark)) << "lit before a tick";
+    machine.tick();
+    EXPECT_FALSE (tsr::test::sameBytes (lampOf(), dark));
     machine.highResolution += 119.0;
     EXPECT_FALSE (tsr::test::sameBytes (lampOf(), dark));
     machine.highResolution += 1.0;
@@ -99,15 +101,32 @@ TEST_F (ChassisPaintTest, TimerRebuildsAStaleReliefOnceTheWindowRested)
     editor.setVisible (true);
     const auto& cache = editor.getPanelCache();
     machine.highResolution += 1000.0;
-    EXPECT_TRUE (tsr::test::pumpMessagesUntil ([&] { return cache.image().isValid(); }, 15000));
+    paintBody (1.0f);
+    ASSERT_TRUE (cache.image().isValid());
 
     editor.setSize (1540, 990);
     paintBody (1.1f);
     ASSERT_TRUE (cache.isStale());
-    tsr::test::pumpMessages (200);
-    EXPECT_TRUE (cache.isStale()) << "rebuilt while the window may still be moving";
-    machine.highResolution += 300.0;
-    EXPECT_TRUE (tsr::test::pumpMessagesUntil ([&] { return ! cache.isStale(); }, 15000));
+
+    // The tick asks for the whole body once the window has rested 300 ms, not before.
+    const auto& asked = tsr::test::RepaintCounter::attach (editor.getChassis());
+    struct Step
+    {
+        double wait;
+        bool whole;
+    };
+    constexpr std::array<Step, 3> steps{{{0.0, false}, {299.0, false}, {1.0, true}}};
+    for (const auto& step : steps)
+    {
+        machine.highResolution += step.wait;
+        const int before = asked.wholeCount();
+        machine.tick();
+        EXPECT_EQ (asked.wholeCount() > before, step.whole) << "after " << step.wait;
+        EXPECT_TRUE (cache.isStale()) << "rebuilt outside a paint, after " << step.wait;
+    }
+
+    // The paint it asked for rebuilds the relief, whenever the machine gets round to it.
+    EXPECT_TRUE (tsr::test::pumpMessagesUntil ([&] { return !cache.isStale(); }, 60000));
     editor.removeFromDesktop();
 }
 

@@ -1,5 +1,5 @@
 // The editor on a live processor: what it builds and registers, the settings it reads when it
-// opens, the timer that refreshes what shows, and a close that leaves nothing behind.
+// opens, the tick that refreshes what shows, and a close that leaves nothing behind.
 #include "EditorTestSupport.h"
 #include "OnScreen.h"
 #include "support/MessagePump.h"
@@ -141,38 +141,40 @@ TEST_F (EditorLifecycleTest, TimerRefreshesShowingPanelsOnly)
     editor.getChassis().addChildComponent (hidden);
     editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
     editor.setVisible (true);
-    // The first paint renders the whole body relief, which takes seconds under the sanitizers
-    // and holds the timer back meanwhile; the wait ends as soon as the ticks arrive.
-    EXPECT_TRUE (tsr::test::pumpMessagesUntil ([&] { return shown.refreshes >= 3; }, 15000));
+    // The editor ticks only when the fake machine says so: no real timer runs, and each tick
+    // is one refresh however long the machine takes over the first paint.
+    EXPECT_EQ (shown.refreshes, 0);
+    machine.tick (3);
+    EXPECT_EQ (shown.refreshes, 3);
     EXPECT_EQ (hidden.refreshes, 0);
     editor.removeFromDesktop();
 }
-
-/** Counts how often it is painted. */
-struct PaintCounter : CountingPanel
-{
-    using CountingPanel::CountingPanel;
-    void paint (juce::Graphics&) override { ++paints; }
-    int paints = 0;
-};
 
 TEST_F (EditorLifecycleTest, TimerRepaintsShowingPanelsWhileALearnWaits)
 {
     TSR_SKIP_WITHOUT_WINDOWS();
     auto& e = open();
-    PaintCounter panel (e);
+    CountingPanel panel (e);
     e.getChassis().addAndMakeVisible (panel);
     panel.setBounds (10, 10, 50, 50);
     e.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
     e.setVisible (true);
-    tsr::test::pumpMessages (300); // the first paints settle
-    const int settled = panel.paints;
-    tsr::test::pumpMessages (200);
-    EXPECT_EQ (panel.paints, settled) << "repainted with no learn waiting";
+    // Repaints are counted as they are asked for, so the window's own paints, which come
+    // whenever the machine gets round to them, never enter the count.
+    const auto& asked = tsr::test::RepaintCounter::attach (panel);
+    machine.tick (3);
+    EXPECT_EQ (asked.count(), 0) << "repainted with no learn waiting";
 
     processor->midiMapping.startPadNoteLearn (2);
-    EXPECT_TRUE (tsr::test::pumpMessagesUntil ([&] { return panel.paints >= settled + 3; }, 15000));
+    const int learning = asked.count();
+    machine.tick (3);
+    EXPECT_EQ (asked.count(), learning + 3);
+    EXPECT_EQ (asked.wholeCount(), asked.count());
+
     processor->midiMapping.cancelLearn();
+    const int cancelled = asked.count();
+    machine.tick (3);
+    EXPECT_EQ (asked.count(), cancelled) << "repainted after the learn ended";
     e.removeFromDesktop();
 }
 
@@ -186,15 +188,17 @@ TEST_F (EditorLifecycleTest, OpensAndClosesTwentyTimesOnOneProcessor)
             e.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
             e.setVisible (true);
         }
-        tsr::test::pumpMessages (5);
+        machine.tick();
+        EXPECT_TRUE (tsr::test::runPostedMessages());
         editor.reset();
     }
-    // Nothing of the closed editors listens any more: moving the keys' parameters and the
-    // settings reaches no dead object.
+    // Nothing of the closed editors listens or ticks any more: moving the keys' parameters
+    // and the settings reaches no dead object, and every ticker has stopped.
+    EXPECT_EQ (machine.runningTickers(), 0);
     for (const char* id : {"global_poly", "clip_guard", "master_volume"})
         processor->getParamState().getParameter (id)->setValueNotifyingHost (0.0f);
     settings().setProperty ("theme", "lcd", nullptr);
-    tsr::test::pumpMessages (50);
+    EXPECT_TRUE (tsr::test::runPostedMessages());
     EXPECT_FALSE (settings().hasProperty ("scale"));
 }
 

@@ -7,14 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tsr::test
 {
 
-/** A machine whose clocks stand still until the test moves them and whose main display is
-    whatever the test says (none at all, too). */
+/** A machine whose clocks stand still until the test moves them, whose tickers tick only
+    when the test calls tick(), and whose main display is whatever the test says (none at
+    all, too). */
 struct FakeEnvironment : ui::EditorEnvironment
 {
     double highResolution = 5000.0;
@@ -24,6 +28,86 @@ struct FakeEnvironment : ui::EditorEnvironment
     double highResolutionMillis() const override { return highResolution; }
     juce::uint32 systemMillis() const override { return system; }
     std::optional<juce::Rectangle<int>> mainDisplayArea() const override { return display; }
+
+    std::unique_ptr<Ticker> startTicker (int, std::function<void()> onTick) const override
+    {
+        return std::make_unique<HandTicker> (running, std::move (onTick));
+    }
+
+    /** Ticks every running ticker, in the order they started, the given number of times. */
+    void tick (int times = 1)
+    {
+        for (int i = 0; i < times; ++i)
+            for (auto* ticker : std::vector<HandTicker*> (running))
+                if (std::find (running.begin(), running.end(), ticker) != running.end())
+                    ticker->onTick();
+    }
+
+    /** The tickers started and not yet stopped. */
+    int runningTickers() const { return (int)running.size(); }
+
+private:
+    struct HandTicker : Ticker
+    {
+        HandTicker (std::vector<HandTicker*>& list, std::function<void()> tick)
+            : owner (list), onTick (std::move (tick))
+        {
+            owner.push_back (this);
+        }
+        ~HandTicker() override { owner.erase (std::find (owner.begin(), owner.end(), this)); }
+
+        std::vector<HandTicker*>& owner;
+        std::function<void()> onTick;
+    };
+
+    // The editor asks for its ticker through the const view of the environment in force.
+    mutable std::vector<HandTicker*> running;
+};
+
+/** Counts the repaints asked of a component as they are asked. A component tells its cached
+    image of every repaint asked of it (or of its children) at once, on the asking thread, so
+    the count needs no paint to happen and no time to pass. The component owns the counter
+    and paints as it would without one. */
+class RepaintCounter : public juce::CachedComponentImage
+{
+public:
+    /** Puts a counter on the component, counting from nought (putting it there asks for a
+        repaint of its own); the reference lives as long as the component. */
+    static RepaintCounter& attach (juce::Component& c)
+    {
+        auto* counter = new RepaintCounter (c);
+        c.setCachedComponentImage (counter);
+        counter->areas.clear();
+        return *counter;
+    }
+
+    /** The areas asked for, in the component's own coordinates, in order. */
+    std::vector<juce::Rectangle<int>> areas;
+
+    int count() const { return (int)areas.size(); }
+
+    /** How many of the repaints asked for the whole component. */
+    int wholeCount() const
+    {
+        return (int)std::count (areas.begin(), areas.end(), component.getLocalBounds());
+    }
+
+    void paint (juce::Graphics& g) override { component.paintEntireComponent (g, false); }
+    bool invalidateAll() override
+    {
+        areas.push_back (component.getLocalBounds());
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.push_back (area);
+        return true;
+    }
+    void releaseResources() override {}
+
+private:
+    explicit RepaintCounter (juce::Component& c) : component (c) {}
+    juce::Component& component;
 };
 
 /** A live processor, a fake machine installed for the test's length, and an editor opened on

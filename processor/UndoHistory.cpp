@@ -1,0 +1,103 @@
+#include "UndoHistory.h"
+
+#include "EditHistory.h"
+
+#include "engine/sample/AssetPool.h"
+
+#include <algorithm>
+#include <map>
+
+namespace tsr
+{
+
+UndoHistory::UndoHistory (const AssetPool& assetPool)
+    : juce::UndoManager (EditHistory::maxUnits, EditHistory::minTransactions), pool (assetPool)
+{
+}
+
+UndoHistory::~UndoHistory()
+{
+    // The steps go with the base class, after this list; they must not find it then.
+    for (auto* s : steps)
+        s->history = nullptr;
+}
+
+UndoHistory::StepSamples::StepSamples (juce::UndoManager& manager, const juce::UndoableAction& owner,
+                                       const SampleAsset* first, const SampleAsset* second)
+    : history (dynamic_cast<UndoHistory*> (&manager)), step (owner), samples{first, second}
+{
+    if (history != nullptr)
+        history->steps.push_back (this);
+}
+
+UndoHistory::StepSamples::~StepSamples()
+{
+    if (history != nullptr)
+        std::erase (history->steps, this);
+}
+
+UndoHistory::Cost UndoHistory::measure() const
+{
+    struct Holders
+    {
+        int references = 0;
+        bool allOld = true; // every step holding it is an undo step older than the newest one
+    };
+
+    // Right after a perform this is the newest transaction, the one being built.
+    juce::Array<const juce::UndoableAction*> newest;
+    getActionsInCurrentTransaction (newest);
+    std::map<const SampleAsset*, Holders> held;
+    for (const auto* s : steps)
+    {
+        const bool old = s->performed && !newest.contains (&s->step);
+        for (const auto* sample : s->samples)
+        {
+            if (sample == nullptr)
+                continue;
+            auto& h = held[sample];
+            ++h.references;
+            h.allOld = h.allOld && old;
+        }
+    }
+
+    Cost cost;
+    for (const auto& [sample, h] : held)
+    {
+        const int cached = pool.holds (sample) ? 1 : 0;
+        if (sample->getReferenceCount() > h.references + cached)
+            continue; // something besides the history keeps it
+        cost.bytes += EditHistory::bytesHeldBy (sample);
+        cost.freeable = cost.freeable || h.allOld;
+    }
+    return cost;
+}
+
+size_t UndoHistory::bytesHeldAlone() const
+{
+    return measure().bytes;
+}
+
+int UndoHistory::numTransactions() const
+{
+    return getUndoDescriptions().size() + getRedoDescriptions().size();
+}
+
+void UndoHistory::dropStepsPastBudget()
+{
+    for (auto cost = measure(); cost.bytes > EditHistory::maxHeldBytes && cost.freeable; cost = measure())
+    {
+        // JUCE drops the oldest undo steps only as it records one, while the units are over
+        // the limit and more transactions than the floor remain: an empty step joining the
+        // transaction just built, under a floor of one fewer, drops exactly one. Every step
+        // counts at least one unit, and a freeable sample means at least two undo steps.
+        const int before = numTransactions();
+        setMaxNumberOfStoredUnits (1, before - 1);
+        perform (EditHistory::emptyStep().release());
+        setMaxNumberOfStoredUnits (EditHistory::maxUnits, EditHistory::minTransactions);
+        if (numTransactions() >= before)
+            return;
+    }
+}
+
+} // namespace tsr

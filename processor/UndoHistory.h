@@ -1,0 +1,84 @@
+#pragma once
+
+#include "engine/sample/SampleAsset.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <array>
+#include <vector>
+
+namespace tsr
+{
+
+class AssetPool;
+
+/** The processor's undo history: JUCE's undo manager with this system's limits (30000 units, at
+    least 60 transactions) and a bound on the memory that only its steps keep alive.
+
+    A step that holds samples (the content of a pad or a pool slot, before and after) makes
+    them known here for its life through a StepSamples member. A sample costs the history its
+    bytes only while nothing but steps keeps it alive: one still on a pad, in a pool slot, on
+    the clipboard or in a voice costs nothing, nor does the reference of the asset pool's
+    cache, which lets go of whatever nothing else holds; one held by several steps counts once.
+
+    While that cost is over EditHistory::maxHeldBytes, the oldest steps go, below the floor of
+    transactions if need be, but only while a sample the history alone holds would go with
+    them: samples of the newest transaction, of redo steps or of the redo branch JUCE sets
+    aside stay, and the steps before them are not dropped for nothing. So edits that hold no
+    sample of their own always keep the floor.
+
+    Message thread only, as every edit. */
+class UndoHistory : public juce::UndoManager
+{
+public:
+    explicit UndoHistory (const AssetPool& pool);
+    ~UndoHistory() override;
+
+    /** The samples of one step, known to the history while the step lives. A member of the
+        step, built after the records whose references it names; the step tells it on
+        perform and undo which side of the history it is on. With a plain undo manager it
+        does nothing. */
+    class StepSamples
+    {
+    public:
+        StepSamples (juce::UndoManager& history, const juce::UndoableAction& step, const SampleAsset* first,
+                     const SampleAsset* second);
+        ~StepSamples();
+
+        void setPerformed (bool isPerformed) noexcept { performed = isPerformed; }
+
+    private:
+        friend class UndoHistory;
+
+        UndoHistory* history;
+        const juce::UndoableAction& step;
+        std::array<const SampleAsset*, 2> samples; // one counted reference each
+        bool performed = false;
+
+        JUCE_DECLARE_NON_COPYABLE (StepSamples)
+    };
+
+    /** Bytes of the samples that nothing but the history keeps alive. */
+    size_t bytesHeldAlone() const;
+
+    /** Drops the oldest steps while bytesHeldAlone is over the budget and dropping them can
+        lower it. */
+    void dropStepsPastBudget();
+
+private:
+    struct Cost
+    {
+        size_t bytes = 0;
+        bool freeable = false; // some of it goes when old undo steps go
+    };
+
+    Cost measure() const;
+    int numTransactions() const;
+
+    const AssetPool& pool;
+    std::vector<StepSamples*> steps;
+
+    JUCE_DECLARE_NON_COPYABLE (UndoHistory)
+};
+
+} // namespace tsr

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+namespace ovrix::setup
+{
+
+/** Keeps the folders from a root down to a file's folder from being swapped for links while
+    the file is written or deleted by its path.
+
+    The installer runs with administrator rights, and someone who may write to one of those
+    folders could otherwise replace it with a link (on Windows a junction) between the check
+    of the path and the change, and so redirect the change into a folder of the system's.
+
+    Each folder below the root is opened without following a link, and a link or anything but
+    a folder is refused; the root itself may be a link the user chose.
+    - Windows: every folder, the root included, stays open without delete sharing for the
+      guard's life, so Windows refuses to rename, delete or replace any of them meanwhile.
+    - Elsewhere: the folders stay open, and `holds` checks, when it is called, that each path
+      still names the very folder that was opened. A swap between that check and the change
+      is not caught there: the substitute serves tests, not administrators. */
+class FolderGuard
+{
+public:
+    /** Guards the folders of `file`, which must lie inside `root`; missing folders fail. */
+    FolderGuard (const juce::File& root, const juce::File& file);
+    ~FolderGuard();
+
+    FolderGuard (const FolderGuard&) = delete;
+    FolderGuard& operator= (const FolderGuard&) = delete;
+
+    /** True when every folder was opened as a real folder and is still in place. Asked right
+        before each write or delete. */
+    bool holds() const;
+
+private:
+    struct Held;
+    std::vector<Held> folders;
+    bool opened = false;
+};
+
+} // namespace ovrix::setup
