@@ -8,6 +8,12 @@ export TSR_MINGW_PREFIX=${TSR_MINGW_PREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/tess
 # One cache for every clone on this machine: paths below the source folder hash alike.
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=true
+# JUCE's core module expands __DATE__ and __TIME__ (Time::getCompilationDate, which nothing here
+# calls), which would make it a miss in every build of every configuration.
+case ",${CCACHE_SLOPPINESS:-}," in
+    *,time_macros,*) ;;
+    *) export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}time_macros" ;;
+esac
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
 
 # phase NAME COMMAND...: runs the command and, when TSR_PHASE_LOG names a file (as
