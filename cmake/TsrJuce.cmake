@@ -27,8 +27,11 @@ target_link_libraries(tsr_juce
     PRIVATE
         ${TSR_JUCE_MODULES}
     PUBLIC
-        juce::juce_recommended_config_flags
         PkgConfig::TSR_CODECS)
+# JUCE's recommended flags are its optimisation level, which the sanitizer builds lower.
+if(NOT TSR_TSAN AND NOT TSR_ASAN)
+    target_link_libraries(tsr_juce PUBLIC juce::juce_recommended_config_flags)
+endif()
 
 target_compile_definitions(tsr_juce
     PUBLIC

@@ -8,16 +8,36 @@
 #   SUITE.NAME ...        one per test, found as on Linux; each reads its result from the
 #                         report and runs once more alone only if it failed there.
 # All of them carry the layer's label, so `ctest -L <layer>` still runs one layer.
+#
+# A program much slower than the others would leave the rest of the machine idle at the end
+# of the run, so it may run in SHARDS parts side by side: tsr_<layer>_tests.1 .. .N, each
+# running every N-th test (GoogleTest's sharding) with a report of its own; each test reads
+# its result from all of them.
 
 set(TSR_WINE_PREFIX "${CMAKE_BINARY_DIR}/wine-prefix")
 set(TSR_WINE_GTEST_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/wine-gtest.py")
 
-function(tsr_add_wine_tests target label)
-    set(report "${CMAKE_CURRENT_BINARY_DIR}/${target}.xml")
-    set(runner /usr/bin/python3 "${TSR_WINE_GTEST_SCRIPT}" "${TSR_WINE_PREFIX}" "${report}")
-
-    add_test(NAME ${target} COMMAND ${runner} $<TARGET_FILE:${target}>)
-    set_tests_properties(${target} PROPERTIES LABELS ${label} FIXTURES_SETUP ${target})
+function(tsr_add_wine_tests target label shards)
+    set(runner /usr/bin/python3 "${TSR_WINE_GTEST_SCRIPT}" "${TSR_WINE_PREFIX}")
+    if(shards GREATER 1)
+        set(reports "")
+        math(EXPR last "${shards} - 1")
+        foreach(index RANGE ${last})
+            math(EXPR number "${index} + 1")
+            set(report "${CMAKE_CURRENT_BINARY_DIR}/${target}.${number}.xml")
+            list(APPEND reports "${report}")
+            add_test(NAME ${target}.${number} COMMAND ${runner} "${report}" $<TARGET_FILE:${target}>)
+            set_tests_properties(${target}.${number} PROPERTIES LABELS ${label} FIXTURES_SETUP ${target}
+                ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+        endforeach()
+        # The runner takes the reports as one argument, separated as a search path is.
+        string(REPLACE ";" ":" report "${reports}")
+    else()
+        set(report "${CMAKE_CURRENT_BINARY_DIR}/${target}.xml")
+        add_test(NAME ${target} COMMAND ${runner} "${report}" $<TARGET_FILE:${target}>)
+        set_tests_properties(${target} PROPERTIES LABELS ${label} FIXTURES_SETUP ${target})
+    endif()
+    list(APPEND runner "${report}")
 
     # The discovered tests start the program through the runner instead of wine itself.
     set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${runner})

@@ -18,6 +18,11 @@ process, and CTest still sees each test by name:
       (REPORT with .reruns in place of .xml), which scripts/test-windows.sh prints.
 
 PREFIX is the wine prefix that cmake/wine-run.sh runs the programs in.
+
+A long program runs in shards side by side (GoogleTest's GTEST_TOTAL_SHARDS and
+GTEST_SHARD_INDEX, set by CTest on each shard's run), each keeping a report of its own. A test
+then reads its result from the reports of all shards: REPORT names them all, separated by
+os.pathsep (":"), and the rerun log is the first one's.
 """
 
 import os
@@ -39,7 +44,7 @@ def windows_path(path):
 
 
 def rerun_log(report):
-    return os.path.splitext(report)[0] + ".reruns"
+    return os.path.splitext(report.split(os.pathsep)[0])[0] + ".reruns"
 
 
 def note_rerun(report, line):
@@ -56,15 +61,20 @@ def remove(path):
 
 
 def read_report(report, program):
-    """The test cases of REPORT by full name, or None when there is no report of PROGRAM's
-    current build (an earlier build's report, or a cut one, says nothing of this one)."""
-    try:
-        if os.path.getmtime(report) < os.path.getmtime(program):
-            return None
-        root = ElementTree.parse(report).getroot()
-    except (OSError, ElementTree.ParseError):
-        return None
-    return {case.get("classname") + "." + case.get("name"): case for case in root.iter("testcase")}
+    """The test cases of REPORT (of every shard's report it names) by full name, or None when
+    there is no report of PROGRAM's current build (an earlier build's report, or a cut one,
+    says nothing of this one)."""
+    cases = None
+    for path in report.split(os.pathsep):
+        try:
+            if os.path.getmtime(path) < os.path.getmtime(program):
+                continue
+            root = ElementTree.parse(path).getroot()
+        except (OSError, ElementTree.ParseError):
+            continue
+        cases = cases or {}
+        cases.update({case.get("classname") + "." + case.get("name"): case for case in root.iter("testcase")})
+    return cases
 
 
 def run_all(prefix, report, program):

@@ -2,9 +2,10 @@
 # Builds the static Windows x86-64 libraries of the cross-build into one prefix
 # (default ~/.cache/tessara/mingw-w64): the codecs and image libraries from Debian's own
 # source packages, GoogleTest from /usr/src/googletest, zlib from libz-mingw-w64-dev.
-# The prefix is reused while this script and the toolchain file stay the same, so a
+# Only the libraries are built (no programs, documentation or tests), the packages side by
+# side. The prefix is reused while this script and the toolchain file stay the same, so a
 # second run on the same machine returns at once.
-set -eEuo pipefail
+set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
 prefix=$TSR_MINGW_PREFIX
@@ -61,7 +62,6 @@ fi
 work="$prefix.work"
 rm -rf "$prefix" "$work"
 mkdir -p "$prefix/include" "$prefix/lib/pkgconfig" "$work"
-log="$work/build.log"
 
 # Fetches and unpacks one source package (Debian's patches applied) and prints its folder.
 # The version the Linux build links comes first; a mirror that lacks it gets the next one.
@@ -111,21 +111,25 @@ sed -e "s|^prefix=.*|prefix=$prefix|" -e 's|^libdir=.*|libdir=${prefix}/lib|' \
     -e 's|^sharedlibdir=.*|sharedlibdir=${libdir}|' -e 's|^includedir=.*|includedir=${prefix}/include|' \
     "$mingw/lib/pkgconfig/zlib.pc" >"$prefix/lib/pkgconfig/zlib.pc"
 
-trap 'echo "Windows library build failed; the last lines of $log:" >&2; tail -30 "$log" >&2' ERR
-
-for entry in "${sources[@]}"; do
-    read -r package dev <<<"$entry"
-    echo "  $package"
+# One package: fetched, built and installed into the prefix, with a log of its own.
+build_package() {
+    local package=$1 dev=$2 dir
+    log="$work/$package.log"
+    if [ "$package" = googletest ]; then
+        cp -r /usr/src/googletest "$work/googletest"
+        cmake_build "$work/googletest" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
+        return
+    fi
     dir=$(fetch "$package" "$dev")
     case $package in
         libogg)
             cmake_build "$dir" -DINSTALL_DOCS=OFF ;;
         flac)
-            cmake_build "$dir" -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOCS=OFF \
-                -DINSTALL_MANPAGES=OFF -DWITH_STACK_PROTECTOR=OFF -DWITH_FORTIFY_SOURCE=OFF
+            # Only the C library: JUCE reads FLAC through it.
+            cmake_build "$dir" -DBUILD_CXXLIBS=OFF -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF \
+                -DBUILD_DOCS=OFF -DINSTALL_MANPAGES=OFF -DWITH_STACK_PROTECTOR=OFF -DWITH_FORTIFY_SOURCE=OFF
             # The static library must not be declared dllimport in the code that uses it.
-            sed -i 's|^Cflags: \(.*\)|Cflags: \1 -DFLAC__NO_DLL|' "$prefix/lib/pkgconfig/flac.pc" \
-                "$prefix/lib/pkgconfig/flac++.pc" ;;
+            sed -i 's|^Cflags: \(.*\)|Cflags: \1 -DFLAC__NO_DLL|' "$prefix/lib/pkgconfig/flac.pc" ;;
         libvorbis)
             cmake_build "$dir" ;;
         opus)
@@ -156,12 +160,41 @@ for entry in "${sources[@]}"; do
             cmake_build "$dir" -DGIT_VERSION="${dir##*-}" -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
                 -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_INSTALL_DOCS=OFF ;;
     esac
+}
+
+# The packages build side by side: most of their time is downloads and configure scripts, one
+# process each. A package waits only for the libraries it links (flac and libvorbis for libogg,
+# opusfile for libogg and opus).
+declare -A running
+start() {
+    echo "  $1"
+    (set -e; build_package "$@") &
+    running[$1]=$!
+}
+finished() {
+    local package=$1
+    if ! wait "${running[$package]}"; then
+        echo "The Windows library $package failed to build; the last lines of $work/$package.log:" >&2
+        tail -30 "$work/$package.log" >&2
+        wait
+        exit 1
+    fi
+    unset "running[$package]"
+}
+
+for entry in "${sources[@]}" "googletest -"; do
+    read -r package dev <<<"$entry"
+    case $package in flac | libvorbis | opusfile) continue ;; esac
+    start "$package" "$dev"
+done
+finished libogg
+start flac libflac-dev
+start libvorbis libvorbis-dev
+finished opus
+start opusfile libopusfile-dev
+for package in "${!running[@]}"; do
+    finished "$package"
 done
 
-echo "  googletest"
-cp -r /usr/src/googletest "$work/googletest"
-cmake_build "$work/googletest" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
-
-trap - ERR
 rm -rf "$work"
 echo "$key" >"$stamp"

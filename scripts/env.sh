@@ -8,9 +8,42 @@ export TSR_MINGW_PREFIX=${TSR_MINGW_PREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/tess
 # One cache for every clone on this machine: paths below the source folder hash alike.
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=true
+# JUCE's core module expands __DATE__ and __TIME__ (Time::getCompilationDate, which nothing here
+# calls), which would make it a miss in every build of every configuration.
+case ",${CCACHE_SLOPPINESS:-}," in
+    *,time_macros,*) ;;
+    *) export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}time_macros" ;;
+esac
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
 
+# phase NAME COMMAND...: runs the command and, when TSR_PHASE_LOG names a file (as
+# scripts/test-all.sh sets it), adds a line "NAME<tab>SECONDS<tab>STATUS" to it, so the time of
+# every phase can be listed at the end. The command's exit status passes through.
+phase() {
+    local name=$1 start status=0
+    shift
+    start=$(date +%s)
+    "$@" || status=$?
+    if [ -n "${TSR_PHASE_LOG:-}" ]; then
+        printf '%s\t%s\t%s\n' "$name" "$(($(date +%s) - start))" "$status" >>"$TSR_PHASE_LOG"
+    fi
+    return "$status"
+}
+
+# print_phases FILE: the table of the phases written to FILE, with their sum.
+print_phases() {
+    [ -s "$1" ] || return 0
+    echo
+    echo "Time of each phase:"
+    awk -F '\t' '{ printf "  %-34s %4d:%02d%s\n", $1, $2 / 60, $2 % 60, ($3 == 0 ? "" : "  (failed)") }
+        $1 !~ /alongside/ { total += $2 }
+        END { printf "  %-34s %4d:%02d\n", "sum of the phases in turn", total / 60, total % 60 }' "$1"
+}
+
+# configure_and_build PREFIX [CMAKE ARGS...]: the build folder's two phases, named after PREFIX.
 configure_and_build() {
-    cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
-    cmake --build "$build_dir" -j "$jobs"
+    local prefix=$1
+    shift
+    phase "$prefix configure" cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
+    phase "$prefix build" cmake --build "$build_dir" -j "$jobs"
 }

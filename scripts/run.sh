@@ -5,7 +5,7 @@ set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
 bash "$root/scripts/install-deps.sh"
-configure_and_build
+configure_and_build linux
 
 app="$build_dir/ovrix Tessara"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -5,10 +5,11 @@
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
-bash "$root/scripts/install-deps.sh"
+phase "asan install" bash "$root/scripts/install-deps.sh"
 asan_dir=${TSR_ASAN_BUILD_DIR:-$root/build-asan}
-cmake -S "$root" -B "$asan_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTSR_ASAN=ON -DTSR_BUILD_BENCHMARKS=OFF
-cmake --build "$asan_dir" -j "$jobs" --target tsr_ui_look_tests tsr_ui_editor_tests tsr_ui_overlays_tests \
-    tsr_ui_updatefeed_tests
-ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" \
-    ctest --test-dir "$asan_dir" -j "$jobs" --output-on-failure -L '^ui$' -E '^ui_snapshot' "$@"
+phase "asan configure" cmake -S "$root" -B "$asan_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTSR_ASAN=ON \
+    -DTSR_BUILD_BENCHMARKS=OFF
+phase "asan build" cmake --build "$asan_dir" -j "$jobs" --target tsr_ui_look_tests tsr_ui_editor_tests \
+    tsr_ui_overlays_tests tsr_ui_updatefeed_tests
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+phase "asan test" ctest --test-dir "$asan_dir" -j "$jobs" --output-on-failure -L '^ui$' -E '^ui_snapshot' "$@"

@@ -8,11 +8,14 @@
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
-bash "$root/scripts/install-deps.sh"
+phase "tsan install" bash "$root/scripts/install-deps.sh"
 tsan_dir=${TSR_TSAN_BUILD_DIR:-$root/build-tsan}
-cmake -S "$root" -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTSR_TSAN=ON -DTSR_BUILD_BENCHMARKS=OFF
-cmake --build "$tsan_dir" -j "$jobs" --target tsr_sample_tests tsr_model_tests tsr_midi_tests tsr_engine_tests \
-    tsr_update_tests tsr_manifest tsr_processor_tests tsr_platform_tests
+phase "tsan configure" cmake -S "$root" -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTSR_TSAN=ON \
+    -DTSR_BUILD_BENCHMARKS=OFF
+phase "tsan build" cmake --build "$tsan_dir" -j "$jobs" --target tsr_sample_tests tsr_model_tests tsr_midi_tests \
+    tsr_engine_tests tsr_update_tests tsr_manifest tsr_processor_tests tsr_platform_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
-ctest --test-dir "$tsan_dir" -j "$jobs" --output-on-failure -L '^(sample|model|midi|engine|update)$' -LE '^ui$' "$@"
-ctest --test-dir "$tsan_dir" -j "$jobs" --output-on-failure -R 'Threading\.' -L '^(platform|processor)$' "$@"
+phase "tsan test" ctest --test-dir "$tsan_dir" -j "$jobs" --output-on-failure -L '^(sample|model|midi|engine|update)$' \
+    -LE '^ui$' "$@"
+phase "tsan test processor" ctest --test-dir "$tsan_dir" -j "$jobs" --output-on-failure -R 'Threading\.' \
+    -L '^(platform|processor)$' "$@"

@@ -5,22 +5,22 @@ set -euo pipefail
 source "$(dirname "$0")/env.sh"
 build_dir=${TSR_WIN_BUILD_DIR:-$root/build-win}
 
-bash "$root/scripts/install-deps.sh" windows
-bash "$root/scripts/build-mingw-deps.sh"
-configure_and_build -DCMAKE_TOOLCHAIN_FILE="$root/cmake/MinGW-w64.cmake" \
+phase "windows install" bash "$root/scripts/install-deps.sh" windows
+phase "windows libraries" bash "$root/scripts/build-mingw-deps.sh"
+configure_and_build windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/MinGW-w64.cmake" \
     -DTSR_MINGW_PREFIX="$TSR_MINGW_PREFIX"
 
 # Every run starts from a new wine prefix, so no test sees what an earlier run left; the
 # standalone program's test keeps a prefix of its own beside it, made anew too.
 wine_prefix="$build_dir/wine-prefix"
 rm -rf "$wine_prefix" "$wine_prefix-standalone"
-bash "$root/cmake/wine-run.sh" "$wine_prefix"
+phase "windows wine prefix" bash "$root/cmake/wine-run.sh" "$wine_prefix"
 
 # Each test program runs all its tests in one wine process; a test that failed there runs
 # once more alone (cmake/wine-gtest.py). Those second runs are named here, even when they pass.
 rm -f "$build_dir"/tests/*.reruns
 status=0
-ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure "$@" || status=$?
+phase "windows test" ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure "$@" || status=$?
 for log in "$build_dir"/tests/*.reruns; do
     [ -f "$log" ] || continue
     echo "Run again alone, from $(basename "$log" .reruns):"

@@ -3,6 +3,6 @@
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
-bash "$root/scripts/install-deps.sh"
-configure_and_build
-ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure "$@"
+phase "linux install" bash "$root/scripts/install-deps.sh"
+configure_and_build linux
+phase "linux test" ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure "$@"

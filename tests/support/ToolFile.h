@@ -6,13 +6,6 @@ namespace tsr::test
 {
 
 /** A program of tools/ built beside the tests, e.g. toolFile ("tsr_analyse"). */
-inline juce::File toolFile (const char* name)
-{
-#if JUCE_WINDOWS
-    return juce::File (TSR_TOOLS_DIR).getChildFile (juce::String (name) + ".exe");
-#else
-    return juce::File (TSR_TOOLS_DIR).getChildFile (name);
-#endif
-}
+juce::File toolFile (const char* name);
 
 } // namespace tsr::test

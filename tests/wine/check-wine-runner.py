@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Checks cmake/wine-gtest.py with WineRunnerProbe.cpp, whose outcomes are known: each test
 reports its own outcome by name from the one run of the whole program, a test that failed
-there runs once more alone and is named in the rerun log, and without a report every test
-runs alone.
+there runs once more alone and is named in the rerun log, without a report every test
+runs alone, and a test of a program run in shards reads its result from their reports.
 
 Usage: check-wine-runner.py RUNNER PREFIX PROGRAM WORK_FOLDER
 """
@@ -76,6 +76,21 @@ def check(runner, prefix, program, work):
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     if result.returncode == 0:
         problems.append(f"the run of a missing program passed:\n{result.stdout}")
+
+    # In two shards each report holds only its own tests, and a test finds its result in
+    # whichever of them ran it, without a second run.
+    shards = [os.path.join(work, f"shard.{number}.xml") for number in (1, 2)]
+    for index, shard in enumerate(shards):
+        shard_env = dict(env, GTEST_TOTAL_SHARDS="2", GTEST_SHARD_INDEX=str(index))
+        subprocess.run([sys.executable, runner, prefix, shard, program], env=shard_env,
+                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    for name in ("WineRunnerProbe.Passes", "WineRunnerProbe.Skips"):
+        result = subprocess.run([sys.executable, runner, prefix, os.pathsep.join(shards), program,
+                                 f"--gtest_filter={name}"], env=env, stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, text=True)
+        if result.returncode != 0 or "in the run of every test" not in result.stdout:
+            problems.append(f"{name} from two shards' reports: exit code {result.returncode}:\n"
+                            f"{result.stdout}")
     return problems
 
 
