@@ -163,6 +163,7 @@ public:
     void chooseFilesToPool (int slot);
     void relinkSample (int slot);
     ui::PadGrid& getPadGrid() noexcept { return padGrid; }
+    ui::DisplayPanel& getDisplay() noexcept { return display; }
 
     //==============================================================================
     /** Relabels and enables the bank keys and the bank page keys. */
@@ -297,6 +298,7 @@ private:
         500 ms later, once the sample has had time to arrive. */
     void reopenSampleEditorLater();
     juce::File chooserStartFolder();
+    void setDisplayDropHighlight (bool hint);
     /** The chosen files' full paths; the first one's folder becomes "lastDir". */
     juce::StringArray takeChosenFiles (const juce::Array<juce::File>& files);
     void launchChooser (const juce::String& title, const juce::File& start, bool many,

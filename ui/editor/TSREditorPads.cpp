@@ -268,11 +268,23 @@ void TSREditor::fileDragMove (const juce::StringArray&, int x, int y)
     noteActivity();
     const auto point = padGrid.getLocalPoint (this, juce::Point<int> (x, y));
     padGrid.setDropHoverPad (padGrid.padAt (point));
+    // The display takes files too, for the selected pad, unless the sample editor covers it.
+    setDisplayDropHighlight (display.getBounds().contains (chassis.getLocalPoint (this, juce::Point<int> (x, y)))
+                             && !sampleEditor.isVisible());
 }
 
 void TSREditor::fileDragExit (const juce::StringArray&)
 {
     padGrid.setDropHoverPad (-1);
+    setDisplayDropHighlight (false);
+}
+
+void TSREditor::setDisplayDropHighlight (bool hint)
+{
+    if (display.dropHighlight == hint)
+        return;
+    display.dropHighlight = hint;
+    display.repaint();
 }
 
 void TSREditor::filesDropped (const juce::StringArray& files, int x, int y)
