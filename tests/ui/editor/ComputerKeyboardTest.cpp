@@ -90,6 +90,29 @@ TEST_F (ComputerKeyboard, TheKeyBlockPlaysTheShownBank)
     EXPECT_FALSE (editor.keyPressed (press ('T'))) << "not a key of the block";
 }
 
+TEST_F (ComputerKeyboard, AHeldKeySoundsAndItsReleaseStopsTheSound)
+{
+    // A01 holds a ten-second tone and plays while its trigger is GATE: the voice lasts as long
+    // as the key is held, then fades over its 40 ms release.
+    tsr::test::loadPad (*processor, 0, 441000);
+    processor->padTable.setParam (0, 10, 1.0f);
+    tsr::test::runBlock (*processor);
+    auto& editor = open();
+    machine.keysDown.insert ('Z');
+    ASSERT_TRUE (editor.keyPressed (press ('Z')));
+    float loudest = 0.0f;
+    for (int i = 0; i < 8; ++i)
+        loudest = std::max (loudest, tsr::test::runBlock (*processor));
+    EXPECT_GT (loudest, 0.01f) << "the held key sounds";
+
+    machine.keysDown.clear();
+    editor.keyStateChanged (false);
+    bool silent = false;
+    for (int i = 0; i < 40 && !silent; ++i) // at most 0.46 s of audio, counted in blocks
+        silent = tsr::test::runBlock (*processor) < 1.0e-4f;
+    EXPECT_TRUE (silent) << "the release stops it";
+}
+
 TEST_F (ComputerKeyboard, BracketsStepThePadBanksAndWrap)
 {
     struct Case
