@@ -13,6 +13,7 @@
 #include "snapshot/PageGallery.h"
 #include "snapshot/KeyGallery.h"
 #include "snapshot/LookGallery.h"
+#include "snapshot/MenuSubjects.h"
 #include "snapshot/OverlaySubjects.h"
 #include "snapshot/PadGridSubject.h"
 #include "snapshot/SnapshotSubject.h"
@@ -65,6 +66,8 @@ int main (int argc, char* argv[])
         subjects.push_back (std::move (page));
     for (auto& sampleEditor : tsr::snapshot::sampleEditorSubjects())
         subjects.push_back (std::move (sampleEditor));
+    for (auto& menu : tsr::snapshot::menuSubjects())
+        subjects.push_back (std::move (menu));
 
     juce::String out;
     juce::StringArray chosen;

@@ -360,6 +360,7 @@ TSREditor::TSREditor (TSRProcessor& p)
     bankHitTimes.fill (-1.0e9); // no bank hit yet
     lastActivityTime = ui::EditorEnvironment::current().highResolutionMillis();
 
+    connectBankAndSampleKeys();
     layoutChassis();
     updateBankKeys();
     showPage (settings.getProperty ("panel", 0));
@@ -721,7 +722,6 @@ void TSREditor::ask (const juce::String& title, const juce::String& message, con
     askOverlay.show (title, message, choices, std::move (onChoice));
 }
 
-void TSREditor::showPadMenu (int, juce::Component&) {}
 
 //==============================================================================
 void TSREditor::tick()
@@ -798,13 +798,13 @@ void TSREditor::mouseDown (const juce::MouseEvent&)
 
 bool TSREditor::keyPressed (const juce::KeyPress& key)
 {
-    if (askOverlay.isVisible())
-        return false;
-    return sampleEditor.isVisible() && sampleEditor.handleKey (key);
+    return handleComputerKey (key);
 }
 
-bool TSREditor::keyStateChanged (bool)
+bool TSREditor::keyStateChanged (bool isKeyDown)
 {
+    if (!isKeyDown)
+        releaseComputerKeys();
     return false;
 }
 

@@ -424,6 +424,69 @@ private:
     bool constructed = false;
     std::unique_ptr<ui::EditorEnvironment::Ticker> ticker;
 
+    //==============================================================================
+    // Bank, sample and effect keys, the pad, key and sample-slot menus, and the computer keyboard.
+public:
+    /** Sets the press, LED and drag hooks of the bank row and the sample and effect keys. */
+    void connectBankAndSampleKeys();
+    void pressBankKey (int index);
+    void dragEnterBankKey (int index);
+    void pressBankPage (bool next);
+    void pressAddBank();
+    void pressNewProject();
+    void pressPaste();
+    void pressPadChain();
+    bool bankKeyLit (int index) const;
+
+    /** PLAY WITH FX plays what the FX page edits once; STOP ends it at once. */
+    void playWithFx();
+    void stopAudition();
+    void setInstrumentMode (bool on);
+    void setGlobalPadLight (int mode);
+    ui::FocusTarget keyTuneFocus (int key, bool semitones);
+
+    void showSampleMenu (int position, juce::Component& anchor) override;
+
+    /** A pad's record as a menu saw it when it opened. */
+    struct PadSnapshot
+    {
+        PadRecord record;
+        juce::String displayName;
+    };
+    PadSnapshot takePadSnapshot (int pad);
+    SampleSlot takeSlotSnapshot (int slot);
+    /** The menus, built from what the pad, key or slot holds now; the handlers act on the
+        snapshot taken when the menu opened and do nothing when that has changed since. */
+    juce::PopupMenu buildPadMenu (int pad, const PadSnapshot& snapshot);
+    void handlePadMenuResult (int pad, const PadSnapshot& snapshot, int result);
+    juce::PopupMenu buildKeyMenu (int key);
+    void handleKeyMenuResult (int key, int result);
+    juce::PopupMenu buildSampleMenu (int slot, const SampleSlot& snapshot);
+    void handleSampleMenuResult (int slot, const SampleSlot& snapshot, int result);
+    /** What the rename dialogs do on OK; false when the pad or slot changed meanwhile. */
+    bool renamePad (int pad, const PadSnapshot& snapshot, const juce::String& text);
+    bool renameSample (int slot, const SampleSlot& snapshot, const juce::String& text);
+    /** The open name dialog, if any (it deletes itself when answered). */
+    juce::AlertWindow* getNameDialog() const noexcept { return nameDialog.getComponent(); }
+
+private:
+    bool padChanged (int pad, const PadSnapshot& snapshot);
+    bool slotChanged (int slot, const SampleSlot& snapshot);
+    void relinkPad (int pad);
+    void launchRelinkChooser (const juce::String& storedPath, std::function<void (const juce::File&)> onChosen);
+    void askForName (const juce::String& title, const juce::String& message, const juce::String& initial,
+                     std::function<void (TSREditor&, const juce::String&)> onOk);
+    void clearSelectedPadByKey();
+    bool pressKeyBlock (const juce::KeyPress& key);
+    bool pressCtrlKey (const juce::KeyPress& key);
+    /** keyPressed and keyStateChanged: the computer keyboard as a second pad surface. */
+    bool handleComputerKey (const juce::KeyPress& key);
+    void releaseComputerKeys();
+
+    std::unique_ptr<ui::EditorEnvironment::Ticker> auditionOff;
+    juce::Component::SafePointer<juce::AlertWindow> nameDialog;
+    //==============================================================================
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TSREditor)
 };
 

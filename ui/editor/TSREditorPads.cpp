@@ -389,13 +389,8 @@ void TSREditor::chooseFilesToPool (int slot)
 void TSREditor::relinkSample (int slot)
 {
     const int s = SampleBankTable::clampSlot (slot);
-    const auto path = slotCopy (tsrProcessor.sampleBanks, s).filePath;
-    // A project saved on Windows names its files with backslashes: both separators split.
-    const auto folder = platform::parentPathOf (path);
-    launchChooser ("Locate " + platform::fileNameOf (path),
-                   juce::File::isAbsolutePath (folder) ? juce::File (folder) : chooserStartFolder(), false,
-                   [this, s] (const juce::Array<juce::File>& files)
-                   { tsrProcessor.poolEdits.loadPoolSlot (s, files.getFirst(), false); });
+    launchRelinkChooser (slotCopy (tsrProcessor.sampleBanks, s).filePath,
+                         [this, s] (const juce::File& file) { tsrProcessor.poolEdits.loadPoolSlot (s, file, false); });
 }
 
 } // namespace tsr
