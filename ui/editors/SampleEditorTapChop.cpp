@@ -42,8 +42,13 @@ void SampleEditor::startTapChop()
     tapChopRunning = true;
     processor.samplerEngine.tapChopMode.store (1);
 
-    // The engine keeps its own reference while it plays; the pool's is the editor's loan.
-    processor.assetPool.addAsset (shownAsset);
+    // The engine keeps its own reference while it plays; the pool's is the editor's loan,
+    // given back when the audition ends unless the pool held the sample already.
+    if (!processor.assetPool.holds (shownAsset.get()))
+    {
+        processor.assetPool.addAsset (shownAsset);
+        tapChop.poolLoan = shownAsset;
+    }
 
     EngineCommand command;
     command.kind = EngineCommand::countInAudition;
@@ -149,6 +154,9 @@ void SampleEditor::stopTapChop (bool useEndPoint)
     stop.kind = EngineCommand::auditionStop;
     engine.pushCommand (stop);
     engine.tapChopMode.store (0);
+    if (tapChop.poolLoan != nullptr)
+        processor.assetPool.releaseAsset (tapChop.poolLoan.get());
+    tapChop.poolLoan = nullptr;
     tapChopRunning = false;
     tapChop.started = false;
     tapChop.openPad = -1;

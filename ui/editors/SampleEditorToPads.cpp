@@ -5,6 +5,7 @@
 
 #include "MiniWave.h"
 #include "SampleTimeText.h"
+#include "processor/EditHistory.h"
 #include "processor/TSRProcessor.h"
 #include "ui/look/DragDescriptions.h"
 #include "ui/look/FontSet.h"
@@ -16,6 +17,36 @@ namespace
 {
 constexpr int padParamSourceBpm = 22;
 constexpr int maxBanksForCreate = 26;
+
+/** One pad parameter set to a value, as a step of the transaction that put the slice there, so
+    undoing the slice gives the pad its old tempo back too. */
+class PadParamStep : public juce::UndoableAction
+{
+public:
+    PadParamStep (PadTable& table, int row, int param, float value)
+        : table (table), row (row), param (param), before (table.param (row, param)), after (value)
+    {
+    }
+
+    bool perform() override
+    {
+        table.setParam (row, param, after);
+        return true;
+    }
+
+    bool undo() override
+    {
+        table.setParam (row, param, before);
+        return true;
+    }
+
+    int getSizeInUnits() override { return 1; }
+
+private:
+    PadTable& table;
+    const int row, param;
+    const float before, after;
+};
 } // namespace
 
 void SampleEditor::wireSliceKeys()
@@ -45,8 +76,9 @@ void SampleEditor::putSliceOnPad (int pad, int start, int end, int slice, const 
     processor.padEdits.setPadSample (pad, shownAsset, start, end, slice, name, open);
     const double bpm = sliceSet().bpm;
     if (bpm > 1.0)
-        processor.padTable.setParam (PadTable::clampRow (pad), padParamSourceBpm,
-                                     (float)juce::jlimit (0.0, 300.0, bpm));
+        EditHistory::perform (processor.getUndoManager(),
+                              std::make_unique<PadParamStep> (processor.padTable, PadTable::clampRow (pad),
+                                                              padParamSourceBpm, (float)juce::jlimit (0.0, 300.0, bpm)));
 }
 
 void SampleEditor::assignSlice (int slice, int pad)

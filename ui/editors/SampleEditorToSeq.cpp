@@ -216,10 +216,18 @@ void SampleEditor::writePiecesToSequencer (const std::vector<PieceOnPad>& pieces
     auto* pattern = sequencer.currentPattern();
     if (pattern == nullptr)
         return;
-    pattern->bars.store (bars);
+    const int barsBefore = pattern->bars.exchange (bars);
     for (const int pad : pads)
         pattern->clearLane (pad);
     const auto length = sequencer.patternLengthTicks (beatsPerBar);
+
+    // A shorter pattern hides the later notes of the other pads: they stay stored, and undo
+    // brings the length back, but the user hears of it.
+    bool otherNotesCut = false;
+    for (int lane = 0; lane < numPatternLanes && bars < barsBefore && !otherNotesCut; ++lane)
+        if (!std::binary_search (pads.begin(), pads.end(), lane) && pattern->laneHasEvents (lane))
+            for (const auto& [slot, event] : pattern->laneEvents (lane))
+                otherNotesCut = otherNotesCut || event.start >= length;
 
     int stored = 0, leftOut = 0;
     for (const auto& piece : pieces)
@@ -248,6 +256,9 @@ void SampleEditor::writePiecesToSequencer (const std::vector<PieceOnPad>& pieces
         text << " - " << putOnFree << " slices put on free pads first";
     if (leftOut > 0)
         text << " - " << leftOut << " start after the end of the pattern and were left out";
+    if (otherNotesCut)
+        text << " - the pattern was " << barsBefore << " bars long: notes of other pads after bar " << bars
+             << " stay stored but do not play (Ctrl+Z brings the length back)";
     setStatusText (text + ". PLAY plays them; Ctrl+Z undoes it all.");
     processor.setStatus ("TO SEQ: " + juce::String (stored) + " pieces -> sequencer", 0);
 }
@@ -293,6 +304,7 @@ void SampleEditor::dragMidiOut()
     const auto span = spanOf (pieces);
     const bool bankChannels = processor.midiMapping.channelSelectsBank.load();
     std::vector<MidiExportNote> notes;
+    int withoutNote = 0;
     for (const auto& piece : pieces)
     {
         MidiExportNote note;
@@ -300,6 +312,13 @@ void SampleEditor::dragMidiOut()
         note.note = processor.midiMapping
                         .padNotes[(size_t)(bankChannels ? piece.pad % PadTable::padsPerBank : piece.pad)]
                         .load();
+        // A pad without a note has nothing to play it by in the host: left out, as the pattern
+        // export does, and counted.
+        if (note.note < 0)
+        {
+            ++withoutNote;
+            continue;
+        }
         note.velocity = sequencedVelocity;
         note.start = ticksOf (piece.start - span.first, rate, bpm);
         note.length = std::max (1.0, ticksOf (piece.end - piece.start, rate, bpm));
@@ -323,6 +342,8 @@ void SampleEditor::dragMidiOut()
     text << (int)notes.size() << " pieces as MIDI at " << juce::String (bpm, 2) << " BPM";
     if (notOnPads > 0)
         text << " - " << notOnPads << " of them are not on pads yet (TO SEQ or ALL SLICES TO PADS puts them there)";
+    if (withoutNote > 0)
+        text << " - " << withoutNote << (withoutNote == 1 ? " on a pad" : " on pads") << " without a MIDI note left out";
     setStatusText (text + ". Drop it on a DAW track that plays ovrix Tessara.");
     if (file.existsAsFile())
         EditorEnvironment::current().dragFilesOut ({file.getFullPathName()});

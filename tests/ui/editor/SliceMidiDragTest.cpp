@@ -5,8 +5,13 @@
 // changes.
 #include "SliceTestSupport.h"
 #include "platform/PlatformPaths.h"
+#include "platform/PrivateFiles.h"
 #include "processor/FileJudges.h"
 #include "support/TempFolder.h"
+
+#if !JUCE_WINDOWS
+ #include <sys/stat.h>
+#endif
 
 namespace
 {
@@ -35,7 +40,7 @@ for m in f.tracks[1]:
 class SliceMidiDragTest : public SliceFixture
 {
 protected:
-    SliceMidiDragTest() { tsr::platform::setFolderRootForTesting (temp.getFolder()); }
+    SliceMidiDragTest() { tsr::platform::setFolderRootForTesting (temp.folder()); }
     ~SliceMidiDragTest() override { tsr::platform::setFolderRootForTesting ({}); }
 
     void slicesOnPads (const std::vector<int>& pads)
@@ -142,7 +147,7 @@ TEST_F (SliceMidiDragTest, AnOlderFileIsReplacedAndAFailedWriteDragsNothing)
 {
     show (96000, {48000}, 120.0);
     slicesOnPads ({0, 1});
-    ASSERT_TRUE (expectedFile().getParentDirectory().createDirectory());
+    ASSERT_TRUE (tsr::platform::createPrivateFolder (expectedFile().getParentDirectory()));
     ASSERT_TRUE (expectedFile().replaceWithText ("stale"));
     editor->dragMidiOut();
     TSR_NEEDS_LINUX_JUDGES();
@@ -155,6 +160,22 @@ TEST_F (SliceMidiDragTest, AnOlderFileIsReplacedAndAFailedWriteDragsNothing)
     editor->dragMidiOut();
     EXPECT_EQ (editor->getStatusText(), "Cannot write " + expectedFile().getFullPathName());
     EXPECT_EQ (machine.filesDraggedOut.size(), 1u);
+}
+
+TEST_F (SliceMidiDragTest, AFolderOthersCanReachIsNotWrittenInto)
+{
+#if JUCE_WINDOWS
+    GTEST_SKIP() << "the folder's access list is the platform layer's own test";
+#else
+    show (96000, {48000}, 120.0);
+    slicesOnPads ({0, 1});
+    ASSERT_TRUE (expectedFile().getParentDirectory().createDirectory());
+    ASSERT_EQ (::chmod (expectedFile().getParentDirectory().getFullPathName().toRawUTF8(), 0755), 0);
+    editor->dragMidiOut();
+    EXPECT_EQ (editor->getStatusText(), "Cannot write " + expectedFile().getFullPathName());
+    EXPECT_FALSE (expectedFile().exists());
+    EXPECT_TRUE (machine.filesDraggedOut.empty());
+#endif
 }
 
 TEST_F (SliceMidiDragTest, TheFileLiesInTheUsersOwnTemporaryFolder)

@@ -155,7 +155,7 @@ TEST_F (SlicesToPadsTest, NotEnoughFreePadsOffersWhatCanBeDone)
         {1, 14, 4, {"CREATE 1 BANK", "CHOOSE PADS", "ASSIGN WHAT FITS", "CANCEL"}},
         {1, 12, 24, {"CREATE 2 BANKS", "CHOOSE PADS", "ASSIGN WHAT FITS", "CANCEL"}},
         {25, 25 * 16 - 2, 19, {"CHOOSE PADS", "ASSIGN WHAT FITS", "CANCEL"}}, // 17 missing: 27 banks
-        {25, 25 * 16 - 1, 18, {"CREATE 2 BANKS", "CHOOSE PADS", "ASSIGN WHAT FITS", "CANCEL"}},
+        {24, 24 * 16 - 1, 18, {"CREATE 2 BANKS", "CHOOSE PADS", "ASSIGN WHAT FITS", "CANCEL"}}, // 26 banks
         {26, 26 * 16 - 1, 3, {"CHOOSE PADS", "ASSIGN WHAT FITS", "CANCEL"}},
     };
     for (const auto& c : cases)
