@@ -10,6 +10,7 @@
 
 #include "snapshot/DisplayGallery.h"
 #include "snapshot/EditorSubject.h"
+#include "snapshot/SliceStripSubject.h"
 #include "snapshot/PageGallery.h"
 #include "snapshot/KeyGallery.h"
 #include "snapshot/LookGallery.h"
@@ -68,6 +69,8 @@ int main (int argc, char* argv[])
         subjects.push_back (std::move (sampleEditor));
     for (auto& menu : tsr::snapshot::menuSubjects())
         subjects.push_back (std::move (menu));
+    for (auto& strip : tsr::snapshot::sliceStripSubjects())
+        subjects.push_back (std::move (strip));
 
     juce::String out;
     juce::StringArray chosen;

@@ -20,7 +20,8 @@ foreach(theme color lcd)
             pads pads-slots pads-instrument
             padpage fxdrag fxcolor fxcoloradv fxdelay fxcomp
             sample-chop sample-trim sample-empty
-            bankrow-pads bankrow-slots padmenu slotmenu)
+            bankrow-pads bankrow-slots padmenu slotmenu
+            sample-strip)
         foreach(scale 1 2)
             check_picture("${DIR}/${subject}-${theme}-${scale}x.png")
             math(EXPR count "${count} + 1")

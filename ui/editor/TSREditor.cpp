@@ -733,6 +733,7 @@ void TSREditor::tick()
     followBankHits (now);
     followAutoBank (now);
     followCtrlBankView (now);
+    followEngineReplies();
     followRecordTake();
 
     // Incoming MIDI counts as activity and lights the header's MIDI IN lamp, which the chassis

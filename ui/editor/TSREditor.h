@@ -273,6 +273,8 @@ private:
     void followAutoBank (double now);
     void followCtrlBankView (double now);
     void followRecordTake();
+    // The engine's playhead replies: TAP CHOP cuts, and slot presses in the sample-bank view.
+    void followEngineReplies();
     void followLeds (juce::Component& parent);
     void followClipHold (double now);
     void followTriggers();

@@ -53,22 +53,12 @@ juce::String TSREditor::padBadge (int pad)
         const int k = tsrProcessor.midiMapping.channelSelectsBank.load() ? pad % PadTable::padsPerBank : pad;
         return bulk >= 0 && k == bulk ? "HIT NEXT" : juce::String();
     }
-    return {};
+    return sampleEditor.padBadge (pad);
 }
 
 bool TSREditor::interceptPadPress (int pad)
 {
-    if (!sampleEditor.isVisible())
-        return false;
-    if (!sampleEditor.isTapChopRunning())
-        return false;
-    // The timer hears the playhead's answer and cuts the piece there.
-    EngineCommand query;
-    query.kind = EngineCommand::playheadQuery;
-    query.pad = pad;
-    query.velocity = 1.0f;
-    tsrProcessor.samplerEngine.pushCommand (query);
-    return true;
+    return sampleEditor.isVisible() && sampleEditor.interceptPadPress (pad);
 }
 
 juce::String TSREditor::instrumentKeyLabel (int key)
@@ -147,9 +137,11 @@ void TSREditor::pressSampleSlot (int position)
 }
 
 //==============================================================================
-void TSREditor::dropSliceOnPad (int, int)
+void TSREditor::dropSliceOnPad (int slice, int pad)
 {
-    // Slices are cut by the sample editor, which assigns them itself; hidden, it has none.
+    // Slices are cut by the sample editor; hidden, it has none to give.
+    if (sampleEditor.isVisible())
+        sampleEditor.assignSlice (slice, pad);
 }
 
 void TSREditor::dropRegionOnPad (int fromPad, int toPad)
