@@ -22,14 +22,20 @@ struct EditorBench
     tsr::ui::EditorEnvironment::ScopedEnvironment installed{machine};
     std::unique_ptr<tsr::TSRProcessor> processor = std::make_unique<tsr::TSRProcessor>();
 
-    /** The whole window painted at a pixel scale into a new image, as a peer paints it. */
+    /** The whole window painted at a pixel scale into a new image, as a peer paints it: the
+        plug-in wrappers and the standalone window hold the editor inside a component of
+        their own, so the editor is a child of what the peer paints. */
     static juce::Image paintFrame (juce::Component& editor, float pixelScale)
     {
+        juce::Component window;
+        window.setSize (editor.getWidth(), editor.getHeight());
+        window.addAndMakeVisible (editor);
         juce::Image frame (juce::Image::ARGB, (int)std::ceil ((float)editor.getWidth() * pixelScale),
                            (int)std::ceil ((float)editor.getHeight() * pixelScale), true);
         juce::Graphics g (frame);
         g.addTransform (juce::AffineTransform::scale (pixelScale));
-        editor.paintEntireComponent (g, false);
+        window.paintEntireComponent (g, false);
+        window.removeChildComponent (&editor);
         return frame;
     }
 
@@ -78,12 +84,16 @@ void BM_EditorRepaint (benchmark::State& state)
 {
     EditorBench bench;
     auto editor = bench.open (1.0f);
+    juce::Component window;
+    window.setSize (editor->getWidth(), editor->getHeight());
+    window.addAndMakeVisible (*editor);
     juce::Image frame (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
     for (auto _ : state)
     {
         juce::Graphics g (frame);
-        editor->paintEntireComponent (g, false);
+        window.paintEntireComponent (g, false);
     }
+    window.removeChildComponent (editor.get());
 }
 BENCHMARK (BM_EditorRepaint)->Unit (benchmark::kMillisecond)->UseRealTime();
 } // namespace
