@@ -39,10 +39,10 @@ struct Case
 TEST (SharedReliefTest, PanelsAlikeDrawOneRelief)
 {
     const juce::Rectangle<int> bounds (0, 0, 240, 150);
-    constexpr std::array<Case, 4> cases{{{1.0f, {0, 0, 240, 150}, true},
-                                         {1.5f, {0, 0, 240, 150}, false},
-                                         {1.0f, {0, 0, 250, 150}, false},
-                                         {1.0f, {5, 0, 240, 150}, false}}};
+    const std::array<Case, 4> cases{{{1.0f, {0, 0, 240, 150}, true},
+                                     {1.5f, {0, 0, 240, 150}, false},
+                                     {1.0f, {0, 0, 250, 150}, false},
+                                     {1.0f, {5, 0, 240, 150}, false}}};
     for (const auto& c : cases)
     {
         PanelCache first, second;
