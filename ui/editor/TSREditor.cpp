@@ -41,6 +41,7 @@ TSREditor::TSREditor (TSRProcessor& p)
 
     tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 650);
     setWantsKeyboardFocus (true); // a click on the body lets the computer keyboard play pads
+    keepFaceAsPicture();
 
     addAndMakeVisible (chassis);
     chassis.setBounds (0, 0, chassisWidth, chassisHeight);

@@ -306,6 +306,10 @@ private:
     void launchChooser (const juce::String& title, const juce::File& start, bool many,
                         std::function<void (const juce::Array<juce::File>&)> onChosen);
 
+    // Drawing speed: the whole face kept as one picture between repaints.
+    /** Keeps the face as one picture, redrawn only where a repaint was asked for. */
+    void keepFaceAsPicture();
+
     /** The page area of the chassis, whose top line names the edited pad or chain. */
     static juce::Rectangle<int> pageArea() { return {20, 548, 856, 290}; }
 
