@@ -11,6 +11,7 @@
 #include "snapshot/DisplayGallery.h"
 #include "snapshot/EditorSubject.h"
 #include "snapshot/PageGallery.h"
+#include "snapshot/MidiProjectGallery.h"
 #include "snapshot/KeyGallery.h"
 #include "snapshot/LookGallery.h"
 #include "snapshot/OverlaySubjects.h"
@@ -62,6 +63,8 @@ int main (int argc, char* argv[])
     for (auto& pads : tsr::snapshot::padGridGallery())
         subjects.push_back (std::move (pads));
     for (auto& page : tsr::snapshot::pageGallery())
+        subjects.push_back (std::move (page));
+    for (auto& page : tsr::snapshot::midiProjectGallery())
         subjects.push_back (std::move (page));
     for (auto& sampleEditor : tsr::snapshot::sampleEditorSubjects())
         subjects.push_back (std::move (sampleEditor));
