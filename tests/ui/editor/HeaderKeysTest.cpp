@@ -3,6 +3,7 @@
 // theme hooks resize the editor and move the LCD key.
 
 #include "MidiProjectSupport.h"
+#include "OnScreen.h"
 #include "ui/look/LookSettings.h"
 
 #include <array>
@@ -11,7 +12,7 @@ namespace tsr::test
 {
 namespace
 {
-struct HeaderKeysTest : EditorFixture
+struct HeaderKeyPresses : EditorFixture
 {
     ScopedUserFolders folders;
 
@@ -32,7 +33,7 @@ struct HeaderKeysTest : EditorFixture
 };
 } // namespace
 
-TEST_F (HeaderKeysTest, PolyFollowsTheHostsParameterWithoutAClick)
+TEST_F (HeaderKeyPresses, PolyFollowsTheHostsParameterWithoutAClick)
 {
     open();
     auto* poly = processor->getParamState().getParameter ("global_poly");
@@ -48,7 +49,7 @@ TEST_F (HeaderKeysTest, PolyFollowsTheHostsParameterWithoutAClick)
                key ("CLIP GUARD").getToggleState());
 }
 
-TEST_F (HeaderKeysTest, MidiOutWritesTheEngineFlagAndItsLedShowsIt)
+TEST_F (HeaderKeyPresses, MidiOutWritesTheEngineFlagAndItsLedShowsIt)
 {
     open();
     click (key ("MIDI OUT"));
@@ -58,7 +59,7 @@ TEST_F (HeaderKeysTest, MidiOutWritesTheEngineFlagAndItsLedShowsIt)
     EXPECT_FALSE (key ("MIDI OUT").isLedLit());
 }
 
-TEST_F (HeaderKeysTest, KeysStartsOnWithoutTheSettingAndWritesIt)
+TEST_F (HeaderKeyPresses, KeysStartsOnWithoutTheSettingAndWritesIt)
 {
     open();
     EXPECT_TRUE (editor->getKeysKey().getToggleState());
@@ -68,7 +69,7 @@ TEST_F (HeaderKeysTest, KeysStartsOnWithoutTheSettingAndWritesIt)
     EXPECT_FALSE (editor->getKeysKey().isLedLit());
 }
 
-TEST_F (HeaderKeysTest, LcdTwiceReturnsToColor)
+TEST_F (HeaderKeyPresses, LcdTwiceReturnsToColor)
 {
     open();
     click (editor->getLcdKey());
@@ -81,7 +82,7 @@ TEST_F (HeaderKeysTest, LcdTwiceReturnsToColor)
     EXPECT_FALSE (editor->getLcdKey().isLedLit());
 }
 
-TEST_F (HeaderKeysTest, TheProjectPagesThemeMovesTheLcdKey)
+TEST_F (HeaderKeyPresses, TheProjectPagesThemeMovesTheLcdKey)
 {
     open();
     editor->getProjectPanel().screenStepper.setIndex (1, juce::sendNotification);
@@ -89,7 +90,7 @@ TEST_F (HeaderKeysTest, TheProjectPagesThemeMovesTheLcdKey)
     EXPECT_TRUE (editor->getLcdKey().getToggleState());
 }
 
-TEST_F (HeaderKeysTest, ScalesFromTheProjectPageAreClamped)
+TEST_F (HeaderKeyPresses, ScalesFromTheProjectPageAreClamped)
 {
     struct Case
     {
@@ -107,7 +108,7 @@ TEST_F (HeaderKeysTest, ScalesFromTheProjectPageAreClamped)
 }
 
 // Without a stored scale the editor picks one for the screen; UI SIZE shows that one.
-TEST_F (HeaderKeysTest, UiSizeShowsTheScaleTheEditorChose)
+TEST_F (HeaderKeyPresses, UiSizeShowsTheScaleTheEditorChose)
 {
     struct Case
     {
@@ -115,15 +116,19 @@ TEST_F (HeaderKeysTest, UiSizeShowsTheScaleTheEditorChose)
         const char* shown;
     };
     constexpr std::array cases{Case{1920, 1080, "100%"}, Case{1280, 800, "80%"}, Case{1024, 700, "70%"}};
+    TSR_SKIP_WITHOUT_WINDOWS();
     for (const auto& c : cases)
     {
         machine.display = juce::Rectangle<int> (0, 0, c.screenWidth, c.screenHeight);
         open();
         ASSERT_FALSE (settings().hasProperty ("scale"));
         editor->showPage (4);
-        machine.advance (100.0);
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+        machine.tick();
         const auto& size = editor->getProjectPanel().sizeStepper;
         EXPECT_EQ (size.getChoices()[size.getIndex()], c.shown) << c.screenWidth;
+        editor->removeFromDesktop();
         editor.reset();
     }
 }

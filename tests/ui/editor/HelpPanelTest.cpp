@@ -11,7 +11,9 @@ namespace tsr::test
 {
 namespace
 {
-using Fixture = PageFixture<ui::HelpPanel>;
+struct HelpPanelPage : PageFixture<ui::HelpPanel>
+{
+};
 }
 
 TEST (HelpEntryTest, GestureAndDescriptionJoinAsPrinted)
@@ -37,7 +39,7 @@ TEST (HelpEntryTest, GestureAndDescriptionJoinAsPrinted)
     }
 }
 
-TEST_F (Fixture, ShortColumnsLeaveOutWholeEntries)
+TEST_F (HelpPanelPage, ShortColumnsLeaveOutWholeEntries)
 {
     struct Case
     {
@@ -59,7 +61,7 @@ TEST_F (Fixture, ShortColumnsLeaveOutWholeEntries)
     EXPECT_EQ (panel->entriesShown (3), 4);
 }
 
-TEST_F (Fixture, KeysShareTheRowAndANarrowPageGivesTheFirstKeyAll)
+TEST_F (HelpPanelPage, KeysShareTheRowAndANarrowPageGivesTheFirstKeyAll)
 {
     struct Case
     {
@@ -78,7 +80,7 @@ TEST_F (Fixture, KeysShareTheRowAndANarrowPageGivesTheFirstKeyAll)
     }
 }
 
-TEST_F (Fixture, KeysAskForTheirAboutPage)
+TEST_F (HelpPanelPage, KeysAskForTheirAboutPage)
 {
     click (panel->aboutKey); // no hook yet: nothing
     juce::Array<int> pages;

@@ -3,6 +3,7 @@
 // the binding then does its work, and it survives saving and restoring the plug-in state.
 
 #include "MidiProjectSupport.h"
+#include "OnScreen.h"
 #include "ui/panels/MidiPanel.h"
 
 namespace tsr::test
@@ -27,18 +28,21 @@ struct MidiLearnEndToEnd : EditorFixture
 
 TEST_F (MidiLearnEndToEnd, ALearntButtonSelectsItsBankAndSurvivesTheState)
 {
+    TSR_SKIP_WITHOUT_WINDOWS();
     processor->padTable.setNumBanks (4);
     auto& editor = open();
     editor.showPage (3);
+    editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor.setVisible (true);
     auto* page = dynamic_cast<ui::MidiPanel*> (editor.getPage (3));
     ASSERT_NE (page, nullptr);
-    machine.advance (100.0);
+    machine.tick();
 
     click (*page->learnKeys[4]); // BANK C
     EXPECT_EQ (processor->getStatus().text, "MIDI LEARN: Bank C - move / press a control now.");
     sendControlChange (*processor, 3, 22, 127);
     EXPECT_EQ (processor->padTable.getActiveBank(), 0); // the learning message only teaches
-    machine.advance (100.0);
+    machine.tick();
     EXPECT_EQ (processor->getStatus().text, "MIDI learned.");
     ASSERT_EQ (page->getRows().size(), 1u);
     EXPECT_EQ (page->getRows()[0].second.sourceName(), "CC 22 ch3");
@@ -49,7 +53,6 @@ TEST_F (MidiLearnEndToEnd, ALearntButtonSelectsItsBankAndSurvivesTheState)
 
     juce::MemoryBlock state;
     processor->getStateInformation (state);
-    editor.getProjectPanel(); // the editor stays open while the state is taken
     TSRProcessor restored;
     restored.prepareToPlay (48000.0, 256);
     restored.setStateInformation (state.getData(), (int)state.getSize());
@@ -57,6 +60,7 @@ TEST_F (MidiLearnEndToEnd, ALearntButtonSelectsItsBankAndSurvivesTheState)
     restored.padTable.setActiveBank (0);
     sendControlChange (restored, 3, 22, 127);
     EXPECT_EQ (restored.padTable.getActiveBank(), 2);
+    editor.removeFromDesktop();
 }
 
 } // namespace tsr::test

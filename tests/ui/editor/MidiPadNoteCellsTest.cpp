@@ -11,7 +11,9 @@ namespace tsr::test
 {
 namespace
 {
-using Fixture = PageFixture<ui::MidiPanel>;
+struct MidiPadNoteCells : PageFixture<ui::MidiPanel>
+{
+};
 
 juce::MouseEvent pressAt (juce::Component& c, juce::Point<int> at, juce::ModifierKeys mods)
 {
@@ -31,14 +33,14 @@ void rightClick (ui::MidiPanel& panel, int cell)
         pressAt (panel, panel.cellBounds (cell).getCentre(), juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier)));
 }
 
-struct CellsTest : Fixture
+struct MidiCells : MidiPadNoteCells
 {
     void SetUp() override { panel->setBounds (0, 0, 844, 260); }
     int note (int pad) const { return processor.midiMapping.padNotes[(size_t)pad].load(); }
 };
 } // namespace
 
-TEST_F (CellsTest, CellsStandLikeThePadGridWithPadOneBottomLeft)
+TEST_F (MidiCells, CellsStandLikeThePadGridWithPadOneBottomLeft)
 {
     EXPECT_GT (panel->cellBounds (0).getY(), panel->cellBounds (12).getY());
     EXPECT_EQ (panel->cellBounds (0).getX(), panel->cellBounds (12).getX());
@@ -46,14 +48,14 @@ TEST_F (CellsTest, CellsStandLikeThePadGridWithPadOneBottomLeft)
     EXPECT_EQ (panel->cellAt (panel->cellBounds (5).getCentre()), 5);
 }
 
-TEST_F (CellsTest, RightClickRestoresTheDefaultNote)
+TEST_F (MidiCells, RightClickRestoresTheDefaultNote)
 {
     struct Case
     {
         int bank, cell, before, after;
     };
-    // Pad 92 (F13) would need note 128: it has none by default.
-    constexpr std::array cases{Case{0, 0, 70, 36}, Case{0, 15, -1, 51}, Case{5, 11, 40, -1}, Case{5, 12, 60, -1},
+    // Pad 91 (F12) has note 127; pad 92 (F13) would need 128: it has none by default.
+    constexpr std::array cases{Case{0, 0, 70, 36}, Case{0, 15, -1, 51}, Case{5, 11, 40, 127}, Case{5, 12, 60, -1},
                                Case{5, 10, -1, 126}};
     for (const auto& c : cases)
     {
@@ -66,7 +68,7 @@ TEST_F (CellsTest, RightClickRestoresTheDefaultNote)
     }
 }
 
-TEST_F (CellsTest, WheelStepsByTheSignOfTheVerticalMovement)
+TEST_F (MidiCells, WheelStepsByTheSignOfTheVerticalMovement)
 {
     struct Case
     {
@@ -87,7 +89,7 @@ TEST_F (CellsTest, WheelStepsByTheSignOfTheVerticalMovement)
     }
 }
 
-TEST_F (CellsTest, TakingAnotherPadsNoteSwapsThem)
+TEST_F (MidiCells, TakingAnotherPadsNoteSwapsThem)
 {
     // A02 takes A05's note 40 by the wheel from 39; A05 receives A02's old note.
     processor.midiMapping.setPadNote (1, 39);
@@ -97,7 +99,7 @@ TEST_F (CellsTest, TakingAnotherPadsNoteSwapsThem)
     EXPECT_EQ (note (4), 39);
 }
 
-TEST_F (CellsTest, ALeftClickStartsThePadNoteLearnAndSaysSo)
+TEST_F (MidiCells, ALeftClickStartsThePadNoteLearnAndSaysSo)
 {
     processor.padTable.setActiveBank (1);
     processor.midiMapping.startBindingLearn ({MidiMapping::TargetKind::action, 1, 0}, MidiMapping::Mode::absolute);
@@ -108,7 +110,7 @@ TEST_F (CellsTest, ALeftClickStartsThePadNoteLearnAndSaysSo)
     EXPECT_EQ (status(), "Play the MIDI note for pad B03 (wheel = change, right-click = default).");
 }
 
-TEST_F (CellsTest, ChannelChoosesBankShowsBankAWhateverBankIsActive)
+TEST_F (MidiCells, ChannelChoosesBankShowsBankAWhateverBankIsActive)
 {
     processor.padTable.setNumBanks (4);
     processor.padTable.setActiveBank (2);

@@ -12,7 +12,9 @@ namespace tsr::test
 {
 namespace
 {
-using Fixture = PageFixture<ui::MidiPanel>;
+struct MidiPanelRefresh : PageFixture<ui::MidiPanel>
+{
+};
 
 MidiMapping::Binding ccBinding (int controller, int param)
 {
@@ -28,7 +30,7 @@ void completeLearn (MidiMapping& mapping, int controller, int param)
 }
 } // namespace
 
-TEST_F (Fixture, AProjectLoadMovesEveryControlWithinOneRefresh)
+TEST_F (MidiPanelRefresh, AProjectLoadMovesEveryControlWithinOneRefresh)
 {
     panel->refresh();
     MidiMapping other;
@@ -61,7 +63,7 @@ TEST_F (Fixture, AProjectLoadMovesEveryControlWithinOneRefresh)
     }
 }
 
-TEST_F (Fixture, LockedLocksThePadSelectedThen)
+TEST_F (MidiPanelRefresh, LockedLocksThePadSelectedThen)
 {
     services.selected = 21;
     panel->keysPadStepper.setIndex (1, juce::sendNotification);
@@ -75,7 +77,7 @@ TEST_F (Fixture, LockedLocksThePadSelectedThen)
     EXPECT_EQ (processor.midiMapping.keysPad.load(), 40);
 }
 
-TEST_F (Fixture, ModeAndChannelWriteTheMapping)
+TEST_F (MidiPanelRefresh, ModeAndChannelWriteTheMapping)
 {
     panel->midiModeStepper.setIndex (1, juce::sendNotification);
     panel->inputChannelStepper.setIndex (0, juce::sendNotification);
@@ -100,7 +102,7 @@ TEST (MidiPanelFirstRefresh, NeverAnnouncesALearnMadeBefore)
     EXPECT_EQ (panel.getRows().size(), 1u);
 }
 
-TEST_F (Fixture, LearnsAreAnnouncedOncePerBurst)
+TEST_F (MidiPanelRefresh, LearnsAreAnnouncedOncePerBurst)
 {
     struct Case
     {
@@ -122,7 +124,7 @@ TEST_F (Fixture, LearnsAreAnnouncedOncePerBurst)
     }
 }
 
-TEST_F (Fixture, TheListFollowsBindingsReplacedByAsManyOthers)
+TEST_F (MidiPanelRefresh, TheListFollowsBindingsReplacedByAsManyOthers)
 {
     processor.midiMapping.addBinding (ccBinding (20, 3));
     processor.midiMapping.addBinding (ccBinding (21, 4));
@@ -140,7 +142,7 @@ TEST_F (Fixture, TheListFollowsBindingsReplacedByAsManyOthers)
     EXPECT_EQ (panel->getRows()[1].second.number, 71);
 }
 
-TEST_F (Fixture, DefaultsEmptiesTheListWithoutAnnouncingALearn)
+TEST_F (MidiPanelRefresh, DefaultsEmptiesTheListWithoutAnnouncingALearn)
 {
     completeLearn (processor.midiMapping, 20, 3);
     panel->refresh();
@@ -157,7 +159,7 @@ TEST_F (Fixture, DefaultsEmptiesTheListWithoutAnnouncingALearn)
     EXPECT_TRUE (processor.samplerEngine.midiOut.load()); // MIDI OUT keeps its value
 }
 
-TEST_F (Fixture, RemoveTakesTheSelectedRowAtOnce)
+TEST_F (MidiPanelRefresh, RemoveTakesTheSelectedRowAtOnce)
 {
     processor.midiMapping.addBinding (ccBinding (20, 3));
     processor.midiMapping.addBinding (ccBinding (21, 4));
@@ -171,7 +173,7 @@ TEST_F (Fixture, RemoveTakesTheSelectedRowAtOnce)
     EXPECT_EQ (panel->getRows().size(), 1u);
 }
 
-TEST_F (Fixture, LearnKeysArmTheirActionAndCancelLearnEndsEveryLearn)
+TEST_F (MidiPanelRefresh, LearnKeysArmTheirActionAndCancelLearnEndsEveryLearn)
 {
     for (size_t i = 0; i < ui::MidiPanel::learnKeyTable.size(); ++i)
     {
@@ -196,7 +198,7 @@ TEST_F (Fixture, LearnKeysArmTheirActionAndCancelLearnEndsEveryLearn)
     EXPECT_FALSE (panel->cancelLearnKey.isEnabled());
 }
 
-TEST_F (Fixture, ToggleKeysWriteWhatTheyShow)
+TEST_F (MidiPanelRefresh, ToggleKeysWriteWhatTheyShow)
 {
     click (panel->followBankKey);
     EXPECT_TRUE (processor.midiMapping.followBank.load());

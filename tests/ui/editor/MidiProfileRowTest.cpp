@@ -11,7 +11,9 @@ namespace tsr::test
 {
 namespace
 {
-using Fixture = PageFixture<ui::MidiPanel>;
+struct MidiProfileRow : PageFixture<ui::MidiPanel>
+{
+};
 
 juce::StringArray listed (ui::MidiPanel& panel)
 {
@@ -29,7 +31,7 @@ void choose (ui::MidiPanel& panel, const juce::String& name)
 }
 } // namespace
 
-TEST_F (Fixture, BuildingThePanelListsTheBuiltInProfiles)
+TEST_F (MidiProfileRow, BuildingThePanelListsTheBuiltInProfiles)
 {
     EXPECT_EQ (listed (*panel), juce::StringArray ({"Arturia MiniLab 3 (starter)", "Default (notes 36-51)"}));
     EXPECT_EQ (panel->profileChooser.getText(), "");
@@ -57,7 +59,7 @@ TEST (MidiProfileBuiltIns, AUsersProfileNamedLikeABuiltInSurvivesBuildingThePane
     EXPECT_TRUE (folders.profiles().getChildFile ("Arturia MiniLab 3 (starter).ovrixmap").existsAsFile());
 }
 
-TEST_F (Fixture, SaveAsMakesALegalFileNameAndKeepsTheTypedNameInTheStatus)
+TEST_F (MidiProfileRow, SaveAsMakesALegalFileNameAndKeepsTheTypedNameInTheStatus)
 {
     struct Case
     {
@@ -76,14 +78,16 @@ TEST_F (Fixture, SaveAsMakesALegalFileNameAndKeepsTheTypedNameInTheStatus)
         panel->saveProfileAs (c.typed);
         EXPECT_EQ (status(), c.status) << c.typed;
         if (juce::String (c.file).isNotEmpty())
+        {
             EXPECT_TRUE (folders.profiles().getChildFile (c.file).existsAsFile()) << c.typed;
+        }
     }
     EXPECT_TRUE (listed (*panel).contains ("ABC"));
     EXPECT_EQ (folders.profiles().findChildFiles (juce::File::findFiles, false, "*.ovrixmap").size(), 4);
     EXPECT_EQ (panel->profileChooser.getText(), ""); // a new profile is not chosen by itself
 }
 
-TEST_F (Fixture, TheSaveDialogSavesUnderTheTypedName)
+TEST_F (MidiProfileRow, TheSaveDialogSavesUnderTheTypedName)
 {
     click (panel->saveAsKey);
     auto* dialog = panel->getSaveDialog();
@@ -100,7 +104,7 @@ TEST_F (Fixture, TheSaveDialogSavesUnderTheTypedName)
     EXPECT_EQ (status(), "Profile saved: Pads only");
 }
 
-TEST_F (Fixture, SaveThenLoadRoundTripsTheWholeMapping)
+TEST_F (MidiProfileRow, SaveThenLoadRoundTripsTheWholeMapping)
 {
     auto& mapping = processor.midiMapping;
     mapping.playMode.store (2);
@@ -118,7 +122,7 @@ TEST_F (Fixture, SaveThenLoadRoundTripsTheWholeMapping)
     EXPECT_EQ (mapping.writeState().toXmlString(), saved);
 }
 
-TEST_F (Fixture, LoadingAFileWithoutBindingsLeavesNone)
+TEST_F (MidiProfileRow, LoadingAFileWithoutBindingsLeavesNone)
 {
     panel->saveProfileAs ("Empty");
     processor.midiMapping.addBinding ({MidiMapping::Source::controlChange, -1, 20, MidiMapping::Mode::absolute,
@@ -128,7 +132,7 @@ TEST_F (Fixture, LoadingAFileWithoutBindingsLeavesNone)
     EXPECT_TRUE (processor.midiMapping.bindings().empty());
 }
 
-TEST_F (Fixture, ADamagedOrMissingFileLeavesTheMappingUnchanged)
+TEST_F (MidiProfileRow, ADamagedOrMissingFileLeavesTheMappingUnchanged)
 {
     processor.midiMapping.midiThru.store (true);
     const auto before = processor.midiMapping.writeState().toXmlString();
@@ -148,7 +152,7 @@ TEST_F (Fixture, ADamagedOrMissingFileLeavesTheMappingUnchanged)
     EXPECT_EQ (status(), "Profile not found or damaged: Broken.ovrixmap");
 }
 
-TEST_F (Fixture, LoadAndDeleteWithNothingChosenDoNothing)
+TEST_F (MidiProfileRow, LoadAndDeleteWithNothingChosenDoNothing)
 {
     processor.setStatus ("idle");
     click (panel->loadKey);
@@ -157,7 +161,7 @@ TEST_F (Fixture, LoadAndDeleteWithNothingChosenDoNothing)
     EXPECT_TRUE (services.calls.isEmpty());
 }
 
-TEST_F (Fixture, DeleteAsksThenRemovesTheFile)
+TEST_F (MidiProfileRow, DeleteAsksThenRemovesTheFile)
 {
     panel->saveProfileAs ("Old");
     choose (*panel, "Old");
@@ -171,7 +175,7 @@ TEST_F (Fixture, DeleteAsksThenRemovesTheFile)
     EXPECT_FALSE (listed (*panel).contains ("Old"));
 }
 
-TEST_F (Fixture, AnUnwritableFolderIsReported)
+TEST_F (MidiProfileRow, AnUnwritableFolderIsReported)
 {
     // Blocking the write by permissions does not work for every user, so a folder stands where
     // the file would go.

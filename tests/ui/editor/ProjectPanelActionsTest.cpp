@@ -12,7 +12,9 @@ namespace tsr::test
 {
 namespace
 {
-using Fixture = PageFixture<ui::ProjectPanel>;
+struct ProjectPanelActions : PageFixture<ui::ProjectPanel>
+{
+};
 
 bool hasSample (TSRProcessor& p, int pad)
 {
@@ -20,7 +22,7 @@ bool hasSample (TSRProcessor& p, int pad)
 }
 } // namespace
 
-TEST_F (Fixture, ClearBankAndOneUndoRestoresAllSixteenPads)
+TEST_F (ProjectPanelActions, ClearBankAndOneUndoRestoresAllSixteenPads)
 {
     processor.padTable.setNumBanks (2);
     processor.padTable.setActiveBank (1);
@@ -46,9 +48,10 @@ TEST_F (Fixture, ClearBankAndOneUndoRestoresAllSixteenPads)
         EXPECT_TRUE (hasSample (processor, p)) << p;
 }
 
-TEST_F (Fixture, ResampleOnTheLastPadAsksNoFreePadThenUsesTheNewBank)
+TEST_F (ProjectPanelActions, ResampleOnTheLastPadAsksNoFreePadThenUsesTheNewBank)
 {
-    // Bank A with free pads before the selected last pad, none after it.
+    // Bank A alone, with free pads before the selected last pad, none after it.
+    processor.padTable.setNumBanks (1);
     loadPad (processor, 15);
     services.selected = 15;
     click (panel->resampleKey);
@@ -62,15 +65,16 @@ TEST_F (Fixture, ResampleOnTheLastPadAsksNoFreePadThenUsesTheNewBank)
     EXPECT_EQ (processor.getStatus().text, "Resampled A16 -> B01");
 }
 
-TEST_F (Fixture, ResampleOnAnEmptyLastPadStillAsksAndTheProcessorRefuses)
+TEST_F (ProjectPanelActions, ResampleOnAnEmptyLastPadStillAsksAndTheProcessorRefuses)
 {
+    processor.padTable.setNumBanks (1);
     services.selected = 15;
     click (panel->resampleKey);
     services.reply (0);
     EXPECT_EQ (processor.getStatus().text, "Nothing to resample on A16");
 }
 
-TEST_F (Fixture, RunningJobDisablesTheJobKeysAndOnlyMissingPadsEnableRelink)
+TEST_F (ProjectPanelActions, RunningJobDisablesTheJobKeysAndOnlyMissingPadsEnableRelink)
 {
     panel->refresh();
     EXPECT_FALSE (panel->relinkKey.isEnabled());
@@ -100,14 +104,15 @@ TEST_F (Fixture, RunningJobDisablesTheJobKeysAndOnlyMissingPadsEnableRelink)
     EXPECT_FALSE (panel->addBankKey.isEnabled());
 }
 
-TEST_F (Fixture, AddBankAddsTheNextBank)
+TEST_F (ProjectPanelActions, AddBankAddsTheNextBank)
 {
+    processor.padTable.setNumBanks (1);
     click (panel->addBankKey);
     EXPECT_EQ (processor.padTable.getNumBanks(), 2);
     EXPECT_EQ (status(), "Bank B created");
 }
 
-TEST_F (Fixture, ExportPadWritesTheChosenRateAndDepth)
+TEST_F (ProjectPanelActions, ExportPadWritesTheChosenRateAndDepth)
 {
     loadPad (processor, 6, 8820);
     services.selected = 6;
@@ -137,7 +142,7 @@ TEST_F (Fixture, ExportPadWritesTheChosenRateAndDepth)
 #endif
 }
 
-TEST_F (Fixture, ExportOfAnEmptyPadSaysSoAfterTheChooser)
+TEST_F (ProjectPanelActions, ExportOfAnEmptyPadSaysSoAfterTheChooser)
 {
     services.selected = 9;
     click (panel->exportKey);
@@ -145,7 +150,7 @@ TEST_F (Fixture, ExportOfAnEmptyPadSaysSoAfterTheChooser)
     EXPECT_EQ (status(), "Nothing to export on A10");
 }
 
-TEST_F (Fixture, ACancelledChooserChangesNothing)
+TEST_F (ProjectPanelActions, ACancelledChooserChangesNothing)
 {
     processor.setStatus ("idle");
     for (auto* key : {&panel->exportKey, &panel->collectKey})

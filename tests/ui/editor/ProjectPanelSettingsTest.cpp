@@ -28,7 +28,9 @@ struct Built
     }
 };
 
-using Fixture = PageFixture<ui::ProjectPanel>;
+struct ProjectPanelSettings : PageFixture<ui::ProjectPanel>
+{
+};
 } // namespace
 
 TEST (ProjectPanelInitialValues, StoredValuesShowAsTheNearestChoice)
@@ -69,12 +71,14 @@ TEST (ProjectPanelInitialValues, StoredValuesShowAsTheNearestChoice)
             {"padLight", &panel->padLightStepper}, {"exportDry", &panel->fxStepper}};
         for (const auto& [property, stepper] : steppers)
             if (juce::String (property) == c.property)
+            {
                 EXPECT_EQ (stepper->getChoices()[stepper->getIndex()], c.shown)
                     << c.property << " = " << c.value.toString();
+            }
     }
 }
 
-TEST_F (Fixture, SteppersStoreWhatTheRenderAndDisplayRead)
+TEST_F (ProjectPanelSettings, SteppersStoreWhatTheRenderAndDisplayRead)
 {
     auto& ui = processor.getUiState();
     struct Case
@@ -102,7 +106,7 @@ TEST_F (Fixture, SteppersStoreWhatTheRenderAndDisplayRead)
     EXPECT_EQ (processor.getUndoManager().getNumActionsInCurrentTransaction(), 0);
 }
 
-TEST_F (Fixture, DisplaySettingsCallTheEditorsHooks)
+TEST_F (ProjectPanelSettings, DisplaySettingsCallTheEditorsHooks)
 {
     juce::StringArray heard;
     panel->onThemeChange = [&heard] (bool lcd) { heard.add ("theme " + juce::String ((int)lcd)); };
@@ -117,14 +121,14 @@ TEST_F (Fixture, DisplaySettingsCallTheEditorsHooks)
     ui::setPadLightMode (0);
 }
 
-TEST_F (Fixture, PadLightFollowsAChangeMadeElsewhere)
+TEST_F (ProjectPanelSettings, PadLightFollowsAChangeMadeElsewhere)
 {
     processor.getUiState().setProperty ("padLight", 1, nullptr);
     panel->refresh();
     EXPECT_EQ (panel->padLightStepper.getIndex(), 1);
 }
 
-TEST_F (Fixture, ToggleKeysStoreTheirState)
+TEST_F (ProjectPanelSettings, ToggleKeysStoreTheirState)
 {
     auto& ui = processor.getUiState();
     const std::pair<ui::HardwareButton*, const char*> keys[]{{&panel->keyboardKey, "keyboard"},
@@ -141,7 +145,7 @@ TEST_F (Fixture, ToggleKeysStoreTheirState)
     }
 }
 
-TEST_F (Fixture, MacroKeysUnassignTheirMacro)
+TEST_F (ProjectPanelSettings, MacroKeysUnassignTheirMacro)
 {
     processor.setMacroTarget (5, 0, 0);
     EXPECT_NE (processor.macroTargetName (5), "unassigned");

@@ -14,7 +14,7 @@ namespace tsr::test
 {
 namespace
 {
-struct RelinkTest : PageFixture<ui::ProjectPanel>
+struct ProjectRelink : PageFixture<ui::ProjectPanel>
 {
     void makeMissing (int pad, const juce::String& path)
     {
@@ -37,23 +37,41 @@ struct RelinkTest : PageFixture<ui::ProjectPanel>
         return file;
     }
 
-    /** Clicks RELINK MISSING..., picks the library and waits for the walk's answer. */
-    void relink()
+    /** Clicks RELINK MISSING... and picks the library. */
+    void startRelink()
     {
         panel->refresh();
         click (panel->relinkKey);
         ASSERT_FALSE (machine.chooserRequests().empty());
         EXPECT_EQ (machine.chooserRequests().back().title, "Find missing samples in...");
         ASSERT_TRUE (machine.answerChooser ({library.folder()}));
-        ASSERT_TRUE (pumpMessagesUntil ([this] { return status().contains ("found") || status().startsWith ("Relinking"); },
-                                        120000));
+    }
+
+    /** Waits for the walk to end and returns the status its answer sets. The answer is posted
+        before the job ends; the loads it starts post their own statuses only once it has run, so
+        a call posted now runs after the answer and before any of them. */
+    juce::String relinkAnswer()
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 120000;
+        while (processor.getJobState().busy.load() && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (1);
+        juce::String seen;
+        juce::MessageManager::callAsync ([this, &seen] { seen = status(); });
+        EXPECT_TRUE (runPostedMessages());
+        return seen;
+    }
+
+    juce::String relink()
+    {
+        startRelink();
+        return relinkAnswer();
     }
 
     TempFolder library;
 };
 } // namespace
 
-TEST_F (RelinkTest, StoredPathsOfEitherSeparatorFindTheirFileByName)
+TEST_F (ProjectRelink, StoredPathsOfEitherSeparatorFindTheirFileByName)
 {
     struct Case
     {
@@ -68,13 +86,12 @@ TEST_F (RelinkTest, StoredPathsOfEitherSeparatorFindTheirFileByName)
         put (cases[i].found);
         makeMissing ((int)i, cases[i].stored);
     }
-    relink();
-    EXPECT_EQ (status(), "Relinking 3 file(s)...");
+    EXPECT_EQ (relink(), "Relinking 3 file(s)...");
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ (padPath ((int)i), library.file (cases[i].found).getFullPathName()) << cases[i].stored;
 }
 
-TEST_F (RelinkTest, NamesMatchLiterallyNotAsWildcards)
+TEST_F (ProjectRelink, NamesMatchLiterallyNotAsWildcards)
 {
 #if JUCE_WINDOWS
     GTEST_SKIP() << "'*' and '?' cannot be part of a Windows file name";
@@ -90,30 +107,28 @@ TEST_F (RelinkTest, NamesMatchLiterallyNotAsWildcards)
 #endif
 }
 
-TEST_F (RelinkTest, NothingFoundSaysSo)
+TEST_F (ProjectRelink, NothingFoundSaysSo)
 {
     put ("other.wav");
     makeMissing (4, "/old/kick.wav");
-    relink();
-    EXPECT_EQ (status(), "No missing files found in that folder.");
+    EXPECT_EQ (relink(), "No missing files found in that folder.");
     EXPECT_EQ (padPath (4), "/old/kick.wav");
 }
 
-TEST_F (RelinkTest, MissingSlotsAreRelinkedToo)
+TEST_F (ProjectRelink, MissingSlotsAreRelinkedToo)
 {
     put ("deep/er/gone.wav");
     fillSlot (processor, 7, "gone", LoadState::fileMissing);
     makeMissing (0, "/old/kick.wav");
     put ("kick.wav");
-    relink();
-    EXPECT_EQ (status(), "Relinking 2 file(s)...");
+    EXPECT_EQ (relink(), "Relinking 2 file(s)...");
     const juce::ScopedLock sl (processor.sampleBanks.getLock());
     EXPECT_EQ (processor.sampleBanks.slot (7).filePath, library.file ("deep/er/gone.wav").getFullPathName());
 }
 
 // Twenty thousand files in a hundred folders, two of them named like the missing file: the walk
 // runs as the processor's job, so the click returns at once and the first one found wins.
-TEST_F (RelinkTest, ALargeFolderIsWalkedOnceOffTheMessageThread)
+TEST_F (ProjectRelink, ALargeFolderIsWalkedOnceOffTheMessageThread)
 {
     for (int f = 0; f < 100; ++f)
     {
@@ -127,13 +142,11 @@ TEST_F (RelinkTest, ALargeFolderIsWalkedOnceOffTheMessageThread)
     makeMissing (0, "/old/wanted.wav");
     makeMissing (1, "C:\\old\\wanted.wav");
 
-    panel->refresh();
-    click (panel->relinkKey);
-    ASSERT_TRUE (machine.answerChooser ({library.folder()}));
+    startRelink();
     // The walk has not answered yet: its answer comes through the message loop.
     EXPECT_EQ (padPath (0), "/old/wanted.wav");
     EXPECT_EQ (processor.getJobName(), "Relinking missing files");
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return status().startsWith ("Relinking "); }, 120000));
+    EXPECT_EQ (relinkAnswer(), "Relinking 2 file(s)...");
     EXPECT_EQ (padPath (0), library.file ("f010/wanted.wav").getFullPathName());
     EXPECT_EQ (padPath (1), library.file ("f010/wanted.wav").getFullPathName());
 }
