@@ -371,57 +371,45 @@ void ProjectPanel::resized()
         return juce::Rectangle<int> (r.getX() + 12, r.getY() + 17, std::max (r.getWidth() - 24, 0),
                                      std::max (r.getHeight() - 17, 0));
     };
-    const auto keyPair = [] (juce::Rectangle<int> area, int height, HardwareButton& first, int firstWidth,
-                             HardwareButton& second, int secondWidth)
+    // Places controls left to right in a row of the area, each up to its width, gap apart.
+    const auto placeRow = [] (juce::Rectangle<int> area, int height, int gap,
+                              std::initializer_list<std::pair<juce::Component*, int>> items)
     {
         RowCursor row{area.getX(), area.getRight()};
         const int h = std::max (0, std::min (height, area.getHeight()));
-        const int a = row.take (firstWidth);
-        first.setBounds (a, area.getY(), row.width (a), h);
-        const int b = row.take (secondWidth, 8);
-        second.setBounds (b, area.getY(), row.width (b), h);
+        int g = 0;
+        for (const auto& [component, width] : items)
+        {
+            const int x = row.take (width, g);
+            component->setBounds (x, area.getY(), row.width (x), h);
+            g = gap;
+        }
+    };
+    // The row of keys below a row of steppers: 4 px down, up to 36 px high.
+    const auto belowSteppers = [] (juce::Rectangle<int> area, int top)
+    {
+        area.removeFromTop (top);
+        area.removeFromTop (std::min (4, area.getHeight()));
+        return area;
     };
 
-    keyPair (content (banks), sections[banks].getHeight() - 22, addBankKey, 112, clearBankKey, 120);
-    keyPair (content (sampleFiles), sections[sampleFiles].getHeight() - 22, collectKey, 170, relinkKey, 156);
+    placeRow (content (banks), sections[banks].getHeight() - 22, 8, {{&addBankKey, 112}, {&clearBankKey, 120}});
+    placeRow (content (sampleFiles), sections[sampleFiles].getHeight() - 22, 8, {{&collectKey, 170}, {&relinkKey, 156}});
 
-    {
-        auto area = content (render);
-        const int top = std::min (46, area.getHeight());
-        RowCursor row{area.getX(), area.getRight()};
-        const int rate = row.take (104);
-        rateStepper.setBounds (rate, area.getY(), row.width (rate), top);
-        const int bits = row.take (84, 6);
-        bitsStepper.setBounds (bits, area.getY(), row.width (bits), top);
-        const int fx = row.take (104, 6);
-        fxStepper.setBounds (fx, area.getY(), row.width (fx), top);
-        area.removeFromTop (top);
-        area.removeFromTop (std::min (4, area.getHeight()));
-        keyPair (area, 36, exportKey, 146, resampleKey, 124);
-    }
-    {
-        auto area = content (displayInput);
-        const int top = std::min (46, area.getHeight());
-        RowCursor row{area.getX(), area.getRight()};
-        const int screen = row.take (104);
-        screenStepper.setBounds (screen, area.getY(), row.width (screen), top);
-        const int size = row.take (96, 6);
-        sizeStepper.setBounds (size, area.getY(), row.width (size), top);
-        const int light = row.take (104, 6);
-        padLightStepper.setBounds (light, area.getY(), row.width (light), top);
-        const int colour = row.take (72, 6);
-        colourKey.setBounds (colour, area.getY() + std::min (14, top), row.width (colour), std::max (top - 14, 0));
-        area.removeFromTop (top);
-        area.removeFromTop (std::min (4, area.getHeight()));
-        const int h = std::min (36, area.getHeight());
-        const int w = std::max ((area.getWidth() - 16) / 3, 0);
-        RowCursor keys{area.getX(), area.getRight()};
-        for (auto* key : {&keyboardKey, &hitSelectsKey, &idleLightsKey})
-        {
-            const int x = keys.take (w, key == &keyboardKey ? 0 : 8);
-            key->setBounds (x, area.getY(), keys.width (x), h);
-        }
-    }
+    const auto renderArea = content (render);
+    const int renderTop = std::min (46, renderArea.getHeight());
+    placeRow (renderArea, renderTop, 6, {{&rateStepper, 104}, {&bitsStepper, 84}, {&fxStepper, 104}});
+    placeRow (belowSteppers (renderArea, renderTop), 36, 8, {{&exportKey, 146}, {&resampleKey, 124}});
+
+    const auto displayArea = content (displayInput);
+    const int displayTop = std::min (46, displayArea.getHeight());
+    placeRow (displayArea, displayTop, 6,
+              {{&screenStepper, 104}, {&sizeStepper, 96}, {&padLightStepper, 104}, {&colourKey, 72}});
+    colourKey.setBounds (colourKey.getBounds().withTrimmedTop (std::min (14, displayTop)));
+    const auto keysArea = belowSteppers (displayArea, displayTop);
+    const int keyWidth = std::max ((keysArea.getWidth() - 16) / 3, 0);
+    placeRow (keysArea, 36, 8, {{&keyboardKey, keyWidth}, {&hitSelectsKey, keyWidth}, {&idleLightsKey, keyWidth}});
+
     for (int i = 0; i < macroKeys.size(); ++i)
     {
         const auto row = macroRow (sections[hostMacros], i);
