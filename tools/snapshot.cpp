@@ -12,6 +12,7 @@
 #include "snapshot/EditorSubject.h"
 #include "snapshot/SliceStripSubject.h"
 #include "snapshot/PageGallery.h"
+#include "snapshot/MidiProjectGallery.h"
 #include "snapshot/KeyGallery.h"
 #include "snapshot/LookGallery.h"
 #include "snapshot/MenuSubjects.h"
@@ -64,6 +65,8 @@ int main (int argc, char* argv[])
     for (auto& pads : tsr::snapshot::padGridGallery())
         subjects.push_back (std::move (pads));
     for (auto& page : tsr::snapshot::pageGallery())
+        subjects.push_back (std::move (page));
+    for (auto& page : tsr::snapshot::midiProjectGallery())
         subjects.push_back (std::move (page));
     for (auto& sampleEditor : tsr::snapshot::sampleEditorSubjects())
         subjects.push_back (std::move (sampleEditor));

@@ -21,7 +21,8 @@ foreach(theme color lcd)
             padpage fxdrag fxcolor fxcoloradv fxdelay fxcomp
             sample-chop sample-trim sample-empty
             bankrow-pads bankrow-slots padmenu slotmenu
-            sample-strip)
+            sample-strip
+            midipage projectpage helppage)
         foreach(scale 1 2)
             check_picture("${DIR}/${subject}-${theme}-${scale}x.png")
             math(EXPR count "${count} + 1")

@@ -180,6 +180,7 @@ TSREditor::TSREditor (TSRProcessor& p)
     };
     projectPanel->onScaleChange = [this] (float s) { setEditorScale (s); };
     projectPanel->onPadLightChange = [this] (int) { padGrid.repaint(); };
+    connectHeaderKeys();
 
     // Transport and tempo.
     for (auto* key : {&recKey, &overdubKey, &stopKey, &playKey, &fromStartKey, &tapTempoKey, &clickKey})

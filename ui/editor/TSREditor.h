@@ -286,6 +286,8 @@ private:
     void paintPadInfo (juce::Graphics& g);
     void layoutChassis();
     void openAbout (int page);
+    // Header keys and the PROJECT page's hooks (TSREditorHeader.cpp).
+    void connectHeaderKeys();
     void openUpdateOverlay();
     /** Starts the one automatic update check and offers its result once. */
     void offerUpdate();
