@@ -15,6 +15,7 @@
 #include "snapshot/LookGallery.h"
 #include "snapshot/OverlaySubjects.h"
 #include "snapshot/PadGridSubject.h"
+#include "snapshot/SeqSubjects.h"
 #include "snapshot/SnapshotSubject.h"
 #include "snapshot/WidgetGallery.h"
 #include "ui/look/LookSettings.h"
@@ -65,6 +66,8 @@ int main (int argc, char* argv[])
         subjects.push_back (std::move (page));
     for (auto& sampleEditor : tsr::snapshot::sampleEditorSubjects())
         subjects.push_back (std::move (sampleEditor));
+    for (auto& seq : tsr::snapshot::seqSubjects())
+        subjects.push_back (std::move (seq));
 
     juce::String out;
     juce::StringArray chosen;
