@@ -21,7 +21,10 @@ struct PageServices : ui::EditorServices
     void addRefreshable (ui::Refreshable*) override {}
     void removeRefreshable (ui::Refreshable*) override {}
     bool isMidiLearnTarget (int) override { return false; }
-    void ask (const juce::String&, const juce::String&, const juce::StringArray&, std::function<void (int)>) override {}
+    void ask (const juce::String&, const juce::String&, const juce::StringArray&,
+              std::function<void (int)>) override
+    {
+    }
     void showPadMenu (int, juce::Component&) override {}
     juce::String fxChainName() override { return "PAD A01"; }
 

@@ -37,16 +37,18 @@ void drumPattern (TSRProcessor& p)
 juce::MouseEvent mouseOn (juce::Component& c, juce::Point<float> at, juce::Point<float> down, int mods)
 {
     return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at,
-                             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | mods), 0.0f, 0.0f, 0.0f,
-                             0.0f, 0.0f, &c, &c, juce::Time(), down, juce::Time(), 1, at != down);
+                             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | mods), 0.0f, 0.0f,
+                             0.0f, 0.0f, 0.0f, &c, &c, juce::Time(), down, juce::Time(), 1, at != down);
 }
 
 /** Selects two notes, the second with SHIFT, each by a press and a release. */
 void selectTwo (ui::NoteGrid& grid)
 {
-    for (auto [beat, lane, mods] : {std::tuple{1.05, 1, 0}, std::tuple{3.05, 1, (int)juce::ModifierKeys::shiftModifier}})
+    for (auto [beat, lane, mods] :
+         {std::tuple{1.05, 1, 0}, std::tuple{3.05, 1, (int)juce::ModifierKeys::shiftModifier}})
     {
-        const juce::Point<float> p (grid.beatToX (beat), grid.noteArea().getY() + ((float)lane + 0.5f) * grid.laneHeight());
+        const juce::Point<float> p (grid.beatToX (beat),
+                                    grid.noteArea().getY() + ((float)lane + 0.5f) * grid.laneHeight());
         grid.mouseDown (mouseOn (grid, p, p, mods));
         grid.mouseUp (mouseOn (grid, p, p, mods));
     }
@@ -85,7 +87,8 @@ std::vector<SnapshotSubject> seqSubjects()
                  grid.refresh();
                  return shown;
              }},
-            {"seqlayer", 856, 776, []
+            {"seqlayer", 856, 776,
+             []
              {
                  auto shown = std::make_unique<LayerOnProcessor>();
                  shown->setBounds (0, 0, 856, 776);

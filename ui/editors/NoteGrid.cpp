@@ -14,10 +14,11 @@ namespace tsr::ui
 NoteGrid::NoteGrid (EditorServices& s) : services (s)
 {
     setWantsKeyboardFocus (true);
-    setTooltip ("Click: a new note (SNAP on: on the grid, ALT: exactly there). Drag a note: move it in time or "
-                "onto another pad, its right edge: length, SHIFT+drag: copy, double-click / Del: delete. Wheel on "
-                "a note: velocity. Ctrl+drag: select several, Ctrl+A: all, Ctrl+D: duplicate. Wheel: scroll, "
-                "Ctrl+wheel: zoom. Right-click: more.\nClick a pad name to select and hear it.");
+    setTooltip (
+        "Click: a new note (SNAP on: on the grid, ALT: exactly there). Drag a note: move it in time or "
+        "onto another pad, its right edge: length, SHIFT+drag: copy, double-click / Del: delete. Wheel on "
+        "a note: velocity. Ctrl+drag: select several, Ctrl+A: all, Ctrl+D: duplicate. Wheel: scroll, "
+        "Ctrl+wheel: zoom. Right-click: more.\nClick a pad name to select and hear it.");
     services.addRefreshable (this);
 }
 
@@ -218,7 +219,7 @@ NoteGrid::Hit NoteGrid::hitTestNote (juce::Point<float> p) const
 {
     Hit hit;
     auto* store = pattern();
-    if (store == nullptr || ! noteArea().contains (p))
+    if (store == nullptr || !noteArea().contains (p))
         return hit;
     const int lane = yToLane (p.y);
     const int pad = bank() * 16 + lane;
@@ -226,13 +227,14 @@ NoteGrid::Hit NoteGrid::hitTestNote (juce::Point<float> p) const
     for (auto it = events.rbegin(); it != events.rend(); ++it)
     {
         const auto box = noteBounds (lane, it->second).expanded (1.5f, 0.0f);
-        if (! box.contains (p))
+        if (!box.contains (p))
             continue;
         hit.found = true;
         hit.pad = pad;
         hit.slot = it->first;
         hit.note = it->second;
-        hit.rightEdge = box.getWidth() > 8.0f && p.x >= box.getRight() - std::min (7.0f, 0.35f * box.getWidth());
+        hit.rightEdge =
+            box.getWidth() > 8.0f && p.x >= box.getRight() - std::min (7.0f, 0.35f * box.getWidth());
         break;
     }
     return hit;
@@ -317,7 +319,7 @@ void NoteGrid::beginEdit (const juce::String& name)
 
 void NoteGrid::endEdit()
 {
-    if (! editOpen)
+    if (!editOpen)
         return;
     editOpen = false;
     lastVelocityEditTime = 0.0;
@@ -420,7 +422,8 @@ void NoteGrid::refresh()
     {
         const auto before = selection.size();
         selection.erase (std::remove_if (selection.begin(), selection.end(),
-                                         [this] (const SelectedNote& n) { return wordAt (n.pad, n.slot) != n.word; }),
+                                         [this] (const SelectedNote& n)
+                                         { return wordAt (n.pad, n.slot) != n.word; }),
                          selection.end());
         if (selection.size() != before)
             dirty = true;
@@ -550,8 +553,8 @@ void NoteGrid::paintNoteArea (juce::Graphics& g, juce::Rectangle<float> area)
     g.setColour (screen[2].interpolatedWith (screen[0], 0.4f));
     for (double beat = std::floor (viewStart); beat < std::ceil (viewEnd); beat += 1.0)
         if (((long long)beat & 1) == 1)
-            g.fillRect (juce::Rectangle<float>::leftTopRightBottom (beatToX (beat), area.getY(), beatToX (beat + 1.0),
-                                                                     area.getBottom()));
+            g.fillRect (juce::Rectangle<float>::leftTopRightBottom (beatToX (beat), area.getY(),
+                                                                    beatToX (beat + 1.0), area.getBottom()));
     const int selectedPad = services.selectedPad();
     if (selectedPad / 16 == bank())
     {
@@ -580,7 +583,7 @@ void NoteGrid::paintNoteArea (juce::Graphics& g, juce::Rectangle<float> area)
     {
         g.setColour (screen[0].withAlpha (0.7f));
         g.fillRect (juce::Rectangle<float>::leftTopRightBottom (std::max (end, area.getX()), area.getY(),
-                                                                 area.getRight(), area.getBottom()));
+                                                                area.getRight(), area.getBottom()));
     }
 
     if (auto* store = pattern())
@@ -634,7 +637,7 @@ void NoteGrid::paintNoteArea (juce::Graphics& g, juce::Rectangle<float> area)
                 }
             }
         }
-    if (dragMode == dragRubberBand && ! rubberBand.isEmpty())
+    if (dragMode == dragRubberBand && !rubberBand.isEmpty())
     {
         g.setColour (screen[5].withAlpha (0.14f));
         g.fillRect (rubberBand);
@@ -648,7 +651,7 @@ void NoteGrid::paintBubble (juce::Graphics& g, juce::Rectangle<float> area)
     if (wheelTime <= 0.0 || wheelPad / 16 != bank())
         return;
     const auto word = wordAt (wheelPad, wheelSlot);
-    if (! isValidWord (word))
+    if (!isValidWord (word))
         return;
     const auto& screen = ThemePalette::screen();
     const auto note = unpackEvent (word);

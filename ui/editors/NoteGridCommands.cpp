@@ -52,7 +52,7 @@ void NoteGrid::nudgeSelection (int ticks, int lanes)
         addToSelection (pad, slot);
     }
     endEdit();
-    if (! selection.empty())
+    if (!selection.empty())
         showNoteStatus (selection.front().pad, unpackEvent (selection.front().word));
     repaint();
 }
@@ -104,7 +104,7 @@ void NoteGrid::quantize()
     for (const auto& [pad, slot] : targets)
     {
         const auto word = wordAt (pad, slot);
-        if (! isValidWord (word))
+        if (!isValidWord (word))
             continue;
         auto note = unpackEvent (word);
         int q = snapTicks (note.start, false);
@@ -127,13 +127,13 @@ void NoteGrid::setSelectedVelocity (int velocity)
 {
     if (selection.empty())
         return;
-    if (! editOpen || lastVelocityEditTime == 0.0)
+    if (!editOpen || lastVelocityEditTime == 0.0)
         beginEdit ("Note velocity");
     lastVelocityEditTime = now();
     for (const auto& n : selection)
     {
         const auto word = wordAt (n.pad, n.slot);
-        if (! isValidWord (word))
+        if (!isValidWord (word))
             continue;
         auto note = unpackEvent (word);
         note.velocity = juce::jlimit (1, 127, velocity);
@@ -197,7 +197,7 @@ void NoteGrid::toggleMuteSelected()
         return;
     bool mute = false;
     for (const auto& n : selection)
-        if (const auto word = wordAt (n.pad, n.slot); isValidWord (word) && ! unpackEvent (word).muted)
+        if (const auto word = wordAt (n.pad, n.slot); isValidWord (word) && !unpackEvent (word).muted)
             mute = true;
     beginEdit (mute ? "Mute notes" : "Unmute notes");
     for (const auto& n : selection)
@@ -228,11 +228,12 @@ juce::PopupMenu NoteGrid::buildNoteMenu (int pad, int slot)
     const bool several = selection.size() > 1;
     juce::PopupMenu menu;
     menu.addSectionHeader (several ? juce::String ((int)selection.size()) + " NOTES"
-                                   : "NOTE " + padCode (pad) + "  AT " + positionText (note.start, beatsPerBar()));
+                                   : "NOTE " + padCode (pad) + "  AT " +
+                                         positionText (note.start, beatsPerBar()));
     menu.addItem (1, several ? "Mute / unmute them" : note.muted ? "Unmute" : "Mute");
     juce::PopupMenu velocities;
     for (int v : velocityItems)
-        velocities.addItem (velocityBase + v, juce::String (v), true, ! several && note.velocity == v);
+        velocities.addItem (velocityBase + v, juce::String (v), true, !several && note.velocity == v);
     menu.addSubMenu ("Velocity", velocities);
     menu.addItem (2, "Quantize (onto the " + gridDivisionNames()[division()] + " grid)");
     menu.addItem (3, "Duplicate after it (Ctrl+D)");
@@ -287,29 +288,31 @@ void NoteGrid::handleEmptyMenuResult (int pad, int result)
 
 void NoteGrid::showNoteMenu (int pad, int slot)
 {
-    if (! isSelected (pad, slot))
+    if (!isSelected (pad, slot))
     {
         selection.clear();
         addToSelection (pad, slot);
     }
     juce::Component::SafePointer<NoteGrid> self (this);
-    buildNoteMenu (pad, slot).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
-                                             [self] (int result)
-                                             {
-                                                 if (self != nullptr && result > 0)
-                                                     self->handleNoteMenuResult (result);
-                                             });
+    buildNoteMenu (pad, slot).showMenuAsync (
+        juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
+        [self] (int result)
+        {
+            if (self != nullptr && result > 0)
+                self->handleNoteMenuResult (result);
+        });
 }
 
 void NoteGrid::showEmptyMenu (int pad)
 {
     juce::Component::SafePointer<NoteGrid> self (this);
-    buildEmptyMenu (pad).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
-                                        [self, pad] (int result)
-                                        {
-                                            if (self != nullptr && result > 0)
-                                                self->handleEmptyMenuResult (pad, result);
-                                        });
+    buildEmptyMenu (pad).showMenuAsync (
+        juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
+        [self, pad] (int result)
+        {
+            if (self != nullptr && result > 0)
+                self->handleEmptyMenuResult (pad, result);
+        });
 }
 
 } // namespace tsr::ui

@@ -17,7 +17,7 @@ constexpr int minimumFreeLength = 60;
 
 bool snapping (const NoteGrid& grid, const juce::ModifierKeys& mods)
 {
-    return grid.snap && ! mods.isAltDown();
+    return grid.snap && !mods.isAltDown();
 }
 
 // One memory for every grid of the process: the setting is the user's, not a grid's.
@@ -35,7 +35,8 @@ void NoteGrid::mouseMove (const juce::MouseEvent& e)
     if (e.position.x < labelWidth() && e.position.y >= area.getY())
         cursor = juce::MouseCursor::PointingHandCursor;
     else if (const auto hit = hitTestNote (e.position); hit.found)
-        cursor = hit.rightEdge ? juce::MouseCursor::LeftRightResizeCursor : juce::MouseCursor::DraggingHandCursor;
+        cursor =
+            hit.rightEdge ? juce::MouseCursor::LeftRightResizeCursor : juce::MouseCursor::DraggingHandCursor;
     else if (area.contains (e.position))
         cursor = juce::MouseCursor::CrosshairCursor;
     setMouseCursor (cursor);
@@ -65,9 +66,10 @@ void NoteGrid::mouseDown (const juce::MouseEvent& e)
     {
         dragMode = dragScrollbar;
         const auto track = trackBounds();
-        if (! thumbBounds().expanded (0.0f, 4.0f).contains (p))
+        if (!thumbBounds().expanded (0.0f, 4.0f).contains (p))
         {
-            viewStart = patternBeats() * (p.x - track.getX()) / std::max (track.getWidth(), 1.0f) - viewLength / 2.0;
+            viewStart =
+                patternBeats() * (p.x - track.getX()) / std::max (track.getWidth(), 1.0f) - viewLength / 2.0;
             followDefaultView = false;
             clampView();
             repaint();
@@ -81,7 +83,7 @@ void NoteGrid::mouseDown (const juce::MouseEvent& e)
         dragStartView = viewStart;
         return;
     }
-    if (! area.contains (p))
+    if (!area.contains (p))
         return;
 
     const auto hit = hitTestNote (p);
@@ -96,12 +98,12 @@ void NoteGrid::mouseDown (const juce::MouseEvent& e)
     }
     pressBeat = xToBeat (p.x);
     pressLane = yToLane (p.y);
-    if (e.mods.isCommandDown() && ! hit.found)
+    if (e.mods.isCommandDown() && !hit.found)
     {
         services.markCtrlUsed();
         dragMode = dragRubberBand;
         rubberBand = {};
-        if (! e.mods.isShiftDown())
+        if (!e.mods.isShiftDown())
             selection.clear();
         rubberBandBase = selection;
         repaint();
@@ -117,7 +119,7 @@ void NoteGrid::mouseDown (const juce::MouseEvent& e)
             copyMode = true;
             wasSelected = isSelected (pad, slot);
         }
-        else if (! isSelected (pad, slot))
+        else if (!isSelected (pad, slot))
             selection.clear();
         addToSelection (pad, slot);
     }
@@ -127,7 +129,8 @@ void NoteGrid::mouseDown (const juce::MouseEvent& e)
         const double ticks = juce::jlimit (0.0, patternBeats(), pressBeat) * ticksPerBeat;
         int start = snapping (*this, e.mods) ? snapTicks (ticks, true) : (int)ticks;
         start = juce::jlimit (0, std::max (length - 1, 0), start);
-        const NoteEvent note{start, newNoteLength > 0 ? newNoteLength : model().ticksPerStep(), newVelocity, false};
+        const NoteEvent note{start, newNoteLength > 0 ? newNoteLength : model().ticksPerStep(), newVelocity,
+                             false};
         pad = bank() * 16 + pressLane;
         slot = addNote (pad, note);
         if (slot < 0)
@@ -145,13 +148,13 @@ void NoteGrid::mouseDown (const juce::MouseEvent& e)
     for (const auto& selected : selection)
     {
         const auto word = wordAt (selected.pad, selected.slot);
-        if (! isValidWord (word))
+        if (!isValidWord (word))
             continue;
         if (selected.pad == pad && selected.slot == slot)
             anchorItem = (int)dragItems.size();
         dragItems.push_back ({selected.pad, unpackEvent (word), selected.pad, selected.slot});
     }
-    dragMode = hit.found && hit.rightEdge && ! newNoteAdded ? dragLength : dragMove;
+    dragMode = hit.found && hit.rightEdge && !newNoteAdded ? dragLength : dragMove;
     const auto anchorNote = unpackEvent (wordAt (pad, slot));
     previewPad = pad;
     services.processor().padEdits.padNoteOn (pad, (float)anchorNote.velocity / 127.0f, 0);
@@ -183,7 +186,8 @@ void NoteGrid::mouseDrag (const juce::MouseEvent& e)
     {
         rubberBand = juce::Rectangle<float> (pressPosition, e.position).getIntersection (noteArea());
         selection = rubberBandBase;
-        if (auto* store = pattern(); store != nullptr && rubberBand.getWidth() > 0 && rubberBand.getHeight() > 0)
+        if (auto* store = pattern();
+            store != nullptr && rubberBand.getWidth() > 0 && rubberBand.getHeight() > 0)
             for (int lane = 0; lane < 16; ++lane)
                 for (const auto& [slot, note] : store->laneEvents (bank() * 16 + lane))
                     if (noteBounds (lane, note).intersects (rubberBand))
@@ -191,9 +195,9 @@ void NoteGrid::mouseDrag (const juce::MouseEvent& e)
         repaint();
         return;
     }
-    if ((dragMode == dragMove || dragMode == dragLength) && ! dragItems.empty())
+    if ((dragMode == dragMove || dragMode == dragLength) && !dragItems.empty())
     {
-        if (! moved && juce::roundToInt (e.position.getDistanceFrom (pressPosition)) >= dragThreshold)
+        if (!moved && juce::roundToInt (e.position.getDistanceFrom (pressPosition)) >= dragThreshold)
             moved = true;
         if (moved)
             dragNotes (e);
@@ -209,7 +213,7 @@ void NoteGrid::dragNotes (const juce::MouseEvent& e)
     auto& anchor = dragItems[(size_t)anchorItem];
     if (dragMode == dragMove)
     {
-        if (copyMode && ! copied)
+        if (copyMode && !copied)
         {
             copied = true;
             for (const auto& item : dragItems)
@@ -226,7 +230,8 @@ void NoteGrid::dragNotes (const juce::MouseEvent& e)
             minL = std::min (minL, item.pressPad - bank() * 16);
             maxL = std::max (maxL, item.pressPad - bank() * 16);
         }
-        const int timeShift = juce::jlimit (-minS, std::max (-minS, length - maxS - 1), v - anchor.pressNote.start);
+        const int timeShift =
+            juce::jlimit (-minS, std::max (-minS, length - maxS - 1), v - anchor.pressNote.start);
         const int laneShift = juce::jlimit (-minL, 15 - maxL, yToLane (e.position.y) - pressLane);
         for (auto& item : dragItems)
         {
@@ -250,7 +255,8 @@ void NoteGrid::dragNotes (const juce::MouseEvent& e)
         {
             services.processor().padEdits.padNoteOff (previewPad, 0);
             previewPad = anchor.pad;
-            services.processor().padEdits.padNoteOn (previewPad, (float)anchor.pressNote.velocity / 127.0f, 0);
+            services.processor().padEdits.padNoteOn (previewPad, (float)anchor.pressNote.velocity / 127.0f,
+                                                     0);
         }
     }
     else
@@ -296,17 +302,18 @@ void NoteGrid::mouseUp (const juce::MouseEvent&)
     {
         dragMode = dragNone;
         rubberBand = {};
-        if (! selection.empty())
-            setStatus (juce::String ((int)selection.size()) +
-                       " notes selected: drag one to move them all, Del deletes, Ctrl+D duplicates, the wheel on "
-                       "one sets their velocity.");
+        if (!selection.empty())
+            setStatus (
+                juce::String ((int)selection.size()) +
+                " notes selected: drag one to move them all, Del deletes, Ctrl+D duplicates, the wheel on "
+                "one sets their velocity.");
     }
     else if (dragMode == dragMove || dragMode == dragLength)
     {
-        if (! dragItems.empty())
+        if (!dragItems.empty())
         {
             const auto& anchor = dragItems[(size_t)anchorItem];
-            if (copyMode && ! moved && wasSelected)
+            if (copyMode && !moved && wasSelected)
                 selection.erase (std::remove_if (selection.begin(), selection.end(),
                                                  [&anchor] (const SelectedNote& n)
                                                  { return n.pad == anchor.pad && n.slot == anchor.slot; }),
@@ -318,7 +325,10 @@ void NoteGrid::mouseUp (const juce::MouseEvent&)
                 lastAddedTime = now();
             }
         }
-        editName = newNoteAdded ? "Add note" : copied ? "Copy notes" : dragMode == dragLength ? "Note length" : "Move notes";
+        editName = newNoteAdded             ? "Add note"
+                   : copied                 ? "Copy notes"
+                   : dragMode == dragLength ? "Note length"
+                                            : "Move notes";
         endEdit();
         dragMode = dragNone;
     }
@@ -337,11 +347,11 @@ void NoteGrid::mouseDoubleClick (const juce::MouseEvent& e)
         return;
     }
     const auto hit = hitTestNote (e.position);
-    if (! hit.found)
+    if (!hit.found)
         return;
     if (hit.pad == lastAddedPad && hit.slot == lastAddedSlot && now() - lastAddedTime < 700.0)
         return;
-    if (! isSelected (hit.pad, hit.slot))
+    if (!isSelected (hit.pad, hit.slot))
     {
         selection.clear();
         addToSelection (hit.pad, hit.slot);
@@ -367,7 +377,7 @@ void NoteGrid::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheel
         repaint();
         return;
     }
-    if (! e.mods.isShiftDown())
+    if (!e.mods.isShiftDown())
         if (const auto hit = hitTestNote (e.position); hit.found)
         {
             wheelVelocity (hit, wheel, delta, e.mods.isAltDown());
@@ -398,7 +408,7 @@ void NoteGrid::wheelVelocity (const Hit& hit, const juce::MouseWheelDetails& whe
         return;
     }
     wheelRemainder = acc - (float)n;
-    if (! editOpen || lastVelocityEditTime == 0.0)
+    if (!editOpen || lastVelocityEditTime == 0.0)
         beginEdit ("Note velocity");
     lastVelocityEditTime = t;
 
@@ -410,7 +420,7 @@ void NoteGrid::wheelVelocity (const Hit& hit, const juce::MouseWheelDetails& whe
     for (const auto& target : targets)
     {
         const auto word = wordAt (target.pad, target.slot);
-        if (! isValidWord (word))
+        if (!isValidWord (word))
             continue;
         auto note = unpackEvent (word);
         note.velocity = juce::jlimit (1, 127, note.velocity + n);

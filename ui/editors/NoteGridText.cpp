@@ -37,8 +37,8 @@ juce::String noteLengthText (int lengthTicks, int division)
 {
     const double steps = (double)lengthTicks / gridStepTicks (division);
     const double whole = std::round (steps);
-    const auto number = std::abs (steps - whole) < 1.0e-6 ? juce::String ((long long)whole)
-                                                          : juce::String (steps, 2);
+    const auto number =
+        std::abs (steps - whole) < 1.0e-6 ? juce::String ((long long)whole) : juce::String (steps, 2);
     return number + " x " + gridDivisionNames()[juce::jlimit (0, 5, division)];
 }
 

@@ -85,7 +85,8 @@ void SeqEditorLayer::resized()
     place (&undoKey, 70);
 
     const int gap = std::min (10, h - header.getHeight());
-    content = {12, header.getHeight() + gap, std::max (0, w - 24), std::max (0, h - header.getHeight() - gap - 10)};
+    content = {12, header.getHeight() + gap, std::max (0, w - 24),
+               std::max (0, h - header.getHeight() - gap - 10)};
     if (hosted != nullptr)
         hosted->setBounds (content);
 }
@@ -97,11 +98,12 @@ void SeqEditorLayer::paint (juce::Graphics& g)
          MouldFeature::engravedGroove, 0.0f}};
     background.draw (g, getLocalBounds(), features, false);
     const int left = mainScreenKey.getRight() + 22;
-    drawPrintedText (g, "SEQUENCER",
-                     juce::Rectangle<float> ((float)left, (float)header.getY(),
-                                             (float)std::max (0, undoKey.getX() - mainScreenKey.getRight() - 34),
-                                             (float)header.getHeight()),
-                     juce::Justification::centredLeft, 15.0f, ThemePalette::get()[6]);
+    drawPrintedText (
+        g, "SEQUENCER",
+        juce::Rectangle<float> ((float)left, (float)header.getY(),
+                                (float)std::max (0, undoKey.getX() - mainScreenKey.getRight() - 34),
+                                (float)header.getHeight()),
+        juce::Justification::centredLeft, 15.0f, ThemePalette::get()[6]);
 }
 
 } // namespace tsr::ui

@@ -29,10 +29,7 @@ struct RowCutter
 {
     juce::Rectangle<int> row;
 
-    juce::Rectangle<int> cut (int width)
-    {
-        return row.removeFromLeft (std::min (width, row.getWidth()));
-    }
+    juce::Rectangle<int> cut (int width) { return row.removeFromLeft (std::min (width, row.getWidth())); }
     void gap (int width) { cut (width); }
 };
 
@@ -61,7 +58,7 @@ struct ColumnCutter
 
 juce::String patternInfoText (const PatternStore* pattern)
 {
-    if (pattern == nullptr || ! pattern->hasEvents())
+    if (pattern == nullptr || !pattern->hasEvents())
         return "empty - record or draw into it";
     return barsWord (pattern->bars.load());
 }
@@ -85,7 +82,7 @@ juce::String seqReadoutText (bool large, bool hostTempo, double bpm, bool runnin
 
 int fitBars (const PatternStore* pattern, double beatsPerBar)
 {
-    if (pattern == nullptr || ! pattern->hasEvents())
+    if (pattern == nullptr || !pattern->hasEvents())
         return 1;
     int last = 0;
     for (int lane = 0; lane < numPatternLanes; ++lane)
@@ -118,12 +115,14 @@ juce::PopupMenu buildPatternMenu (const SequencerModel& model, int current)
         if (i != current)
         {
             const auto* pattern = model.publishedPattern (i);
-            copy.addItem (copyBase + i, "Pattern " + juce::String (i + 1) +
-                                            (pattern != nullptr && pattern->hasEvents() ? "   (replaces its notes)" : ""));
+            copy.addItem (copyBase + i,
+                          "Pattern " + juce::String (i + 1) +
+                              (pattern != nullptr && pattern->hasEvents() ? "   (replaces its notes)" : ""));
         }
     menu.addSubMenu ("Copy pattern " + juce::String (current + 1) + " to", copy);
     const auto* shown = model.publishedPattern (current);
-    menu.addItem (clearItem, "Clear pattern " + juce::String (current + 1), shown != nullptr && shown->hasEvents());
+    menu.addItem (clearItem, "Clear pattern " + juce::String (current + 1),
+                  shown != nullptr && shown->hasEvents());
     return menu;
 }
 
@@ -141,59 +140,70 @@ juce::PopupMenu buildBarsMenu (int bars, int fit, bool hasNotes)
 SeqPanel::SeqPanel (EditorServices& s)
     : startFileDrag ([] (const juce::StringArray& files)
                      { juce::DragAndDropContainer::performExternalDragDropOfFiles (files, false); }),
-      services (s),
-      grid (s),
-      swing (s, "seq_swing", "SWING"),
-      humanTime (s, "seq_human_time", "HUMAN T"),
+      services (s), grid (s), swing (s, "seq_swing", "SWING"), humanTime (s, "seq_human_time", "HUMAN T"),
       humanVelocity (s, "seq_human_vel", "HUMAN V")
 {
     for (juce::Component* c : std::initializer_list<juce::Component*>{
-             &grid, &patternStepper, &barsStepper, &gridStepper, &swing, &humanTime, &humanVelocity, &velocityKnob,
-             &snapKey, &recQuantizeKey, &quantizeKey, &editorKey, &clearPadKey, &clearAllKey, &exportKey, &dragKey})
+             &grid, &patternStepper, &barsStepper, &gridStepper, &swing, &humanTime, &humanVelocity,
+             &velocityKnob, &snapKey, &recQuantizeKey, &quantizeKey, &editorKey, &clearPadKey, &clearAllKey,
+             &exportKey, &dragKey})
         addAndMakeVisible (c);
 
-    patternStepper.setTooltip (
-        "PATTERN 1-16: separate versions of the sequence, each with its own notes and length. Click (left / right) "
-        "or the wheel: the previous / next one - while playing it takes over at the next bar line (it blinks until "
-        "then). Right-click: copy or clear a pattern.");
-    barsStepper.setTooltip (
-        "Length of the pattern in bars (1-999): click (left / right) or the wheel. Notes after the end stay; they "
-        "play again when the pattern is long enough. REC makes the pattern longer by itself while you record. "
-        "Right-click: common lengths, fit to the notes.");
-    gridStepper.setTooltip ("GRID: what new notes, moves and lengths snap to (SNAP), what QUANTIZE and REC Q use, "
-                            "and what SWING works on. The notes themselves stay where they are.");
-    swing.getSlider().setTooltip ("Swing: delays every second step of the GRID (50% = straight, 66% = triplet feel); notes in "
-                      "between move along. Host-automatable.");
-    humanTime.getSlider().setTooltip ("Humanize timing: a slow, beat-long drift shared by the kit plus small per-pad jitter "
-                          "(up to +-38 ms). 0 = exact.");
+    patternStepper.setTooltip ("PATTERN 1-16: separate versions of the sequence, each with its own notes and "
+                               "length. Click (left / right) "
+                               "or the wheel: the previous / next one - while playing it takes over at the "
+                               "next bar line (it blinks until "
+                               "then). Right-click: copy or clear a pattern.");
+    barsStepper.setTooltip ("Length of the pattern in bars (1-999): click (left / right) or the wheel. Notes "
+                            "after the end stay; they "
+                            "play again when the pattern is long enough. REC makes the pattern longer by "
+                            "itself while you record. "
+                            "Right-click: common lengths, fit to the notes.");
+    gridStepper.setTooltip (
+        "GRID: what new notes, moves and lengths snap to (SNAP), what QUANTIZE and REC Q use, "
+        "and what SWING works on. The notes themselves stay where they are.");
+    swing.getSlider().setTooltip (
+        "Swing: delays every second step of the GRID (50% = straight, 66% = triplet feel); notes in "
+        "between move along. Host-automatable.");
+    humanTime.getSlider().setTooltip (
+        "Humanize timing: a slow, beat-long drift shared by the kit plus small per-pad jitter "
+        "(up to +-38 ms). 0 = exact.");
     humanVelocity.getSlider().setTooltip ("Humanize velocity: up to +-30%. 0 = exact.");
     velocityKnob.getSlider().setTooltip (
         "VEL: velocity of new notes. With notes selected it sets theirs too (one undo step).");
-    snapKey.setTooltip ("SNAP: new notes, moves and lengths land on the GRID. Off (or ALT held while you drag): "
-                        "exactly where you put them.");
-    recQuantizeKey.setTooltip ("REC Q: recorded hits land on the GRID. Off: they stay exactly where you played "
-                               "them (QUANTIZE can move them later).");
-    quantizeKey.setTooltip ("QUANTIZE: the selected notes onto the GRID - every note of this bank when nothing is "
-                            "selected. Ctrl+Z undoes it.");
-    editorKey.setTooltip ("EDITOR: the sequencer large, over the main screen (the pads stay). MAIN SCREEN or Esc "
-                          "brings it back here.");
+    snapKey.setTooltip (
+        "SNAP: new notes, moves and lengths land on the GRID. Off (or ALT held while you drag): "
+        "exactly where you put them.");
+    recQuantizeKey.setTooltip (
+        "REC Q: recorded hits land on the GRID. Off: they stay exactly where you played "
+        "them (QUANTIZE can move them later).");
+    quantizeKey.setTooltip (
+        "QUANTIZE: the selected notes onto the GRID - every note of this bank when nothing is "
+        "selected. Ctrl+Z undoes it.");
+    editorKey.setTooltip (
+        "EDITOR: the sequencer large, over the main screen (the pads stay). MAIN SCREEN or Esc "
+        "brings it back here.");
     clearPadKey.setTooltip ("Clear every note of the selected pad (Ctrl+Z brings them back).");
-    clearAllKey.setTooltip ("Clear the whole pattern shown, every bank (Ctrl+Z brings it back). The other patterns "
-                            "stay.");
-    exportKey.setTooltip (
-        "Save the pattern as a .mid file for the DAW: every pad on its own note (PAD NOTES), exactly where the "
-        "notes are (with swing), so the clip plays the same pads back, whatever bank is on screen. With CH = BANK "
-        "every bank has its own channel instead.");
-    dragKey.setTooltip ("Drag this key into the DAW (onto a track, its arrangement or its piano roll) to drop the "
-                        "pattern as a MIDI clip.");
+    clearAllKey.setTooltip (
+        "Clear the whole pattern shown, every bank (Ctrl+Z brings it back). The other patterns "
+        "stay.");
+    exportKey.setTooltip ("Save the pattern as a .mid file for the DAW: every pad on its own note (PAD "
+                          "NOTES), exactly where the "
+                          "notes are (with swing), so the clip plays the same pads back, whatever bank is on "
+                          "screen. With CH = BANK "
+                          "every bank has its own channel instead.");
+    dragKey.setTooltip (
+        "Drag this key into the DAW (onto a track, its arrangement or its piano roll) to drop the "
+        "pattern as a MIDI clip.");
 
     patternStepper.valueText = [this]
     {
         const int pending = model().pending.load();
         return juce::String ((pending >= 0 ? pending : model().current.load()) + 1).paddedLeft ('0', 2);
     };
-    patternStepper.isLit = [this]
-    { return model().pending.load() >= 0 && (EditorEnvironment::current().systemMillis() / 300u) % 2u == 0u; };
+    patternStepper.isLit = [this] {
+        return model().pending.load() >= 0 && (EditorEnvironment::current().systemMillis() / 300u) % 2u == 0u;
+    };
     patternStepper.onStep = [this] (int delta)
     {
         const int pending = model().pending.load();
@@ -220,7 +230,7 @@ SeqPanel::SeqPanel (EditorServices& s)
         const int v = (int)velocityKnob.getSlider().getValue();
         grid.newVelocity = v;
         velocityKnob.setValueText (juce::String (v));
-        if (! grid.selection.empty())
+        if (!grid.selection.empty())
             grid.setSelectedVelocity (v);
     };
 
@@ -242,7 +252,8 @@ SeqPanel::SeqPanel (EditorServices& s)
     clearAllKey.onClick = [this] { clearAll(); };
     exportKey.onClick = [this] { exportMidi(); };
     dragKey.onDragOut = [this] { dragMidiOut(); };
-    dragKey.onClick = [this] { setStatus ("DRAG MIDI: hold the key and drag it out of the window into the DAW."); };
+    dragKey.onClick = [this]
+    { setStatus ("DRAG MIDI: hold the key and drag it out of the window into the DAW."); };
 
     services.addRefreshable (this);
 }
@@ -273,7 +284,7 @@ void SeqPanel::selectPattern (int index)
 {
     auto& engine = services.processor().samplerEngine;
     const bool running = engine.playing.load();
-    model().selectPattern (index, ! running);
+    model().selectPattern (index, !running);
     const auto info = patternInfoText (model().publishedPattern (index));
     if (running && model().pending.load() >= 0)
         setStatus ("PATTERN " + juce::String (index + 1) + " (" + info + ") starts at the next bar line.");
@@ -340,8 +351,8 @@ void SeqPanel::handlePatternMenuResult (int current, int result)
             }
         }
         edits.commitSequenceEdit (before, "Copy pattern", true);
-        setStatus ("Pattern " + juce::String (current + 1) + " copied to pattern " + juce::String (target + 1) +
-                   " (Ctrl+Z undoes).");
+        setStatus ("Pattern " + juce::String (current + 1) + " copied to pattern " +
+                   juce::String (target + 1) + " (Ctrl+Z undoes).");
     }
     else if (result == clearItem)
         clearAllKey.triggerClick();
@@ -419,7 +430,7 @@ void SeqPanel::exportMidi()
     exportChooser = EditorEnvironment::current().launchChooser (request,
                                                                 [self] (const juce::Array<juce::File>& files)
                                                                 {
-                                                                    if (self != nullptr && ! files.isEmpty())
+                                                                    if (self != nullptr && !files.isEmpty())
                                                                         self->exportTo (files.getFirst());
                                                                 });
 }
@@ -427,7 +438,7 @@ void SeqPanel::exportMidi()
 void SeqPanel::exportTo (const juce::File& chosen)
 {
     const auto file = chosen.withFileExtension (".mid");
-    if (! file.exists())
+    if (!file.exists())
     {
         writeExport (file);
         return;
@@ -451,14 +462,15 @@ void SeqPanel::writeExport (const juce::File& file)
     patternToMidiFile (midi, processor.sequencerModel, processor.midiMapping, processor.padTable,
                        processor.samplerEngine.currentBpm.load(), &leftOut);
     juce::String error;
-    if (! writeMidiFile (midi, file, error))
+    if (!writeMidiFile (midi, file, error))
     {
         setStatus (error, 1);
         return;
     }
     auto text = "Pattern exported: " + platform::fileNameOf (file.getFullPathName());
     if (leftOut > 0)
-        text << "  -  " << leftOut << " notes left out (pads without a MIDI note - give them one in MIDI > PAD NOTES)";
+        text << "  -  " << leftOut
+             << " notes left out (pads without a MIDI note - give them one in MIDI > PAD NOTES)";
     setStatus (text);
 }
 
@@ -469,7 +481,7 @@ void SeqPanel::dragMidiOut()
     const auto file = folder.getChildFile ("pattern.mid");
     juce::String error;
     bool written = platform::createPrivateFolder (folder);
-    if (! written)
+    if (!written)
         error = "Cannot write " + file.getFullPathName();
     else
     {
@@ -480,7 +492,7 @@ void SeqPanel::dragMidiOut()
                            processor.samplerEngine.currentBpm.load());
         written = writeMidiFile (midi, file, error);
     }
-    if (! written || ! file.existsAsFile())
+    if (!written || !file.existsAsFile())
     {
         setStatus ("DRAG MIDI: " + error, 1);
         return;
@@ -506,9 +518,10 @@ void SeqPanel::refresh()
 
     const auto& engine = services.processor().samplerEngine;
     const auto* pattern = model().currentPattern();
-    const auto text = seqReadoutText (grid.large, engine.hostPlaying.load(), engine.currentBpm.load(),
-                                      engine.playing.load(), model().loopPosition.load(), model().beatsPerBar.load(),
-                                      pattern != nullptr ? pattern->bars.load() : 1);
+    const auto text =
+        seqReadoutText (grid.large, engine.hostPlaying.load(), engine.currentBpm.load(),
+                        engine.playing.load(), model().loopPosition.load(), model().beatsPerBar.load(),
+                        pattern != nullptr ? pattern->bars.load() : 1);
     if (text != readoutText)
     {
         readoutText = text;
@@ -525,7 +538,7 @@ void SeqPanel::refresh()
 void SeqPanel::setExpanded (bool large)
 {
     grid.large = large;
-    editorKey.setVisible (! large);
+    editorKey.setVisible (!large);
     grid.followDefaultView = true;
     grid.resetView();
     grid.clampView();
@@ -558,7 +571,8 @@ void SeqPanel::layoutPage()
     readoutBox = {r1.row.getX(), row1.getY() + readoutTop, r1.row.getWidth(), 28};
 
     RowCutter r2{column.cut (66, 0)};
-    for (juce::Component* knob : std::initializer_list<juce::Component*>{&swing, &humanTime, &humanVelocity, &velocityKnob})
+    for (juce::Component* knob :
+         std::initializer_list<juce::Component*>{&swing, &humanTime, &humanVelocity, &velocityKnob})
         knob->setBounds (r2.cut (c / 4));
 
     RowCutter r3{column.cut (30, 2)};
@@ -566,8 +580,9 @@ void SeqPanel::layoutPage()
     placeInRow (r3, {{&snapKey, key, 4}, {&recQuantizeKey, key, 4}, {&quantizeKey, key, 4}});
     editorKey.setBounds (r3.cut (c - 12 - 3 * key));
 
-    for (auto [left, right, gapAbove] : {std::tuple<juce::Component*, juce::Component*, int>{&clearPadKey, &clearAllKey, 4},
-                                         {&exportKey, &dragKey, 2}})
+    for (auto [left, right, gapAbove] :
+         {std::tuple<juce::Component*, juce::Component*, int>{&clearPadKey, &clearAllKey, 4},
+          {&exportKey, &dragKey, 2}})
     {
         const auto row = column.cut (38, gapAbove);
         left->setBounds (x0, row.getY(), std::max (0, c / 2 - 3), row.getHeight());
@@ -586,22 +601,30 @@ void SeqPanel::layoutLarge()
     placeInRow (r1, {{&patternStepper, 70, 6}, {&barsStepper, 64, 6}, {&gridStepper, 92, 10}});
     const auto slot = r1.cut (148);
     const int r1h = row1.getHeight();
-    readoutBox = {slot.getX() + (slot.getWidth() - 148) / 2, row1.getY() + (r1h > 17 ? 17 + (r1h - 45) / 2 : 3), 148, 28};
+    readoutBox = {slot.getX() + (slot.getWidth() - 148) / 2,
+                  row1.getY() + (r1h > 17 ? 17 + (r1h - 45) / 2 : 3), 148, 28};
     r1.gap (12);
-    for (juce::Component* knob : std::initializer_list<juce::Component*>{&swing, &humanTime, &humanVelocity, &velocityKnob})
+    for (juce::Component* knob :
+         std::initializer_list<juce::Component*>{&swing, &humanTime, &humanVelocity, &velocityKnob})
         knob->setBounds (r1.cut (70));
 
     // Each key is followed by a gap of 4; the empty stretches of 14 come after those gaps.
     RowCutter r2{column.cut (40, std::min (12, b - r1h))};
-    placeInRow (r2, {{&snapKey, 84, 4}, {&recQuantizeKey, 84, 4}, {&quantizeKey, 108, 4 + 14}, {&clearPadKey, 104, 4},
-                     {&clearAllKey, 104, 4 + 14}, {&exportKey, 120, 4}, {&dragKey, 120, 4}});
+    placeInRow (r2, {{&snapKey, 84, 4},
+                     {&recQuantizeKey, 84, 4},
+                     {&quantizeKey, 108, 4 + 14},
+                     {&clearPadKey, 104, 4},
+                     {&clearAllKey, 104, 4 + 14},
+                     {&exportKey, 120, 4},
+                     {&dragKey, 120, 4}});
 }
 
 void SeqPanel::paint (juce::Graphics& g)
 {
     const auto box = readoutBox.toFloat();
-    drawPrintedText (g, grid.large ? "CLOCK  BPM  BAR" : "BAR", {box.getX(), box.getY() - 17.0f, box.getWidth(), 15.0f},
-                     juce::Justification::centred, 11.5f, ThemePalette::get()[6]);
+    drawPrintedText (g, grid.large ? "CLOCK  BPM  BAR" : "BAR",
+                     {box.getX(), box.getY() - 17.0f, box.getWidth(), 15.0f}, juce::Justification::centred,
+                     11.5f, ThemePalette::get()[6]);
     drawScreenReadout (g, box, readoutText, true);
 }
 

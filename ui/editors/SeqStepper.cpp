@@ -34,7 +34,7 @@ void SeqStepper::step (int direction)
 
 void SeqStepper::mouseDown (const juce::MouseEvent& e)
 {
-    if (! isEnabled())
+    if (!isEnabled())
         return;
     if (e.mods.isRightButtonDown())
     {
@@ -48,7 +48,7 @@ void SeqStepper::mouseDown (const juce::MouseEvent& e)
 void SeqStepper::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
 {
     const float delta = wheel.deltaY != 0.0f ? wheel.deltaY : wheel.deltaX;
-    if (delta == 0.0f || ! isEnabled())
+    if (delta == 0.0f || !isEnabled())
         return;
     step (delta > 0.0f ? 1 : -1);
 }
@@ -60,7 +60,8 @@ void SeqStepper::paint (juce::Graphics& g)
     const auto& palette = ThemePalette::get();
     drawPrintedText (g, label, b.withHeight (labelHeight), juce::Justification::centred, 11.5f,
                      isEnabled() ? palette[6] : palette[8]);
-    const juce::Rectangle<float> box (b.getX() + 2.0f, b.getY() + labelHeight + 2.0f, std::max (b.getWidth() - 4.0f, 0.0f),
+    const juce::Rectangle<float> box (b.getX() + 2.0f, b.getY() + labelHeight + 2.0f,
+                                      std::max (b.getWidth() - 4.0f, 0.0f),
                                       std::max (b.getHeight() - labelHeight - 4.0f, 0.0f));
     const float faceHeight = std::min (box.getHeight(), 26.0f);
     drawStepperFace (g, box.withSizeKeepingCentre (box.getWidth(), faceHeight), shownValue, false, false,

@@ -25,7 +25,10 @@ TEST_F (NoteGridCommands, DuplicateMovesCopiesByTheSelectionsSpan)
         Case{"1.5 beats", {{{0, 480}, {960, 480}}}, 1920, "2 notes duplicated 1.3.1 later."},
         Case{"100 ticks", {{{0, 50}, {50, 50}}}, 240, "2 notes duplicated 1.1.2 later."},
         Case{"one short note", {{{120, 60}, {0, 0}}}, 240, "1 notes duplicated 1.1.2 later."},
-        Case{"a bar", {{{0, 3840}, {0, 0}}}, 3840, "0 notes duplicated 2.1.1 later (1 would start after the end of the pattern)."},
+        Case{"a bar",
+             {{{0, 3840}, {0, 0}}},
+             3840,
+             "0 notes duplicated 2.1.1 later (1 would start after the end of the pattern)."},
     };
     for (const auto& c : cases)
     {
@@ -144,12 +147,14 @@ TEST_F (NoteGridCommands, TheMenusListWhatTheyDo)
     auto menu = grid.buildNoteMenu (0, slot);
     juce::StringArray texts;
     for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
-        if (! it.getItem().isSeparator)
-            texts.add (juce::String (it.getItem().itemID) + (it.getItem().isTicked ? "* " : " ") + it.getItem().text);
-    EXPECT_EQ (texts.joinIntoString ("|"),
-               "0 NOTE A01  AT 1.2.1 +60|1 Mute|0 Velocity|1127 127|1110 110|1100 100|1090* 90|1080 80|1064 64|"
-               "1048 48|1032 32|2 Quantize (onto the 1/16 grid)|3 Duplicate after it (Ctrl+D)|"
-               "4 Delete (Del, or a double-click)");
+        if (!it.getItem().isSeparator)
+            texts.add (juce::String (it.getItem().itemID) + (it.getItem().isTicked ? "* " : " ") +
+                       it.getItem().text);
+    EXPECT_EQ (
+        texts.joinIntoString ("|"),
+        "0 NOTE A01  AT 1.2.1 +60|1 Mute|0 Velocity|1127 127|1110 110|1100 100|1090* 90|1080 80|1064 64|"
+        "1048 48|1032 32|2 Quantize (onto the 1/16 grid)|3 Duplicate after it (Ctrl+D)|"
+        "4 Delete (Del, or a double-click)");
 
     grid.addToSelection (0, slot);
     grid.handleNoteMenuResult (1064);
@@ -159,10 +164,12 @@ TEST_F (NoteGridCommands, TheMenusListWhatTheyDo)
     auto empty = grid.buildEmptyMenu (5);
     texts.clear();
     for (juce::PopupMenu::MenuItemIterator it (empty, true); it.next();)
-        if (! it.getItem().isSeparator)
-            texts.add (juce::String (it.getItem().itemID) + (it.getItem().isEnabled ? " " : "- ") + it.getItem().text);
-    EXPECT_EQ (texts.joinIntoString ("|"), "1 Select every note of this bank (Ctrl+A)|2 Quantize every note of this "
-                                           "bank|3 Show the whole pattern|4- Clear the notes of A06");
+        if (!it.getItem().isSeparator)
+            texts.add (juce::String (it.getItem().itemID) + (it.getItem().isEnabled ? " " : "- ") +
+                       it.getItem().text);
+    EXPECT_EQ (texts.joinIntoString ("|"),
+               "1 Select every note of this bank (Ctrl+A)|2 Quantize every note of this "
+               "bank|3 Show the whole pattern|4- Clear the notes of A06");
     grid.handleEmptyMenuResult (0, 4);
     EXPECT_TRUE (lane (0).empty());
     EXPECT_EQ (undoSteps()[0], "Clear pad notes");

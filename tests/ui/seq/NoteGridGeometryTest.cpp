@@ -72,7 +72,7 @@ TEST_F (NoteGridGeometry, DefaultViewsFollowTheModeAndThePattern)
         double beatsPerBar, viewLength;
     };
     constexpr std::array cases{
-        Case{false, 1, 4.0, 4.0},  Case{true, 1, 4.0, 4.0},   Case{false, 999, 4.0, 8.0},
+        Case{false, 1, 4.0, 4.0},   Case{true, 1, 4.0, 4.0},  Case{false, 999, 4.0, 8.0},
         Case{true, 999, 4.0, 16.0}, Case{false, 3, 3.0, 6.0}, Case{true, 3, 3.0, 9.0},
     };
     for (const auto& c : cases)

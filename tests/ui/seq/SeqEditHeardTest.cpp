@@ -17,7 +17,8 @@ constexpr int framesPerTick = 25; // 120 BPM: 24000 frames a beat, 960 ticks
 
 /** Runs the processor for frames from a start frame; the absolute frames of its note-ons of a
     MIDI note. One MIDI buffer serves every block, as a host's does. */
-std::vector<int> noteOnsOver (TSRProcessor& processor, juce::MidiBuffer& midi, int& frame, int frames, int note)
+std::vector<int> noteOnsOver (TSRProcessor& processor, juce::MidiBuffer& midi, int& frame, int frames,
+                              int note)
 {
     std::vector<int> found;
     for (const int end = frame + frames; frame < end; frame += block)
@@ -58,11 +59,13 @@ TEST_F (SeqEditHeard, AMovedNoteIsHeardAtItsNewTickInTheNextPass)
     ASSERT_EQ (lane (0), (std::vector<std::pair<int, int>>{{2400, 240}}));
     EXPECT_EQ (undoSteps(), juce::StringArray ({"Move notes", "Add note"}));
     // The press's preview sounds at the start of the next block, the note at its new tick.
-    EXPECT_EQ (noteOnsOver (processor, midi, frame, bar, 36), std::vector<int> ({bar, bar + 2400 * framesPerTick}));
+    EXPECT_EQ (noteOnsOver (processor, midi, frame, bar, 36),
+               std::vector<int> ({bar, bar + 2400 * framesPerTick}));
 
     // Undone, the next pass plays it where it was.
     processor.getUndoManager().undo();
-    EXPECT_EQ (noteOnsOver (processor, midi, frame, bar, 36), std::vector<int> ({2 * bar + 960 * framesPerTick}));
+    EXPECT_EQ (noteOnsOver (processor, midi, frame, bar, 36),
+               std::vector<int> ({2 * bar + 960 * framesPerTick}));
     processor.releaseResources();
 }
 

@@ -7,8 +7,8 @@
 #include "processor/FileJudges.h"
 #include "support/TempFolder.h"
 
-#if ! JUCE_WINDOWS
- #include <sys/stat.h>
+#if !JUCE_WINDOWS
+#include <sys/stat.h>
 #endif
 
 namespace tsr::test
@@ -41,10 +41,7 @@ struct SeqExport : SeqFixture
         return run.output.trim();
     }
 
-    static bool isMidiFile (const juce::File& file)
-    {
-        return file.loadFileAsString().startsWith ("MThd");
-    }
+    static bool isMidiFile (const juce::File& file) { return file.loadFileAsString().startsWith ("MThd"); }
 
     TempFolder folder;
 };
@@ -70,8 +67,9 @@ TEST_F (SeqExport, TheExportedFileAsMidoReadsIt)
     const auto file = folder.file ("beat.mid");
     ASSERT_TRUE (machine.answerChooser ({file}));
     ASSERT_TRUE (file.existsAsFile());
-    EXPECT_EQ (status(), "Pattern exported: beat.mid  -  1 notes left out (pads without a MIDI note - give them "
-                         "one in MIDI > PAD NOTES)");
+    EXPECT_EQ (status(),
+               "Pattern exported: beat.mid  -  1 notes left out (pads without a MIDI note - give them "
+               "one in MIDI > PAD NOTES)");
     EXPECT_EQ (statusLevel(), 0);
 
     TSR_NEEDS_LINUX_JUDGES();
@@ -141,8 +139,10 @@ TEST_F (SeqExport, DragMidiWritesAFreshFileInAPrivateFolder)
     panel.getDragKey().onDragOut();
     ASSERT_EQ (dragged, juce::StringArray (file.getFullPathName()));
     EXPECT_TRUE (isMidiFile (file));
-#if ! JUCE_WINDOWS
-    struct stat info{};
+#if !JUCE_WINDOWS
+    struct stat info
+    {
+    };
     ASSERT_EQ (stat (folderOfDrags.getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 077, 0u) << "closed to other users";
 #endif

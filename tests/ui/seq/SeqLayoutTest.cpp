@@ -77,10 +77,8 @@ TEST_F (SeqLayout, LayerHeaderAndContent)
         std::array<int, 5> widths; // UNDO, REDO, ZOOM -, ZOOM +, FIT
     };
     constexpr std::array cases{
-        Case{856, {70, 70, 78, 78, 60}},
-        Case{514, {40, 70, 78, 78, 60}}, // UNDO squeezed first
-        Case{440, {0, 40, 78, 78, 60}},
-        Case{300, {0, 0, 0, 76, 60}},    // FIT keeps its width to the last
+        Case{856, {70, 70, 78, 78, 60}}, Case{514, {40, 70, 78, 78, 60}}, // UNDO squeezed first
+        Case{440, {0, 40, 78, 78, 60}},  Case{300, {0, 0, 0, 76, 60}},    // FIT keeps its width to the last
         Case{210, {0, 0, 0, 0, 50}},
     };
     for (const auto& c : cases)
@@ -136,7 +134,8 @@ TEST_F (SeqLayout, ThePanelGoesIntoTheLayerAndBackToItsPage)
     EXPECT_DOUBLE_EQ (grid.viewLength, 16.0);
     add (0, 0);
     grid.addToSelection (0, 0);
-    EXPECT_TRUE (layer.handleKey (juce::KeyPress (juce::KeyPress::escapeKey))) << "Esc clears the selection first";
+    EXPECT_TRUE (layer.handleKey (juce::KeyPress (juce::KeyPress::escapeKey)))
+        << "Esc clears the selection first";
     EXPECT_FALSE (layer.handleKey (juce::KeyPress (juce::KeyPress::escapeKey))) << "then it is the shell's";
 
     int closes = 0;
@@ -165,7 +164,7 @@ TEST_F (SeqLayout, UndoAndRedoKeysUseTheProcessorsHistory)
     EXPECT_TRUE (lane (0).empty());
     layer.getRedoKey().onClick();
     EXPECT_EQ (lane (0).size(), 1u);
-    layer.getZoomInKey().onClick(); // no hosted panel: nothing
+    layer.getZoomInKey().onClick();     // no hosted panel: nothing
     layer.getMainScreenKey().onClick(); // no close hook: nothing
 }
 

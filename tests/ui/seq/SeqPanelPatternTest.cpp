@@ -86,8 +86,9 @@ TEST_F (SeqPanelPattern, ThePatternMenuListsEveryPattern)
     const auto menu = ui::buildPatternMenu (model, 0);
     juce::StringArray texts;
     for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
-        if (! it.getItem().isSeparator)
-            texts.add (juce::String (it.getItem().itemID) + (it.getItem().isTicked ? "* " : " ") + it.getItem().text);
+        if (!it.getItem().isSeparator)
+            texts.add (juce::String (it.getItem().itemID) + (it.getItem().isTicked ? "* " : " ") +
+                       it.getItem().text);
     EXPECT_EQ (texts[0], "1* Pattern 1   1 bars");
     EXPECT_EQ (texts[1], "2 Pattern 2   empty");
     EXPECT_EQ (texts[2], "3 Pattern 3   2 bars");
@@ -113,8 +114,8 @@ TEST_F (SeqPanelPattern, BarsClampAndFit)
         double beatsPerBar;
         int fit;
     };
-    constexpr std::array cases{Case{-1, 4.0, 1},      Case{3840, 4.0, 2},   Case{3839, 4.0, 1},
-                               Case{2880, 3.0, 2},    Case{4194303, 4.0, 999}, Case{3360, 3.5, 2},
+    constexpr std::array cases{Case{-1, 4.0, 1},   Case{3840, 4.0, 2},      Case{3839, 4.0, 1},
+                               Case{2880, 3.0, 2}, Case{4194303, 4.0, 999}, Case{3360, 3.5, 2},
                                Case{7679, 0.0, 2}};
     for (const auto& c : cases)
     {
@@ -138,11 +139,11 @@ TEST_F (SeqPanelPattern, BarsClampAndFit)
     const auto menu = ui::buildBarsMenu (1, 1, false);
     juce::StringArray texts;
     for (juce::PopupMenu::MenuItemIterator it (menu, false); it.next();)
-        if (! it.getItem().isSeparator)
+        if (!it.getItem().isSeparator)
             texts.add (juce::String (it.getItem().itemID) + (it.getItem().isEnabled ? " " : "- ") +
                        (it.getItem().isTicked ? "*" : "") + it.getItem().text);
-    EXPECT_EQ (texts.joinIntoString ("|"),
-               "1 *1 bar|2 2 bars|4 4 bars|8 8 bars|16 16 bars|32 32 bars|64 64 bars|1000- Fit to the notes (1 bar)");
+    EXPECT_EQ (texts.joinIntoString ("|"), "1 *1 bar|2 2 bars|4 4 bars|8 8 bars|16 16 bars|32 32 bars|64 64 "
+                                           "bars|1000- Fit to the notes (1 bar)");
 }
 
 TEST_F (SeqPanelPattern, ClearAllActsOnThePatternAskedAbout)
@@ -155,7 +156,9 @@ TEST_F (SeqPanelPattern, ClearAllActsOnThePatternAskedAbout)
     ASSERT_EQ (services.questions.size(), 1u);
     const auto& q = services.questions[0];
     EXPECT_EQ (q.title, "CLEAR PATTERN 1?");
-    EXPECT_EQ (q.message, "Remove every note of every pad in pattern 1? The other patterns stay. Ctrl+Z brings them back.");
+    EXPECT_EQ (
+        q.message,
+        "Remove every note of every pad in pattern 1? The other patterns stay. Ctrl+Z brings them back.");
     EXPECT_EQ (q.choices, juce::StringArray ({"CLEAR", "CANCEL"}));
     q.answer (1);
     EXPECT_TRUE (model.getPattern (0).hasEvents()) << "CANCEL";

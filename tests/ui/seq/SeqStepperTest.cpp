@@ -2,8 +2,8 @@
 // event by its sign, the right button only opens the owner's menu, a disabled stepper does
 // nothing, and a refresh repaints only when the text or the highlight changed.
 
-#include "ui/editor/EditorTestSupport.h"
 #include "ui/editors/SeqStepper.h"
+#include "ui/editor/EditorTestSupport.h"
 #include "ui/look/MouseEvents.h"
 
 #include <array>
@@ -52,7 +52,7 @@ TEST_F (SeqStepperTest, TheWheelStepsOncePerEventBySign)
         std::vector<int> steps;
     };
     const std::array cases{Case{0.8f, 0.0f, {1}}, Case{-0.05f, 0.0f, {-1}}, Case{0.0f, -0.3f, {-1}},
-                           Case{0.0f, 0.3f, {1}}, Case{0.0f, 0.0f, {}}, Case{0.2f, -0.9f, {1}}};
+                           Case{0.0f, 0.3f, {1}}, Case{0.0f, 0.0f, {}},     Case{0.2f, -0.9f, {1}}};
     for (const auto& c : cases)
     {
         steps.clear();

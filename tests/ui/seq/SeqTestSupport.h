@@ -4,10 +4,10 @@
 // questions it asks (so a test can answer them), with a fake machine and helpers that press,
 // drag and release on the note grid at beats and lanes.
 
+#include "support/MessagePump.h"
 #include "ui/editor/EditorTestSupport.h"
 #include "ui/editors/SeqEditorLayer.h"
 #include "ui/editors/SeqPanel.h"
-#include "support/MessagePump.h"
 #include "ui/look/MouseEvents.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +38,10 @@ struct SeqServices : RecordingServices
         questions.push_back ({title, message, choices, std::move (onChoice)});
     }
     void markCtrlUsed() override { calls.add ("markCtrlUsed"); }
-    void showSeqEditor (bool show) override { calls.add (show ? "showSeqEditor true" : "showSeqEditor false"); }
+    void showSeqEditor (bool show) override
+    {
+        calls.add (show ? "showSeqEditor true" : "showSeqEditor false");
+    }
 
     std::vector<Question> questions;
 };
@@ -54,14 +57,20 @@ struct SeqFixture : ::testing::Test
         grid.refresh();
     }
 
-    PatternStore& pattern() { return processor.sequencerModel.getPattern (processor.sequencerModel.current.load()); }
+    PatternStore& pattern()
+    {
+        return processor.sequencerModel.getPattern (processor.sequencerModel.current.load());
+    }
 
     int add (int pad, int start, int length = 240, int velocity = 100, bool muted = false)
     {
         return pattern().addEvent (pad, {start, length, velocity, muted});
     }
 
-    NoteEvent noteAt (int pad, int slot) { return unpackEvent (pattern().laneSlots (pad)[(size_t)slot].load()); }
+    NoteEvent noteAt (int pad, int slot)
+    {
+        return unpackEvent (pattern().laneSlots (pad)[(size_t)slot].load());
+    }
 
     bool holds (int pad, int slot) { return isValidWord (pattern().laneSlots (pad)[(size_t)slot].load()); }
 
@@ -86,9 +95,19 @@ struct SeqFixture : ::testing::Test
         return juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | flags);
     }
 
-    void press (juce::Point<float> p, int flags = 0) { grid.mouseDown (mouseAt (grid, p, mods (flags))); pressed = p; }
-    void dragTo (juce::Point<float> p, int flags = 0) { grid.mouseDrag (mouseAt (grid, p, mods (flags), 1, pressed)); }
-    void release (juce::Point<float> p, int flags = 0) { grid.mouseUp (mouseAt (grid, p, mods (flags), 1, pressed)); }
+    void press (juce::Point<float> p, int flags = 0)
+    {
+        grid.mouseDown (mouseAt (grid, p, mods (flags)));
+        pressed = p;
+    }
+    void dragTo (juce::Point<float> p, int flags = 0)
+    {
+        grid.mouseDrag (mouseAt (grid, p, mods (flags), 1, pressed));
+    }
+    void release (juce::Point<float> p, int flags = 0)
+    {
+        grid.mouseUp (mouseAt (grid, p, mods (flags), 1, pressed));
+    }
     void click (juce::Point<float> p, int flags = 0)
     {
         press (p, flags);

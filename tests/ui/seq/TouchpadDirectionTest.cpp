@@ -30,12 +30,18 @@ TEST (TouchpadDirection, TouchpadEventsAreToldFromNotches)
     };
     constexpr float notch = 120.0f / 256.0f;
     constexpr std::array cases{
-        Case{notch, false, false},        Case{-notch, false, false},     Case{2 * notch, false, false},
-        Case{notch, true, true},          Case{0.3f, false, true},        Case{notch * 1.5f, false, true},
-        Case{notch * 1.015f, false, false}, Case{notch * 1.05f, false, true},
+        Case{notch, false, false},
+        Case{-notch, false, false},
+        Case{2 * notch, false, false},
+        Case{notch, true, true},
+        Case{0.3f, false, true},
+        Case{notch * 1.5f, false, true},
+        Case{notch * 1.015f, false, false},
+        Case{notch * 1.05f, false, true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ (isTouchpadWheel (wheelOf (c.delta, c.smooth)), c.touchpad) << c.delta << " smooth " << c.smooth;
+        EXPECT_EQ (isTouchpadWheel (wheelOf (c.delta, c.smooth)), c.touchpad)
+            << c.delta << " smooth " << c.smooth;
 }
 
 TEST (TouchpadDirection, OnlyAPresentSettingOfZeroTurnsTheDeltaRound)
@@ -47,7 +53,7 @@ TEST (TouchpadDirection, OnlyAPresentSettingOfZeroTurnsTheDeltaRound)
         float expected;
     };
     const std::array cases{
-        Case{0, true, -0.5f},           Case{1, true, 0.5f},       Case{std::nullopt, true, 0.5f},
+        Case{0, true, -0.5f}, Case{1, true, 0.5f}, Case{std::nullopt, true, 0.5f},
         Case{0, false, 0.5f}, // a mouse notch with no touchpad active is never turned
     };
     for (const auto& c : cases)
@@ -82,7 +88,8 @@ TEST (TouchpadDirection, TheSettingIsReadAtMostEveryTwoSecondsWhileActive)
     // A notch 400 ms after the last swipe counts as a mouse again.
     const auto notch = wheelOf (120.0f / 256.0f);
     setting = 0;
-    EXPECT_EQ (direction.apply (notch, 1.0f, 2400.0, read), 1.0f) << "still active: the reading of 2100 holds";
+    EXPECT_EQ (direction.apply (notch, 1.0f, 2400.0, read), 1.0f)
+        << "still active: the reading of 2100 holds";
     EXPECT_EQ (direction.apply (notch, 1.0f, 2501.0, read), 1.0f);
     EXPECT_EQ (reads, 2);
 }
