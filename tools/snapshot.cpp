@@ -18,6 +18,7 @@
 #include "snapshot/MenuSubjects.h"
 #include "snapshot/OverlaySubjects.h"
 #include "snapshot/PadGridSubject.h"
+#include "snapshot/SeqSubjects.h"
 #include "snapshot/SnapshotSubject.h"
 #include "snapshot/WidgetGallery.h"
 #include "ui/look/LookSettings.h"
@@ -74,6 +75,8 @@ int main (int argc, char* argv[])
         subjects.push_back (std::move (menu));
     for (auto& strip : tsr::snapshot::sliceStripSubjects())
         subjects.push_back (std::move (strip));
+    for (auto& seq : tsr::snapshot::seqSubjects())
+        subjects.push_back (std::move (seq));
 
     juce::String out;
     juce::StringArray chosen;

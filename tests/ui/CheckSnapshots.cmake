@@ -22,7 +22,8 @@ foreach(theme color lcd)
             sample-chop sample-trim sample-empty
             bankrow-pads bankrow-slots padmenu slotmenu
             sample-strip
-            midipage projectpage helppage)
+            midipage projectpage helppage
+            seqpage seqlayer)
         foreach(scale 1 2)
             check_picture("${DIR}/${subject}-${theme}-${scale}x.png")
             math(EXPR count "${count} + 1")

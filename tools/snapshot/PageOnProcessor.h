@@ -4,6 +4,9 @@
 #include "processor/TSRProcessor.h"
 #include "ui/editor/EditorServices.h"
 
+#include <functional>
+#include <memory>
+
 namespace tsr::snapshot
 {
 
