@@ -3,6 +3,8 @@
 #include "snapshot/SnapshotSubject.h"
 #include "processor/TSRProcessor.h"
 #include "ui/editor/EditorServices.h"
+#include "ui/look/TSRLookAndFeel.h"
+#include "ui/look/ThemePalette.h"
 
 #include <functional>
 #include <memory>
@@ -37,13 +39,24 @@ struct PageOnProcessor : juce::Component
 {
     explicit PageOnProcessor (std::function<void (TSRProcessor&)> prepare)
     {
+        // The editor gives its pages the instrument's look; drawn alone, a page needs it too.
+        setLookAndFeel (&look);
         if (prepare != nullptr)
             prepare (services.owner);
         page = std::make_unique<P> (services);
         addAndMakeVisible (*page);
     }
+    ~PageOnProcessor() override
+    {
+        page.reset();
+        setLookAndFeel (nullptr);
+    }
     void resized() override { page->setBounds (getLocalBounds()); }
+    // Pages are printed on the dark chassis; on the window's light default their cream
+    // legends would read fainter than the grey of disabled ones.
+    void paint (juce::Graphics& g) override { g.fillAll (ui::ThemePalette::get()[0]); }
 
+    ui::TSRLookAndFeel look;
     PageServices services;
     std::unique_ptr<P> page;
 };
