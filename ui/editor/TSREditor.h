@@ -384,7 +384,6 @@ private:
     ui::HardwareButton padChainKey{"PAD CHAIN", 5, 0};
     ui::HardwareButton playWithFxKey{"PLAY WITH FX", 5, 0};
     ui::HardwareButton fxStopKey{"STOP", 5, 0};
-    int auditionCounter = 0;
     int auditionPad = -1;
 
     ui::PadGrid padGrid{*this};

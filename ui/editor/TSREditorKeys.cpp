@@ -35,11 +35,6 @@ bool isPlain (const juce::ModifierKeys& mods)
 {
     return !mods.isShiftDown() && !mods.isCtrlDown() && !mods.isAltDown();
 }
-
-bool padPlaysSomething (const PadTable& pads, int pad)
-{
-    return pads.row (PadTable::clampRow (pad)).publishedSample() != nullptr;
-}
 } // namespace
 
 //==============================================================================
@@ -191,7 +186,7 @@ void TSREditor::pressPaste()
 {
     // The pad is the one selected now, whatever is selected by the time the answer comes.
     const int pad = selectedPad();
-    if (!padPlaysSomething (tsrProcessor.padTable, pad))
+    if (!tsrProcessor.padTable.hasSample (pad))
     {
         tsrProcessor.padEdits.pastePad (pad);
         return;
@@ -243,8 +238,7 @@ void TSREditor::pressPadChain()
 //==============================================================================
 void TSREditor::stopAudition()
 {
-    ++auditionCounter;
-    auditionOff.reset();
+    auditionOff.reset(); // the pending note-off goes with its handle
     auto& engine = tsrProcessor.samplerEngine;
     EngineCommand stop;
     stop.kind = EngineCommand::auditionStop;
@@ -280,16 +274,15 @@ void TSREditor::playWithFx()
         tsrProcessor.setStatus (padCode (chain) + " is empty.", StatusLine::warning);
         return;
     }
-    const int serial = ++auditionCounter;
     auditionPad = chain;
     tsrProcessor.padEdits.padNoteOn (chain, auditionVelocity, 0);
     const double seconds = juce::jlimit (
         0.05, 30.0, (row.regionEnd.load() - row.regionStart.load()) / std::max (sample->sampleRate, 1.0));
     auditionOff = ui::EditorEnvironment::current().callAfter (
         (int)(seconds * 1000.0),
-        [safe = juce::Component::SafePointer<TSREditor> (this), chain, serial]
+        [safe = juce::Component::SafePointer<TSREditor> (this), chain]
         {
-            if (safe != nullptr && safe->auditionCounter == serial)
+            if (safe != nullptr)
                 safe->tsrProcessor.padEdits.padNoteOff (chain, 0);
         });
 }

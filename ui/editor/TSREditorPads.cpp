@@ -20,17 +20,6 @@ int slotState (const SampleBankTable& banks, int slot)
     const juce::ScopedLock lock (banks.getLock());
     return banks.slot (SampleBankTable::clampSlot (slot)).state;
 }
-
-SampleSlot slotCopy (const SampleBankTable& banks, int slot)
-{
-    const juce::ScopedLock lock (banks.getLock());
-    return banks.slot (SampleBankTable::clampSlot (slot));
-}
-
-bool padHasSound (const PadTable& pads, int pad)
-{
-    return pads.row (PadTable::clampRow (pad)).publishedSample() != nullptr;
-}
 } // namespace
 
 //==============================================================================
@@ -105,7 +94,7 @@ void TSREditor::pressSampleSlot (int position)
     const int slot =
         SampleBankTable::clampSlot (juce::jlimit (0, 15, position) + 16 * banks.getCurrentBank());
     const auto name = sampleSlotName (slot);
-    const auto record = slotCopy (banks, slot);
+    const auto record = takeSlotSnapshot (slot);
     switch (record.state)
     {
         case LoadState::empty:
@@ -147,7 +136,7 @@ void TSREditor::dropSliceOnPad (int slice, int pad)
 void TSREditor::dropRegionOnPad (int fromPad, int toPad)
 {
     auto& pads = tsrProcessor.padTable;
-    if (fromPad == toPad || !padHasSound (pads, fromPad))
+    if (fromPad == toPad || !pads.hasSample (fromPad))
         return;
     auto copy = [safe = juce::Component::SafePointer<TSREditor> (this), fromPad, toPad]
     {
@@ -156,7 +145,7 @@ void TSREditor::dropRegionOnPad (int fromPad, int toPad)
         safe->tsrProcessor.padEdits.copySoundToPad (fromPad, toPad);
         safe->selectPad (toPad);
     };
-    if (!padHasSound (pads, toPad))
+    if (!pads.hasSample (toPad))
     {
         copy();
         return;
@@ -174,7 +163,7 @@ void TSREditor::dropRegionOnPad (int fromPad, int toPad)
 
 void TSREditor::dropSampleOnPad (int slot, int pad)
 {
-    const auto record = slotCopy (tsrProcessor.sampleBanks, slot);
+    const auto record = takeSlotSnapshot (slot);
     if (record.state != LoadState::loaded || record.asset == nullptr)
     {
         tsrProcessor.setStatus (sampleSlotName (SampleBankTable::clampSlot (slot)) + " " + record.name +
@@ -182,7 +171,7 @@ void TSREditor::dropSampleOnPad (int slot, int pad)
                                 StatusLine::warning);
         return;
     }
-    if (!padHasSound (tsrProcessor.padTable, pad))
+    if (!tsrProcessor.padTable.hasSample (pad))
     {
         putSampleOnPad (slot, pad);
         return;
@@ -201,7 +190,7 @@ void TSREditor::putSampleOnPad (int slot, int pad)
 {
     // The slot is read again: it may have changed while a question was open.
     const int s = SampleBankTable::clampSlot (slot);
-    const auto record = slotCopy (tsrProcessor.sampleBanks, s);
+    const auto record = takeSlotSnapshot (s);
     if (record.state != LoadState::loaded || record.asset == nullptr)
         return;
     tsrProcessor.padEdits.setPadSample (pad, record.asset, 0, record.asset->length, -1, "Sample to pad",
@@ -217,10 +206,10 @@ void TSREditor::moveSampleSlot (int fromSlot, int position)
     const int target =
         SampleBankTable::clampSlot (juce::jlimit (0, 15, position) + 16 * banks.getCurrentBank());
     const int src = SampleBankTable::clampSlot (std::max (0, fromSlot));
-    const auto from = slotCopy (banks, src);
+    const auto from = takeSlotSnapshot (src);
     if (fromSlot != target && src != target && from.state != LoadState::empty)
     {
-        const auto to = slotCopy (banks, target);
+        const auto to = takeSlotSnapshot (target);
         auto& undo = tsrProcessor.getUndoManager();
         undo.beginNewTransaction ("Move sample");
         undo.perform (new PoolSwapAction (tsrProcessor, src, target), "Move sample");
@@ -381,7 +370,7 @@ void TSREditor::chooseFilesToPool (int slot)
 void TSREditor::relinkSample (int slot)
 {
     const int s = SampleBankTable::clampSlot (slot);
-    launchRelinkChooser (slotCopy (tsrProcessor.sampleBanks, s).filePath,
+    launchRelinkChooser (takeSlotSnapshot (s).filePath,
                          [this, s] (const juce::File& file) { tsrProcessor.poolEdits.loadPoolSlot (s, file, false); });
 }
 
