@@ -4,8 +4,7 @@
 // beat).
 #include "SampleEditor.h"
 
-#include "platform/PlatformPaths.h"
-#include "platform/PrivateFiles.h"
+#include "MidiDragFile.h"
 #include "processor/EditHistory.h"
 #include "processor/MidiFileWriter.h"
 #include "processor/TSRProcessor.h"
@@ -266,11 +265,9 @@ void SampleEditor::writePiecesToSequencer (const std::vector<PieceOnPad>& pieces
 //==============================================================================
 juce::File SampleEditor::midiDragFile() const
 {
-    const auto folder = platform::userTempFolder();
-    if (folder == juce::File() || shownAsset == nullptr)
+    if (shownAsset == nullptr)
         return {};
-    return folder.getChildFile ("ovrix Tessara")
-        .getChildFile (juce::File::createLegalFileName (shownAsset->name + " slices") + ".mid");
+    return ui::midiDragFile (juce::File::createLegalFileName (shownAsset->name + " slices") + ".mid");
 }
 
 void SampleEditor::dragMidiOut()
@@ -327,13 +324,9 @@ void SampleEditor::dragMidiOut()
     const auto midi = buildMidiFile (notes, bpm, processor.sequencerModel.beatsPerBar.load(),
                                      ticksOf (span.last - span.first, rate, bpm));
 
-    // The file goes to the user's own folder, and an older one of the same name goes first, so
-    // a failed write can never hand the host a stale file.
     const auto file = midiDragFile();
-    juce::String error = "Cannot write " + file.getFullPathName();
-    const bool written = file != juce::File() && platform::createPrivateFolder (file.getParentDirectory()) &&
-                         (!file.exists() || file.deleteFile()) && writeMidiFile (midi, file, error);
-    if (!written)
+    juce::String error;
+    if (!writeMidiDragFile (midi, file, error))
     {
         setStatusText (error);
         return;
@@ -345,8 +338,7 @@ void SampleEditor::dragMidiOut()
     if (withoutNote > 0)
         text << " - " << withoutNote << (withoutNote == 1 ? " on a pad" : " on pads") << " without a MIDI note left out";
     setStatusText (text + ". Drop it on a DAW track that plays ovrix Tessara.");
-    if (file.existsAsFile())
-        EditorEnvironment::current().dragFilesOut ({file.getFullPathName()});
+    EditorEnvironment::current().dragFilesOut ({file.getFullPathName()});
 }
 
 } // namespace tsr::ui

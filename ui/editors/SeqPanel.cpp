@@ -1,7 +1,7 @@
 #include "SeqPanel.h"
 
+#include "MidiDragFile.h"
 #include "platform/PlatformPaths.h"
-#include "platform/PrivateFiles.h"
 #include "processor/MidiFileWriter.h"
 #include "processor/TSRProcessor.h"
 #include "ui/look/Painters.h"
@@ -138,9 +138,7 @@ juce::PopupMenu buildBarsMenu (int bars, int fit, bool hasNotes)
 
 //==============================================================================
 SeqPanel::SeqPanel (EditorServices& s)
-    : startFileDrag ([] (const juce::StringArray& files)
-                     { juce::DragAndDropContainer::performExternalDragDropOfFiles (files, false); }),
-      services (s), grid (s), swing (s, "seq_swing", "SWING"), humanTime (s, "seq_human_time", "HUMAN T"),
+    : services (s), grid (s), swing (s, "seq_swing", "SWING"), humanTime (s, "seq_human_time", "HUMAN T"),
       humanVelocity (s, "seq_human_vel", "HUMAN V")
 {
     for (juce::Component* c : std::initializer_list<juce::Component*>{
@@ -477,28 +475,17 @@ void SeqPanel::writeExport (const juce::File& file)
 void SeqPanel::dragMidiOut()
 {
     auto& processor = services.processor();
-    const auto folder = platform::userTempFolder().getChildFile ("ovrix Tessara");
-    const auto file = folder.getChildFile ("pattern.mid");
+    juce::MidiFile midi;
+    patternToMidiFile (midi, processor.sequencerModel, processor.midiMapping, processor.padTable,
+                       processor.samplerEngine.currentBpm.load());
+    const auto file = midiDragFile ("pattern.mid");
     juce::String error;
-    bool written = platform::createPrivateFolder (folder);
-    if (!written)
-        error = "Cannot write " + file.getFullPathName();
-    else
-    {
-        // An older pattern left behind must never be what the host receives.
-        file.deleteFile();
-        juce::MidiFile midi;
-        patternToMidiFile (midi, processor.sequencerModel, processor.midiMapping, processor.padTable,
-                           processor.samplerEngine.currentBpm.load());
-        written = writeMidiFile (midi, file, error);
-    }
-    if (!written || !file.existsAsFile())
+    if (!writeMidiDragFile (midi, file, error))
     {
         setStatus ("DRAG MIDI: " + error, 1);
         return;
     }
-    if (startFileDrag != nullptr)
-        startFileDrag ({file.getFullPathName()});
+    EditorEnvironment::current().dragFilesOut ({file.getFullPathName()});
 }
 
 //==============================================================================

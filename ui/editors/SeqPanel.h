@@ -84,9 +84,6 @@ public:
     void exportMidi();
     void dragMidiOut();
 
-    /** Starts the drag of a written file out of the window; tests put their own in. */
-    std::function<void (const juce::StringArray&)> startFileDrag;
-
 private:
     EditorServices& services;
     NoteGrid grid;

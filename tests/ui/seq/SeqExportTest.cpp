@@ -126,18 +126,18 @@ TEST_F (SeqExport, AFailedWriteIsAWarningAndACancelDoesNothing)
 
 TEST_F (SeqExport, DragMidiWritesAFreshFileInAPrivateFolder)
 {
-    juce::StringArray dragged;
-    panel.startFileDrag = [&dragged] (const juce::StringArray& files) { dragged = files; };
+    // The drag goes through the machine's seam: the fake records it and starts none.
+    const auto& dragged = machine.filesDraggedOut;
     add (0, 0);
 
     panel.getDragKey().onClick();
     EXPECT_EQ (status(), "DRAG MIDI: hold the key and drag it out of the window into the DAW.");
-    EXPECT_TRUE (dragged.isEmpty());
+    EXPECT_TRUE (dragged.empty());
 
     const auto folderOfDrags = platform::userTempFolder().getChildFile ("ovrix Tessara");
     const auto file = folderOfDrags.getChildFile ("pattern.mid");
     panel.getDragKey().onDragOut();
-    ASSERT_EQ (dragged, juce::StringArray (file.getFullPathName()));
+    ASSERT_EQ (dragged, std::vector<juce::StringArray> ({juce::StringArray (file.getFullPathName())}));
     EXPECT_TRUE (isMidiFile (file));
 #if !JUCE_WINDOWS
     struct stat info
@@ -151,13 +151,14 @@ TEST_F (SeqExport, DragMidiWritesAFreshFileInAPrivateFolder)
     ASSERT_TRUE (file.replaceWithText ("stale"));
     panel.getDragKey().onDragOut();
     EXPECT_TRUE (isMidiFile (file));
+    EXPECT_EQ (dragged.size(), 2u);
 
     // A folder that cannot be made is reported and nothing older is dragged.
-    dragged.clear();
+    machine.filesDraggedOut.clear();
     ASSERT_TRUE (folderOfDrags.deleteRecursively());
     ASSERT_TRUE (folderOfDrags.replaceWithText ("in the way"));
     panel.getDragKey().onDragOut();
-    EXPECT_TRUE (dragged.isEmpty());
+    EXPECT_TRUE (dragged.empty());
     EXPECT_EQ (statusLevel(), 1);
     EXPECT_TRUE (status().startsWith ("DRAG MIDI: Cannot write "));
 }
