@@ -21,19 +21,9 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
 
-wine=("$(command -v wine64 || echo /usr/lib/wine/wine64)")
+# wine.sh starts wine as every script does (without address randomisation where it can).
+wine=(bash "$(dirname "$(realpath "$0")")/wine.sh")
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
-
-# Debian's wine has no preloader to keep the low addresses free for Windows: its loader sits
-# at 0x7d000000 and the kernel puts the C heap up to 1 GB above it at random. Now and then
-# (about one start in 600) that heap covers 0x7ffe0000, where wine must map the page every
-# Windows process shares; the new process dies before its main ("failed to map the shared
-# user data: c0000018"), and the program that started it sees CreateProcess fail with no
-# output at all. Without address randomisation the heap starts right after the loader, far
-# below that page; every process wine starts inherits the setting.
-if command -v setarch >/dev/null && setarch "$(uname -m)" -R true 2>/dev/null; then
-    wine=(setarch "$(uname -m)" -R "${wine[@]}")
-fi
 
 if [ ! -f "$WINEPREFIX/.tessara-ready" ]; then
     mkdir -p "$(dirname "$WINEPREFIX")"

@@ -56,12 +56,12 @@ if [ "${1:-}" = windows ]; then
     prefix="$pluginval_build/wine-prefix"
     phase "$name wine prefix" bash "$root/cmake/wine-run.sh" "$prefix"
     export WINEPREFIX=$(realpath "$prefix") WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-    wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+    wine=(bash "$root/cmake/wine.sh")
     wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
-    "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11 /f >/dev/null 2>&1
-    "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Audio /d "" /f >/dev/null 2>&1
+    "${wine[@]}" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11 /f >/dev/null 2>&1
+    "${wine[@]}" reg add 'HKCU\Software\Wine\Drivers' /v Audio /d "" /f >/dev/null 2>&1
     "$wineserver" --wait
-    pluginval=("$wine" "${pluginval[0]}")
+    pluginval=("${wine[@]}" "${pluginval[0]}")
     target="Z:${bundle//\//\\}"
 fi
 

@@ -464,35 +464,17 @@ void FilterModule::withTypeAndMode (int type, int mode, Body&& body) noexcept
 
 void FilterModule::processOversampled (juce::dsp::AudioBlock<float>& block, int type, int mode, bool fused) noexcept
 {
-    // LP24 WARM alone never comes here: it runs woven (processWovenPlain / Fused).
-    jassert (!(type == lp24 && mode == warm));
+    // LP24 WARM's own call weaves the oversampler into the ladder's loop (processWovenPlain /
+    // Fused); the ladder alone over samples already taken up, as a pair of kinds apart runs
+    // it, gives the same bits.
     withTypeAndMode (type, mode,
                      [&]<int t, int m>()
                      {
-                         if constexpr (t != lp24 || m != warm)
-                         {
-                             if (fused)
-                                 processOversampledFused<t, m> (block);
-                             else
-                                 processOversampledPlain<t, m> (block);
-                         }
+                         if (fused)
+                             processOversampledFused<t, m> (block);
+                         else
+                             processOversampledPlain<t, m> (block);
                      });
-}
-
-void FilterModule::processOversampledAlone (juce::dsp::AudioBlock<float>& block, Kind kind,
-                                            bool fused) noexcept
-{
-    // LP24 WARM's own call weaves the oversampler into the ladder's loop; the ladder alone
-    // over the same samples gives the same bits.
-    if (kind.type == lp24 && kind.mode == warm)
-    {
-        if (fused)
-            processOversampledFused<lp24, warm> (block);
-        else
-            processOversampledPlain<lp24, warm> (block);
-    }
-    else
-        processOversampled (block, kind.type, kind.mode, fused);
 }
 
 FilterModule::Kind FilterModule::kindOf (const float* padParams) noexcept
@@ -816,8 +798,8 @@ bool FilterModule::processPair (FxModule& partnerModule, const FxPairSide& a, co
             processShapePair (partner, oversampledA, oversampledB, kindA, kindB, fused);
         else
         {
-            processOversampledAlone (oversampledA, kindA, fused);
-            partner.processOversampledAlone (oversampledB, kindB, fused);
+            processOversampled (oversampledA, kindA.type, kindA.mode, fused);
+            partner.processOversampled (oversampledB, kindB.type, kindB.mode, fused);
         }
         oversampler->processSamplesDownPair (*partner.oversampler, blockA, blockB, downForm);
     }

@@ -139,8 +139,6 @@ private:
     template <int type, typename Input>
     void svfBothChannels (float* const* samples, int count, const Stretch& stretch, Input&& input) noexcept;
     void processOversampled (juce::dsp::AudioBlock<float>& block, int type, int mode, bool fused) noexcept;
-    /** processOversampled for any kind, LP24 WARM's ladder included. */
-    void processOversampledAlone (juce::dsp::AudioBlock<float>& block, Kind kind, bool fused) noexcept;
 
     /** The oversampled samples of a block in one type and mode, both channels on the lanes of
         one vector: plainly, compiled for AVX2 with FMA, and the body both share. With

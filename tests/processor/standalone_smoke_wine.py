@@ -25,7 +25,8 @@ from Xlib import X, display, protocol
 from smoke_support import files_written_into, start_virtual_display, stop_all, wait_until
 
 TITLE = "ovrix Tessara"
-WINE = shutil.which("wine64") or "/usr/lib/wine/wine64"
+# wine as every script of the cross-build starts it (cmake/wine.sh says why).
+WINE = ["bash", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake", "wine.sh")]
 WINESERVER = shutil.which("wineserver") or "/usr/lib/wine/wineserver"
 
 
@@ -39,7 +40,7 @@ def make_prefix(env, prefix):
             return True
         shutil.rmtree(prefix, ignore_errors=True)
         with open(prefix + ".log", "w") as log:
-            made = subprocess.run([WINE, "wineboot", "--init"], env=env, stdin=subprocess.DEVNULL,
+            made = subprocess.run([*WINE, "wineboot", "--init"], env=env, stdin=subprocess.DEVNULL,
                                   stdout=log, stderr=subprocess.STDOUT, timeout=300).returncode == 0
             subprocess.run([WINESERVER, "--wait"], env=env, timeout=300)
         if made:
@@ -106,7 +107,7 @@ def main():
             # pipe open.
             output_path = os.path.join(workdir, "output.txt")
             with open(output_path, "w") as output:
-                app = subprocess.Popen([WINE, program], env=env, cwd=workdir, stdin=subprocess.DEVNULL,
+                app = subprocess.Popen([*WINE, program], env=env, cwd=workdir, stdin=subprocess.DEVNULL,
                                        stdout=output, stderr=subprocess.STDOUT)
             processes.append(app)
 

@@ -13,6 +13,12 @@ GrainOverlay::GrainOverlay()
     setInterceptsMouseClicks (false, false);
 }
 
+GrainOverlay::~GrainOverlay()
+{
+    if (textures != nullptr)
+        textures->letGo (grain);
+}
+
 void GrainOverlay::setOpacity (float newOpacity)
 {
     opacity = newOpacity;
@@ -52,6 +58,7 @@ void GrainOverlay::paint (juce::Graphics& g)
     {
         if (textures == nullptr)
             textures = MouldTextures::shared();
+        textures->letGo (grain);
         grain = textures->sharedImage ("grain " + juce::String (width) + "x" + juce::String (height),
                                        [width, height] { return makeGrain (width, height); });
     }
@@ -61,7 +68,8 @@ void GrainOverlay::paint (juce::Graphics& g)
 
 void GrainOverlay::resized()
 {
-    grain = {};
+    if (textures != nullptr)
+        textures->letGo (grain);
 }
 
 } // namespace tsr::ui

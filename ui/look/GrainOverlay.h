@@ -13,6 +13,8 @@ class GrainOverlay : public juce::Component
 {
 public:
     GrainOverlay();
+    /** Lets go of the grain; the shared set drops it unless another overlay still draws it. */
+    ~GrainOverlay() override;
 
     void setOpacity (float newOpacity);
     float getOpacity() const noexcept { return opacity; }

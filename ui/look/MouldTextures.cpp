@@ -105,9 +105,28 @@ juce::Image MouldTextures::sharedImage (const juce::String& key, const std::func
     // one; they are alike, and the first one kept is the one handed out from then on.
     auto made = make();
     const std::lock_guard<std::mutex> held (imagesLock);
+    dropUnheldLocked();
+    return images.emplace (key, std::move (made)).first->second;
+}
+
+void MouldTextures::letGo (juce::Image& picture)
+{
+    picture = {};
+    const std::lock_guard<std::mutex> held (imagesLock);
+    dropUnheldLocked();
+}
+
+size_t MouldTextures::imageCount()
+{
+    const std::lock_guard<std::mutex> held (imagesLock);
+    return images.size();
+}
+
+void MouldTextures::dropUnheldLocked()
+{
+    // The set's own copy is the one reference left of a picture nobody draws.
     for (auto i = images.begin(); i != images.end();)
         i = i->second.getReferenceCount() <= 1 ? images.erase (i) : std::next (i);
-    return images.emplace (key, std::move (made)).first->second;
 }
 
 std::shared_ptr<MouldTextures> MouldTextures::shared()

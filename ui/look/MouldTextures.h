@@ -37,10 +37,18 @@ public:
         grain), named by everything it is made from: the one already made under that name while
         any holder still draws it, else the one make gives, kept for the next to ask. So a
         second editor beside an open one renders none of them again. Pictures nobody holds any
-        more are dropped whenever a new one is kept. */
+        more are dropped whenever a new one is kept, and when a holder lets go of its own (letGo). */
     juce::Image sharedImage (const juce::String& key, const std::function<juce::Image()>& make);
+    /** Empties a holder's picture and drops every picture no holder draws any more. A holder
+        calls it when it is done with its picture (it goes, or needs one of another size), so a
+        closed editor's or an old size's pictures do not wait for the next one to be made. */
+    void letGo (juce::Image& picture);
+    /** How many pictures the set keeps now. */
+    size_t imageCount();
 
 private:
+    void dropUnheldLocked();
+
     std::mutex imagesLock;
     std::map<juce::String, juce::Image> images;
 };

@@ -25,6 +25,12 @@ juce::String reliefKey (juce::Rectangle<int> bounds, const std::vector<MouldFeat
 }
 } // namespace
 
+PanelCache::~PanelCache()
+{
+    if (textures != nullptr)
+        textures->letGo (cached);
+}
+
 void PanelCache::draw (juce::Graphics& g, juce::Rectangle<int> bounds,
                        const std::vector<MouldFeature>& features, bool defer)
 {
@@ -39,6 +45,7 @@ void PanelCache::draw (juce::Graphics& g, juce::Rectangle<int> bounds,
     {
         if (textures == nullptr)
             textures = MouldTextures::shared();
+        textures->letGo (cached);
         cached = textures->sharedImage (reliefKey (bounds, features, s),
                                         [&] { return renderRelief (bounds, features, s); });
         cachedScale = s;

@@ -18,6 +18,10 @@ class PanelCache
 {
 public:
     PanelCache() = default;
+    PanelCache (const PanelCache&) = default;
+    PanelCache& operator= (const PanelCache&) = default;
+    /** Lets go of the relief; the shared set drops it unless another panel still draws it. */
+    ~PanelCache();
 
     /** Draws the relief of the features over the bounds. The image is rebuilt when the bounds
         change or the context's physical pixel scale moves by more than 0.001; while the owner is

@@ -53,11 +53,11 @@ void drawPaperNote (juce::Graphics& g, juce::Rectangle<float> area, const juce::
         return;
     }
     const float textWidth = area.getWidth() - 24.0f;
-    const float textHeight = layoutPaperText (text, textWidth, 13.0f, paper::ink).getHeight();
+    const auto layout = layoutPaperText (text, textWidth, 13.0f, paper::sheet);
+    const float textHeight = layout.getHeight();
     g.setColour (paper::ink);
     g.fillRect (area.withHeight (textHeight + 14.0f));
-    layoutPaperText (text, textWidth, 13.0f, paper::sheet)
-        .draw (g, {area.getX() + 12.0f, area.getY() + 7.0f, textWidth, textHeight});
+    layout.draw (g, {area.getX() + 12.0f, area.getY() + 7.0f, textWidth, textHeight});
 }
 
 float drawPaperHeading (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& kicker,

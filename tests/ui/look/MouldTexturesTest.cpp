@@ -60,6 +60,22 @@ TEST (MouldTexturesTest, TilesAreSeamlessAtTheirEdges)
     }
 }
 
+// The tile is built from a table of the lattice, not by calling valueNoise per pixel; every
+// pixel, not only the edges, must still be what the two octaves of valueNoise give.
+TEST (MouldTexturesTest, EveryPixelIsTheValueNoiseOfItsPlace)
+{
+    for (const auto& c : tiles)
+    {
+        const auto tile = makeMouldTile (c.size, c.cell, c.amount, c.seed);
+        int mismatches = 0;
+        for (int y = 0; y < c.size; ++y)
+            for (int x = 0; x < c.size; ++x)
+                mismatches +=
+                    std::abs ((int)tile.getPixelAt (x, y).getAlpha() - unwrappedAlpha (c, x, y)) > 1 ? 1 : 0;
+        EXPECT_EQ (mismatches, 0) << "tile " << c.size << " seed " << c.seed;
+    }
+}
+
 TEST (MouldTexturesTest, PixelsAreWhiteOrBlackWithTheirAlpha)
 {
     const auto tile = makeMouldTile (64, 1.25f, 0.5f, 3241);

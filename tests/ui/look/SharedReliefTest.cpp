@@ -1,7 +1,10 @@
 // Pictures shared between editors: two panels alike draw one relief, and two grain overlays of a
-// size one grain, while either is held; a panel at another size or pixel scale gets its own.
+// size one grain, while either is held; a panel at another size or pixel scale gets its own. Once
+// the last panel or overlay drawing a picture is gone, or has moved to another size, the shared
+// set lets go of it too.
 #include "ImageProbe.h"
 #include "ui/look/GrainOverlay.h"
+#include "ui/look/MouldTextures.h"
 #include "ui/look/PanelCache.h"
 #include "ui/look/ReliefRenderer.h"
 
@@ -75,6 +78,60 @@ TEST (SharedReliefTest, GrainOverlaysOfOneSizeDrawOneGrain)
     EXPECT_EQ (first.grainImage(), second.grainImage());
     EXPECT_NE (first.grainImage(), other.grainImage());
     EXPECT_TRUE (tsr::test::sameBytes (second.grainImage(), GrainOverlay::makeGrain (100, 50)));
+}
+
+// Another editor stays open (it holds the shared set) while the panels and the overlay of a
+// closed one go: their pictures must not stay in the set until some other picture is made.
+TEST (SharedReliefTest, APictureNobodyDrawsAnyMoreIsLetGo)
+{
+    const auto openEditor = MouldTextures::shared();
+    {
+        auto first = std::make_unique<PanelCache>();
+        PanelCache second;
+        drawn (*first, 1.0f, {0, 0, 240, 150});
+        drawn (second, 1.0f, {0, 0, 240, 150});
+        GrainOverlay overlay;
+        overlay.setBounds (0, 0, 100, 50);
+        {
+            juce::Image target (juce::Image::ARGB, 100, 50, true);
+            juce::Graphics g (target);
+            overlay.paintEntireComponent (g, false);
+        }
+        EXPECT_EQ (openEditor->imageCount(), 2u) << "one relief and one grain";
+
+        first.reset();
+        EXPECT_EQ (openEditor->imageCount(), 2u) << "the second panel still draws the relief";
+    }
+    EXPECT_EQ (openEditor->imageCount(), 0u);
+}
+
+// A panel and an overlay that are resized keep only the picture of their new size in the set.
+TEST (SharedReliefTest, APictureOfASizeLeftBehindIsLetGo)
+{
+    const auto openEditor = MouldTextures::shared();
+    PanelCache panelCache;
+    GrainOverlay overlay;
+    const auto paintOverlay = [&overlay]
+    {
+        juce::Image target (juce::Image::ARGB, 200, 100, true);
+        juce::Graphics g (target);
+        overlay.paintEntireComponent (g, false);
+    };
+    drawn (panelCache, 1.0f, {0, 0, 240, 150});
+    overlay.setBounds (0, 0, 100, 50);
+    paintOverlay();
+    ASSERT_EQ (openEditor->imageCount(), 2u) << "one relief and one grain";
+
+    drawn (panelCache, 1.0f, {0, 0, 250, 150});
+    EXPECT_EQ (openEditor->imageCount(), 2u) << "the relief of the old size went";
+    drawn (panelCache, 2.0f, {0, 0, 250, 150});
+    EXPECT_EQ (openEditor->imageCount(), 2u) << "the relief of the old pixel scale went";
+
+    overlay.setBounds (0, 0, 120, 50);
+    EXPECT_EQ (openEditor->imageCount(), 1u) << "a resized overlay lets its grain go at once";
+    paintOverlay();
+    EXPECT_EQ (openEditor->imageCount(), 2u);
+    EXPECT_TRUE (tsr::test::sameBytes (overlay.grainImage(), GrainOverlay::makeGrain (120, 50)));
 }
 
 } // namespace
