@@ -132,10 +132,14 @@ bool AssetPool::isSupportedFile (const juce::File& file) const
 
 void AssetPool::releaseAsset (const SampleAsset* asset)
 {
-    const int index = assets.indexOf (asset);
-    if (index < 0)
-        return;
-    idleSince.erase (const_cast<SampleAsset*> (asset));
+    if (const int index = assets.indexOf (asset); index >= 0)
+        drop (index);
+}
+
+void AssetPool::drop (int index)
+{
+    auto* asset = assets.getObjectPointerUnchecked (index);
+    idleSince.erase (asset);
     std::erase_if (byPath, [asset] (const auto& entry) { return entry.second == asset; });
     assets.remove (index);
 }
@@ -159,9 +163,7 @@ void AssetPool::timerCallback()
         }
         else if (now - idle->second > idleSecondsBeforeRelease)
         {
-            idleSince.erase (idle);
-            std::erase_if (byPath, [asset] (const auto& entry) { return entry.second == asset; });
-            assets.remove (i);
+            drop (i);
         }
     }
 }

@@ -93,6 +93,8 @@ private:
     };
 
     void completeLoad (const juce::String& key, SampleAsset::Ptr asset, const juce::String& error);
+    /** Lets go of the held asset at index, with its cache entries and idle time. */
+    void drop (int index);
 
     juce::AudioFormatManager formatManager;
     platform::WorkerPool loaderPool;

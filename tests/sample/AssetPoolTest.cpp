@@ -181,6 +181,39 @@ TEST_F (AssetPoolTest, AddedAssetsAreCachedUnderTheirFileAndReleasedLikeLoadedOn
     EXPECT_EQ (pool->findCached (copy), nullptr);
 }
 
+// A sample lent to the pool for a while (the tap-chop audition's) goes back at once, cache
+// entry and all, without waiting for the release timer; unknown assets are ignored.
+TEST_F (AssetPoolTest, AReleasedAssetIsLetGoAtOnceWithItsCacheEntry)
+{
+    SampleAsset::Ptr lent = new SampleAsset (AudioFileFixtures::tones (1, 64, 44100.0), 44100.0, "lent", kick);
+    SampleAsset::Ptr other =
+        new SampleAsset (AudioFileFixtures::tones (1, 64, 44100.0), 44100.0, "other", folder.file ("other.wav"));
+    pool->addAsset (lent);
+    pool->addAsset (other);
+    ASSERT_EQ (lent->getReferenceCount(), 2);
+
+    pool->releaseAsset (lent.get());
+    EXPECT_EQ (lent->getReferenceCount(), 1);
+    EXPECT_FALSE (pool->holds (lent.get()));
+    EXPECT_EQ (pool->findCached (kick), nullptr);
+    EXPECT_EQ (pool->findCached (folder.file ("other.wav")), other) << "the other asset stays";
+
+    pool->releaseAsset (lent.get());
+    pool->releaseAsset (nullptr);
+    EXPECT_EQ (lent->getReferenceCount(), 1);
+    EXPECT_TRUE (pool->holds (other.get()));
+
+    // An idle asset released before the timer lets it go leaves no idle time behind.
+    other = nullptr;
+    pool->timerCallback();
+    auto* idle = pool->findCached (folder.file ("other.wav")).get();
+    ASSERT_NE (idle, nullptr);
+    pool->releaseAsset (idle);
+    EXPECT_EQ (pool->findCached (folder.file ("other.wav")), nullptr);
+    now += 10.0;
+    pool->timerCallback();
+}
+
 TEST_F (AssetPoolTest, DestroyingThePoolWhileAJobRunsCallsNoCallback)
 {
     // Long enough that the loader is still decoding when the pool goes.

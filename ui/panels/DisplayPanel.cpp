@@ -130,7 +130,8 @@ void DisplayPanel::refresh()
         lastSample = sample;
         lastRegionStart = s;
         lastRegionEnd = e;
-        waveform.invalidateCache();
+        // The view renders its waveform again itself when the sample or the range changed;
+        // the region flags are overlays.
         waveform.repaint();
     }
 
@@ -174,7 +175,7 @@ juce::String DisplayPanel::shownStatus() const
 void DisplayPanel::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
-    g.setGradientFill (juce::ColourGradient (brightenedBy (screen (0), 0.06f), bounds.getCentre(), screen (1),
+    g.setGradientFill (juce::ColourGradient (screen (0).brighter (0.06f), bounds.getCentre(), screen (1),
                                              bounds.getTopLeft(), true));
     g.fillAll();
 

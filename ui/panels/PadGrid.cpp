@@ -28,12 +28,6 @@ const juce::Colour gold{0xffe0b04c};
 // Every grid counts the same ticks, so the full sweeps of two open editors fall together.
 int sharedTickCounter = 0;
 
-juce::Colour brightened (juce::Colour c, float a)
-{
-    auto channel = [a] (juce::uint8 v) { return (juce::uint8) (255 - (int)((255 - v) / (1.0f + a))); };
-    return juce::Colour (channel (c.getRed()), channel (c.getGreen()), channel (c.getBlue()), c.getAlpha());
-}
-
 float frac (double x)
 {
     return (float)(x - std::floor (x));
@@ -811,7 +805,7 @@ void PadGrid::paintPad (juce::Graphics& g, int p)
         drawName (g, "LOADING...", nameArea, palette[38]);
     else if (record.state == LoadState::fileMissing || record.state == LoadState::loadFailed)
         drawName (g, record.state == LoadState::fileMissing ? "MISSING" : "ERROR", nameArea,
-                  brightened (palette[25], 0.3f));
+                  palette[25].brighter (0.3f));
     else if (const auto name = record.displayName(); name.isNotEmpty())
         drawName (g, name, nameArea, cream);
     else
@@ -911,7 +905,7 @@ void PadGrid::paintSampleSlot (juce::Graphics& g, int p)
     }
 
     const auto nameArea = text.withTrimmedTop (text.getHeight() - std::min (text.getHeight(), 34.0f));
-    const auto warning = brightened (palette[25], 0.3f);
+    const auto warning = palette[25].brighter (0.3f);
     switch (record.state)
     {
         case LoadState::empty:

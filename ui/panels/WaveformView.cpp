@@ -33,14 +33,6 @@ void drawFlagLetter (juce::Graphics& g, const char* letter, juce::Rectangle<floa
 }
 } // namespace
 
-juce::Colour brightenedBy (juce::Colour colour, float amount) noexcept
-{
-    const auto lift = [amount] (juce::uint8 c)
-    { return (juce::uint8)juce::roundToInt (255.0f - (255.0f - (float)c) / (1.0f + amount)); };
-    return juce::Colour (lift (colour.getRed()), lift (colour.getGreen()), lift (colour.getBlue()),
-                         colour.getAlpha());
-}
-
 WaveformView::WaveformView() = default;
 
 int WaveformView::sourceLength() const noexcept
@@ -119,7 +111,7 @@ void WaveformView::paint (juce::Graphics& g)
         const float x = frameToX (line);
         if (x >= 0.0f && x <= width)
         {
-            g.setColour (brightenedBy (screen (2), 0.25f));
+            g.setColour (screen (2).brighter (0.25f));
             g.fillRect (x, 0.0f, 1.0f, (float)getHeight());
         }
     }
@@ -249,7 +241,7 @@ void WaveformView::paintEmpty (juce::Graphics& g)
     g.setColour (screen (2, 140));
     for (int k = 1; k <= 7; ++k)
         g.fillRect (std::floor ((float)k * b.getWidth() / 8.0f), 0.0f, 1.0f, b.getHeight());
-    g.setColour (brightenedBy (screen (2), 0.3f));
+    g.setColour (screen (2).brighter (0.3f));
     g.fillRect (0.0f, std::floor (b.getCentreY()), b.getWidth(), 1.0f);
 
     const auto plate = juce::Rectangle<float> (std::min (b.getWidth() - 32.0f, compact ? 520.0f : 640.0f),

@@ -9,10 +9,6 @@
 namespace tsr::ui
 {
 
-/** Maps every channel c of a colour to 255 - (255 - c) / (1 + amount): the screen's way of
-    lifting a colour toward white. */
-juce::Colour brightenedBy (juce::Colour colour, float amount) noexcept;
-
 /** The waveform of one sample over a visible range of frames, with the overlays its owner sets:
     region and its S / E flags, loop and L flags, a highlight, grid lines, markers and a
     playhead. The waveform itself is a cached image, rendered again only when the size, the

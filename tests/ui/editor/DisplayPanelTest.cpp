@@ -26,6 +26,12 @@ protected:
     }
 
     tsr::ui::WaveformView& wave() { return panel.getWaveform(); }
+    void paintWave()
+    {
+        juce::Image image (juce::Image::ARGB, wave().getWidth(), wave().getHeight(), true);
+        juce::Graphics g (image);
+        wave().paintEntireComponent (g, true);
+    }
     int regionStart() { return processor->padTable.row (0).regionStart.load(); }
     int regionEnd() { return processor->padTable.row (0).regionEnd.load(); }
 
@@ -101,6 +107,8 @@ TEST_F (DisplayPanelTest, EmptyPadShowsNoWaveform)
 TEST_F (DisplayPanelTest, PlayheadMovesRepaintTheWaveformWithoutRenderingIt)
 {
     panel.refresh();
+    paintWave();
+    const int renders = wave().getRenderCount();
     auto& counter = tsr::test::RepaintCounter::attach (wave());
     panel.refresh(); // nothing changed
     EXPECT_EQ (counter.count(), 0);
@@ -111,6 +119,33 @@ TEST_F (DisplayPanelTest, PlayheadMovesRepaintTheWaveformWithoutRenderingIt)
     processor->padTable.row (0).playhead.store (-1.0f);
     panel.refresh();
     EXPECT_FLOAT_EQ (wave().playhead, -1.0f);
+    paintWave();
+    EXPECT_EQ (wave().getRenderCount(), renders);
+}
+
+// The rendered waveform depends on the sample, the range, the size and the theme only: another
+// pad that plays the same whole sample shows it without rendering it again; another sample does.
+TEST_F (DisplayPanelTest, APadShowingTheSameSampleAndRangeKeepsTheRenderedWaveform)
+{
+    tsr::SampleAsset::Ptr shared;
+    {
+        const juce::ScopedLock sl (processor->padTable.getLock());
+        shared = processor->padTable.pad (0).asset;
+    }
+    processor->padTable.setPadSample (1, shared, 0, 0);
+    processor->padTable.setPadSample (2, tsr::test::sineAsset (frames, period), 0, 0);
+
+    panel.refresh();
+    paintWave();
+    ASSERT_EQ (wave().getRenderCount(), 1);
+    services.selected = 1;
+    panel.refresh();
+    paintWave();
+    EXPECT_EQ (wave().getRenderCount(), 1);
+    services.selected = 2;
+    panel.refresh();
+    paintWave();
+    EXPECT_EQ (wave().getRenderCount(), 2);
 }
 
 TEST_F (DisplayPanelTest, StatusShowsForFiveSecondsFromTheTickThatSawIt)
