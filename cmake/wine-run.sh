@@ -15,8 +15,10 @@ export WINEDEBUG=-all
 # No prompts to install wine's .NET and HTML engines. No menu builder: for every link a
 # program saves, wine starts it on its own to copy the link into the Linux desktop's menus,
 # and while it reads the link nobody may delete it, so a test that removes or replaces links
-# at once would find one held now and then (ERROR_SHARING_VIOLATION).
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# at once would find one held now and then (ERROR_SHARING_VIOLATION). No debugger: a program
+# that crashes ends there with its exception as its exit code, where wine's debugger would
+# attach to it and could keep it, and the test run, waiting for good.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
 
 wine=("$(command -v wine64 || echo /usr/lib/wine/wine64)")

@@ -16,6 +16,10 @@ case ",${CCACHE_SLOPPINESS:-}," in
 esac
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
 
+# The longest a single test may run before CTest stops it: a test that hangs (a dialog waiting for
+# a click, a process waiting for a peer) fails on its own instead of holding the whole run.
+test_timeout=${TSR_TEST_TIMEOUT:-1200}
+
 # phase NAME COMMAND...: runs the command and, when TSR_PHASE_LOG names a file (as
 # scripts/test-all.sh sets it), adds a line "NAME<tab>SECONDS<tab>STATUS" to it, so the time of
 # every phase can be listed at the end. The command's exit status passes through.

@@ -15,7 +15,7 @@ phase "tsan configure" cmake -S "$root" -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TY
 phase "tsan build" cmake --build "$tsan_dir" -j "$jobs" --target tsr_sample_tests tsr_model_tests tsr_midi_tests \
     tsr_engine_tests tsr_update_tests tsr_manifest tsr_processor_tests tsr_platform_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
-phase "tsan test" ctest --test-dir "$tsan_dir" -j "$jobs" --output-on-failure -L '^(sample|model|midi|engine|update)$' \
+phase "tsan test" ctest --test-dir "$tsan_dir" -j "$jobs" --timeout "$test_timeout" --output-on-failure -L '^(sample|model|midi|engine|update)$' \
     -LE '^ui$' "$@"
-phase "tsan test processor" ctest --test-dir "$tsan_dir" -j "$jobs" --output-on-failure -R 'Threading\.' \
+phase "tsan test processor" ctest --test-dir "$tsan_dir" -j "$jobs" --timeout "$test_timeout" --output-on-failure -R 'Threading\.' \
     -L '^(platform|processor)$' "$@"

@@ -20,7 +20,7 @@ phase "windows wine prefix" bash "$root/cmake/wine-run.sh" "$wine_prefix"
 # once more alone (cmake/wine-gtest.py). Those second runs are named here, even when they pass.
 rm -f "$build_dir"/tests/*.reruns
 status=0
-phase "windows test" ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure "$@" || status=$?
+phase "windows test" ctest --test-dir "$build_dir" -j "$jobs" --timeout "$test_timeout" --output-on-failure "$@" || status=$?
 for log in "$build_dir"/tests/*.reruns; do
     [ -f "$log" ] || continue
     echo "Run again alone, from $(basename "$log" .reruns):"

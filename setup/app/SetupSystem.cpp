@@ -279,7 +279,9 @@ public:
                                                          nullptr, nullptr, SW_SHOWNORMAL))
                > 32;
 #else
-        return document.startAsProcess();
+        // The desktop's opener gets the path as one argument, through no shell: the path lies
+        // in a folder the user chose, and a quote, a semicolon or a dollar in it must stay text.
+        return spawnItems ({ "xdg-open", document.getFullPathName() }, true) > 0;
 #endif
     }
 
@@ -291,9 +293,15 @@ private:
     // Windows' own rules, so an item reaches the program as it left.
     static pid_t spawn (const juce::File& program, const juce::String& parameters)
     {
-        const auto path = program.getFullPathName();
         auto items = splitWindowsArguments (parameters);
-        items.insert (0, path);
+        items.insert (0, program.getFullPathName());
+        return spawnItems (items, false);
+    }
+
+    // Starts the first item with the rest as its arguments, no shell between; with searchPath
+    // the first item is looked up on PATH.
+    static pid_t spawnItems (const juce::StringArray& items, bool searchPath)
+    {
         std::vector<std::string> texts;
 
         for (const auto& item : items)
@@ -306,7 +314,9 @@ private:
 
         argv.push_back (nullptr);
         pid_t pid = 0;
-        return posix_spawn (&pid, texts.front().c_str(), nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+        const auto spawned = searchPath ? posix_spawnp (&pid, argv[0], nullptr, nullptr, argv.data(), environ)
+                                        : posix_spawn (&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+        return spawned == 0 ? pid : -1;
     }
 #endif
 };

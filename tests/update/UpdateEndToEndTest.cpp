@@ -7,7 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
+#include <atomic>
+#include <memory>
 
 namespace tsr
 {
@@ -369,18 +370,20 @@ TEST_F (UpdateEndToEnd, ASkippedVersionIsStillFoundButKnownAsSkipped)
 
 // The processor may go while a download is stalled in a read: the destructor breaks the
 // request, waits for the job and leaves no thread behind; the result in flight is dropped.
+// The body crawls in for about 15 seconds, so a job that ran on to its end would reach the
+// hash pass; one that was stopped never does, however long the machine takes to stop it.
 TEST_F (UpdateEndToEnd, DestroyingTheManagerDuringASlowDownloadStopsTheJob)
 {
-    auto manager = managerWithRelease ("slow/TessaraSetup.exe");
+    auto manager = managerWithRelease ("crawl/TessaraSetup.exe");
     ASSERT_EQ (manager->getStatus(), UpdateStatus::available);
 
+    const auto hashed = std::make_shared<std::atomic<bool>> (false);
+    manager->jobStateForTesting().afterHashBlock = [hashed] { *hashed = true; };
     manager->download();
     ASSERT_TRUE (test::pumpMessagesUntil ([&] { return manager->getProgress() > 0.05; }, 20000));
 
-    const auto start = std::chrono::steady_clock::now();
-    manager.reset();
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT (std::chrono::duration_cast<std::chrono::milliseconds> (took).count(), 3000);
+    manager.reset(); // returns once the job has returned
+    EXPECT_FALSE (hashed->load()) << "the job ran on to the end of the download";
 
     test::pumpMessages (200); // a posted result, if any, finds no manager
     EXPECT_FALSE (downloadFolder().getChildFile ("TessaraSetup.exe").exists());

@@ -80,7 +80,7 @@ private:
 };
 
 /** The Python program behind the loopback HTTPS server: files from one folder, "/slow/NAME"
-    in 16 KiB pieces 50 ms apart, "/trickle/NAME" a byte every 50 ms, "/redirect/NAME" to
+    in 16 KiB pieces 50 ms apart, "/crawl/NAME" in 1 KiB pieces 50 ms apart, "/trickle/NAME" a byte every 50 ms, "/redirect/NAME" to
     https on the same host and port, "/to-http/NAME" to plain http. It writes its port into a
     file once it serves, and serves until a stop file appears or its time is up. */
 constexpr const char* httpsServerScript = R"PY(
@@ -109,7 +109,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if path.startswith(prefix):
                 return self.answer(302, [("Location", "%s://%s:%d/%s" % (scheme, host, port, path[len(prefix):]))])
         pace = next(((prefix, piece, pause) for prefix, piece, pause in
-                     (("/slow/", 16384, 0.05), ("/trickle/", 1, 0.05)) if path.startswith(prefix)), None)
+                     (("/slow/", 16384, 0.05), ("/crawl/", 1024, 0.05), ("/trickle/", 1, 0.05)) if path.startswith(prefix)), None)
         name = path[len(pace[0]):] if pace else path[1:]
         full = os.path.join(root, name)
         if not name or "/" in name or not os.path.isfile(full):

@@ -1,4 +1,5 @@
 #include "DisplayGallery.h"
+#include "QuietServices.h"
 
 #include "engine/model/PadParamRules.h"
 #include "processor/TSRProcessor.h"
@@ -10,29 +11,6 @@ namespace tsr::snapshot
 {
 namespace
 {
-/** The services a lone display asks for: the processor and the selected pad. */
-struct DisplayServices : ui::EditorServices
-{
-    explicit DisplayServices (TSRProcessor& p) : owner (p) {}
-    TSRProcessor& processor() override { return owner; }
-    int selectedPad() override { return selected; }
-    void selectPad (int pad) override { selected = pad; }
-    void setFocus (const ui::FocusTarget&) override {}
-    void showPadParamMenu (int, juce::Component&) override {}
-    void showHostParamMenu (const juce::String&, juce::Component&) override {}
-    void addRefreshable (ui::Refreshable*) override {}
-    void removeRefreshable (ui::Refreshable*) override {}
-    bool isMidiLearnTarget (int) override { return false; }
-    void ask (const juce::String&, const juce::String&, const juce::StringArray&,
-              std::function<void (int)>) override
-    {
-    }
-    void showPadMenu (int, juce::Component&) override {}
-
-    TSRProcessor& owner;
-    int selected = 0;
-};
-
 /** Two seconds of a decaying stereo tone with a second hit halfway, so the envelope and the
     RMS band both have a shape. */
 SampleAsset::Ptr syntheticSample()
@@ -90,8 +68,8 @@ struct DisplayPair : juce::Component
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff202224)); }
 
     TSRProcessor processor;
-    DisplayServices loadedServices{processor};
-    DisplayServices emptyServices{processor};
+    QuietServices loadedServices{processor};
+    QuietServices emptyServices{processor};
     ui::DisplayPanel loaded{loadedServices};
     ui::DisplayPanel empty{emptyServices};
 };

@@ -1,4 +1,5 @@
 #include "PadGridSubject.h"
+#include "QuietServices.h"
 
 #include "processor/TSRProcessor.h"
 #include "ui/panels/PadGrid.h"
@@ -21,29 +22,13 @@ SampleAsset::Ptr tone (int frames, const juce::String& name, float cycle)
 }
 
 /** What the grid asks of an editor, answered from a few fixed settings. */
-struct Services : ui::EditorServices
+struct Services : QuietServices
 {
-    explicit Services (TSRProcessor& p) : owner (p) {}
-    TSRProcessor& processor() override { return owner; }
-    int selectedPad() override { return selected; }
-    void selectPad (int pad) override { selected = pad; }
-    void setFocus (const ui::FocusTarget&) override {}
-    void showPadParamMenu (int, juce::Component&) override {}
-    void showHostParamMenu (const juce::String&, juce::Component&) override {}
-    void addRefreshable (ui::Refreshable*) override {}
-    void removeRefreshable (ui::Refreshable*) override {}
-    bool isMidiLearnTarget (int) override { return false; }
-    void ask (const juce::String&, const juce::String&, const juce::StringArray&,
-              std::function<void (int)>) override
-    {
-    }
-    void showPadMenu (int, juce::Component&) override {}
+    explicit Services (TSRProcessor& p) : QuietServices (p) { selected = 5; }
     juce::String padBadge (int pad) override { return badges[pad]; }
     juce::String instrumentKeyLabel (int key) override { return keyLabels[key]; }
     bool sampleBankMode() override { return sampleView; }
 
-    TSRProcessor& owner;
-    int selected = 5;
     bool sampleView = false;
     std::map<int, juce::String> badges, keyLabels;
 };

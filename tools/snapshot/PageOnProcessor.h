@@ -1,8 +1,7 @@
 #pragma once
 
+#include "QuietServices.h"
 #include "snapshot/SnapshotSubject.h"
-#include "processor/TSRProcessor.h"
-#include "ui/editor/EditorServices.h"
 #include "ui/look/TSRLookAndFeel.h"
 #include "ui/look/ThemePalette.h"
 
@@ -14,23 +13,17 @@ namespace tsr::snapshot
 
 inline constexpr int pageWidth = 844, pageHeight = 260;
 
-/** What a page sees of an editor: the processor, pad 0 selected, and nothing shown. */
-struct PageServices : ui::EditorServices
+/** The page's own processor, made before the services that name it. */
+struct OwnProcessor
 {
-    TSRProcessor& processor() override { return owner; }
-    int selectedPad() override { return 0; }
-    void selectPad (int) override {}
-    void setFocus (const ui::FocusTarget&) override {}
-    void showPadParamMenu (int, juce::Component&) override {}
-    void showHostParamMenu (const juce::String&, juce::Component&) override {}
-    void addRefreshable (ui::Refreshable*) override {}
-    void removeRefreshable (ui::Refreshable*) override {}
-    bool isMidiLearnTarget (int) override { return false; }
-    void ask (const juce::String&, const juce::String&, const juce::StringArray&, std::function<void (int)>) override {}
-    void showPadMenu (int, juce::Component&) override {}
-    juce::String fxChainName() override { return "PAD A01"; }
+    TSRProcessor ownProcessor;
+};
 
-    TSRProcessor owner;
+/** What a page sees of an editor: its own processor, pad 0 selected, and nothing shown. */
+struct PageServices : private OwnProcessor, QuietServices
+{
+    PageServices() : QuietServices (ownProcessor) {}
+    juce::String fxChainName() override { return "PAD A01"; }
 };
 
 /** A page of type P on its own processor, prepared by a function before it is laid out. */

@@ -155,13 +155,20 @@ TEST_F (FileDropTest, LoadChooserRemembersTheFolderForTheNextChooser)
 TEST_F (FileDropTest, RelinkOpensInTheStoredFolderWhicheverSeparatorItUses)
 {
     auto& editor = open();
+#if JUCE_WINDOWS
+    constexpr bool windowsHost = true;
+#else
+    constexpr bool windowsHost = false;
+#endif
     struct Case
     {
         const char* path;
         const char* title;
+        const char* folder;
+        bool windowsPath;
     };
-    for (const auto c : {Case{"D:\\Samples\\snare.wav", "Locate snare.wav"},
-                         Case{"/home/u/my.dir/kick.wav", "Locate kick.wav"}})
+    for (const auto c : {Case{"D:\\Samples\\snare.wav", "Locate snare.wav", "D:\\Samples", true},
+                         Case{"/home/u/my.dir/kick.wav", "Locate kick.wav", "/home/u/my.dir", false}})
     {
         SampleSlot slot;
         slot.filePath = c.path;
@@ -170,8 +177,12 @@ TEST_F (FileDropTest, RelinkOpensInTheStoredFolderWhicheverSeparatorItUses)
         processor->sampleBanks.setSlot (33, slot);
         editor.relinkSample (33);
         EXPECT_EQ (machine.chooserRequests().back().title, c.title);
+        // A folder of this platform's own form is where the chooser opens.
+        if (c.windowsPath == windowsHost)
+        {
+            EXPECT_EQ (machine.chooserRequests().back().initial, juce::File (c.folder)) << c.path;
+        }
     }
-    EXPECT_EQ (machine.chooserRequests().back().initial, juce::File ("/home/u/my.dir"));
 }
 
 TEST_F (FileDropTest, ChooserAnswerIsDroppedWhenTheEditorIsGone)

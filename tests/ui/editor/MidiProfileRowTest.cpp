@@ -3,6 +3,7 @@
 // missing file leaves the mapping as it was, and an unwritable folder is reported.
 
 #include "MidiProjectSupport.h"
+#include "OnScreen.h"
 #include "ui/panels/MidiPanel.h"
 
 #include <array>
@@ -89,6 +90,7 @@ TEST_F (MidiProfileRow, SaveAsMakesALegalFileNameAndKeepsTheTypedNameInTheStatus
 
 TEST_F (MidiProfileRow, TheSaveDialogSavesUnderTheTypedName)
 {
+    TSR_SKIP_WITHOUT_WINDOWS(); // the dialog is a window of its own
     click (panel->saveAsKey);
     auto* dialog = panel->getSaveDialog();
     ASSERT_NE (dialog, nullptr);

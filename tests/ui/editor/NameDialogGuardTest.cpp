@@ -1,6 +1,7 @@
 // The rename dialogs live on the desktop and outlast the editor that opened them: an answer
 // that comes after the editor closed is dropped, and one that comes while it is open renames.
 #include "EditorTestSupport.h"
+#include "OnScreen.h"
 #include "PadTestSupport.h"
 #include "support/MessagePump.h"
 #include "ui/editor/PadMenus.h"
@@ -19,6 +20,7 @@ void answer (juce::AlertWindow& dialog, const juce::String& text, int result)
 
 TEST_F (NameDialogGuard, AnAnswerAfterTheEditorClosedIsDropped)
 {
+    TSR_SKIP_WITHOUT_WINDOWS(); // the dialog is a window of its own
     tsr::test::fillSlot (*processor, 5, "loop");
     auto& editor = open();
     const auto snapshot = editor.takeSlotSnapshot (5);
@@ -38,6 +40,7 @@ TEST_F (NameDialogGuard, AnAnswerAfterTheEditorClosedIsDropped)
 
 TEST_F (NameDialogGuard, OkRenamesThroughTheDialogAndCancelDoesNot)
 {
+    TSR_SKIP_WITHOUT_WINDOWS(); // the dialog is a window of its own
     tsr::test::loadPad (*processor, 2);
     auto& editor = open();
     for (const int result : {0, 1})

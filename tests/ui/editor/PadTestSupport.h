@@ -33,7 +33,12 @@ inline void fillSlot (TSRProcessor& p, int slot, const juce::String& name, int s
 {
     SampleSlot s;
     s.name = name;
-    s.filePath = "/samples/" + name + ".wav";
+    // A path of this platform's own form: restoring a project stores paths as the platform
+    // writes them, and a Linux path would come back with a drive letter under wine.
+    s.filePath = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                     .getChildFile ("samples")
+                     .getChildFile (name + ".wav")
+                     .getFullPathName();
     s.state = state;
     if (state == LoadState::loaded)
         s.asset = makeSine (4410, name);

@@ -114,7 +114,7 @@ TEST_F (SampleSlotMenu, RemovingTheFxTargetAndUndoingIt)
 
 TEST_F (SampleSlotMenu, Renames)
 {
-    tsr::test::fillSlot (*processor, 8, "kick"); // file "/samples/kick.wav"
+    tsr::test::fillSlot (*processor, 8, "kick"); // file ".../samples/kick.wav"
     auto& e = open();
     struct Case
     {
@@ -139,7 +139,9 @@ TEST_F (SampleSlotMenu, Renames)
         EXPECT_EQ (processor->getUndoManager().getUndoDescriptions().size(), steps + (c.step ? 1 : 0))
             << c.typed;
         if (c.step)
+        {
             EXPECT_EQ (processor->getUndoManager().getUndoDescription(), juce::String ("Rename sample"));
+        }
     }
     EXPECT_FALSE (e.renameSample (9, e.takeSlotSnapshot (9), "x")) << "an empty slot is not renamed";
 

@@ -52,7 +52,9 @@ TEST_F (SliceStripTest, ScrollAndThumbArithmetic)
         strip().setScroll (1.0e6f);
         EXPECT_FLOAT_EQ (strip().getScroll(), c.most) << "clamped";
         if (c.most > 0.0f)
+        {
             EXPECT_NEAR (strip().thumb().getRight(), strip().track().getRight(), 0.01f);
+        }
     }
 }
 
