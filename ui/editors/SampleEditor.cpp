@@ -36,7 +36,16 @@ SampleEditor::SampleEditor (EditorServices& s) : services (s)
 
 SampleEditor::~SampleEditor()
 {
+    // A running TAP CHOP holds the engine's audition and maybe a pool loan; nothing else ends them.
+    stopTapChop (false);
     services.removeRefreshable (this);
+}
+
+void SampleEditor::visibilityChanged()
+{
+    // Hidden, the editor neither takes the pad hits nor follows the audition: end it as Esc does.
+    if (!isVisible())
+        stopTapChop (false);
 }
 
 //==============================================================================

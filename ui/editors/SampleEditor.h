@@ -86,6 +86,7 @@ public:
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
+    void visibilityChanged() override;
 
     // What the screen, the tests and the editor shell read.
     int getMode() const noexcept { return mode; }

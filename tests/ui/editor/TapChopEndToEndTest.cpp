@@ -1,7 +1,8 @@
 // TAP CHOP on the real processor, its blocks run offline: the engine counts in and plays the
 // range, pad presses become playhead queries, the editor's tick hands the answers to the
 // sample editor, and the pieces land where the engine says the audition was. Esc during the
-// count-in stops the engine's count-in, and the sample's references return to what they were.
+// count-in stops the engine's count-in, and the sample's references return to what they were;
+// so does closing the plug-in's editor in the middle of the count-in.
 #include "PadTestSupport.h"
 #include "SyntheticSamples.h"
 #include "engine/model/SliceStore.h"
@@ -43,7 +44,24 @@ protected:
     tsr::ui::SampleEditor& sampleEditor() { return editor->getSampleEditor(); }
     tsr::SamplerEngine& engine() { return processor->samplerEngine; }
 
+    /** Settles the engine, notes the sample's references and whether the pool holds it, then
+        starts TAP CHOP and runs into its count-in. */
+    void startIntoTheCountIn()
+    {
+        for (int i = 0; i < 4; ++i)
+            step();
+        engine().releaseUnusedAssets();
+        references = asset->getReferenceCount();
+        pooled = processor->assetPool.holds (asset.get());
+        sampleEditor().startTapChop();
+        for (int i = 0; i < 20; ++i)
+            step();
+        EXPECT_GT (engine().countInBeats.load(), 0);
+    }
+
     tsr::SampleAsset::Ptr asset;
+    int references = 0;
+    bool pooled = false;
 };
 
 TEST_F (TapChopEndToEndTest, TheEngineTimesThePiecesAndTheEndOfTheRangeClosesTheLast)
@@ -99,16 +117,7 @@ TEST_F (TapChopEndToEndTest, TheEngineTimesThePiecesAndTheEndOfTheRangeClosesThe
 
 TEST_F (TapChopEndToEndTest, EscInTheCountInStopsTheEngineAndGivesTheSampleBack)
 {
-    for (int i = 0; i < 4; ++i)
-        step();
-    engine().releaseUnusedAssets();
-    const int references = asset->getReferenceCount();
-    const bool pooled = processor->assetPool.holds (asset.get());
-
-    sampleEditor().startTapChop();
-    for (int i = 0; i < 20; ++i)
-        step();
-    EXPECT_GT (engine().countInBeats.load(), 0);
+    startIntoTheCountIn();
     EXPECT_TRUE (editor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_EQ (sampleEditor().getStatusText(), "TAP CHOP ended - no pad was hit.");
     for (int i = 0; i < 4; ++i)
@@ -118,6 +127,19 @@ TEST_F (TapChopEndToEndTest, EscInTheCountInStopsTheEngineAndGivesTheSampleBack)
     engine().releaseUnusedAssets();
     EXPECT_EQ (processor->assetPool.holds (asset.get()), pooled);
     EXPECT_EQ (asset->getReferenceCount(), references);
+}
+
+TEST_F (TapChopEndToEndTest, ClosingThePluginEditorInTheCountInStopsTheEngineAndGivesTheSampleBack)
+{
+    startIntoTheCountIn();
+    editor.reset();
+    EXPECT_EQ (engine().tapChopMode.load(), 0);
+    for (int i = 0; i < 4; ++i)
+        tsr::test::runBlock (*processor);
+    EXPECT_EQ (engine().countInBeats.load(), 0) << "the count-in stopped";
+    EXPECT_LT (engine().auditionPlayhead.load(), 0.0f);
+    engine().releaseUnusedAssets();
+    EXPECT_EQ (processor->assetPool.holds (asset.get()), pooled);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // TAP CHOP driven by made-up engine answers: the count-in texts, GO, pieces cut where the
 // engine says the audition was, the 64-frame minimum, the same pad twice, Esc, the end of the
 // range, the stop when the audition never starts, one undo step, and the pool's loan given
-// back. The sample is a 48 kHz sine of period 96, so its zero crossings lie every 48 frames.
+// back, also when the editor is hidden or destroyed mid-audition. The sample is a 48 kHz sine
+// of period 96, so its zero crossings lie every 48 frames.
 #include "SliceTestSupport.h"
 #include "ui/editors/SampleTimeText.h"
 
@@ -185,6 +186,32 @@ TEST_F (TapChopTest, ThePoolLetsGoOfTheAuditionedSampleWhenTheAuditionEnds)
     editor->startTapChop();
     editor->stopTapChop (false);
     EXPECT_TRUE (processor->assetPool.holds (asset.get()));
+}
+
+// Hidden, the editor neither takes pad hits nor follows the audition; destroyed, it can never
+// give the sample back. Either way the audition ends as Esc would end it.
+TEST_F (TapChopTest, HidingTheEditorEndsTheAuditionAndGivesBackTheLoan)
+{
+    show (48000, {24000});
+    editor->setVisible (true);
+    startAndGo();
+    editor->handleTapReply (2, 1000.0f);
+    engine().auditionPlayhead.store (6010.0f);
+    editor->setVisible (false);
+    EXPECT_FALSE (editor->isTapChopRunning());
+    EXPECT_EQ (engine().tapChopMode.load(), 0);
+    EXPECT_FALSE (processor->assetPool.holds (asset.get()));
+    EXPECT_EQ (padPlays (2), (std::array<int, 3>{1008, 6000, 0})) << "the open piece ends where the audition was";
+}
+
+TEST_F (TapChopTest, DestroyingTheEditorEndsTheAuditionAndGivesBackTheLoan)
+{
+    show (48000, {24000});
+    editor->startTapChop();
+    ASSERT_TRUE (processor->assetPool.holds (asset.get()));
+    editor.reset();
+    EXPECT_EQ (engine().tapChopMode.load(), 0);
+    EXPECT_FALSE (processor->assetPool.holds (asset.get()));
 }
 
 } // namespace
