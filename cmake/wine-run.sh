@@ -15,10 +15,9 @@ export WINEDEBUG=-all
 # No prompts to install wine's .NET and HTML engines. No menu builder: for every link a
 # program saves, wine starts it on its own to copy the link into the Linux desktop's menus,
 # and while it reads the link nobody may delete it, so a test that removes or replaces links
-# at once would find one held now and then (ERROR_SHARING_VIOLATION). No debugger: a program
-# that crashes ends there with its exception as its exit code, where wine's debugger would
-# attach to it and could keep it, and the test run, waiting for good.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
+# at once would find one held now and then (ERROR_SHARING_VIOLATION). wine.sh turns wine's
+# debugger off.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
 
 # wine.sh starts wine as every script does (without address randomisation where it can).

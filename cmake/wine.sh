@@ -10,6 +10,10 @@
 # output at all. Without address randomisation the heap starts right after the loader, far
 # below that page; every process wine starts inherits the setting. Where setarch is missing
 # or may not change the personality (a container that forbids it), wine starts as it is.
+# No debugger, whatever else the caller turned off: a program that crashes ends there with its
+# exception as its exit code, where wine's debugger would attach to it and could keep it, and
+# the test run, waiting for good.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winedbg.exe=d"
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 if command -v setarch >/dev/null && setarch "$(uname -m)" -R true 2>/dev/null; then
     exec setarch "$(uname -m)" -R "$wine" "$@"
