@@ -16,6 +16,7 @@
 #include "snapshot/OverlaySubjects.h"
 #include "snapshot/PadGridSubject.h"
 #include "snapshot/SnapshotSubject.h"
+#include "snapshot/TransportSubjects.h"
 #include "snapshot/WidgetGallery.h"
 #include "ui/look/LookSettings.h"
 
@@ -65,6 +66,8 @@ int main (int argc, char* argv[])
         subjects.push_back (std::move (page));
     for (auto& sampleEditor : tsr::snapshot::sampleEditorSubjects())
         subjects.push_back (std::move (sampleEditor));
+    for (auto& transport : tsr::snapshot::transportSubjects())
+        subjects.push_back (std::move (transport));
 
     juce::String out;
     juce::StringArray chosen;

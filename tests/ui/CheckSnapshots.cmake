@@ -19,7 +19,8 @@ foreach(theme color lcd)
             update-failed about-about about-legal about-licences
             pads pads-slots pads-instrument
             padpage fxdrag fxcolor fxcoloradv fxdelay fxcomp
-            sample-chop sample-trim sample-empty)
+            sample-chop sample-trim sample-empty
+            transport-lit transport-dark page-pad page-fx page-seq page-midi page-project page-help)
         foreach(scale 1 2)
             check_picture("${DIR}/${subject}-${theme}-${scale}x.png")
             math(EXPR count "${count} + 1")
