@@ -164,6 +164,7 @@ public:
     void chooseFilesToPool (int slot);
     void relinkSample (int slot);
     ui::PadGrid& getPadGrid() noexcept { return padGrid; }
+    ui::DisplayPanel& getDisplay() noexcept { return display; }
 
     //==============================================================================
     /** Relabels and enables the bank keys and the bank page keys. */
@@ -273,6 +274,8 @@ private:
     void followAutoBank (double now);
     void followCtrlBankView (double now);
     void followRecordTake();
+    // The engine's playhead replies: TAP CHOP cuts, and slot presses in the sample-bank view.
+    void followEngineReplies();
     void followLeds (juce::Component& parent);
     void followClipHold (double now);
     void followTriggers();
@@ -284,6 +287,8 @@ private:
     void paintPadInfo (juce::Graphics& g);
     void layoutChassis();
     void openAbout (int page);
+    // Header keys and the PROJECT page's hooks (TSREditorHeader.cpp).
+    void connectHeaderKeys();
     void openUpdateOverlay();
     /** Starts the one automatic update check and offers its result once. */
     void offerUpdate();
@@ -298,10 +303,15 @@ private:
         500 ms later, once the sample has had time to arrive. */
     void reopenSampleEditorLater();
     juce::File chooserStartFolder();
+    void setDisplayDropHighlight (bool hint);
     /** The chosen files' full paths; the first one's folder becomes "lastDir". */
     juce::StringArray takeChosenFiles (const juce::Array<juce::File>& files);
     void launchChooser (const juce::String& title, const juce::File& start, bool many,
                         std::function<void (const juce::Array<juce::File>&)> onChosen);
+
+    // Drawing speed: the whole face kept as one picture between repaints.
+    /** Keeps the face as one picture, redrawn only where a repaint was asked for. */
+    void keepFaceAsPicture();
 
     /** The page area of the chassis, whose top line names the edited pad or chain. */
     static juce::Rectangle<int> pageArea() { return {20, 548, 856, 290}; }
@@ -423,23 +433,77 @@ private:
     std::unique_ptr<ui::EditorEnvironment::Ticker> ticker;
 
     //==============================================================================
+    // Bank, sample and effect keys, the pad, key and sample-slot menus, and the computer keyboard.
+public:
+    /** Sets the press, LED and drag hooks of the bank row and the sample and effect keys. */
+    void connectBankAndSampleKeys();
+    void pressBankKey (int index);
+    void dragEnterBankKey (int index);
+    void pressBankPage (bool next);
+    void pressAddBank();
+    void pressNewProject();
+    void pressPaste();
+    void pressPadChain();
+    bool bankKeyLit (int index) const;
+
+    /** PLAY WITH FX plays what the FX page edits once; STOP ends it at once. */
+    void playWithFx();
+    void stopAudition();
+    void setInstrumentMode (bool on);
+    void setGlobalPadLight (int mode);
+    ui::FocusTarget keyTuneFocus (int key, bool semitones);
+
+    void showSampleMenu (int position, juce::Component& anchor) override;
+
+    /** A pad's record as a menu saw it when it opened. */
+    struct PadSnapshot
+    {
+        PadRecord record;
+        juce::String displayName;
+    };
+    PadSnapshot takePadSnapshot (int pad);
+    SampleSlot takeSlotSnapshot (int slot);
+    /** The menus, built from what the pad, key or slot holds now; the handlers act on the
+        snapshot taken when the menu opened and do nothing when that has changed since. */
+    juce::PopupMenu buildPadMenu (int pad, const PadSnapshot& snapshot);
+    void handlePadMenuResult (int pad, const PadSnapshot& snapshot, int result);
+    juce::PopupMenu buildKeyMenu (int key);
+    void handleKeyMenuResult (int key, int result);
+    juce::PopupMenu buildSampleMenu (int slot, const SampleSlot& snapshot);
+    void handleSampleMenuResult (int slot, const SampleSlot& snapshot, int result);
+    /** What the rename dialogs do on OK; false when the pad or slot changed meanwhile. */
+    bool renamePad (int pad, const PadSnapshot& snapshot, const juce::String& text);
+    bool renameSample (int slot, const SampleSlot& snapshot, const juce::String& text);
+    /** The open name dialog, if any (it deletes itself when answered). */
+    juce::AlertWindow* getNameDialog() const noexcept { return nameDialog.getComponent(); }
+
+private:
+    bool padChanged (int pad, const PadSnapshot& snapshot);
+    bool slotChanged (int slot, const SampleSlot& snapshot);
+    void relinkPad (int pad);
+    void launchRelinkChooser (const juce::String& storedPath, std::function<void (const juce::File&)> onChosen);
+    void askForName (const juce::String& title, const juce::String& message, const juce::String& initial,
+                     std::function<void (TSREditor&, const juce::String&)> onOk);
+    void clearSelectedPadByKey();
+    bool pressKeyBlock (const juce::KeyPress& key);
+    bool pressCtrlKey (const juce::KeyPress& key);
+    /** keyPressed and keyStateChanged: the computer keyboard as a second pad surface. */
+    bool handleComputerKey (const juce::KeyPress& key);
+    void releaseComputerKeys();
+
+    std::unique_ptr<ui::EditorEnvironment::Ticker> auditionOff;
+    juce::Component::SafePointer<juce::AlertWindow> nameDialog;
+    //==============================================================================
+
     // Soft keys, pages, the sequencer layer, transport and tempo, performance keys and the DATA
     // wheel (TSREditorTransport.cpp, TSREditorPages.cpp).
 public:
     /** A soft key under the display: 0 TRIM, 1 PLAY, 2 CHOP, 3 LOAD, 4 RESAMPLE, 5 EXPORT. */
     void softKey (int key);
     void showSeqEditor (bool show) override;
-    /** INSTRUMENT on plays the selected pad chromatically and switches 16 STEPS off. */
-    void setInstrumentMode (bool on);
     /** Moves the instrument octave, held where key 0 stays at or above note 0 and key 15 at or
         below 127. */
     void shiftInstrumentOctave (int delta);
-    /** Plays the FX target once through its effects; a pad's note ends after its region's
-        length (50 ms .. 30 s) unless stopped or played again first. */
-    void playWithFx();
-    /** Ends PLAY WITH FX at once and cancels its pending note-off. */
-    void stopAudition();
-    void setGlobalPadLight (int mode);
     /** The DATA wheel's target for a bank's tune: semitones, or cents. */
     ui::FocusTarget bankTuneFocus (int bank, bool semitones);
 
@@ -493,7 +557,6 @@ private:
     void followHeaderKeys();
 
     ui::TapTempo tapTempo;
-    std::unique_ptr<ui::EditorEnvironment::Ticker> auditionNoteOff;
     /** Where the sequencer panel lived before the layer took it. */
     juce::Component::SafePointer<juce::Component> seqHomeParent;
     int seqHomeIndex = -1;

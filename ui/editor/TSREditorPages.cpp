@@ -152,25 +152,6 @@ void TSREditor::showSeqEditor (bool show)
 }
 
 //==============================================================================
-void TSREditor::setInstrumentMode (bool on)
-{
-    auto& engine = tsrProcessor.samplerEngine;
-    if (on)
-    {
-        const int pad = selectedPad();
-        engine.instrumentPad.exchange (pad);
-        engine.sixteenLevels.exchange (false); // 16 STEPS and INSTRUMENT exclude each other
-        tsrProcessor.setStatus ("INSTRUMENT: the pads play " + padCode (pad) +
-                                    " as keys. OCT - / + shift octaves, right-click a pad to tune a key.",
-                                0);
-    }
-    else
-        tsrProcessor.setStatus ("INSTRUMENT off: the pads play their own sounds again.", 0);
-    engine.instrument.exchange (on);
-    padGrid.repaint();
-    chassis.repaint (instrumentRow);
-}
-
 void TSREditor::shiftInstrumentOctave (int delta)
 {
     auto& engine = tsrProcessor.samplerEngine;
@@ -190,86 +171,6 @@ void TSREditor::shiftInstrumentOctave (int delta)
 }
 
 //==============================================================================
-void TSREditor::stopAudition()
-{
-    ++auditionCounter; // a pending note-off of PLAY WITH FX finds the count changed
-    auditionNoteOff.reset();
-    pushEngineCommand (EngineCommand::auditionStop);
-    if (auditionPad >= 0)
-    {
-        pushEngineCommand (EngineCommand::noteOff, auditionPad);
-        pushEngineCommand (EngineCommand::releasePad, auditionPad);
-        auditionPad = -1;
-    }
-}
-
-void TSREditor::playWithFx()
-{
-    stopAudition();
-    const int chain = fxChain();
-    if (chain >= PadTable::firstSlotRow)
-    {
-        SampleAsset::Ptr asset;
-        {
-            auto& banks = tsrProcessor.sampleBanks;
-            const juce::ScopedLock locked (banks.getLock());
-            const auto& slot = banks.slot (SampleBankTable::clampSlot (chain - PadTable::firstSlotRow));
-            if (slot.state == LoadState::loaded)
-                asset = slot.asset;
-        }
-        if (asset != nullptr)
-            tsrProcessor.padEdits.auditionSample (asset, 0, asset->length);
-        return;
-    }
-
-    const auto& row = tsrProcessor.padTable.row (chain);
-    const auto* sample = row.sample.load();
-    if (sample == nullptr)
-    {
-        tsrProcessor.setStatus (padCode (chain) + " is empty.", 1);
-        return;
-    }
-    const int note = ++auditionCounter;
-    auditionPad = chain;
-    pushEngineCommand (EngineCommand::noteOn, chain, softPlayVelocity);
-    const int ms = ui::auditionMillis (row.regionEnd.load() - row.regionStart.load(), sample->sampleRate);
-    // The handle goes with the editor, and a later press or STOP changes the count first.
-    auditionNoteOff =
-        ui::EditorEnvironment::current().callAfter (ms,
-                                                    [this, note, chain]
-                                                    {
-                                                        if (auditionCounter == note)
-                                                            pushEngineCommand (EngineCommand::noteOff, chain);
-                                                    });
-}
-
-//==============================================================================
-void TSREditor::setGlobalPadLight (int mode)
-{
-    const int m = juce::jlimit (0, 3, mode);
-    tsrProcessor.getUiState().setProperty ("padLight", m, nullptr);
-    ui::setPadLightMode (m);
-    padGrid.repaint();
-    if (m == 3)
-    {
-        juce::Component::SafePointer<TSREditor> self (this);
-        ui::showColourPicker (padGrid, ui::customPadColour,
-                              [self] (juce::Colour colour)
-                              {
-                                  if (self == nullptr)
-                                      return;
-                                  self->tsrProcessor.getUiState().setProperty (
-                                      "padColour", juce::String::toHexString ((juce::int64)colour.getARGB()),
-                                      nullptr);
-                                  ui::customPadColour = colour;
-                                  self->padGrid.repaint();
-                              });
-    }
-    static const char* const names[] = {"BLUE", "ORANGE", "RAINBOW", "CUSTOM"};
-    tsrProcessor.setStatus (
-        "PAD LIGHT: " + juce::String (names[m]) + " for all pads (also in PROJECT > DISPLAY & INPUT).", 0);
-}
-
 ui::FocusTarget TSREditor::bankTuneFocus (int bank, bool semitones)
 {
     return ui::bankTuneFocus (tsrProcessor, bank, !semitones);

@@ -19,6 +19,7 @@ constexpr std::array<double, 4> tempoFactors{1.0, 0.5, 0.25, 2.0};
 SampleEditor::SampleEditor (EditorServices& s) : services (s)
 {
     buildControls();
+    wireSliceKeys();
     waveform.setEmptyTexts ("NO SAMPLE ON THIS PAD", "press LOAD or drop an audio file here or on a pad");
     sliceStrip.setTooltip (
         "Slices. Click: play. Drag a slice onto a pad to put it there. Right-click: more. More "
@@ -230,17 +231,6 @@ void SampleEditor::endTrim (const juce::String&)
     trimPending = false;
 }
 
-void SampleEditor::cancelAssign()
-{
-    stopTapChop (false);
-    assignMode = 0;
-}
-
-void SampleEditor::stopTapChop (bool)
-{
-    tapChopRunning = false;
-}
-
 void SampleEditor::updateWaveMarkers()
 {
     // The shared waveform view draws markers and flags; the place holder has none to update.
@@ -353,9 +343,7 @@ void SampleEditor::refresh()
     float p = processor.samplerEngine.auditionPlayhead.load();
 
     if (tapChopRunning)
-    {
-        // The count-in, the GO text and the automatic stop come with TAP CHOP.
-    }
+        followTapChop();
 
     if (mode == trim && p < 0.0f)
     {

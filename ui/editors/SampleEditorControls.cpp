@@ -291,7 +291,10 @@ bool SampleEditor::handleKey (const juce::KeyPress& key, bool bulkMidiWaiting)
         if (plain && (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey))
             return true; // deletes the selected marker once markers are edited here
         if (plain && code == juce::KeyPress::returnKey && assignMode == 2)
-            return true; // confirms the plan once plans are made here
+        {
+            confirmPlan();
+            return true;
+        }
         if (plain && code == juce::KeyPress::spaceKey)
         {
             playSliceKey.triggerClick();
