@@ -241,6 +241,9 @@ public:
     int noteMapEntry (int channel, int note) const noexcept;
     int numOpenNotes() const noexcept { return openNotes.size(); }
     int numCommandsWaiting() const noexcept { return commands.numReady(); }
+    /** Takes the oldest waiting command off the queue unapplied, so a test can read what the
+        message thread sent; only while the audio thread is stopped. */
+    bool popCommandForTesting (EngineCommand& command) noexcept { return commands.pop (command); }
 
     /** For tests of the long-running block counter. */
     void setBlockCountForTesting (std::uint64_t count) noexcept { blockCounter = count; }

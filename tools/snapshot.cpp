@@ -20,6 +20,7 @@
 #include "snapshot/PadGridSubject.h"
 #include "snapshot/SeqSubjects.h"
 #include "snapshot/SnapshotSubject.h"
+#include "snapshot/TransportSubjects.h"
 #include "snapshot/WidgetGallery.h"
 #include "ui/look/LookSettings.h"
 
@@ -77,6 +78,8 @@ int main (int argc, char* argv[])
         subjects.push_back (std::move (strip));
     for (auto& seq : tsr::snapshot::seqSubjects())
         subjects.push_back (std::move (seq));
+    for (auto& transport : tsr::snapshot::transportSubjects())
+        subjects.push_back (std::move (transport));
 
     juce::String out;
     juce::StringArray chosen;

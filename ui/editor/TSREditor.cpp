@@ -82,16 +82,14 @@ TSREditor::TSREditor (TSRProcessor& p)
 
     static const char* const softNames[] = {"TRIM", "PLAY", "CHOP", "LOAD", "RESAMPLE", "EXPORT"};
     static const char* const softTips[] = {
-        "TRIM (F1): start, end, loop and fades of the selected pad (Sample Editor, TRIM mode).",
-        "PLAY (F2): audition the selected pad.",
-        "CHOP (F3): cut the file into slices and drag them onto pads, or tap pads while it plays (Sample "
-        "Editor, "
+        "TRIM: start, end, loop and fades of the selected pad (Sample Editor, TRIM mode).",
+        "PLAY: audition the selected pad.",
+        "CHOP: cut the file into slices and drag them onto pads, or tap pads while it plays (Sample Editor, "
         "CHOP mode).",
-        "LOAD (F4): load audio files into the sample banks (hold Ctrl to see them on the pads). The first "
-        "one "
+        "LOAD: load audio files into the sample banks (hold Ctrl to see them on the pads). The first one "
         "opens in CHOP.",
-        "RESAMPLE (F5): render the selected pad with its effects onto the next free pad.",
-        "EXPORT (F6): render the selected pad to a WAV file."};
+        "RESAMPLE: render the selected pad with its effects onto the next free pad.",
+        "EXPORT: render the selected pad to a WAV file."};
     for (int i = 0; i < 6; ++i)
     {
         auto* key = softKeys.add (new ui::HardwareButton (softNames[i], i == 1 ? 0 : 4, 0));
@@ -196,9 +194,6 @@ TSREditor::TSREditor (TSRProcessor& p)
     clickKey.glyph = 9;
     fromStartKey.setCapText ("START");
     tapTempoKey.setCapText ("TAP");
-    // The keys arm through armRecording, which captures the pattern before the first note.
-    recKey.onClick = [this] { armRecording (false, !tsrProcessor.sequencerModel.recordMode.load()); };
-    overdubKey.onClick = [this] { armRecording (true, !tsrProcessor.sequencerModel.overdubMode.load()); };
     recKey.setLed (ledRed, [this] { return recordLampLit (tsrProcessor.sequencerModel.recordMode); });
     overdubKey.setLed (ledRed, [this] { return recordLampLit (tsrProcessor.sequencerModel.overdubMode); });
     playKey.setLed (ledGreen, [this] { return tsrProcessor.samplerEngine.playing.load(); });
@@ -288,7 +283,12 @@ TSREditor::TSREditor (TSRProcessor& p)
     chassis.addChildComponent (keepLengthKey);
     for (auto* key : {&instrumentKey, &octaveDownKey, &octaveUpKey})
         chassis.addAndMakeVisible (*key);
-    keepLengthKey.setLed (ledGreen, [this] { return keepLengthKey.getToggleState(); });
+    keepLengthKey.setLed (ledGreen,
+                          [this]
+                          {
+                              const int row = PadTable::clampRow (tsrProcessor.samplerEngine.instrumentPad.load());
+                              return juce::roundToInt (tsrProcessor.padTable.param (row, 19)) == 1;
+                          });
     instrumentKey.setLed (ledAmber, [this] { return tsrProcessor.samplerEngine.instrument.load(); });
     keepLengthKey.setTooltip (
         "KEEP LENGTH (INSTRUMENT): every key plays the sound at its own length - higher keys "
@@ -322,6 +322,7 @@ TSREditor::TSREditor (TSRProcessor& p)
     connectSampleEditor();
     chassis.addChildComponent (seqLayer);
     seqLayer.onClose = [this] { showSeqEditor (false); };
+    connectTransport();
 
     // FX page keys, shown by the FX page.
     for (auto* key : {&padChainKey, &playWithFxKey, &fxStopKey})
@@ -454,18 +455,6 @@ juce::Component* TSREditor::getPage (int page) const
         default:
             return nullptr;
     }
-}
-
-void TSREditor::showPage (int page)
-{
-    currentPage = juce::jlimit (0, 5, page);
-    auto& settings = tsrProcessor.getUiState();
-    if (!settings.hasProperty ("panel") || (int)settings["panel"] != currentPage)
-        settings.setProperty ("panel", currentPage, nullptr);
-    for (int i = 0; i < 6; ++i)
-        if (auto* p = getPage (i))
-            p->setVisible (i == currentPage);
-    repaint();
 }
 
 //==============================================================================
@@ -757,6 +746,7 @@ void TSREditor::tick()
 
     followControls();
     followOpenRequest();
+    followFxKeys();
     refreshables.refreshShowing();
     // The job strip hides while no job runs and shows itself when one starts, so it is asked
     // while hidden too; once shown, the walk above reaches it.
@@ -765,8 +755,11 @@ void TSREditor::tick()
     // Controls pulse while a learn waits for the player's controller.
     if (tsrProcessor.midiMapping.isLearning())
         refreshables.repaintShowing();
+    followIdleLights (now);
 
     followLeds (chassis);
+    followInstrumentKeys();
+    followHeaderKeys();
     followClipHold (now);
     followTriggers();
 }

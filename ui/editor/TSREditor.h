@@ -9,6 +9,7 @@
 #include "ui/editor/HelpPanel.h"
 #include "ui/editor/LogoHotspot.h"
 #include "ui/editor/RefreshList.h"
+#include "ui/editor/TransportRules.h"
 #include "ui/editors/SampleEditor.h"
 #include "ui/editors/SeqEditorLayer.h"
 #include "ui/editors/SeqPanel.h"
@@ -366,7 +367,6 @@ private:
     ui::ValueField tempoField;
     juce::Slider noteVariation{juce::Slider::LinearHorizontal, juce::Slider::NoTextBox};
     ui::ChoiceStepper targetStepper{"TARGET", {"OFF", "TUNE", "DECAY", "ATTACK", "FILTER"}};
-    juce::Array<double> tapTimes;
 
     ui::HardwareButton maxVelocityKey{"MAX VELOCITY", 0, 2};
     ui::HardwareButton sixteenStepsKey{"16 STEPS", 0, 2};
@@ -493,6 +493,72 @@ private:
     std::unique_ptr<ui::EditorEnvironment::Ticker> auditionOff;
     juce::Component::SafePointer<juce::AlertWindow> nameDialog;
     //==============================================================================
+
+    // Soft keys, pages, the sequencer layer, transport and tempo, performance keys and the DATA
+    // wheel (TSREditorTransport.cpp, TSREditorPages.cpp).
+public:
+    /** A soft key under the display: 0 TRIM, 1 PLAY, 2 CHOP, 3 LOAD, 4 RESAMPLE, 5 EXPORT. */
+    void softKey (int key);
+    void showSeqEditor (bool show) override;
+    /** Moves the instrument octave, held where key 0 stays at or above note 0 and key 15 at or
+        below 127. */
+    void shiftInstrumentOctave (int delta);
+    /** The DATA wheel's target for a bank's tune: semitones, or cents. */
+    ui::FocusTarget bankTuneFocus (int bank, bool semitones);
+
+    ui::HardwareButton& getSoftKey (int key) { return *softKeys[key]; }
+    ui::HardwareButton& getPageKey (int page) { return *pageKeys[page]; }
+    ui::HardwareButton& getRecKey() noexcept { return recKey; }
+    ui::HardwareButton& getOverdubKey() noexcept { return overdubKey; }
+    ui::HardwareButton& getStopKey() noexcept { return stopKey; }
+    ui::HardwareButton& getPlayKey() noexcept { return playKey; }
+    ui::HardwareButton& getFromStartKey() noexcept { return fromStartKey; }
+    ui::HardwareButton& getTapTempoKey() noexcept { return tapTempoKey; }
+    ui::HardwareButton& getClickKey() noexcept { return clickKey; }
+    ui::ValueField& getTempoField() noexcept { return tempoField; }
+    juce::Slider& getNoteVariation() noexcept { return noteVariation; }
+    ui::HardwareButton& getMaxVelocityKey() noexcept { return maxVelocityKey; }
+    ui::HardwareButton& getSixteenStepsKey() noexcept { return sixteenStepsKey; }
+    ui::HardwareButton& getNoteRepeatKey() noexcept { return noteRepeatKey; }
+    ui::HardwareButton& getKeepLengthKey() noexcept { return keepLengthKey; }
+    ui::HardwareButton& getInstrumentKey() noexcept { return instrumentKey; }
+    ui::HardwareButton& getOctaveDownKey() noexcept { return octaveDownKey; }
+    ui::HardwareButton& getOctaveUpKey() noexcept { return octaveUpKey; }
+    ui::HardwareButton& getPadChainKey() noexcept { return padChainKey; }
+    ui::HardwareButton& getPlayWithFxKey() noexcept { return playWithFxKey; }
+    ui::HardwareButton& getFxStopKey() noexcept { return fxStopKey; }
+    ui::HardwareButton& getPolyKey() noexcept { return polyKey; }
+    ui::HardwareButton& getMidiOutKey() noexcept { return midiOutKey; }
+    ui::FineFader& getRegionFader (bool end) noexcept { return end ? regionEndFader : regionStartFader; }
+    ui::ValueField& getRegionField (bool end) noexcept { return end ? regionEndField : regionStartField; }
+    DataWheel& getRegionJog (bool end) noexcept { return end ? regionEndJog : regionStartJog; }
+    DataWheel& getDataWheel() noexcept { return dataWheel; }
+    ui::SeqPanel& getSeqPanel() noexcept { return *seqPanel; }
+    ui::SeqEditorLayer& getSeqLayer() noexcept { return seqLayer; }
+
+private:
+    /** Sets the hooks of the soft keys, the transport and performance controls and the region
+        fields. */
+    void connectTransport();
+    void pressRec();
+    void pressOverdub();
+    void pressStop();
+    void pressTapTempo();
+    void pressSixteenSteps();
+    void pressKeepLength();
+    void pushEngineCommand (int kind, int pad = 0, float velocity = 1.0f);
+    /** Where a page panel sits on the chassis: the page block less its title band. */
+    juce::Rectangle<int> pagePanelBounds() const;
+    // Tick duties of this area, each acting only when what it shows changed.
+    void followFxKeys();
+    void followIdleLights (double now);
+    void followInstrumentKeys();
+    void followHeaderKeys();
+
+    ui::TapTempo tapTempo;
+    /** Where the sequencer panel lived before the layer took it. */
+    juce::Component::SafePointer<juce::Component> seqHomeParent;
+    int seqHomeIndex = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TSREditor)
 };

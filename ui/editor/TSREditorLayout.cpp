@@ -132,13 +132,9 @@ void TSREditor::layoutChassis()
     // The pages share the page block below its 24 high title band; a page that the
     // sequencer layer holds stays where the layer put it.
     const auto pages = area (pageBlock);
-    const auto pageBounds = pages.withTrimmedLeft (6)
-                                .withTrimmedTop (24)
-                                .withWidth (pages.getWidth() - 12)
-                                .withHeight (pages.getHeight() - 30);
     for (int i = 0; i < 6; ++i)
         if (auto* page = getPage (i); page != nullptr && page->getParentComponent() == &chassis)
-            page->setBounds (pageBounds);
+            page->setBounds (pagePanelBounds());
     placeRow (pages.getX() + 406, pages.getY() + 1, 24,
               {{&playWithFxKey, 132, 4}, {&fxStopKey, 70, 8}, {&padChainKey, 206, 0}});
 

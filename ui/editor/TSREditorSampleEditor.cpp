@@ -7,16 +7,13 @@ void TSREditor::connectSampleEditor()
 {
     sampleEditor.onClose = [this] { closeSampleEditor(); };
     sampleEditor.onLoad = [this] { chooseFilesToPool (-1); };
-    // TRIM (F1) and the chassis' TRIM key trim the selected pad; CHOP (F3) chops it, or the
-    // current pool sample when the pad is empty.
+    // The chassis' TRIM key trims the selected pad.
     auto trimSelected = [this]
     {
         sampleEditor.openPad (selectedPad(), ui::SampleEditor::trim);
         showSampleEditor();
     };
-    softKeys[0]->onClick = trimSelected;
     trimKey.onClick = trimSelected;
-    softKeys[2]->onClick = [this] { openSampleEditor (ui::SampleEditor::chop); };
 }
 
 void TSREditor::editPadSample (int pad)

@@ -87,6 +87,15 @@ protected:
         open();
     }
 
+    /** A silent sample on the pad, which becomes the selected one. */
+    void selectSilentPad (int pad, int frames, double rate)
+    {
+        juce::AudioBuffer<float> audio (1, frames);
+        audio.clear();
+        processor->padTable.setPadSample (pad, new tsr::SampleAsset (audio, rate, "silence", {}), 0, 0);
+        processor->padTable.setSelectedPad (pad);
+    }
+
     int start() const { return processor->padTable.row (0).regionStart.load(); }
     int end() const { return processor->padTable.row (0).regionEnd.load(); }
 };
@@ -161,13 +170,88 @@ TEST_F (RegionEditTest, JogStepsAreHundredthsAndThousandthsOfASecondPerTenDetent
 
 TEST_F (RegionEditTest, JogMovesAtLeastOneFrameAtLowRates)
 {
-    juce::AudioBuffer<float> audio (1, 1000);
-    audio.clear();
-    processor->padTable.setPadSample (1, new tsr::SampleAsset (audio, 400.0, "slow", {}), 0, 0);
-    processor->padTable.setSelectedPad (1);
+    selectSilentPad (1, 1000, 400.0);
     processor->padTable.setRegion (1, 100, 1000);
     editor->regionJog (false, 1, true);
     EXPECT_EQ (processor->padTable.row (1).regionStart.load(), 101);
+}
+
+TEST_F (RegionEditTest, QuickSetOnRegionsShorterThanThirtyTwoFrames)
+{
+    // The start may lie at most 32 frames before the end; before a region of less than 32
+    // frames that leaves only frame 0, never a bound below the lower one.
+    struct Case
+    {
+        int start, end;
+        bool setEnd;
+        int value;
+        int newStart, newEnd;
+    };
+    constexpr std::array<Case, 5> cases{{{0, 10, false, 5, 0, 10},
+                                         {10, 20, false, 15, 0, 20},
+                                         {0, 31, false, -4, 0, 31},
+                                         {5, 20, true, 8, 5, 37},
+                                         {0, 32, false, 40, 0, 32}}};
+    for (const auto& c : cases)
+    {
+        processor->padTable.setRegion (0, c.start, c.end);
+        editor->quickSet (c.setEnd, c.value);
+        EXPECT_EQ (start(), c.newStart) << c.start << ".." << c.end << " " << c.value;
+        EXPECT_EQ (end(), c.newEnd) << c.start << ".." << c.end << " " << c.value;
+    }
+}
+
+TEST_F (RegionEditTest, FieldWheelStepsAreSixtyFourFramesOrOneWithShift)
+{
+    processor->padTable.setRegion (0, 1000, 5000);
+    auto& endField = editor->getRegionField (true);
+    endField.onNudge (1, false);
+    EXPECT_EQ (end(), 5064);
+    endField.onNudge (-1, true);
+    EXPECT_EQ (end(), 5063);
+    processor->padTable.setRegion (0, 1000, 1040);
+    endField.onNudge (-1, false);
+    EXPECT_EQ (end(), 1032) << "never closer than 32 frames to the start";
+    editor->getRegionField (false).onNudge (2, false);
+    EXPECT_EQ (start(), 1000) << "the start stays 32 frames before the end";
+    editor->getRegionField (false).onNudge (-3, false);
+    EXPECT_EQ (start(), 808);
+}
+
+TEST_F (RegionEditTest, JogsAtFortyFourPointOneKilohertz)
+{
+    selectSilentPad (4, 441000, 44100.0);
+    processor->padTable.setRegion (4, 10000, 400000);
+    struct Case
+    {
+        bool fine;
+        int steps;
+        int start;
+    };
+    // 44100 / 480 = 91.875 frames a detent, 9.1875 with SHIFT: rounded after the steps.
+    constexpr std::array<Case, 4> cases{{{false, 1, 10092}, {true, 1, 10101}, {false, -2, 9917}, {true, 10, 10009}}};
+    for (const auto& c : cases)
+    {
+        editor->getRegionJog (false).onTurn (c.steps, c.fine);
+        EXPECT_EQ (processor->padTable.row (4).regionStart.load(), c.start) << c.steps << " " << c.fine;
+    }
+}
+
+TEST_F (RegionEditTest, FadersMovedByTheProgramNeverWriteBack)
+{
+    processor->padTable.setRegion (0, 24000, 72000);
+    machine.tick();
+    auto& startFader = editor->getRegionFader (false);
+    EXPECT_DOUBLE_EQ (startFader.getValue(), 0.25);
+    EXPECT_DOUBLE_EQ (editor->getRegionFader (true).getValue(), 0.75);
+
+    // A value change with no hand on the fader, as a host automation or the tick makes it.
+    startFader.setValue (0.5, juce::sendNotificationSync);
+    EXPECT_EQ (start(), 24000);
+    processor->padTable.setRegion (0, 12000, 72000);
+    machine.tick();
+    EXPECT_DOUBLE_EQ (startFader.getValue(), 0.125);
+    EXPECT_EQ (start(), 12000);
 }
 
 using RegionWithoutSampleTest = EditorFixture;

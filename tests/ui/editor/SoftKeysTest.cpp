@@ -1,0 +1,57 @@
+// The soft keys beside the display: PLAY strikes the selected pad once, RESAMPLE asks for a new
+// bank when no pad is free, EXPORT shows the PROJECT page; their tooltips promise no function
+// keys, which are not bound to them.
+#include "EditorTestSupport.h"
+#include "EngineCommandLog.h"
+
+namespace
+{
+using tsr::EngineCommand;
+using tsr::test::SentCommand;
+using SoftKeysTest = tsr::test::EditorFixture;
+
+TEST_F (SoftKeysTest, TooltipsPromiseNoFunctionKeys)
+{
+    auto& e = open();
+    for (int i = 0; i < 6; ++i)
+    {
+        EXPECT_TRUE (e.getSoftKey (i).getTooltip().isNotEmpty()) << i;
+        for (int f = 1; f <= 12; ++f)
+            EXPECT_FALSE (e.getSoftKey (i).getTooltip().contains ("F" + juce::String (f) + ")")) << i;
+    }
+}
+
+TEST_F (SoftKeysTest, PlayStrikesTheSelectedPadOnce)
+{
+    processor->padTable.setSelectedPad (7);
+    auto& e = open();
+    tsr::test::takeSentCommands (processor->samplerEngine);
+    e.getSoftKey (1).onClick();
+    const auto sent = tsr::test::takeSentCommands (processor->samplerEngine);
+    ASSERT_EQ (sent.size(), 2u);
+    EXPECT_EQ (sent[0], (SentCommand{EngineCommand::noteOn, 7}));
+    EXPECT_EQ (sent[1], (SentCommand{EngineCommand::noteOff, 7}));
+}
+
+TEST_F (SoftKeysTest, ResampleWithoutAFreePadAsksForABank)
+{
+    // The last pad of the last bank: there is no pad after it.
+    const int last = processor->padTable.getNumBanks() * tsr::PadTable::padsPerBank - 1;
+    processor->padTable.setSelectedPad (last);
+    auto& e = open();
+    e.getSoftKey (4).onClick();
+    EXPECT_TRUE (e.getAskOverlay().isVisible());
+}
+
+TEST_F (SoftKeysTest, ExportShowsTheProjectPageAndPageKeysLightTheirPage)
+{
+    auto& e = open();
+    e.getSoftKey (5).onClick();
+    EXPECT_EQ (e.getCurrentPage(), 4);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ (e.getPageKey (i).isLedLit(), i == 4) << i;
+    e.getPageKey (1).onClick();
+    EXPECT_EQ (e.getCurrentPage(), 1);
+}
+
+} // namespace
