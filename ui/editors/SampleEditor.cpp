@@ -19,7 +19,8 @@ constexpr std::array<double, 4> tempoFactors{1.0, 0.5, 0.25, 2.0};
 SampleEditor::SampleEditor (EditorServices& s) : services (s)
 {
     buildControls();
-    waveform.setEmptyTexts ("NO SAMPLE ON THIS PAD", "press LOAD or drop an audio file here or on a pad");
+    waveform.emptyTitle = "NO SAMPLE ON THIS PAD";
+    waveform.emptyHint = "press LOAD or drop an audio file here or on a pad";
     sliceStrip.setTooltip (
         "Slices. Click: play. Drag a slice onto a pad to put it there. Right-click: more. More "
         "slices than fit: drag the bar under them, or turn the mouse wheel.");
@@ -29,6 +30,7 @@ SampleEditor::SampleEditor (EditorServices& s) : services (s)
     for (auto* control : controls)
         addAndMakeVisible (*control);
     setOpaque (true);
+    wireSliceAndTrimControls();
     services.addRefreshable (this);
     updateControls();
 }
@@ -217,19 +219,6 @@ void SampleEditor::commit (const SliceSet& before, const juce::String& actionNam
     updateControls();
 }
 
-int SampleEditor::regionValue (int which) const
-{
-    const auto& row = services.processor().padTable.row (PadTable::clampRow (shownPad));
-    return which == 0 ? row.regionStart.load() : row.regionEnd.load();
-}
-
-void SampleEditor::endTrim (const juce::String&)
-{
-    // Trim gestures are gathered by the TRIM editing; until one is pending there is nothing
-    // to record.
-    trimPending = false;
-}
-
 void SampleEditor::cancelAssign()
 {
     stopTapChop (false);
@@ -239,11 +228,6 @@ void SampleEditor::cancelAssign()
 void SampleEditor::stopTapChop (bool)
 {
     tapChopRunning = false;
-}
-
-void SampleEditor::updateWaveMarkers()
-{
-    // The shared waveform view draws markers and flags; the place holder has none to update.
 }
 
 void SampleEditor::setStatusText (const juce::String& text)
@@ -380,6 +364,9 @@ void SampleEditor::refresh()
         if (trimPending && now - lastTrimEdit > trimCloseMs)
             endTrim ("Trim");
     }
+
+    if (markerWheelPending && EditorEnvironment::current().highResolutionMillis() - lastMarkerWheel > trimCloseMs)
+        endMarkerWheel();
 
     if (++slowTicks % slowTickEvery != 0 || shownAsset == nullptr)
         return;
