@@ -42,7 +42,8 @@ int SampleEditor::handleAt (float x, float y) const
 {
     if (shownAsset == nullptr)
         return dragNone;
-    auto near = [this, x] (int position) { return std::abs (x - waveform.frameToX (position)) < handleReach; };
+    auto near = [this, x] (int position)
+    { return std::abs (x - waveform.frameToX (position)) < handleReach; };
     if (mode == chop)
     {
         if (near (waveform.regionStart))
@@ -126,7 +127,8 @@ void SampleEditor::waveDown (const juce::MouseEvent& e)
         {
             endMarkerWheel();
             dragBefore = sliceSet();
-            dragOrigin = k == dragRangeStart ? dragBefore.start : dragBefore.range (shownAsset->length).second;
+            dragOrigin =
+                k == dragRangeStart ? dragBefore.start : dragBefore.range (shownAsset->length).second;
         }
         else
         {
@@ -220,7 +222,8 @@ void SampleEditor::waveDrag (const juce::MouseEvent& e)
         case dragPan:
         {
             const float dx = e.position.x - dragDownX, dy = e.position.y - dragDownY;
-            if (mode == trim && !dragMoved && std::abs (dy) > padDragRise && std::abs (dy) > 2.0f * std::abs (dx))
+            if (mode == trim && !dragMoved && std::abs (dy) > padDragRise &&
+                std::abs (dy) > 2.0f * std::abs (dx))
             {
                 dragKind = dragNone;
                 startPadDrag (&waveform, shownPad, shownAsset->name);
@@ -345,7 +348,8 @@ juce::PopupMenu SampleEditor::buildWaveMenu (int t)
         menu.addItem (1, "Add marker here", !hasProposal());
         menu.addItem (2, "Play from here");
         menu.addItem (3, "Zoom to this slice");
-        menu.addItem (6, "Put this slice on the selected pad (" + padCode (services.selectedPad()) + ")", w >= 0);
+        menu.addItem (6, "Put this slice on the selected pad (" + padCode (services.selectedPad()) + ")",
+                      w >= 0);
         menu.addSeparator();
         menu.addItem (4, "Set range start here");
         menu.addItem (5, "Set range end here");

@@ -168,7 +168,8 @@ void SampleEditor::detect()
     SliceSet copy = sliceSet();
     juce::Component::SafePointer<SampleEditor> safe (this);
     detectPool->addJob (
-        [safe, generation, latest = detectLatest, asset = shownAsset, copy] (const std::atomic<bool>& stop) mutable
+        [safe, generation, latest = detectLatest, asset = shownAsset,
+         copy] (const std::atomic<bool>& stop) mutable
         {
             if (stop.load() || latest->load() != generation)
                 return;
@@ -225,7 +226,7 @@ void SampleEditor::discardProposal()
         const juce::ScopedLock sl (services.processor().sliceStore.getLock());
         sliceSet().proposedMarkers.clear();
     }
-    detectShown = detectWanted; // a proposal still on its way is not wanted either
+    detectShown = ++detectWanted; // a proposal still on its way is not wanted either
     detectLatest->store (detectWanted);
     updateWaveMarkers();
     updateControls();
@@ -375,8 +376,7 @@ void SampleEditor::selectMarker (int index)
             if (safe != nullptr)
                 safe->moveMarkerByWheel (v);
         };
-        target.text = [safe]
-        { return safe != nullptr ? safe->markerFieldText() : juce::String(); };
+        target.text = [safe] { return safe != nullptr ? safe->markerFieldText() : juce::String(); };
         target.step = 16.0f / (float)std::max (1, shownAsset->length);
         services.setFocus (target);
     }
@@ -459,7 +459,8 @@ juce::String SampleEditor::slicesFieldText() const
     if (shownAsset == nullptr)
         return "-";
     const auto* set = services.processor().sliceStore.findSet (sampleKey);
-    const auto range = set != nullptr ? set->range (shownAsset->length) : std::pair<int, int> (0, shownAsset->length);
+    const auto range =
+        set != nullptr ? set->range (shownAsset->length) : std::pair<int, int> (0, shownAsset->length);
     return juce::String ((int)currentSlices().size()) + " x  " +
            formatSeconds ((range.second - range.first) / shownAsset->sampleRate);
 }
@@ -527,8 +528,8 @@ void SampleEditor::updateChopMarkers()
         waveform.highlightEnd = slices[(size_t)selectedSlice].second;
     }
 
-    const double step = SliceSet::gridBeats (juce::jlimit (0, 6, set.grid)) * 60.0 / set.effectiveBpm (*shownAsset) *
-                        shownAsset->sampleRate;
+    const double step = SliceSet::gridBeats (juce::jlimit (0, 6, set.grid)) * 60.0 /
+                        set.effectiveBpm (*shownAsset) * shownAsset->sampleRate;
     const double a = waveform.getVisibleStart(), b = waveform.getVisibleEnd();
     waveform.gridLines = sliceGridLines (set.start, step, a, b, (b - a) / std::max (1, waveform.getWidth()));
 }
@@ -565,7 +566,7 @@ void SampleEditor::wireSliceAndTrimControls()
     };
 
     // MODE and GRID write the set and propose again when a proposal is shown or on its way.
-    auto choice = [this] (int SliceSet::* field)
+    auto choice = [this] (int SliceSet::*field)
     {
         return [this, field] (int index)
         {

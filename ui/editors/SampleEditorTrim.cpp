@@ -24,7 +24,8 @@ double now()
 class RowValuesAction : public juce::UndoableAction
 {
 public:
-    RowValuesAction (PadTable& t, int r, const std::array<float, numPadParams>& values, std::pair<int, int> loop)
+    RowValuesAction (PadTable& t, int r, const std::array<float, numPadParams>& values,
+                     std::pair<int, int> loop)
         : table (t), rowIndex (r), after (values), afterLoop (loop)
     {
         for (int i = 0; i < numPadParams; ++i)
@@ -90,7 +91,8 @@ int SampleEditor::nudgeStep (bool coarse) const
 bool SampleEditor::regionPlaysShownAsset() const
 {
     return shownAsset != nullptr &&
-           services.processor().padTable.row (PadTable::clampRow (shownPad)).publishedSample() == shownAsset.get();
+           services.processor().padTable.row (PadTable::clampRow (shownPad)).publishedSample() ==
+               shownAsset.get();
 }
 
 void SampleEditor::beginTrim()
@@ -111,14 +113,15 @@ void SampleEditor::endTrim (const juce::String& name)
     trimPending = false;
     auto& processor = services.processor();
     const auto after = processor.padEdits.capturePadContent (shownPad);
-    const bool changed = after.regionStart != trimBefore.regionStart || after.regionEnd != trimBefore.regionEnd ||
-                         after.loopStart != trimBefore.loopStart || after.loopEnd != trimBefore.loopEnd;
+    const bool changed = after.regionStart != trimBefore.regionStart ||
+                         after.regionEnd != trimBefore.regionEnd || after.loopStart != trimBefore.loopStart ||
+                         after.loopEnd != trimBefore.loopEnd;
     if (after.asset == trimBefore.asset && changed)
     {
         auto& history = processor.getUndoManager();
         EditHistory::begin (history, name);
-        EditHistory::perform (history, std::make_unique<PadContentAction> (processor, shownPad, trimBefore, after),
-                              name);
+        EditHistory::perform (
+            history, std::make_unique<PadContentAction> (processor, shownPad, trimBefore, after), name);
     }
     trimBefore = {};
     updateControls();
@@ -135,8 +138,8 @@ void SampleEditor::setRegionValue (int which, int value, bool snap)
     if (snap && trimSnapZero && !EditorEnvironment::current().currentModifiers().isAltDown())
         v = shownAsset->findZeroCrossing (v, (int)(shownAsset->sampleRate * 0.0015));
 
-    const auto [first, second] = clampedRegionEdit (which, v, regionValue (0), regionValue (1), regionValue (2),
-                                                    regionValue (3), length);
+    const auto [first, second] = clampedRegionEdit (which, v, regionValue (0), regionValue (1),
+                                                    regionValue (2), regionValue (3), length);
     if (which <= 1)
         table.setRegion (rowIndex, first, second);
     else
@@ -176,7 +179,8 @@ void SampleEditor::focusRegionValue (int which)
         if (safe == nullptr || safe->shownAsset == nullptr)
             return {};
         const int value = safe->regionValue (which);
-        return juce::String (value) + " smp  " + juce::String (value / safe->shownAsset->sampleRate, 4) + " s";
+        return juce::String (value) + " smp  " + juce::String (value / safe->shownAsset->sampleRate, 4) +
+               " s";
     };
     target.step = (float)(16.0 / length);
     services.setFocus (target);
@@ -263,8 +267,8 @@ void SampleEditor::copyToNewPad()
     // The sample and the copied values are one step, so undo gives the target back all it had.
     const juce::String name = "Region to new pad";
     processor.padEdits.setPadSample (target, shownAsset, regionValue (0), regionValue (1), -1, name, true);
-    EditHistory::perform (processor.getUndoManager(), std::make_unique<RowValuesAction> (table, target, values, loop),
-                          name);
+    EditHistory::perform (processor.getUndoManager(),
+                          std::make_unique<RowValuesAction> (table, target, values, loop), name);
     setStatusText ("Region copied to " + padCode (target) + ".");
 }
 
@@ -295,8 +299,8 @@ void SampleEditor::updateTrimMarkers()
     const int start = regionValue (0);
     waveform.regionStart = start;
     waveform.regionEnd = std::max (start, regionValue (1));
-    const int loopMode =
-        juce::roundToInt (services.processor().padTable.param (PadTable::clampRow (shownPad), padParamLoopMode));
+    const int loopMode = juce::roundToInt (
+        services.processor().padTable.param (PadTable::clampRow (shownPad), padParamLoopMode));
     if (loopMode != 0)
     {
         waveform.loopStart = regionValue (2);
@@ -310,7 +314,8 @@ void SampleEditor::wireTrimControls()
     for (int which = 0; which < 4; ++which)
     {
         auto& f = *fields[(size_t)which];
-        f.onNudge = [this, which] (int direction, bool coarse) { nudgeRegionValue (which, direction, coarse); };
+        f.onNudge = [this, which] (int direction, bool coarse)
+        { nudgeRegionValue (which, direction, coarse); };
         f.field().onNudge = [this, which] (int direction, bool fine)
         {
             if (shownAsset == nullptr)
@@ -320,7 +325,8 @@ void SampleEditor::wireTrimControls()
             setRegionValue (which, regionValue (which) + direction * step, false);
             focusRegionValue (which);
         };
-        f.field().onTextEntered = [this, which] (const juce::String& text) { return typeRegionValue (which, text); };
+        f.field().onTextEntered = [this, which] (const juce::String& text)
+        { return typeRegionValue (which, text); };
         f.field().display = [this, which] { return regionFieldText (which); };
     }
     lengthField.display = [this] { return lengthText(); };

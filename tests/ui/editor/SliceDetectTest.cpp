@@ -10,6 +10,7 @@
 
 namespace
 {
+using tsr::SliceSet;
 using tsr::test::clickTrack;
 using SliceDetectTest = tsr::test::SliceEditFixture;
 
@@ -27,7 +28,7 @@ struct Watchdog
     double longest = 0.0;
 };
 
-std::vector<int> proposalFor (SliceSet set, const SampleAsset& asset)
+std::vector<int> proposalFor (SliceSet set, const tsr::SampleAsset& asset)
 {
     set.regenerateMarkers (asset);
     return set.proposedMarkers;

@@ -66,8 +66,8 @@ TEST (SliceEditRulesTest, GridLineThresholds)
         double first;
     };
     constexpr std::array<Case, 9> cases{{
-        {4.0, 0.0, 400.0, 0.1, 0, 0.0},        // a step of 4 frames or less: none
-        {4.5, 0.0, 45.0, 0.01, 0, 0.0},       // above 4, but a pixel counts as a frame at least
+        {4.0, 0.0, 400.0, 0.1, 0, 0.0}, // a step of 4 frames or less: none
+        {4.5, 0.0, 45.0, 0.01, 0, 0.0}, // above 4, but a pixel counts as a frame at least
         {7.0, 0.0, 70.0, 0.1, 10, 0.0},
         {600.0, 0.0, 6000.0, 100.0, 0, 0.0},   // exactly 6 pixels apart: none
         {700.0, 0.0, 7000.0, 100.0, 10, 0.0},  // 7 pixels apart

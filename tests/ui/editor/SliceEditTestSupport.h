@@ -2,7 +2,17 @@
 
 #include "SampleEditorSupport.h"
 #include "SyntheticSamples.h"
+#include "ui/editors/SampleTimeText.h"
 #include "ui/look/MouseEvents.h"
+
+namespace juce
+{
+/** Undo step lists read in a failure message. */
+inline void PrintTo (const StringArray& names, std::ostream* os)
+{
+    *os << "[" << names.joinIntoString (", ").toStdString() << "]";
+}
+} // namespace juce
 
 namespace tsr::test
 {
@@ -65,7 +75,14 @@ protected:
 
     SliceSet& set() { return processor->sliceStore[editor->getSampleKey()]; }
 
-    juce::StringArray steps() { return processor->getUndoManager().getUndoDescriptions(); }
+    /** The undo steps, the oldest first. */
+    juce::StringArray steps()
+    {
+        juce::StringArray names;
+        for (const auto& name : processor->getUndoManager().getUndoDescriptions())
+            names.insert (0, name);
+        return names;
+    }
 
     /** Sets the stored markers directly (no undo step). */
     void markers (std::vector<int> at)
@@ -88,8 +105,14 @@ protected:
         downY = y;
         editor->waveDown (at (x, y, mods));
     }
-    void drag (float x, float y = 100.0f, juce::ModifierKeys mods = leftButton()) { editor->waveDrag (at (x, y, mods)); }
-    void release (float x, float y = 100.0f, juce::ModifierKeys mods = leftButton()) { editor->waveUp (at (x, y, mods)); }
+    void drag (float x, float y = 100.0f, juce::ModifierKeys mods = leftButton())
+    {
+        editor->waveDrag (at (x, y, mods));
+    }
+    void release (float x, float y = 100.0f, juce::ModifierKeys mods = leftButton())
+    {
+        editor->waveUp (at (x, y, mods));
+    }
 
     FocusServices data{*processor};
     juce::PopupMenu shownMenu;

@@ -61,7 +61,8 @@ TEST_F (SliceSetEditTest, MarkerSpacing)
         EXPECT_EQ (steps().size(), c.accepted ? 1 : 0) << c.position;
         if (c.accepted)
             EXPECT_EQ (editor->getSelectedMarker(),
-                       (int)(std::find (set().markers.begin(), set().markers.end(), c.position) - set().markers.begin()));
+                       (int)(std::find (set().markers.begin(), set().markers.end(), c.position) -
+                             set().markers.begin()));
         else
             EXPECT_EQ (editor->getStatusText(),
                        "A marker needs at least 32 samples of space and must be inside the range.");

@@ -1,8 +1,8 @@
 // The whole road on the real processor inside the real editor shell: markers added on the
 // waveform are undone and redone through the processor's history, and a TRIM drag of the
-// START flag is one undo step after which the engine plays the new region: the sample is
-// silent in its first half and loud in its second, so the pad's first block tells where the
-// region starts.
+// END flag is one undo step after which the engine plays the new region: the sample is a tone
+// for its first three quarters and silent after, so whether the pad still sounds between
+// 0.35 s and 0.46 s after its note tells where the region ends.
 #include "PadTestSupport.h"
 #include "SliceEditTestSupport.h"
 
@@ -10,21 +10,28 @@ namespace
 {
 using SliceTrimEndToEndTest = tsr::test::EditorFixture;
 
-tsr::SampleAsset::Ptr silenceThenTone()
+tsr::SampleAsset::Ptr toneThenSilence()
 {
     juce::AudioBuffer<float> audio (1, 44100);
     audio.clear();
-    for (int i = 22050; i < 44100; ++i)
+    for (int i = 0; i < 33075; ++i)
         audio.setSample (0, i, 0.5f * std::sin (0.0627f * (float)i));
     tsr::SampleAsset::Ptr asset = new tsr::SampleAsset (audio, 44100.0, "half", {});
     asset->analyse();
     return asset;
 }
 
-float firstBlockOfPad (tsr::TSRProcessor& p)
+/** The pad's peak from 15360 to 20480 frames after its note (the tone lasts 33075). */
+float laterPeakOfPad (tsr::TSRProcessor& p)
 {
     p.padEdits.padNoteOn (0, 1.0f, 0);
-    const float peak = tsr::test::runBlock (p, 256);
+    float peak = 0.0f;
+    for (int i = 0; i < 40; ++i)
+    {
+        const float block = tsr::test::runBlock (p);
+        if (i >= 30)
+            peak = std::max (peak, block);
+    }
     p.padEdits.padNoteOff (0, 0);
     for (int i = 0; i < 40; ++i)
         tsr::test::runBlock (p); // let the voice end
@@ -34,7 +41,7 @@ float firstBlockOfPad (tsr::TSRProcessor& p)
 TEST_F (SliceTrimEndToEndTest, MarkersUndoRedoAndATrimDragThatTheEngineHears)
 {
     processor->prepareToPlay (44100.0, 512);
-    auto asset = silenceThenTone();
+    auto asset = toneThenSilence();
     processor->padTable.setPadSample (0, asset, 0, 0);
     auto& shell = open();
     shell.setSize (1400, 900);
@@ -59,30 +66,32 @@ TEST_F (SliceTrimEndToEndTest, MarkersUndoRedoAndATrimDragThatTheEngineHears)
     EXPECT_EQ (processor->sliceStore[sampleEditor.getSampleKey()].markers.size(), 2u);
     EXPECT_EQ (sampleEditor.getWaveform().markers.size(), 2u) << "the undo hook refreshed the view";
 
-    // TRIM: the START flag dragged to the middle, placed exactly with ALT.
+    // TRIM: the END flag dragged to a quarter of the file, placed exactly with ALT.
     sampleEditor.openPad (0, tsr::ui::SampleEditor::trim);
     history.clearUndoHistory();
-    tsr::test::runBlock (*processor); // the engine takes the sample
-    EXPECT_LT (firstBlockOfPad (*processor), 0.001f) << "the region starts in the silence";
+    for (int i = 0; i < 4; ++i)
+        tsr::test::runBlock (*processor); // the engine takes the sample
+    EXPECT_GT (laterPeakOfPad (*processor), 0.05f) << "the whole file: the tone still sounds";
 
     machine.modifiers = juce::ModifierKeys (juce::ModifierKeys::altModifier);
     const auto mods =
         juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
-    const float x0 = wave.frameToX (0), x1 = wave.frameToX (22100);
+    const float x0 = wave.frameToX (44100) - 1.0f, x1 = wave.frameToX (11025);
     sampleEditor.waveDown (tsr::test::mouseAt (wave, {x0, 200.0f}, mods));
-    for (float x = x0; x <= x1; x += 40.0f)
-        sampleEditor.waveDrag (tsr::test::mouseAt (wave, {x, 200.0f}, mods, 1, juce::Point<float> (x0, 200.0f)));
+    for (float x = x0; x >= x1; x -= 40.0f)
+        sampleEditor.waveDrag (
+            tsr::test::mouseAt (wave, {x, 200.0f}, mods, 1, juce::Point<float> (x0, 200.0f)));
     sampleEditor.waveDrag (tsr::test::mouseAt (wave, {x1, 200.0f}, mods, 1, juce::Point<float> (x0, 200.0f)));
     sampleEditor.waveUp (tsr::test::mouseAt (wave, {x1, 200.0f}, mods, 1, juce::Point<float> (x0, 200.0f)));
     machine.modifiers = {};
 
-    EXPECT_NEAR (processor->padTable.row (0).regionStart.load(), 22100, 60);
+    EXPECT_NEAR (processor->padTable.row (0).regionEnd.load(), 11025, 60);
     EXPECT_EQ (history.getUndoDescriptions(), juce::StringArray ("Trim"));
-    EXPECT_GT (firstBlockOfPad (*processor), 0.05f) << "the engine plays the new region";
+    EXPECT_LT (laterPeakOfPad (*processor), 0.001f) << "the engine plays the new region";
 
     ASSERT_TRUE (history.undo());
-    EXPECT_EQ (processor->padTable.row (0).regionStart.load(), 0);
-    EXPECT_LT (firstBlockOfPad (*processor), 0.001f);
+    EXPECT_EQ (processor->padTable.row (0).regionEnd.load(), 44100);
+    EXPECT_GT (laterPeakOfPad (*processor), 0.05f);
 
     shell.setVisible (false);
     editor.reset();

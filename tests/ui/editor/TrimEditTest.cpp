@@ -94,9 +94,13 @@ TEST_F (TrimEditTest, WholeFileAndLoopEqualsRegionAreOneStepEach)
 
 TEST_F (TrimEditTest, CopyToNewPadWithoutAFreePadSaysSo)
 {
-    for (int pad = 0; pad < 16; ++pad)
+    const int pads = processor->padTable.getNumBanks() * tsr::PadTable::padsPerBank;
+    for (int pad = 0; pad < pads; ++pad)
         load (pad, clickTrack (0.5));
     show (clickTrack (1.0), SampleEditor::trim);
+    // From A16 every later pad of the banks is in use.
+    for (int pad = 16; pad < pads; ++pad)
+        ASSERT_TRUE (processor->padTable.hasSample (pad));
     editor->openPad (15, SampleEditor::trim);
     static_cast<juce::Button&> (control ("COPY TO NEW PAD")).onClick();
     EXPECT_EQ (editor->getStatusText(), "No free pad after A16 - add a bank first.");

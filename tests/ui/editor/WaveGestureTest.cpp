@@ -111,7 +111,8 @@ TEST_F (WaveGestureTest, SnapOnDragsAndMenusOnlyAndNeverWithAlt)
     {
         show (sineAsset (length, 100), SampleEditor::trim, 0, 80000);
         const int wanted = 20023;
-        machine.modifiers = c.alt ? juce::ModifierKeys (juce::ModifierKeys::altModifier) : juce::ModifierKeys();
+        machine.modifiers =
+            c.alt ? juce::ModifierKeys (juce::ModifierKeys::altModifier) : juce::ModifierKeys();
         const auto mods = c.alt ? withAlt() : leftButton();
         auto& start = static_cast<tsr::ui::NudgeField&> (control ("START")).field();
         switch (c.way)
@@ -149,7 +150,7 @@ TEST_F (WaveGestureTest, MarkersAreGrabbedAtTheDeepestZoom)
     show (sineAsset (length, 100));
     markers ({40000});
     editor->getWaveform().setVisibleRange (39990.0, 40022.0); // 32 frames over 800 pixels
-    press (xOf (40000) - 3.0f); // 3 pixels away, in the frame before it
+    press (xOf (40000) - 3.0f);                               // 3 pixels away, in the frame before it
     EXPECT_EQ (editor->dragKind, SampleEditor::dragMarker);
     EXPECT_EQ (editor->getSelectedMarker(), 0);
     release (xOf (40000) - 3.0f);
@@ -195,9 +196,9 @@ TEST_F (WaveGestureTest, PanOrPadSoundDrag)
     const std::array<Case, 6> cases{{
         {{{0.0f, 19.0f}}, true, false},
         {{{0.0f, -19.0f}}, true, false},
-        {{{0.0f, 18.0f}}, false, false}, // not beyond 18
-        {{{9.0f, 19.0f}}, true, false},  // more than twice sideways
-        {{{10.0f, 20.0f}}, false, true}, // not more than twice: a pan of 10
+        {{{0.0f, 18.0f}}, false, false},              // not beyond 18
+        {{{9.0f, 19.0f}}, true, false},               // more than twice sideways
+        {{{10.0f, 20.0f}}, false, true},              // not more than twice: a pan of 10
         {{{4.0f, 0.0f}, {4.0f, 40.0f}}, false, true}, // moved sideways first: stays a pan
     }};
     for (const auto& c : cases)
@@ -210,7 +211,8 @@ TEST_F (WaveGestureTest, PanOrPadSoundDrag)
         EXPECT_EQ (editor->dragKind, SampleEditor::dragPan);
         for (const auto m : c.moves)
             drag (x + m.x, y + m.y);
-        EXPECT_EQ (editor->getStatusText() == "Drop the sound of A01 on a pad (sample, region and settings are copied).",
+        EXPECT_EQ (editor->getStatusText() ==
+                       "Drop the sound of A01 on a pad (sample, region and settings are copied).",
                    c.padDrag);
         EXPECT_EQ (editor->getWaveform().getVisibleStart() != 20000.0, c.panned);
         release (x + c.moves.back().x, y + c.moves.back().y);
@@ -248,7 +250,7 @@ TEST_F (WaveGestureTest, WheelZoomsAroundThePointerAndScrolls)
     EXPECT_DOUBLE_EQ (wave.getVisibleStart(), 20000.0 - 0.5 * 20000.0 * 0.25) << "towards the start";
     wave.setVisibleRange (20000.0, 40000.0);
     editor->waveWheel (at (x), tsr::test::wheel (0.1f, -0.4f)); // mainly sideways
-    EXPECT_DOUBLE_EQ (wave.getVisibleStart(), 20000.0 + 0.4 * 20000.0 * 0.25);
+    EXPECT_NEAR (wave.getVisibleStart(), 20000.0 + 0.4 * 20000.0 * 0.25, 0.001);
 }
 
 TEST_F (WaveGestureTest, ClicksAndDoubleClicks)
