@@ -19,8 +19,19 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
 
-wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+wine=("$(command -v wine64 || echo /usr/lib/wine/wine64)")
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+
+# Debian's wine has no preloader to keep the low addresses free for Windows: its loader sits
+# at 0x7d000000 and the kernel puts the C heap up to 1 GB above it at random. Now and then
+# (about one start in 600) that heap covers 0x7ffe0000, where wine must map the page every
+# Windows process shares; the new process dies before its main ("failed to map the shared
+# user data: c0000018"), and the program that started it sees CreateProcess fail with no
+# output at all. Without address randomisation the heap starts right after the loader, far
+# below that page; every process wine starts inherits the setting.
+if command -v setarch >/dev/null && setarch "$(uname -m)" -R true 2>/dev/null; then
+    wine=(setarch "$(uname -m)" -R "${wine[@]}")
+fi
 
 if [ ! -f "$WINEPREFIX/.tessara-ready" ]; then
     mkdir -p "$(dirname "$WINEPREFIX")"
@@ -29,8 +40,8 @@ if [ ! -f "$WINEPREFIX/.tessara-ready" ]; then
         if [ ! -f "$WINEPREFIX/.tessara-ready" ]; then
             rm -rf "$WINEPREFIX"
             {
-                "$wine" wineboot --init \
-                    && "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f \
+                "${wine[@]}" wineboot --init \
+                    && "${wine[@]}" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f \
                     && "$wineserver" --wait
             } </dev/null >"$WINEPREFIX.log" 2>&1 || {
                 echo "wine could not make the prefix $WINEPREFIX; see $WINEPREFIX.log" >&2
@@ -45,7 +56,7 @@ fi
 
 set +e
 if [ -t 1 ]; then
-    exec "$wine" "$@"
+    exec "${wine[@]}" "$@"
 fi
 
 # The first program of a wine session starts the session's own processes (services.exe,
@@ -55,7 +66,7 @@ fi
 # (CR LF); CTest reads the test list and the logs line by line and would keep the CR.
 output=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
 trap 'rm -f "$output"' EXIT
-"$wine" "$@" >"$output" 2>&1
+"${wine[@]}" "$@" >"$output" 2>&1
 code=$?
 tr -d '\r' <"$output"
 exit "$code"

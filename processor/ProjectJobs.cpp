@@ -1,6 +1,7 @@
 #include "ProjectJobs.h"
 
 #include "OfflineRender.h"
+#include "RelinkIndex.h"
 #include "TSRProcessor.h"
 #include "WavFileWriter.h"
 #include "platform/PlatformPaths.h"
@@ -248,6 +249,83 @@ void ProjectJobs::relinkCollected (const CollectResult& result)
                                  + " file(s). Save the project to keep the new paths.",
                              StatusLine::normal);
     processor.sendChangeMessage();
+}
+
+void ProjectJobs::relinkMissing (const juce::File& folder)
+{
+    juce::StringArray names;
+    auto& pads = processor.padTable;
+    for (int p = 0; p < pads.getNumBanks() * PadTable::padsPerBank; ++p)
+    {
+        const juce::ScopedLock sl (pads.getLock());
+        if (const auto& record = pads.pad (p); record.state == LoadState::fileMissing)
+            names.addIfNotAlreadyThere (platform::fileNameOf (record.filePath));
+    }
+    for (int s = 0; s < SampleBankTable::numSlots; ++s)
+    {
+        const juce::ScopedLock sl (processor.sampleBanks.getLock());
+        if (const auto& slot = processor.sampleBanks.slot (s); slot.state == LoadState::fileMissing)
+            names.addIfNotAlreadyThere (platform::fileNameOf (slot.filePath));
+    }
+    names.removeEmptyStrings();
+
+    auto& state = processor.jobs.state;
+    processor.jobs.startJob ("Relinking missing files",
+                             [this, &state, names, folder, token = processor.getAliveToken()]
+                             {
+                                 auto found = RelinkIndex::find (folder, names, &state.progress, &state.cancel);
+                                 juce::MessageManager::callAsync (
+                                     [this, token, found = std::move (found)]
+                                     {
+                                         if (JobRunner::isAlive (token))
+                                             finishRelink (found);
+                                     });
+                             });
+}
+
+void ProjectJobs::finishRelink (const std::map<juce::String, juce::File>& found)
+{
+    const auto findFor = [&found] (const juce::String& path)
+    {
+        const auto match = found.find (platform::fileNameOf (path));
+        return match == found.end() ? juce::File() : match->second;
+    };
+
+    int count = 0;
+    auto& pads = processor.padTable;
+    for (int p = 0; p < pads.getNumBanks() * PadTable::padsPerBank; ++p)
+    {
+        juce::File file;
+        {
+            const juce::ScopedLock sl (pads.getLock());
+            if (const auto& record = pads.pad (p); record.state == LoadState::fileMissing)
+                file = findFor (record.filePath);
+        }
+        if (file != juce::File())
+        {
+            processor.padLoader.relinkPad (p, file);
+            ++count;
+        }
+    }
+    for (int s = 0; s < SampleBankTable::numSlots; ++s)
+    {
+        juce::File file;
+        {
+            const juce::ScopedLock sl (processor.sampleBanks.getLock());
+            if (const auto& slot = processor.sampleBanks.slot (s); slot.state == LoadState::fileMissing)
+                file = findFor (slot.filePath);
+        }
+        if (file != juce::File())
+        {
+            processor.poolEdits.loadPoolSlot (s, file, false);
+            ++count;
+        }
+    }
+
+    if (count == 0)
+        processor.setStatus ("No missing files found in that folder.", StatusLine::warning);
+    else
+        processor.setStatus ("Relinking " + juce::String (count) + " file(s)...", StatusLine::normal);
 }
 
 } // namespace tsr

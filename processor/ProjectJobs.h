@@ -5,6 +5,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <map>
+
 namespace tsr
 {
 
@@ -33,6 +35,11 @@ public:
 
     void collectSamples (const juce::File& folder);
 
+    /** RELINK MISSING: one background walk of the folder finds, for every pad and pool slot
+        whose file is missing, the first file of the same name; the finds are loaded back on the
+        message thread, onto what is still missing then. */
+    void relinkMissing (const juce::File& folder);
+
     /** The folder RESAMPLE writes into. */
     static juce::File rendersFolder();
 
@@ -44,6 +51,7 @@ private:
     void finishResample (SampleAsset::Ptr sample, int sourcePad, int targetPad, bool saved,
                          const juce::String& writeError, float gainDb);
     double renderRate() const;
+    void finishRelink (const std::map<juce::String, juce::File>& found);
 
     TSRProcessor& processor;
 };

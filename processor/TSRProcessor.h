@@ -90,6 +90,7 @@ public:
         projectJobs.exportPad (pad, target, sampleRate, bits, dry);
     }
     void collectSamples (const juce::File& folder) { projectJobs.collectSamples (folder); }
+    void relinkMissing (const juce::File& folder) { projectJobs.relinkMissing (folder); }
 
     /** The running job's busy flag, progress and cancel request, for the job strip. */
     JobState& getJobState() noexcept { return jobs.state; }

@@ -10,11 +10,15 @@
 
 #include "snapshot/DisplayGallery.h"
 #include "snapshot/EditorSubject.h"
+#include "snapshot/SliceStripSubject.h"
 #include "snapshot/PageGallery.h"
+#include "snapshot/MidiProjectGallery.h"
 #include "snapshot/KeyGallery.h"
 #include "snapshot/LookGallery.h"
+#include "snapshot/MenuSubjects.h"
 #include "snapshot/OverlaySubjects.h"
 #include "snapshot/PadGridSubject.h"
+#include "snapshot/SeqSubjects.h"
 #include "snapshot/SnapshotSubject.h"
 #include "snapshot/WidgetGallery.h"
 #include "ui/look/LookSettings.h"
@@ -63,8 +67,16 @@ int main (int argc, char* argv[])
         subjects.push_back (std::move (pads));
     for (auto& page : tsr::snapshot::pageGallery())
         subjects.push_back (std::move (page));
+    for (auto& page : tsr::snapshot::midiProjectGallery())
+        subjects.push_back (std::move (page));
     for (auto& sampleEditor : tsr::snapshot::sampleEditorSubjects())
         subjects.push_back (std::move (sampleEditor));
+    for (auto& menu : tsr::snapshot::menuSubjects())
+        subjects.push_back (std::move (menu));
+    for (auto& strip : tsr::snapshot::sliceStripSubjects())
+        subjects.push_back (std::move (strip));
+    for (auto& seq : tsr::snapshot::seqSubjects())
+        subjects.push_back (std::move (seq));
 
     juce::String out;
     juce::StringArray chosen;

@@ -130,6 +130,16 @@ bool AssetPool::isSupportedFile (const juce::File& file) const
     return extension.isNotEmpty() && formatManager.findFormatForFileExtension (extension) != nullptr;
 }
 
+void AssetPool::releaseAsset (const SampleAsset* asset)
+{
+    const int index = assets.indexOf (asset);
+    if (index < 0)
+        return;
+    idleSince.erase (const_cast<SampleAsset*> (asset));
+    std::erase_if (byPath, [asset] (const auto& entry) { return entry.second == asset; });
+    assets.remove (index);
+}
+
 void AssetPool::timerCallback()
 {
     const auto now = clock();

@@ -58,6 +58,10 @@ public:
         made elsewhere. Null and assets already held are ignored. */
     void addAsset (SampleAsset::Ptr asset);
 
+    /** Lets go of the pool's reference to the asset (and of its cache entry) at once: for a
+        sample lent to the pool for a while by its owner. Unknown assets are ignored. */
+    void releaseAsset (const SampleAsset* asset);
+
     /** Whether the pool holds a reference to the asset (it lets go of one nothing else holds). */
     bool holds (const SampleAsset* asset) const noexcept { return assets.contains (asset); }
 

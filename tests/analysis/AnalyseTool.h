@@ -19,13 +19,15 @@ inline juce::File analyseToolFile()
 }
 
 /** What a program printed on stdout and stderr, after its exit code and a line break, so that
-    a crash (which leaves neither the last report line nor a refusal) cannot pass for either;
-    empty when it could not start. */
+    a crash (which leaves neither the last report line nor a refusal) cannot pass for either.
+    A program that could not start says so, so that a failure names it: under wine on a loaded
+    machine a start now and then fails, or the child dies while wine loads its libraries, before
+    its main runs (exit code -1073741502, STATUS_DLL_INIT_FAILED), with nothing written. */
 inline juce::String exitCodeAndOutput (const juce::StringArray& command)
 {
     juce::ChildProcess process;
     if (!process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return {};
+        return "(could not start " + command[0] + ")";
     const auto output = readAllOutput (process);
     return juce::String ((int)process.getExitCode()) + "\n" + output;
 }

@@ -126,14 +126,7 @@ protected:
     {
         auto command = limit;
         command.addArray (toolAndArguments);
-        auto output = test::exitCodeAndOutput (command).trimEnd();
-#if JUCE_WINDOWS
-        // Under wine a child process now and then starts under load without its output
-        // reaching us; a silent refusal is never an answer, so such a run is tried once more.
-        if (output == "1" || output == "2")
-            output = test::exitCodeAndOutput (command).trimEnd();
-#endif
-        return output;
+        return test::exitCodeAndOutput (command).trimEnd();
     }
 
     // The sentences a damaged WAV may be refused with, word for word.

@@ -49,6 +49,14 @@ struct FakeEnvironment : ui::EditorEnvironment
         return std::make_unique<Entry> (pending, std::move (onTime), highResolution + delayMs);
     }
 
+    /** Every external file drag asked for, in order; none starts. */
+    mutable std::vector<juce::StringArray> filesDraggedOut;
+    bool dragFilesOut (const juce::StringArray& files) const override
+    {
+        filesDraggedOut.push_back (files);
+        return true;
+    }
+
     std::unique_ptr<Ticker> launchChooser (const ChooserRequest& request,
                                            std::function<void (const juce::Array<juce::File>&)> onResult) const override
     {

@@ -1,7 +1,7 @@
 # Checks that the render tool left every picture of the look gallery, of the editor and of its
 # overlays (the paper look, every state of the update dialog, every About page) in DIR: each
-# subject in both screen themes at scales 1 and 2, and in DIR/chassis the editor at the scales
-# 0.6, 1 and 1.6; each a PNG file (by its signature) of some size.
+# subject in both screen themes at scales 1 and 2, and in DIR/chassis the editor and the PAD
+# page at the scales 0.6, 1 and 1.6; each a PNG file (by its signature) of some size.
 set(count 0)
 function(check_picture file)
     if(NOT EXISTS "${file}")
@@ -19,15 +19,21 @@ foreach(theme color lcd)
             update-failed about-about about-legal about-licences
             pads pads-slots pads-instrument
             padpage fxdrag fxcolor fxcoloradv fxdelay fxcomp
-            sample-chop sample-trim sample-empty)
+            sample-chop sample-trim sample-empty
+            bankrow-pads bankrow-slots padmenu slotmenu
+            sample-strip
+            midipage projectpage helppage
+            seqpage seqlayer)
         foreach(scale 1 2)
             check_picture("${DIR}/${subject}-${theme}-${scale}x.png")
             math(EXPR count "${count} + 1")
         endforeach()
     endforeach()
-    foreach(scale 0.6 1 1.6)
-        check_picture("${DIR}/chassis/editor-${theme}-${scale}x.png")
-        math(EXPR count "${count} + 1")
+    foreach(subject editor padpage)
+        foreach(scale 0.6 1 1.6)
+            check_picture("${DIR}/chassis/${subject}-${theme}-${scale}x.png")
+            math(EXPR count "${count} + 1")
+        endforeach()
     endforeach()
 endforeach()
 message(STATUS "${count} pictures in ${DIR}")

@@ -32,8 +32,8 @@ struct EditorOnProcessor : juce::Component
     TSRProcessor processor;
     std::unique_ptr<TSREditor> editor;
 };
-/** Two seconds of a made-up loop at 120 BPM: a low thump on the beats and a short bright hit
-    on the off-beats, each decaying, so the waveform and the automatic slices have a shape. */
+} // namespace
+
 SampleAsset::Ptr madeUpLoop()
 {
     constexpr double rate = 44100.0;
@@ -54,7 +54,6 @@ SampleAsset::Ptr madeUpLoop()
     asset->analyse();
     return asset;
 }
-} // namespace
 
 SnapshotSubject editorSubject()
 {

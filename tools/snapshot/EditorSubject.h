@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/sample/SampleAsset.h"
 #include "snapshot/SnapshotSubject.h"
 
 #include <functional>
@@ -22,6 +23,10 @@ SnapshotSubject questionSubject();
 /** The whole editor on a fresh processor as editorSubject draws it, with prepare called on the
     editor once it is built (to open an overlay, say). */
 std::unique_ptr<juce::Component> makeEditorPicture (std::function<void (TSREditor&)> prepare);
+
+/** Two seconds of a made-up loop at 120 BPM: a low thump on the beats and a short bright hit
+    on the off-beats, each decaying, so the waveform and the automatic slices have a shape. */
+SampleAsset::Ptr madeUpLoop();
 
 /** "sample-chop", "sample-trim", "sample-empty": the editor with its sample editor open on a
     made-up drum loop in CHOP and in TRIM, and on an empty pad. */

@@ -1,68 +1,11 @@
 #include "PageGallery.h"
+#include "PageOnProcessor.h"
 
-#include "processor/TSRProcessor.h"
-#include "ui/editor/EditorServices.h"
 #include "ui/panels/FxPanel.h"
 #include "ui/panels/PadPanel.h"
 
 namespace tsr::snapshot
 {
-namespace
-{
-constexpr int pageWidth = 844, pageHeight = 260;
-
-/** What a page sees of an editor: the processor, pad 0 selected, and nothing shown. */
-struct PageServices : ui::EditorServices
-{
-    TSRProcessor& processor() override { return owner; }
-    int selectedPad() override { return 0; }
-    void selectPad (int) override {}
-    void setFocus (const ui::FocusTarget&) override {}
-    void showPadParamMenu (int, juce::Component&) override {}
-    void showHostParamMenu (const juce::String&, juce::Component&) override {}
-    void addRefreshable (ui::Refreshable*) override {}
-    void removeRefreshable (ui::Refreshable*) override {}
-    bool isMidiLearnTarget (int) override { return false; }
-    void ask (const juce::String&, const juce::String&, const juce::StringArray&, std::function<void (int)>) override {}
-    void showPadMenu (int, juce::Component&) override {}
-    juce::String fxChainName() override { return "PAD A01"; }
-
-    TSRProcessor owner;
-};
-
-/** A page of type P on its own processor, prepared by a function before it is laid out. */
-template <typename P>
-struct PageOnProcessor : juce::Component
-{
-    explicit PageOnProcessor (std::function<void (TSRProcessor&)> prepare)
-    {
-        if (prepare != nullptr)
-            prepare (services.owner);
-        page = std::make_unique<P> (services);
-        addAndMakeVisible (*page);
-    }
-    void resized() override { page->setBounds (getLocalBounds()); }
-
-    PageServices services;
-    std::unique_ptr<P> page;
-};
-
-template <typename P>
-SnapshotSubject pageSubject (const char* name, std::function<void (TSRProcessor&)> prepare,
-                             std::function<void (P&)> after = nullptr)
-{
-    return {name, pageWidth, pageHeight, [prepare, after]
-            {
-                auto shown = std::make_unique<PageOnProcessor<P>> (prepare);
-                shown->setBounds (0, 0, pageWidth, pageHeight);
-                shown->page->refresh();
-                if (after != nullptr)
-                    after (*shown->page);
-                return shown;
-            }};
-}
-} // namespace
-
 std::vector<SnapshotSubject> pageGallery()
 {
     const auto set = [] (TSRProcessor& p, int index, float v) { p.padTable.setParam (0, index, v); };

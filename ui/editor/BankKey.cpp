@@ -1,5 +1,7 @@
 #include "BankKey.h"
 
+#include "ui/look/DragDescriptions.h"
+
 namespace tsr
 {
 
@@ -10,7 +12,8 @@ BankKey::BankKey (const juce::String& name, int style, int legendPlace)
 
 bool BankKey::isInterestedInDragSource (const SourceDetails& details)
 {
-    return details.description.toString().startsWith ("tsr-");
+    // Only what can land on a pad of another bank: a slice or a whole sample.
+    return ui::parseSliceDragId (details.description) >= 0 || ui::parseSampleDragId (details.description) >= 0;
 }
 
 void BankKey::itemDragEnter (const SourceDetails&)

@@ -41,6 +41,7 @@ TSREditor::TSREditor (TSRProcessor& p)
 
     tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 650);
     setWantsKeyboardFocus (true); // a click on the body lets the computer keyboard play pads
+    keepFaceAsPicture();
 
     addAndMakeVisible (chassis);
     chassis.setBounds (0, 0, chassisWidth, chassisHeight);
@@ -179,6 +180,7 @@ TSREditor::TSREditor (TSRProcessor& p)
     };
     projectPanel->onScaleChange = [this] (float s) { setEditorScale (s); };
     projectPanel->onPadLightChange = [this] (int) { padGrid.repaint(); };
+    connectHeaderKeys();
 
     // Transport and tempo.
     for (auto* key : {&recKey, &overdubKey, &stopKey, &playKey, &fromStartKey, &tapTempoKey, &clickKey})
@@ -360,6 +362,7 @@ TSREditor::TSREditor (TSRProcessor& p)
     bankHitTimes.fill (-1.0e9); // no bank hit yet
     lastActivityTime = ui::EditorEnvironment::current().highResolutionMillis();
 
+    connectBankAndSampleKeys();
     layoutChassis();
     updateBankKeys();
     showPage (settings.getProperty ("panel", 0));
@@ -721,7 +724,6 @@ void TSREditor::ask (const juce::String& title, const juce::String& message, con
     askOverlay.show (title, message, choices, std::move (onChoice));
 }
 
-void TSREditor::showPadMenu (int, juce::Component&) {}
 
 //==============================================================================
 void TSREditor::tick()
@@ -733,6 +735,7 @@ void TSREditor::tick()
     followBankHits (now);
     followAutoBank (now);
     followCtrlBankView (now);
+    followEngineReplies();
     followRecordTake();
 
     // Incoming MIDI counts as activity and lights the header's MIDI IN lamp, which the chassis
@@ -798,13 +801,13 @@ void TSREditor::mouseDown (const juce::MouseEvent&)
 
 bool TSREditor::keyPressed (const juce::KeyPress& key)
 {
-    if (askOverlay.isVisible())
-        return false;
-    return sampleEditor.isVisible() && sampleEditor.handleKey (key);
+    return handleComputerKey (key);
 }
 
-bool TSREditor::keyStateChanged (bool)
+bool TSREditor::keyStateChanged (bool isKeyDown)
 {
+    if (!isKeyDown)
+        releaseComputerKeys();
     return false;
 }
 

@@ -163,6 +163,7 @@ public:
     void chooseFilesToPool (int slot);
     void relinkSample (int slot);
     ui::PadGrid& getPadGrid() noexcept { return padGrid; }
+    ui::DisplayPanel& getDisplay() noexcept { return display; }
 
     //==============================================================================
     /** Relabels and enables the bank keys and the bank page keys. */
@@ -272,6 +273,8 @@ private:
     void followAutoBank (double now);
     void followCtrlBankView (double now);
     void followRecordTake();
+    // The engine's playhead replies: TAP CHOP cuts, and slot presses in the sample-bank view.
+    void followEngineReplies();
     void followLeds (juce::Component& parent);
     void followClipHold (double now);
     void followTriggers();
@@ -283,6 +286,8 @@ private:
     void paintPadInfo (juce::Graphics& g);
     void layoutChassis();
     void openAbout (int page);
+    // Header keys and the PROJECT page's hooks (TSREditorHeader.cpp).
+    void connectHeaderKeys();
     void openUpdateOverlay();
     /** Starts the one automatic update check and offers its result once. */
     void offerUpdate();
@@ -297,10 +302,15 @@ private:
         500 ms later, once the sample has had time to arrive. */
     void reopenSampleEditorLater();
     juce::File chooserStartFolder();
+    void setDisplayDropHighlight (bool hint);
     /** The chosen files' full paths; the first one's folder becomes "lastDir". */
     juce::StringArray takeChosenFiles (const juce::Array<juce::File>& files);
     void launchChooser (const juce::String& title, const juce::File& start, bool many,
                         std::function<void (const juce::Array<juce::File>&)> onChosen);
+
+    // Drawing speed: the whole face kept as one picture between repaints.
+    /** Keeps the face as one picture, redrawn only where a repaint was asked for. */
+    void keepFaceAsPicture();
 
     /** The page area of the chassis, whose top line names the edited pad or chain. */
     static juce::Rectangle<int> pageArea() { return {20, 548, 856, 290}; }
@@ -421,6 +431,69 @@ private:
     bool screenTheme = false;
     bool constructed = false;
     std::unique_ptr<ui::EditorEnvironment::Ticker> ticker;
+
+    //==============================================================================
+    // Bank, sample and effect keys, the pad, key and sample-slot menus, and the computer keyboard.
+public:
+    /** Sets the press, LED and drag hooks of the bank row and the sample and effect keys. */
+    void connectBankAndSampleKeys();
+    void pressBankKey (int index);
+    void dragEnterBankKey (int index);
+    void pressBankPage (bool next);
+    void pressAddBank();
+    void pressNewProject();
+    void pressPaste();
+    void pressPadChain();
+    bool bankKeyLit (int index) const;
+
+    /** PLAY WITH FX plays what the FX page edits once; STOP ends it at once. */
+    void playWithFx();
+    void stopAudition();
+    void setInstrumentMode (bool on);
+    void setGlobalPadLight (int mode);
+    ui::FocusTarget keyTuneFocus (int key, bool semitones);
+
+    void showSampleMenu (int position, juce::Component& anchor) override;
+
+    /** A pad's record as a menu saw it when it opened. */
+    struct PadSnapshot
+    {
+        PadRecord record;
+        juce::String displayName;
+    };
+    PadSnapshot takePadSnapshot (int pad);
+    SampleSlot takeSlotSnapshot (int slot);
+    /** The menus, built from what the pad, key or slot holds now; the handlers act on the
+        snapshot taken when the menu opened and do nothing when that has changed since. */
+    juce::PopupMenu buildPadMenu (int pad, const PadSnapshot& snapshot);
+    void handlePadMenuResult (int pad, const PadSnapshot& snapshot, int result);
+    juce::PopupMenu buildKeyMenu (int key);
+    void handleKeyMenuResult (int key, int result);
+    juce::PopupMenu buildSampleMenu (int slot, const SampleSlot& snapshot);
+    void handleSampleMenuResult (int slot, const SampleSlot& snapshot, int result);
+    /** What the rename dialogs do on OK; false when the pad or slot changed meanwhile. */
+    bool renamePad (int pad, const PadSnapshot& snapshot, const juce::String& text);
+    bool renameSample (int slot, const SampleSlot& snapshot, const juce::String& text);
+    /** The open name dialog, if any (it deletes itself when answered). */
+    juce::AlertWindow* getNameDialog() const noexcept { return nameDialog.getComponent(); }
+
+private:
+    bool padChanged (int pad, const PadSnapshot& snapshot);
+    bool slotChanged (int slot, const SampleSlot& snapshot);
+    void relinkPad (int pad);
+    void launchRelinkChooser (const juce::String& storedPath, std::function<void (const juce::File&)> onChosen);
+    void askForName (const juce::String& title, const juce::String& message, const juce::String& initial,
+                     std::function<void (TSREditor&, const juce::String&)> onOk);
+    void clearSelectedPadByKey();
+    bool pressKeyBlock (const juce::KeyPress& key);
+    bool pressCtrlKey (const juce::KeyPress& key);
+    /** keyPressed and keyStateChanged: the computer keyboard as a second pad surface. */
+    bool handleComputerKey (const juce::KeyPress& key);
+    void releaseComputerKeys();
+
+    std::unique_ptr<ui::EditorEnvironment::Ticker> auditionOff;
+    juce::Component::SafePointer<juce::AlertWindow> nameDialog;
+    //==============================================================================
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TSREditor)
 };

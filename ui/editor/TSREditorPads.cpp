@@ -53,22 +53,12 @@ juce::String TSREditor::padBadge (int pad)
         const int k = tsrProcessor.midiMapping.channelSelectsBank.load() ? pad % PadTable::padsPerBank : pad;
         return bulk >= 0 && k == bulk ? "HIT NEXT" : juce::String();
     }
-    return {};
+    return sampleEditor.padBadge (pad);
 }
 
 bool TSREditor::interceptPadPress (int pad)
 {
-    if (!sampleEditor.isVisible())
-        return false;
-    if (!sampleEditor.isTapChopRunning())
-        return false;
-    // The timer hears the playhead's answer and cuts the piece there.
-    EngineCommand query;
-    query.kind = EngineCommand::playheadQuery;
-    query.pad = pad;
-    query.velocity = 1.0f;
-    tsrProcessor.samplerEngine.pushCommand (query);
-    return true;
+    return sampleEditor.isVisible() && sampleEditor.interceptPadPress (pad);
 }
 
 juce::String TSREditor::instrumentKeyLabel (int key)
@@ -147,9 +137,11 @@ void TSREditor::pressSampleSlot (int position)
 }
 
 //==============================================================================
-void TSREditor::dropSliceOnPad (int, int)
+void TSREditor::dropSliceOnPad (int slice, int pad)
 {
-    // Slices are cut by the sample editor, which assigns them itself; hidden, it has none.
+    // Slices are cut by the sample editor; hidden, it has none to give.
+    if (sampleEditor.isVisible())
+        sampleEditor.assignSlice (slice, pad);
 }
 
 void TSREditor::dropRegionOnPad (int fromPad, int toPad)
@@ -268,11 +260,23 @@ void TSREditor::fileDragMove (const juce::StringArray&, int x, int y)
     noteActivity();
     const auto point = padGrid.getLocalPoint (this, juce::Point<int> (x, y));
     padGrid.setDropHoverPad (padGrid.padAt (point));
+    // The display takes files too, for the selected pad, unless the sample editor covers it.
+    setDisplayDropHighlight (display.getBounds().contains (chassis.getLocalPoint (this, juce::Point<int> (x, y)))
+                             && !sampleEditor.isVisible());
 }
 
 void TSREditor::fileDragExit (const juce::StringArray&)
 {
     padGrid.setDropHoverPad (-1);
+    setDisplayDropHighlight (false);
+}
+
+void TSREditor::setDisplayDropHighlight (bool hint)
+{
+    if (display.dropHighlight == hint)
+        return;
+    display.dropHighlight = hint;
+    display.repaint();
 }
 
 void TSREditor::filesDropped (const juce::StringArray& files, int x, int y)
@@ -377,13 +381,8 @@ void TSREditor::chooseFilesToPool (int slot)
 void TSREditor::relinkSample (int slot)
 {
     const int s = SampleBankTable::clampSlot (slot);
-    const auto path = slotCopy (tsrProcessor.sampleBanks, s).filePath;
-    // A project saved on Windows names its files with backslashes: both separators split.
-    const auto folder = platform::parentPathOf (path);
-    launchChooser ("Locate " + platform::fileNameOf (path),
-                   juce::File::isAbsolutePath (folder) ? juce::File (folder) : chooserStartFolder(), false,
-                   [this, s] (const juce::Array<juce::File>& files)
-                   { tsrProcessor.poolEdits.loadPoolSlot (s, files.getFirst(), false); });
+    launchRelinkChooser (slotCopy (tsrProcessor.sampleBanks, s).filePath,
+                         [this, s] (const juce::File& file) { tsrProcessor.poolEdits.loadPoolSlot (s, file, false); });
 }
 
 } // namespace tsr

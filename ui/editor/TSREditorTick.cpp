@@ -137,6 +137,35 @@ void TSREditor::followCtrlBankView (double now)
     chassis.repaint (layoutAreas[padInfoBlock]);
 }
 
+void TSREditor::followEngineReplies()
+{
+    auto& engine = tsrProcessor.samplerEngine;
+    const bool tapChop = sampleEditor.isTapChopRunning();
+    if (!tapChop)
+        if (const int wanted = bankView.sampleBankView ? 2 : 0; engine.tapChopMode.load() != wanted)
+            engine.tapChopMode.store (wanted);
+
+    PlayheadReply reply;
+    while (engine.popReply (reply))
+    {
+        if (sampleEditor.isVisible() && sampleEditor.isTapChopRunning())
+            sampleEditor.handleTapReply (reply.requestId, reply.frame);
+        else if (!tapChop && bankView.sampleBankView)
+        {
+            auto& banks = tsrProcessor.sampleBanks;
+            const int position = juce::jlimit (0, 15, reply.requestId % PadTable::padsPerBank);
+            bool playable = false;
+            {
+                const juce::ScopedLock lock (banks.getLock());
+                const auto& slot = banks.slot (SampleBankTable::clampSlot (position + 16 * banks.getCurrentBank()));
+                playable = slot.state == LoadState::loaded && slot.asset != nullptr;
+            }
+            if (playable)
+                pressSampleSlot (position);
+        }
+    }
+}
+
 void TSREditor::followRecordTake()
 {
     const auto& sequencer = tsrProcessor.sequencerModel;

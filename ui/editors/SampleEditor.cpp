@@ -19,6 +19,7 @@ constexpr std::array<double, 4> tempoFactors{1.0, 0.5, 0.25, 2.0};
 SampleEditor::SampleEditor (EditorServices& s) : services (s)
 {
     buildControls();
+    wireSliceKeys();
     waveform.emptyTitle = "NO SAMPLE ON THIS PAD";
     waveform.emptyHint = "press LOAD or drop an audio file here or on a pad";
     sliceStrip.setTooltip (
@@ -219,17 +220,6 @@ void SampleEditor::commit (const SliceSet& before, const juce::String& actionNam
     updateControls();
 }
 
-void SampleEditor::cancelAssign()
-{
-    stopTapChop (false);
-    assignMode = 0;
-}
-
-void SampleEditor::stopTapChop (bool)
-{
-    tapChopRunning = false;
-}
-
 void SampleEditor::setStatusText (const juce::String& text)
 {
     statusText = text;
@@ -337,9 +327,7 @@ void SampleEditor::refresh()
     float p = processor.samplerEngine.auditionPlayhead.load();
 
     if (tapChopRunning)
-    {
-        // The count-in, the GO text and the automatic stop come with TAP CHOP.
-    }
+        followTapChop();
 
     if (mode == trim && p < 0.0f)
     {

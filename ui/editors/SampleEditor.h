@@ -137,7 +137,6 @@ public:
     void clearAllMarkers();
     void selectMarker (int index);
     void stepMarker (int delta);
-    void selectSlice (int index, bool play);
     void playRange (int start, int end);
     int getSelectedMarker() const noexcept { return selectedMarker; }
     /** Closes a burst of DATA-wheel marker moves as one "Move marker" step. */
@@ -186,7 +185,6 @@ public:
     void handleWaveMenuResult (int result, int t);
     /** Shows a built menu and hands its result on; tests put their own in. */
     std::function<void (juce::PopupMenu, std::function<void (int)>)> showMenu;
-    void dragSlice (int slice);
 
     SliceSet dragBefore;
     int dragOrigin = 0;
@@ -262,12 +260,117 @@ private:
         SampleEditor& editor;
     };
 
-    /** The row of slice tiles; its tiles come with slices to pads. */
+public:
+    //==============================================================================
+    // Slices to pads, TAP CHOP, slices to the sequencer and the MIDI drag.
+
+    /** The row of slice tiles under the waveform: one tile per 104 pixels of width, scrolled
+        sideways by a bar in its bottom 11 pixels or the mouse wheel. */
     class SliceStrip : public juce::Component, public juce::SettableTooltipClient
     {
     public:
+        explicit SliceStrip (SampleEditor& e) : editor (e) {}
+
+        static constexpr int barHeight = 11;
+        /** Tiles that fit a strip this wide, at least 1. */
+        static int tilesFor (int width) noexcept;
+        float tileWidth() const noexcept;
+        float maxScroll() const;
+        juce::Rectangle<float> track() const noexcept;
+        juce::Rectangle<float> thumb() const;
+        /** The slice tile under x, or -1. */
+        int tileAt (float x) const;
+        float getScroll() const noexcept { return scroll; }
+        void setScroll (float newScroll);
+        /** Scrolls so that the tile lies wholly inside the strip. */
+        void scrollToShow (int index);
+
         void paint (juce::Graphics& g) override;
+        void mouseDown (const juce::MouseEvent& e) override;
+        void mouseDrag (const juce::MouseEvent& e) override;
+        void mouseUp (const juce::MouseEvent& e) override;
+        void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+
+        /** The context menu of a tile, and what its item ids do. */
+        juce::PopupMenu buildMenu (int slice) const;
+        void handleMenu (int slice, int id);
+
+    private:
+        int sliceCount() const;
+        void jumpScroll (float x);
+
+        SampleEditor& editor;
+        float scroll = 0.0f;
+        int pressed = -1;
+        bool dragStarted = false;
+        bool barGrabbed = false;
+        float grabOffset = 0.0f;
+        juce::Point<float> pressAt;
     };
+
+    struct PlanEntry
+    {
+        int slice = 0;
+        int pad = 0;
+    };
+
+    struct PieceOnPad
+    {
+        int pad = 0;
+        int start = 0;
+        int end = 0;
+    };
+
+    struct TapChopState
+    {
+        bool started = false;
+        int lastCount = -1;
+        int openPad = -1;
+        int pieceStart = 0;
+        int pieceCount = 0;
+        int endPoint = 0;
+        double stamp = 0.0;
+        std::map<int, int> piecesByPad;
+        SampleAsset::Ptr poolLoan; // the sample the pool holds only for this audition
+    };
+
+    void selectSlice (int index, bool play);
+    void assignSlice (int slice, int pad);
+    void startClickPads();
+    void dragSlice (int slice, juce::Component& source);
+    void buildPlan();
+    void showPlanPreview();
+    void confirmPlan();
+    void rangeToPad();
+    void startTapChop();
+    void handleTapReply (int pad, float playhead);
+    void slicesToSequencer();
+    void sequenceAllSlices();
+    void writePiecesToSequencer (const std::vector<PieceOnPad>& pieces, int putOnFree, bool openTransaction);
+    std::vector<int> padsForSlices (const std::vector<std::pair<int, int>>& slices, bool allocate) const;
+    std::vector<PieceOnPad> padsPlayingPieces() const;
+    void dragMidiOut();
+    /** The file DRAG MIDI writes for the shown sample, in the user's own temporary folder. */
+    juce::File midiDragFile() const;
+    /** The text over a pad in CHOP: plan destinations, PICK, or the TAP CHOP pieces. */
+    juce::String padBadge (int pad) const;
+    /** A pad press offered while the editor is visible; true when it was taken. */
+    bool interceptPadPress (int pad);
+
+    const std::vector<PlanEntry>& getPlan() const noexcept { return plan; }
+    const TapChopState& getTapChop() const noexcept { return tapChop; }
+    const std::map<int, juce::String>& getSlicePadLabels() const noexcept { return slicePadLabels; }
+    SliceStrip& getStrip() noexcept { return sliceStrip; }
+
+private:
+    void wireSliceKeys();
+    void followTapChop();
+    /** Puts a slice's frames on a pad with the sample's tempo, inside the open undo step. */
+    void putSliceOnPad (int pad, int start, int end, int slice, const juce::String& name, bool open);
+    int sliceSetEnd();
+
+    std::vector<PlanEntry> plan;
+    TapChopState tapChop;
 
     void buildControls();
     void layoutControls();
@@ -284,7 +387,7 @@ private:
     EditorServices& services;
     WaveformView waveform;
     Overview overview{*this};
-    SliceStrip sliceStrip;
+    SliceStrip sliceStrip{*this};
     PanelCache panelCache;
 
     // Header keys, then the CHOP keys, in construction order.

@@ -295,7 +295,10 @@ bool SampleEditor::handleKey (const juce::KeyPress& key, bool bulkMidiWaiting)
             return true;
         }
         if (plain && code == juce::KeyPress::returnKey && assignMode == 2)
-            return true; // confirms the plan once plans are made here
+        {
+            confirmPlan();
+            return true;
+        }
         if (plain && code == juce::KeyPress::spaceKey)
         {
             playSliceKey.triggerClick();

@@ -246,7 +246,7 @@ void SampleEditor::waveDrag (const juce::MouseEvent& e)
             if (juce::roundToInt (e.position.getDistanceFrom ({dragDownX, dragDownY})) > sliceDragSlop)
             {
                 dragKind = dragNone;
-                dragSlice (pressedSlice);
+                dragSlice (pressedSlice, waveform);
             }
             return;
         default:
@@ -395,7 +395,11 @@ void SampleEditor::handleWaveMenuResult (int result, int t)
             case 5:
                 setRangeEnd (t);
                 break;
-            default: // 6 puts the slice on the selected pad: slices to pads handle it
+            case 6:
+                if (const int w = sliceIndexAt (t); w >= 0)
+                    assignSlice (w, services.selectedPad());
+                break;
+            default:
                 break;
         }
         return;
@@ -408,14 +412,6 @@ void SampleEditor::handleWaveMenuResult (int result, int t)
     }
     else if (result == 5)
         playRange (t, std::max (t, regionValue (1)));
-}
-
-void SampleEditor::dragSlice (int slice)
-{
-    auto* container = juce::DragAndDropContainer::findParentDragContainerFor (&waveform);
-    if (container == nullptr || container->isDragAndDropActive())
-        return;
-    container->startDragging (juce::String (sliceDragPrefix) + juce::String (slice), &waveform);
 }
 
 } // namespace tsr::ui

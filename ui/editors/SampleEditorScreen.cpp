@@ -180,12 +180,4 @@ void SampleEditor::Overview::paint (juce::Graphics& g)
     g.drawRect (window, 1.0f);
 }
 
-void SampleEditor::SliceStrip::paint (juce::Graphics& g)
-{
-    // The tiles come with slices to pads; until then the strip shows its place.
-    const auto& screen = ThemePalette::screen();
-    g.setColour (screen[1].withAlpha ((juce::uint8)120));
-    g.fillRoundedRectangle (getLocalBounds().toFloat(), 1.6f);
-}
-
 } // namespace tsr::ui

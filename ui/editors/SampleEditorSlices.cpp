@@ -408,17 +408,6 @@ void SampleEditor::stepMarker (int delta)
                    "  -  drag it or use the arrow keys to move it, DEL deletes it.");
 }
 
-void SampleEditor::selectSlice (int index, bool play)
-{
-    const auto slices = currentSlices();
-    if (index < 0 || index >= (int)slices.size())
-        return;
-    selectedSlice = index;
-    if (play)
-        playRange (slices[(size_t)index].first, slices[(size_t)index].second);
-    updateWaveMarkers();
-}
-
 void SampleEditor::playRange (int start, int end)
 {
     if (shownAsset == nullptr || start == end)

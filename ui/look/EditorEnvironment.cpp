@@ -123,6 +123,11 @@ std::unique_ptr<EditorEnvironment::Ticker>
     return std::make_unique<OpenChooser> (request, std::move (onResult));
 }
 
+bool EditorEnvironment::dragFilesOut (const juce::StringArray& files) const
+{
+    return juce::DragAndDropContainer::performExternalDragDropOfFiles (files, false);
+}
+
 const EditorEnvironment& EditorEnvironment::current()
 {
     static const EditorEnvironment machine;

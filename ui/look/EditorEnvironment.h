@@ -78,6 +78,10 @@ public:
     virtual std::unique_ptr<Ticker> launchChooser (const ChooserRequest& request,
                                                    std::function<void (const juce::Array<juce::File>&)> onResult) const;
 
+    /** Drags these files out of the program (to a host's track, say), not to be moved: the
+        machine's external file drag. False when none could start. */
+    virtual bool dragFilesOut (const juce::StringArray& files) const;
+
     /** The environment in force: a test's replacement while one is installed, else the
         machine's own. Message thread. */
     static const EditorEnvironment& current();

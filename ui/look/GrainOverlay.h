@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/look/MouldTextures.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace tsr::ui
@@ -26,6 +28,8 @@ public:
 private:
     float opacity = 1.0f;
     juce::Image grain;
+    /** Where the grain of each size is kept, so every editor of the process draws the one. */
+    std::shared_ptr<MouldTextures> textures;
 };
 
 } // namespace tsr::ui

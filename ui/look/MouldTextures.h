@@ -3,8 +3,10 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 
 namespace tsr::ui
 {
@@ -30,6 +32,17 @@ public:
     std::map<int, juce::Image> capCache;
     /** How many cap images were rendered into the cache: what a cache hit saves is counted. */
     int capRenders = 0;
+
+    /** A large picture that several panels or editors draw alike (a panel's relief, the film
+        grain), named by everything it is made from: the one already made under that name while
+        any holder still draws it, else the one make gives, kept for the next to ask. So a
+        second editor beside an open one renders none of them again. Pictures nobody holds any
+        more are dropped whenever a new one is kept. */
+    juce::Image sharedImage (const juce::String& key, const std::function<juce::Image()>& make);
+
+private:
+    std::mutex imagesLock;
+    std::map<juce::String, juce::Image> images;
 };
 
 /** Fills a path with texture A or B repeated from the origin, at an opacity; the 2x tile drawn

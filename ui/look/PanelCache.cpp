@@ -2,10 +2,28 @@
 
 #include "ui/look/ReliefRenderer.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace tsr::ui
 {
+
+namespace
+{
+// Everything the relief is made from, exactly: the bits of every number.
+juce::String reliefKey (juce::Rectangle<int> bounds, const std::vector<MouldFeature>& features, float s)
+{
+    const auto bits = [] (float v)
+    { return juce::String::toHexString ((juce::int64)std::bit_cast<std::uint32_t> (v)); };
+    auto key = "relief " + bounds.toString() + " @" + bits (s);
+    for (const auto& f : features)
+        key << " " << f.kind << ":" << bits (f.corner) << ":" << bits (f.bounds.getX()) << ","
+            << bits (f.bounds.getY()) << "," << bits (f.bounds.getWidth()) << ","
+            << bits (f.bounds.getHeight());
+    return key;
+}
+} // namespace
 
 void PanelCache::draw (juce::Graphics& g, juce::Rectangle<int> bounds,
                        const std::vector<MouldFeature>& features, bool defer)
@@ -19,7 +37,10 @@ void PanelCache::draw (juce::Graphics& g, juce::Rectangle<int> bounds,
         stale = true;
     else
     {
-        cached = renderRelief (bounds, features, s);
+        if (textures == nullptr)
+            textures = MouldTextures::shared();
+        cached = textures->sharedImage (reliefKey (bounds, features, s),
+                                        [&] { return renderRelief (bounds, features, s); });
         cachedScale = s;
         cachedBounds = bounds;
         stale = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/look/MouldFeature.h"
+#include "ui/look/MouldTextures.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -10,7 +11,9 @@ namespace tsr::ui
 {
 
 /** The cached relief of one panel, owned by the panel that draws it. The relief is rendered
-    once per size and pixel scale; every other paint only draws the image. */
+    once per size and pixel scale; every other paint only draws the image. Panels alike (the
+    chassis of two editors) share one picture through the shared MouldTextures, which the cache
+    keeps alive once it has drawn. */
 class PanelCache
 {
 public:
@@ -32,6 +35,7 @@ private:
     bool stale = false;
     float cachedScale = 0.0f;
     juce::Rectangle<int> cachedBounds;
+    std::shared_ptr<MouldTextures> textures;
 };
 
 } // namespace tsr::ui

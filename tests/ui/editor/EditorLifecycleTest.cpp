@@ -23,6 +23,13 @@ bool isA (tsr::ui::Refreshable* r)
     return dynamic_cast<T*> (r) != nullptr;
 }
 
+/** A part of a page that registers itself (the sequencer's grid and knobs), not a page. */
+bool isInsideSeqPanel (tsr::ui::Refreshable* r)
+{
+    auto* c = dynamic_cast<juce::Component*> (r);
+    return c != nullptr && ! isA<tsr::ui::SeqPanel> (r) && c->findParentComponentOfClass<tsr::ui::SeqPanel>() != nullptr;
+}
+
 TEST_F (EditorLifecycleTest, PanelsRegisterInConstructionOrder)
 {
     auto& editor = open();
@@ -33,7 +40,7 @@ TEST_F (EditorLifecycleTest, PanelsRegisterInConstructionOrder)
     for (int i = 0; i < editor.getRefreshables().size(); ++i)
         if (auto* r = editor.getRefreshables()[i];
             !isA<tsr::ui::PadParamKnob> (r) && !isA<tsr::ui::PadParamSwitch> (r) && !isA<tsr::ui::SampleTuneGroup> (r)
-            && !isA<tsr::ui::FxChainStrip> (r))
+            && !isA<tsr::ui::FxChainStrip> (r) && !isInsideSeqPanel (r))
             list.push_back (r);
     ASSERT_EQ (list.size(), 10u);
     // Members first, as they are declared; then the pages the constructor builds.

@@ -113,6 +113,25 @@ TEST_F (FileDropTest, DragHoverMarksThePadUnderThePointer)
     EXPECT_EQ (editor.getPadGrid().getDropHoverPad(), -1);
 }
 
+TEST_F (FileDropTest, DragOverTheDisplayLightsItUnlessTheSampleEditorCoversIt)
+{
+    auto& editor = open();
+    auto& display = editor.getDisplay();
+    const auto over = editor.getLocalPoint (&display, display.getLocalBounds().getCentre());
+    editor.fileDragMove ({"x.wav"}, over.x, over.y);
+    EXPECT_TRUE (display.dropHighlight);
+    const auto pad = padPoint (editor, 3);
+    editor.fileDragMove ({"x.wav"}, pad.x, pad.y);
+    EXPECT_FALSE (display.dropHighlight);
+    editor.fileDragMove ({"x.wav"}, over.x, over.y);
+    editor.fileDragExit ({"x.wav"});
+    EXPECT_FALSE (display.dropHighlight);
+
+    editor.showSampleEditor();
+    editor.fileDragMove ({"x.wav"}, over.x, over.y);
+    EXPECT_FALSE (display.dropHighlight);
+}
+
 TEST_F (FileDropTest, LoadChooserRemembersTheFolderForTheNextChooser)
 {
     auto& editor = open();

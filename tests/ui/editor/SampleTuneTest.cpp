@@ -94,6 +94,30 @@ TEST_F (SampleTune, SilentSampleHasNoKeyAndNoPadLine)
     EXPECT_TRUE (group.padText().isEmpty());
 }
 
+TEST_F (SampleTune, PadLineAddsThePadsAndTheBanksTuneToTheSamples)
+{
+    asset->key.tonic = 9; // A minor, its relative C major close behind
+    asset->key.minor = true;
+    asset->key.relativeClose = true;
+    asset->key.confidence = 0.3f;
+    group.refresh();
+    EXPECT_EQ (group.detectedText(), "detected A MIN / C MAJ  (weak)");
+    EXPECT_TRUE (group.padText().isEmpty()); // the pad plays the sample as it is
+
+    processor.padTable.setParam (0, 2, 2.0f); // TUNE +2 st on pad A01 only
+    group.refresh();
+    EXPECT_EQ (group.padText(), "this pad: B MIN / D MAJ");
+
+    processor.padTable.setBankTune (0, 1.0f, 0.0f); // and bank A a semitone up
+    group.refresh();
+    EXPECT_EQ (group.padText(), "this pad: C MIN / Eb MAJ  (bank +1 st)");
+
+    // The pad's TUNE and the bank's cancel out: no line.
+    processor.padTable.setParam (0, 2, -1.0f);
+    group.refresh();
+    EXPECT_TRUE (group.padText().isEmpty());
+}
+
 TEST_F (SampleTune, FocusStepsOneSemitoneOrOneCent)
 {
     EXPECT_FLOAT_EQ (group.focusFor (false).step, 1.0f / 48.0f);

@@ -172,14 +172,15 @@ TEST_F (TimerDutiesTest, LedWalkRepaintsOnlyKeysWhoseStateChanged)
 {
     auto& keys = editor->getKeysKey();
     auto& lcd = editor->getLcdKey();
-    keys.setToggleState (false, juce::dontSendNotification);
+    // The KEYS LED shows the "keyboard" setting, the LCD LED the screen theme.
+    settings().setProperty ("keyboard", false, nullptr);
     lcd.setToggleState (false, juce::dontSendNotification);
     auto& keysCount = tsr::test::RepaintCounter::attach (keys);
     auto& lcdCount = tsr::test::RepaintCounter::attach (lcd);
     machine.tick();
     EXPECT_EQ (keysCount.wholeCount(), 0);
 
-    keys.setToggleState (true, juce::dontSendNotification);
+    settings().setProperty ("keyboard", true, nullptr);
     const int before = keysCount.wholeCount();
     machine.tick();
     EXPECT_EQ (keysCount.wholeCount(), before + 1); // lit now, dark when last painted

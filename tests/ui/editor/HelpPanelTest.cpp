@@ -1,0 +1,94 @@
+// The HELP page: its entries joined as printed, columns that leave out whole entries on a short
+// page, the keys' row that gives the first key the whole width on a narrow page, and the keys'
+// hook to the About pages.
+
+#include "MidiProjectSupport.h"
+#include "ui/editor/HelpPanel.h"
+
+#include <array>
+
+namespace tsr::test
+{
+namespace
+{
+struct HelpPanelPage : PageFixture<ui::HelpPanel>
+{
+};
+}
+
+TEST (HelpEntryTest, GestureAndDescriptionJoinAsPrinted)
+{
+    struct Case
+    {
+        const char* entry;
+        const char* gesture;
+        const char* description;
+    };
+    constexpr std::array cases{
+        Case{"Touch a control|, then turn DATA", "Touch a control", ", then turn DATA"},
+        Case{"LOAD|puts files in the sample banks", "LOAD", " puts files in the sample banks"},
+        Case{"Delete|: takes the sample off", "Delete", ": takes the sample off"},
+        Case{"no bar at all", "no bar at all", ""},
+        Case{"a|b|c", "a", " b|c"},
+    };
+    for (const auto& c : cases)
+    {
+        const auto [gesture, description] = ui::HelpPanel::splitEntry (c.entry);
+        EXPECT_EQ (gesture, c.gesture) << c.entry;
+        EXPECT_EQ (description, c.description) << c.entry;
+    }
+}
+
+TEST_F (HelpPanelPage, ShortColumnsLeaveOutWholeEntries)
+{
+    struct Case
+    {
+        int height;
+        int firstColumnAtMost, firstColumnAtLeast;
+    };
+    constexpr std::array cases{Case{260, 5, 4}, Case{160, 3, 1}, Case{110, 1, 0}, Case{60, 0, 0}};
+    int previous = 6;
+    for (const auto& c : cases)
+    {
+        panel->setBounds (0, 0, 844, c.height);
+        const int shown = panel->entriesShown (0);
+        EXPECT_LE (shown, c.firstColumnAtMost) << c.height;
+        EXPECT_GE (shown, c.firstColumnAtLeast) << c.height;
+        EXPECT_LE (shown, previous);
+        previous = shown;
+    }
+    panel->setBounds (0, 0, 844, 2000);
+    EXPECT_EQ (panel->entriesShown (3), 4);
+}
+
+TEST_F (HelpPanelPage, KeysShareTheRowAndANarrowPageGivesTheFirstKeyAll)
+{
+    struct Case
+    {
+        int width;
+        int about, legal, licences;
+    };
+    constexpr std::array cases{Case{844, 214, 172, 206}, Case{222, 214, 0, 0}, Case{100, 92, 0, 0},
+                               Case{410, 214, 172, 0}};
+    for (const auto& c : cases)
+    {
+        panel->setBounds (0, 0, c.width, 260);
+        EXPECT_EQ (panel->aboutKey.getWidth(), c.about) << c.width;
+        EXPECT_EQ (panel->legalKey.getWidth(), c.legal) << c.width;
+        EXPECT_EQ (panel->licencesKey.getWidth(), c.licences) << c.width;
+        EXPECT_EQ (panel->aboutKey.getBounds().getY(), 260 - 2 - 40);
+    }
+}
+
+TEST_F (HelpPanelPage, KeysAskForTheirAboutPage)
+{
+    click (panel->aboutKey); // no hook yet: nothing
+    juce::Array<int> pages;
+    panel->onOpenPage = [&pages] (int page) { pages.add (page); };
+    click (panel->aboutKey);
+    click (panel->legalKey);
+    click (panel->licencesKey);
+    EXPECT_EQ (pages, juce::Array<int> ({0, 1, 2}));
+}
+
+} // namespace tsr::test

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "snapshot/SnapshotSubject.h"
+
+namespace tsr::snapshot
+{
+
+/** The sequencer editor with a drum pattern: "seqpage" (the SEQ page with two notes selected)
+    and "seqlayer" (the large edit layer with a muted note, a selection and a rubber band being
+    drawn). */
+std::vector<SnapshotSubject> seqSubjects();
+
+} // namespace tsr::snapshot
