@@ -98,7 +98,10 @@ std::vector<SnapshotSubject> sampleEditorSubjects()
                                          processor.padTable.setPadSample (0, madeUpLoop(), 11025, 77175);
                                          processor.padTable.setParam (0, 12, 1.0f);
                                      }
-                                     editor.getSampleEditor().openPad (0, mode);
+                                     auto& sampleEditor = editor.getSampleEditor();
+                                     sampleEditor.openPad (0, mode);
+                                     if (loaded && mode == ui::SampleEditor::chop)
+                                         sampleEditor.selectMarker (1); // a selected marker and its colour
                                      editor.showSampleEditor();
                                  });
                              }});

@@ -20,7 +20,8 @@ SampleEditor::SampleEditor (EditorServices& s) : services (s)
 {
     buildControls();
     wireSliceKeys();
-    waveform.setEmptyTexts ("NO SAMPLE ON THIS PAD", "press LOAD or drop an audio file here or on a pad");
+    waveform.emptyTitle = "NO SAMPLE ON THIS PAD";
+    waveform.emptyHint = "press LOAD or drop an audio file here or on a pad";
     sliceStrip.setTooltip (
         "Slices. Click: play. Drag a slice onto a pad to put it there. Right-click: more. More "
         "slices than fit: drag the bar under them, or turn the mouse wheel.");
@@ -30,6 +31,7 @@ SampleEditor::SampleEditor (EditorServices& s) : services (s)
     for (auto* control : controls)
         addAndMakeVisible (*control);
     setOpaque (true);
+    wireSliceAndTrimControls();
     services.addRefreshable (this);
     updateControls();
 }
@@ -227,24 +229,6 @@ void SampleEditor::commit (const SliceSet& before, const juce::String& actionNam
     updateControls();
 }
 
-int SampleEditor::regionValue (int which) const
-{
-    const auto& row = services.processor().padTable.row (PadTable::clampRow (shownPad));
-    return which == 0 ? row.regionStart.load() : row.regionEnd.load();
-}
-
-void SampleEditor::endTrim (const juce::String&)
-{
-    // Trim gestures are gathered by the TRIM editing; until one is pending there is nothing
-    // to record.
-    trimPending = false;
-}
-
-void SampleEditor::updateWaveMarkers()
-{
-    // The shared waveform view draws markers and flags; the place holder has none to update.
-}
-
 void SampleEditor::setStatusText (const juce::String& text)
 {
     statusText = text;
@@ -377,6 +361,9 @@ void SampleEditor::refresh()
         if (trimPending && now - lastTrimEdit > trimCloseMs)
             endTrim ("Trim");
     }
+
+    if (markerWheelPending && EditorEnvironment::current().highResolutionMillis() - lastMarkerWheel > trimCloseMs)
+        endMarkerWheel();
 
     if (++slowTicks % slowTickEvery != 0 || shownAsset == nullptr)
         return;

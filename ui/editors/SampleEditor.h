@@ -1,8 +1,9 @@
 #pragma once
 
 #include "NudgeField.h"
-#include "SampleWaveArea.h"
 #include "engine/model/SliceSet.h"
+#include "platform/WorkerPool.h"
+#include "processor/PadContent.h"
 #include "ui/editor/EditorServices.h"
 #include "ui/look/ChoiceStepper.h"
 #include "ui/look/DragOutKey.h"
@@ -13,10 +14,12 @@
 #include "ui/look/PanelCache.h"
 #include "ui/look/ScreenGlass.h"
 #include "ui/look/ValueField.h"
+#include "ui/panels/WaveformView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <set>
@@ -100,7 +103,7 @@ public:
     juce::Rectangle<int> getHeaderArea() const noexcept { return headerArea; }
     juce::Rectangle<int> getScreenArea() const noexcept { return screenArea; }
     juce::Rectangle<int> getControlRow (int row) const noexcept { return controlRows[(size_t)row]; }
-    SampleWaveArea& getWaveform() noexcept { return waveform; }
+    WaveformView& getWaveform() noexcept { return waveform; }
     juce::Component& getOverview() noexcept { return overview; }
     juce::Component& getSliceStrip() noexcept { return sliceStrip; }
     /** The control built with this legend (the field's label for a value field), or null. */
@@ -120,7 +123,131 @@ public:
     bool playHeld = false;     // PLAY held: TRIM does not follow the pad selection
     int dragKind = 0;          // a waveform gesture in progress
 
+    // Slice-set editing, TRIM editing and waveform gestures ------------------------------------
+    int sliceIndexAt (int position) const;
+    void addMarker (int position);
+    void deleteMarker();
+    void nudgeMarker (int direction, bool coarse);
+    /** Asks for a proposal with the current settings; it is worked out on the editor's detect
+        thread and shown when it arrives. A later request makes every earlier one stale. */
+    void detect();
+    /** True from a DETECT request until its proposal (or a later request's) has arrived. */
+    bool isDetecting() const noexcept { return detectWanted != detectShown; }
+    void applyProposal();
+    void discardProposal();
+    void clearAllMarkers();
+    void selectMarker (int index);
+    void stepMarker (int delta);
+    void playRange (int start, int end);
+    int getSelectedMarker() const noexcept { return selectedMarker; }
+    /** Closes a burst of DATA-wheel marker moves as one "Move marker" step. */
+    void endMarkerWheel();
+    /** Ranges from the CHOP menu and the flags: start kept below the end - 64, end above start + 64. */
+    void setRangeStart (int position);
+    void setRangeEnd (int position);
+    void rangeFromPad();
+
+    int nudgeStep (bool coarse) const;
+    void beginTrim();
+    void setRegionValue (int which, int value, bool snap);
+    void nudgeRegionValue (int which, int direction, bool coarse);
+    void focusRegionValue (int which);
+    /** Typed text for region value which; false (refused) without a sample. */
+    bool typeRegionValue (int which, const juce::String& text);
+    void wholeFile();
+    void loopEqualsRegion();
+    void setPlayHeld (bool down);
+    void copyToNewPad();
+    int getFocusedRegionValue() const noexcept { return focusedRegionValue; }
+
+    enum DragKind
+    {
+        dragNone = 0,
+        dragMarker,
+        dragRangeStart,
+        dragRangeEnd,
+        dragTrimStart,
+        dragTrimEnd,
+        dragLoopStart,
+        dragLoopEnd,
+        dragPan,
+        dragSlice_
+    };
+    int handleAt (float x, float y) const;
+    int dragPosition (int current, const juce::MouseEvent& e);
+    void waveDown (const juce::MouseEvent& e);
+    void waveDrag (const juce::MouseEvent& e);
+    void waveUp (const juce::MouseEvent& e);
+    void waveDoubleClick (const juce::MouseEvent& e);
+    void waveWheel (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel);
+    void waveMove (const juce::MouseEvent& e);
+    /** The context menus, built and handled apart; t is the sample under the pointer. */
+    juce::PopupMenu buildWaveMenu (int t);
+    void handleWaveMenuResult (int result, int t);
+    /** Shows a built menu and hands its result on; tests put their own in. */
+    std::function<void (juce::PopupMenu, std::function<void (int)>)> showMenu;
+
+    SliceSet dragBefore;
+    int dragOrigin = 0;
+    float dragDownX = 0.0f, dragDownY = 0.0f;
+    bool dragFine = false;
+    double dragViewStart = 0.0;
+    bool dragMoved = false;
+    int pressedSlice = -1;
+    bool trimSnapZeroOn() const noexcept { return trimSnapZero; }
+
 private:
+    class WaveMouse : public juce::MouseListener
+    {
+    public:
+        explicit WaveMouse (SampleEditor& e) : editor (e) {}
+        void mouseMove (const juce::MouseEvent& e) override { editor.waveMove (e); }
+        void mouseDown (const juce::MouseEvent& e) override { editor.waveDown (e); }
+        void mouseDrag (const juce::MouseEvent& e) override { editor.waveDrag (e); }
+        void mouseUp (const juce::MouseEvent& e) override { editor.waveUp (e); }
+        void mouseDoubleClick (const juce::MouseEvent& e) override { editor.waveDoubleClick (e); }
+        void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& w) override
+        {
+            editor.waveWheel (e, w);
+        }
+
+    private:
+        SampleEditor& editor;
+    };
+
+    void wireSliceAndTrimControls();
+    void wireTrimControls();
+    void updateChopMarkers();
+    void updateTrimMarkers();
+    juce::String markerFieldText() const;
+    juce::String bpmFieldText() const;
+    juce::String slicesFieldText() const;
+    juce::String regionFieldText (int which) const;
+    juce::String lengthText() const;
+    bool typeMarkerText (const juce::String& text);
+    bool typeBpmText (const juce::String& text);
+    void nudgeBpm (int direction, bool fine);
+    void setDetectedChoice (int index);
+    void settingChanged (bool redetect);
+    void moveMarkerByWheel (float value);
+    void showProposal (int generation, std::vector<int> proposal);
+    bool regionPlaysShownAsset() const;
+    int sampleAt (float x) const;
+    int tolerance() const;
+    bool loopFlagsShown() const;
+
+    WaveMouse waveMouse{*this};
+    PadContent trimBefore;
+    int focusedRegionValue = 0;
+    SliceSet markerWheelBefore;
+    bool markerWheelPending = false;
+    double lastMarkerWheel = 0.0;
+    bool sensDragging = false;
+    int detectWanted = 0, detectShown = 0;
+    std::shared_ptr<std::atomic<int>> detectLatest = std::make_shared<std::atomic<int>> (0);
+    std::unique_ptr<platform::WorkerPool> detectPool;
+    // -----------------------------------------------------------------------------------------
+
     /** Whole-file strip under the waveform: shows where the view is, moves it by a press. */
     class Overview : public juce::Component
     {
@@ -209,7 +336,6 @@ public:
     };
 
     void selectSlice (int index, bool play);
-    void applyProposal();
     void assignSlice (int slice, int pad);
     void startClickPads();
     void dragSlice (int slice, juce::Component& source);
@@ -260,7 +386,7 @@ private:
 
     GlassCache glassCache;
     EditorServices& services;
-    SampleWaveArea waveform;
+    WaveformView waveform;
     Overview overview{*this};
     SliceStrip sliceStrip{*this};
     PanelCache panelCache;

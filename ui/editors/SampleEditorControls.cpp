@@ -218,6 +218,7 @@ void SampleEditor::chopKeyClicked()
 
 void SampleEditor::undoOrRedo (bool redo)
 {
+    endTrim ("Trim");
     auto& undo = services.processor().getUndoManager();
     if (redo)
         undo.redo();
@@ -289,7 +290,10 @@ bool SampleEditor::handleKey (const juce::KeyPress& key, bool bulkMidiWaiting)
     if (mode == chop)
     {
         if (plain && (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey))
-            return true; // deletes the selected marker once markers are edited here
+        {
+            deleteMarker();
+            return true;
+        }
         if (plain && code == juce::KeyPress::returnKey && assignMode == 2)
         {
             confirmPlan();
@@ -301,15 +305,27 @@ bool SampleEditor::handleKey (const juce::KeyPress& key, bool bulkMidiWaiting)
             return true;
         }
         if (arrows)
-            return true; // nudges the selected marker
+        {
+            nudgeMarker (code == juce::KeyPress::leftKey ? -1 : 1, mods.isShiftDown());
+            return true;
+        }
         if (plain && (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey))
-            return true; // steps through the markers
+        {
+            stepMarker (code == juce::KeyPress::upKey ? -1 : 1);
+            return true;
+        }
         return false;
     }
     if (arrows)
-        return true; // nudges the focused region value
+    {
+        nudgeRegionValue (focusedRegionValue, code == juce::KeyPress::leftKey ? -1 : 1, mods.isShiftDown());
+        return true;
+    }
     if (plain && code == juce::KeyPress::spaceKey)
-        return true; // plays the region dry
+    {
+        playRange (regionValue (0), std::max (regionValue (0), regionValue (1)));
+        return true;
+    }
     return false;
 }
 

@@ -1,5 +1,5 @@
-// Choosing a slice and keeping a pending proposal: what assigning slices to pads, dragging a
-// slice and the strip's clicks need of the slice set.
+// Choosing a slice: what assigning slices to pads, dragging a slice and the strip's clicks
+// need of the slice set.
 #include "SampleEditor.h"
 
 #include "processor/TSRProcessor.h"
@@ -18,19 +18,6 @@ void SampleEditor::selectSlice (int index, bool play)
                                                       slices[(size_t)index].second);
     sliceStrip.scrollToShow (index);
     updateWaveMarkers();
-}
-
-void SampleEditor::applyProposal()
-{
-    if (!hasProposal())
-        return;
-    auto& set = sliceSet();
-    const SliceSet before = set;
-    {
-        const juce::ScopedLock sl (services.processor().sliceStore.getLock());
-        set.acceptProposal();
-    }
-    commit (before, "Apply slices");
 }
 
 } // namespace tsr::ui

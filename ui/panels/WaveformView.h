@@ -42,6 +42,9 @@ public:
     /** Zooms by factor (below 1: in) keeping position at the same place on the screen. */
     void zoomAround (double position, double factor);
 
+    double getVisibleStart() const noexcept { return viewStart; }
+    double getVisibleEnd() const noexcept { return viewEnd; }
+
     /** The frame count that bounds the range: the asset's length, 1 without one. */
     int sourceLength() const noexcept;
     /** The x of a frame in the view. */

@@ -136,7 +136,7 @@ TEST_F (SampleEditorOpening, AnEmptyPadShowsTheEmptyState)
     EXPECT_TRUE (editor->getSampleKey().isEmpty());
     EXPECT_EQ (editor->getStatusText(),
                "Pad A04 is empty. LOAD a file (it opens here in CHOP), or hold Ctrl and click a sample.");
-    EXPECT_EQ (editor->getWaveform().getEmptyText (0), "NO SAMPLE ON THIS PAD");
+    EXPECT_EQ (editor->getWaveform().emptyTitle, "NO SAMPLE ON THIS PAD");
     EXPECT_EQ (editor->infoLeftText(), "PAD A04   EMPTY");
     EXPECT_EQ (editor->infoRightText(), "");
     // No set is ever made for the empty key.

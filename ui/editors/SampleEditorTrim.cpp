@@ -1,0 +1,340 @@
+// TRIM: what the shown pad plays of its sample. The four region values change in the pad's row
+// live, so the engine hears every step; a gesture (a drag, a burst of wheel turns or nudges)
+// becomes one undo step from the snapshot its first edit took.
+#include "SampleEditor.h"
+
+#include "SampleTimeText.h"
+#include "SliceEditRules.h"
+#include "processor/EditHistory.h"
+#include "processor/PadContentAction.h"
+#include "processor/TSRProcessor.h"
+#include "ui/look/EditorEnvironment.h"
+
+namespace tsr::ui
+{
+namespace
+{
+double now()
+{
+    return EditorEnvironment::current().highResolutionMillis();
+}
+
+/** The parameter values and the loop of one pad row before and after a copy onto it, so the
+    copy is undone together with the sample it came with. */
+class RowValuesAction : public juce::UndoableAction
+{
+public:
+    RowValuesAction (PadTable& t, int r, const std::array<float, numPadParams>& values,
+                     std::pair<int, int> loop)
+        : table (t), rowIndex (r), after (values), afterLoop (loop)
+    {
+        for (int i = 0; i < numPadParams; ++i)
+            before[(size_t)i] = table.param (rowIndex, i);
+        const auto& row = table.row (rowIndex);
+        beforeLoop = {row.loopStart.load(), row.loopEnd.load()};
+    }
+
+    bool perform() override
+    {
+        write (after, afterLoop);
+        return true;
+    }
+    bool undo() override
+    {
+        write (before, beforeLoop);
+        return true;
+    }
+    int getSizeInUnits() override { return 1; }
+
+private:
+    void write (const std::array<float, numPadParams>& values, std::pair<int, int> loop)
+    {
+        for (int i = 0; i < numPadParams; ++i)
+            table.setParam (rowIndex, i, values[(size_t)i]);
+        table.setLoop (rowIndex, loop.first, loop.second);
+    }
+
+    PadTable& table;
+    int rowIndex;
+    std::array<float, numPadParams> before{}, after;
+    std::pair<int, int> beforeLoop, afterLoop;
+};
+
+constexpr std::array<const char*, 4> regionLabels{"Start", "End", "Loop start", "Loop end"};
+constexpr std::array<const char*, 4> typedNames{"Trim start", "Trim end", "Loop start", "Loop end"};
+constexpr int padParamLoopMode = 12;
+} // namespace
+
+int SampleEditor::regionValue (int which) const
+{
+    const auto& row = services.processor().padTable.row (PadTable::clampRow (shownPad));
+    switch (which)
+    {
+        case 0:
+            return row.regionStart.load();
+        case 1:
+            return row.regionEnd.load();
+        case 2:
+            return row.loopStart.load();
+        default:
+            return row.loopEnd.load();
+    }
+}
+
+int SampleEditor::nudgeStep (bool coarse) const
+{
+    if (coarse && shownAsset != nullptr)
+        return std::max (1, juce::roundToInt (shownAsset->sampleRate * 0.01));
+    return 1;
+}
+
+bool SampleEditor::regionPlaysShownAsset() const
+{
+    return shownAsset != nullptr &&
+           services.processor().padTable.row (PadTable::clampRow (shownPad)).publishedSample() ==
+               shownAsset.get();
+}
+
+void SampleEditor::beginTrim()
+{
+    if (!trimPending && shownAsset != nullptr)
+    {
+        trimBefore = services.processor().padEdits.capturePadContent (shownPad);
+        trimPending = true;
+    }
+    lastTrimEdit = now();
+}
+
+void SampleEditor::endTrim (const juce::String& name)
+{
+    endMarkerWheel();
+    if (!trimPending)
+        return;
+    trimPending = false;
+    auto& processor = services.processor();
+    const auto after = processor.padEdits.capturePadContent (shownPad);
+    const bool changed = after.regionStart != trimBefore.regionStart ||
+                         after.regionEnd != trimBefore.regionEnd || after.loopStart != trimBefore.loopStart ||
+                         after.loopEnd != trimBefore.loopEnd;
+    if (after.asset == trimBefore.asset && changed)
+    {
+        auto& history = processor.getUndoManager();
+        EditHistory::begin (history, name);
+        EditHistory::perform (
+            history, std::make_unique<PadContentAction> (processor, shownPad, trimBefore, after), name);
+    }
+    trimBefore = {};
+    updateControls();
+}
+
+void SampleEditor::setRegionValue (int which, int value, bool snap)
+{
+    if (!regionPlaysShownAsset())
+        return;
+    auto& table = services.processor().padTable;
+    const int rowIndex = PadTable::clampRow (shownPad);
+    const int length = shownAsset->length;
+    int v = juce::jlimit (0, length, value);
+    if (snap && trimSnapZero && !EditorEnvironment::current().currentModifiers().isAltDown())
+        v = shownAsset->findZeroCrossing (v, (int)(shownAsset->sampleRate * 0.0015));
+
+    const auto [first, second] = clampedRegionEdit (which, v, regionValue (0), regionValue (1),
+                                                    regionValue (2), regionValue (3), length);
+    if (which <= 1)
+        table.setRegion (rowIndex, first, second);
+    else
+        table.setLoop (rowIndex, first, second);
+    focusedRegionValue = juce::jlimit (0, 3, which);
+    lastTrimEdit = now();
+    updateWaveMarkers();
+}
+
+void SampleEditor::nudgeRegionValue (int which, int direction, bool coarse)
+{
+    beginTrim();
+    setRegionValue (which, regionValue (which) + direction * nudgeStep (coarse), false);
+    focusRegionValue (which);
+}
+
+void SampleEditor::focusRegionValue (int which)
+{
+    if (shownAsset == nullptr)
+        return;
+    which = juce::jlimit (0, 3, which);
+    juce::Component::SafePointer<SampleEditor> safe (this);
+    const double length = std::max (1, shownAsset->length);
+    FocusTarget target;
+    target.label = juce::String (regionLabels[(size_t)which]) + " " + padCode (shownPad);
+    target.get = [safe, which, length]
+    { return safe != nullptr ? (float)(safe->regionValue (which) / length) : 0.0f; };
+    target.set = [safe, which, length] (float v)
+    {
+        if (safe == nullptr)
+            return;
+        safe->beginTrim();
+        safe->setRegionValue (which, juce::roundToInt (v * length), false);
+    };
+    target.text = [safe, which]() -> juce::String
+    {
+        if (safe == nullptr || safe->shownAsset == nullptr)
+            return {};
+        const int value = safe->regionValue (which);
+        return juce::String (value) + " smp  " + juce::String (value / safe->shownAsset->sampleRate, 4) +
+               " s";
+    };
+    target.step = (float)(16.0 / length);
+    services.setFocus (target);
+    focusedRegionValue = which;
+}
+
+bool SampleEditor::typeRegionValue (int which, const juce::String& text)
+{
+    if (shownAsset == nullptr)
+        return false;
+    // A text without a number is a slip of the keyboard: it never moves the value to 0.
+    const auto position = parseTimeText (text, shownAsset->sampleRate);
+    if (!position.has_value())
+        return false;
+    beginTrim();
+    setRegionValue (which, (int)*position, false);
+    endTrim (typedNames[(size_t)juce::jlimit (0, 3, which)]);
+    return true;
+}
+
+void SampleEditor::wholeFile()
+{
+    if (shownAsset == nullptr)
+        return;
+    beginTrim();
+    auto& table = services.processor().padTable;
+    const int rowIndex = PadTable::clampRow (shownPad);
+    auto& row = table.row (rowIndex);
+    if (const auto* sample = row.publishedSample(); sample != nullptr && sample->length > 0)
+    {
+        const int end = juce::jlimit (1, sample->length, shownAsset->length);
+        row.regionStart.store (0);
+        row.regionEnd.store (end);
+        const int loopStart = juce::jlimit (0, end - 1, row.loopStart.load());
+        row.loopStart.store (loopStart);
+        row.loopEnd.store (juce::jlimit (loopStart + 1, end, row.loopEnd.load()));
+    }
+    table.setLoop (rowIndex, 0, shownAsset->length);
+    endTrim ("Whole file");
+    updateWaveMarkers();
+}
+
+void SampleEditor::loopEqualsRegion()
+{
+    if (shownAsset == nullptr)
+        return;
+    beginTrim();
+    services.processor().padTable.setLoop (PadTable::clampRow (shownPad), regionValue (0), regionValue (1));
+    endTrim ("Loop = region");
+    updateWaveMarkers();
+}
+
+void SampleEditor::setPlayHeld (bool down)
+{
+    if (down == playHeld)
+        return;
+    playHeld = down;
+    auto& pads = services.processor().padEdits;
+    if (down)
+        pads.padNoteOn (shownPad, 0.85f, 0);
+    else
+        pads.padNoteOff (shownPad, 0);
+}
+
+void SampleEditor::copyToNewPad()
+{
+    if (shownAsset == nullptr)
+        return;
+    auto& processor = services.processor();
+    auto& table = processor.padTable;
+    const int target = table.nextFreePad (shownPad + 1);
+    if (target < 0)
+    {
+        setStatusText ("No free pad after " + padCode (shownPad) + " - add a bank first.");
+        return;
+    }
+    endTrim ("Trim");
+    const int source = PadTable::clampRow (shownPad);
+    const std::pair<int, int> loop{regionValue (2), regionValue (3)};
+    std::array<float, numPadParams> values{};
+    for (int i = 0; i < numPadParams; ++i)
+        values[(size_t)i] = table.param (source, i);
+
+    // The sample and the copied values are one step, so undo gives the target back all it had.
+    const juce::String name = "Region to new pad";
+    processor.padEdits.setPadSample (target, shownAsset, regionValue (0), regionValue (1), -1, name, true);
+    EditHistory::perform (processor.getUndoManager(),
+                          std::make_unique<RowValuesAction> (table, target, values, loop), name);
+    setStatusText ("Region copied to " + padCode (target) + ".");
+}
+
+//==============================================================================
+juce::String SampleEditor::regionFieldText (int which) const
+{
+    if (shownAsset == nullptr)
+        return "-";
+    const int value = regionValue (which);
+    return juce::String (value) + "  " + formatSeconds (value / shownAsset->sampleRate);
+}
+
+juce::String SampleEditor::lengthText() const
+{
+    if (shownAsset == nullptr)
+        return "-";
+    const int length = regionValue (1) - regionValue (0);
+    return formatSeconds (length / shownAsset->sampleRate) + "  " + juce::String (length);
+}
+
+bool SampleEditor::loopFlagsShown() const
+{
+    return waveform.loopStart != waveform.loopEnd;
+}
+
+void SampleEditor::updateTrimMarkers()
+{
+    const int start = regionValue (0);
+    waveform.regionStart = start;
+    waveform.regionEnd = std::max (start, regionValue (1));
+    const int loopMode = juce::roundToInt (
+        services.processor().padTable.param (PadTable::clampRow (shownPad), padParamLoopMode));
+    if (loopMode != 0)
+    {
+        waveform.loopStart = regionValue (2);
+        waveform.loopEnd = std::max (waveform.loopStart, regionValue (3));
+    }
+}
+
+void SampleEditor::wireTrimControls()
+{
+    std::array<NudgeField*, 4> fields{&startField, &endField, &loopStartField, &loopEndField};
+    for (int which = 0; which < 4; ++which)
+    {
+        auto& f = *fields[(size_t)which];
+        f.onNudge = [this, which] (int direction, bool coarse)
+        { nudgeRegionValue (which, direction, coarse); };
+        f.field().onNudge = [this, which] (int direction, bool fine)
+        {
+            if (shownAsset == nullptr)
+                return;
+            beginTrim();
+            const int step = fine ? 1 : nudgeStep (true);
+            setRegionValue (which, regionValue (which) + direction * step, false);
+            focusRegionValue (which);
+        };
+        f.field().onTextEntered = [this, which] (const juce::String& text)
+        { return typeRegionValue (which, text); };
+        f.field().display = [this, which] { return regionFieldText (which); };
+    }
+    lengthField.display = [this] { return lengthText(); };
+    wholeFileKey.onClick = [this] { wholeFile(); };
+    loopRegionKey.onClick = [this] { loopEqualsRegion(); };
+    playKey.onStateChange = [this] { setPlayHeld (playKey.isDown()); };
+    copyToPadKey.onClick = [this] { copyToNewPad(); };
+    chopRegionKey.onClick = [this] { rangeFromPad(); };
+}
+
+} // namespace tsr::ui
