@@ -309,6 +309,8 @@ bool TSREditor::handleComputerKey (const juce::KeyPress& key)
     }
     if (sampleEditor.isVisible() && sampleEditor.handleKey (key, bulkWaiting))
         return true;
+    if (seqLayer.isVisible() && seqLayer.handleKey (key))
+        return true;
     if (seqLayer.isVisible() && code == juce::KeyPress::escapeKey && isPlain (mods))
     {
         showSeqEditor (false);

@@ -121,6 +121,7 @@ void TSREditor::showSeqEditor (bool show)
         seqLayer.setBounds (sampleEditor.getBounds());
         panel->setVisible (true);
         seqLayer.addAndMakeVisible (panel);
+        seqLayer.setHostedPanel (panel);
         panel->setExpanded (true);
         panel->setBounds (seqLayer.getLocalBounds());
         seqLayer.setVisible (true);
@@ -135,6 +136,7 @@ void TSREditor::showSeqEditor (bool show)
         if (panel->getParentComponent() == &seqLayer)
         {
             seqLayer.removeChildComponent (panel);
+            seqLayer.setHostedPanel (nullptr);
             panel->setExpanded (false);
             auto* home = seqHomeParent != nullptr ? seqHomeParent.getComponent() : &chassis;
             home->addChildComponent (panel, seqHomeIndex);

@@ -89,3 +89,37 @@ TEST_F (SeqLayerTest, ShowingTwiceOrHidingTwiceChangesNothing)
 }
 
 } // namespace
+
+// Keys that reach the editor while the large sequencer is shown are the note grid's first: Del
+// deletes the selected notes (not the selected pad's sample), and Esc clears the selection
+// before it closes the layer. The layer's header keys work on the grid it shows.
+TEST_F (SeqLayerTest, TheEditorsKeysReachTheLargeGridFirst)
+{
+    auto& e = *editor;
+    e.showSeqEditor (true);
+    auto& model = processor->sequencerModel;
+    auto& pattern = model.getPattern (model.current.load());
+    auto& grid = e.getSeqPanel().getGrid();
+    const auto select = [&] (int start)
+    {
+        const int slot = pattern.addEvent (0, {start, 240, 100, false});
+        grid.refresh();
+        grid.addToSelection (0, slot);
+    };
+
+    select (0);
+    EXPECT_TRUE (e.keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)));
+    EXPECT_TRUE (pattern.laneEvents (0).empty()) << "Del deleted the selected note";
+    EXPECT_TRUE (e.isSeqEditorShown());
+
+    select (480);
+    EXPECT_TRUE (e.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_TRUE (e.isSeqEditorShown()) << "the first Esc clears the selection";
+    const double viewed = grid.viewLength;
+    e.getSeqLayer().getZoomInKey().onClick();
+    EXPECT_LT (grid.viewLength, viewed) << "the layer's own keys reach the grid too";
+    EXPECT_TRUE (grid.selection.empty());
+    EXPECT_EQ (pattern.laneEvents (0).size(), 1u);
+    EXPECT_TRUE (e.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (e.isSeqEditorShown()) << "the second closes the layer";
+}
