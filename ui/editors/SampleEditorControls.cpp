@@ -218,7 +218,7 @@ void SampleEditor::chopKeyClicked()
 
 void SampleEditor::undoOrRedo (bool redo)
 {
-    endTrim ("Trim");
+    // A pending trim stays pending: only Ctrl+Z records it first (it undoes what was just done).
     auto& undo = services.processor().getUndoManager();
     if (redo)
         undo.redo();
