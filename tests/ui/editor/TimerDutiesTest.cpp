@@ -4,6 +4,7 @@
 #include "EditorTestSupport.h"
 
 #include <array>
+#include <functional>
 
 namespace
 {
@@ -81,6 +82,68 @@ TEST_F (TimerDutiesTest, AutoBankFollowsTheOneBankHitWhileTheActiveOneRests)
     machine.tick(); // only B within 600 ms: B, same position
     EXPECT_EQ (processor->padTable.getActiveBank(), 1);
     EXPECT_EQ (editor->selectedPad(), 16 + 5);
+}
+
+// Each condition of the automatic bank on its own: the one-bank hit after the active bank has
+// rested for rest milliseconds, with one thing changed from the case that switches.
+TEST_F (TimerDutiesTest, AutoBankSwitchesOnlyWhenEveryConditionHolds)
+{
+    processor->padTable.setNumBanks (3);
+    struct Case
+    {
+        const char* name;
+        double rest;
+        bool switches;
+        std::function<void()> change;
+    };
+    auto& e = *editor;
+    const std::array<Case, 9> cases{{
+        {"the active bank rested 1.6 s", 1600.0, true, [] {}},
+        {"the active bank rested only 1.4 s", 1400.0, false, [] {}},
+        {"\"autoBank\" off", 1600.0, false, [this] { settings().setProperty ("autoBank", false, nullptr); }},
+        {"nothing plays", 1600.0, false, [this] { engine().playing.store (false); }},
+        {"only the host plays", 1600.0, true,
+         [this]
+         {
+             engine().playing.store (false);
+             engine().hostPlaying.store (true);
+         }},
+        {"the sample banks are shown", 1600.0, false,
+         [this, &e]
+         {
+             machine.focused = &e;
+             machine.modifiers = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier);
+             machine.tick();
+             machine.advance (120.0);
+             machine.tick();
+             ASSERT_TRUE (e.sampleBankMode());
+         }},
+        {"the sample editor is open", 1600.0, false, [&e] { e.getSampleEditor().setVisible (true); }},
+        {"a question is open", 1600.0, false, [&e] { e.getAskOverlay().setVisible (true); }},
+        {"two banks hit at once", 1600.0, false, [this] { hitBank (2); }},
+    }};
+    for (const auto& c : cases)
+    {
+        processor->padTable.setActiveBank (0);
+        e.selectPad (5);
+        settings().setProperty ("autoBank", true, nullptr);
+        engine().playing.store (true);
+        engine().hostPlaying.store (false);
+        e.getSampleEditor().setVisible (false);
+        e.getAskOverlay().setVisible (false);
+        machine.modifiers = {};
+        machine.tick();
+        machine.advance (5000.0); // no mouse for well over 3 s, every earlier hit long gone
+
+        hitBank (0);
+        machine.tick();
+        c.change();
+        machine.advance (c.rest);
+        hitBank (1);
+        machine.tick();
+        EXPECT_EQ (processor->padTable.getActiveBank(), c.switches ? 1 : 0) << c.name;
+        EXPECT_EQ (e.selectedPad(), c.switches ? 16 + 5 : 5) << c.name;
+    }
 }
 
 TEST_F (TimerDutiesTest, CtrlHeldShowsTheSampleBanksAfter120Milliseconds)
