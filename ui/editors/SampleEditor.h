@@ -128,6 +128,9 @@ public:
     void addMarker (int position);
     void deleteMarker();
     void nudgeMarker (int direction, bool coarse);
+    /** One undoable edit of the selected marker under the slice store's lock; nothing while a
+        proposal shows or no marker is selected. */
+    void editSelectedMarker (const juce::String& name, const std::function<void (SliceSet&)>& change);
     /** Asks for a proposal with the current settings; it is worked out on the editor's detect
         thread and shown when it arrives. A later request makes every earlier one stale. */
     void detect();

@@ -70,22 +70,26 @@ void SampleEditor::addMarker (int position)
 
 void SampleEditor::deleteMarker()
 {
-    if (shownAsset == nullptr || hasProposal())
-        return;
-    endMarkerWheel();
-    auto& set = sliceSet();
-    if (selectedMarker < 0 || selectedMarker >= (int)set.markers.size())
-        return;
-    const SliceSet before = set;
-    {
-        const juce::ScopedLock sl (services.processor().sliceStore.getLock());
-        set.markers.erase (set.markers.begin() + selectedMarker);
-    }
-    selectedMarker = -1;
-    commit (before, "Delete marker");
+    editSelectedMarker ("Delete marker",
+                        [this] (SliceSet& set)
+                        {
+                            set.markers.erase (set.markers.begin() + selectedMarker);
+                            selectedMarker = -1;
+                        });
 }
 
 void SampleEditor::nudgeMarker (int direction, bool coarse)
+{
+    const int step = direction * nudgeStep (coarse);
+    editSelectedMarker ("Nudge marker",
+                        [this, step] (SliceSet& set)
+                        {
+                            set.moveMarker (selectedMarker, set.markers[(size_t)selectedMarker] + step,
+                                            shownAsset->length);
+                        });
+}
+
+void SampleEditor::editSelectedMarker (const juce::String& name, const std::function<void (SliceSet&)>& change)
 {
     if (shownAsset == nullptr || hasProposal())
         return;
@@ -96,10 +100,9 @@ void SampleEditor::nudgeMarker (int direction, bool coarse)
     const SliceSet before = set;
     {
         const juce::ScopedLock sl (services.processor().sliceStore.getLock());
-        set.moveMarker (selectedMarker, set.markers[(size_t)selectedMarker] + direction * nudgeStep (coarse),
-                        shownAsset->length);
+        change (set);
     }
-    commit (before, "Nudge marker");
+    commit (before, name);
 }
 
 bool SampleEditor::typeMarkerText (const juce::String& text)
