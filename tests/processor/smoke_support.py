@@ -1,5 +1,6 @@
-"""What the standalone program's smoke tests share: waiting for a condition, and a virtual X
-display of the test's own."""
+"""What the standalone program's smoke tests share: waiting for a condition, a virtual X
+display and a JACK server of the test's own, and the program's settings file."""
+import contextlib
 import os
 import subprocess
 import time
@@ -46,3 +47,93 @@ def stop_all(processes):
 def files_written_into(folder, own=()):
     """What the program left in its working folder besides the test's own files."""
     return sorted(set(os.listdir(folder)) - set(own))
+
+
+# The audio device the program opens: JACK's "system" client of the test's own server.
+JACK_DEVICE = """  <VALUE name="audioSetup">
+    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"
+                 audioDeviceRate="48000.0" audioDeviceBufSize="256"/>
+  </VALUE>
+"""
+
+
+def write_settings(env, values=JACK_DEVICE):
+    """Writes the program's settings file, where it reads it under env["XDG_CONFIG_HOME"]:
+    values are the <VALUE> elements of the properties file."""
+    settings_dir = os.path.join(env["XDG_CONFIG_HOME"], "ovrix Tessara")
+    os.makedirs(settings_dir, exist_ok=True)
+    with open(os.path.join(settings_dir, "ovrix Tessara.settings"), "w") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n' + values + "</PROPERTIES>\n")
+
+
+def jack_ports(env):
+    result = subprocess.run(["jack_lsp"], env=env, capture_output=True, text=True, timeout=10)
+    return result.stdout.split() if result.returncode == 0 else []
+
+
+def start_jack_dummy(env, processes):
+    """Starts a JACK server of the test's own (named by env["JACK_DEFAULT_SERVER"]) with the
+    dummy backend and appends it to processes; returns False when its ports never appear."""
+    jackd = subprocess.Popen(["jackd", "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256"],
+                             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    processes.append(jackd)
+    return wait_until(lambda: "system:playback_1" in jack_ports(env), 20)
+
+
+def program_ports(env):
+    """The JACK ports of everything but the server's own "system" client."""
+    return [p for p in jack_ports(env) if not p.startswith("system:")]
+
+
+def standalone_env(root, name):
+    """The program's environment: its settings under root, and a JACK server of its own."""
+    env = dict(os.environ)
+    env["XDG_CONFIG_HOME"] = os.path.join(root, "config")
+    env["JACK_DEFAULT_SERVER"] = f"{name}-{os.getpid()}"
+    env["JACK_NO_AUDIO_RESERVATION"] = "1"
+    return env
+
+
+
+class StartFailure(Exception):
+    """What kept the program from running."""
+
+
+@contextlib.contextmanager
+def running_standalone(program, env, root, seconds, output=subprocess.PIPE):
+    """Starts the JACK dummy server, the virtual display and the program, in a working folder
+    of its own under root, and waits until its JACK client has ports; yields the program's
+    process and its working folder, or raises StartFailure. All of them stop on leaving."""
+    processes = []
+    try:
+        yield start_standalone(program, env, root, processes, seconds, output)
+    finally:
+        stop_all(processes)
+
+
+def exit_status(main):
+    """What main returns; a program that could not start fails the test."""
+    try:
+        return main()
+    except StartFailure as failure:
+        print(failure)
+        return 1
+
+
+def start_standalone(program, env, root, processes, seconds, output):
+    workdir = os.path.join(root, "cwd")
+    os.makedirs(workdir)
+    if not start_jack_dummy(env, processes):
+        raise StartFailure("the JACK dummy server did not start")
+    if not start_virtual_display(env, processes):
+        raise StartFailure("no virtual display could be started")
+    app = subprocess.Popen([program], env=env, cwd=workdir, stdout=output, stderr=subprocess.STDOUT, text=True)
+    processes.append(app)
+    # Its client's ports appear once the device runs; the dummy backend then calls its
+    # process callback every period.
+    if not wait_until(lambda: program_ports(env) or app.poll() is not None, seconds):
+        raise StartFailure("the program opened no JACK client")
+    if app.poll() is not None:
+        said = app.stdout.read() if app.stdout is not None else ""
+        raise StartFailure(f"the program ended early with status {app.returncode} {said}")
+    return app, workdir

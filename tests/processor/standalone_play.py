@@ -1,0 +1,208 @@
+#!/usr/bin/python3
+"""Plays the standalone program the way a musician does, with real X input events on a
+virtual display, and listens to its JACK output with a recorder of its own.
+
+  click: a mouse press on pad A01 makes the output sound.
+  key:   the key "Z" (the 4 x 4 key block's bottom left, pad A01 on bank A), held down, makes
+         the output sound; after it is released the output falls silent.
+
+Pad A01 gets a long sine tone from the project the program restores at start: the plug-in
+state in its settings file, as the standalone wrapper saves it ("filterState"). For the key
+the pad plays in GATE mode, so only the release can end the tone.
+
+Usage: standalone_play.py PROGRAM click|key
+"""
+import math
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import wave
+from array import array
+from xml.sax.saxutils import quoteattr
+
+from smoke_support import (JACK_DEVICE, exit_status, program_ports, running_standalone, standalone_env,
+                           wait_until, write_settings)
+
+TONE_SECONDS = 120  # far longer than any wait below: only a note-off can end it
+SOUNDING_DB = -40.0  # the tone peaks near -6 dBFS
+SILENT_DB = -60.0
+CLIP_SECONDS = 1
+DEADLINE = 90  # seconds for anything to happen on a loaded machine
+
+# The face is 1400 x 900 at scale 1 (the scale the project sets). Pad A01 is the grid's
+# bottom left: the pad block's grid starts at (905, 257) and is 466 x 478; inside its 7-pixel
+# margin four columns and rows with 14-pixel gaps, each pad's name line (17) above its face.
+GRID_X, GRID_Y, GRID_W, GRID_H, GRID_MARGIN, GAP, NAME_LINE = 905, 257, 466, 478, 7, 14, 17
+# An empty spot of the face (the pad block's top band, between KEEP LENGTH and the octave
+# keys): a click there gives the editor the keyboard focus and plays nothing.
+BODY_SPOT = (1180, 244)
+FACE_W, FACE_H = 1400, 900
+
+JUCE_BASE64 = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+
+
+def pad_a01_centre():
+    inner_w, inner_h = GRID_W - 2 * GRID_MARGIN, GRID_H - 2 * GRID_MARGIN
+    cw, ch = (inner_w - 3 * GAP) // 4, (inner_h - 3 * GAP) // 4
+    x0, y0 = GRID_X + GRID_MARGIN, GRID_Y + GRID_MARGIN + 3 * (ch + GAP)
+    return x0 + cw // 2, y0 + NAME_LINE + (ch - NAME_LINE) // 2
+
+
+def juce_base64(data):
+    """The text form the framework's settings keep a memory block in: its size, a dot, then
+    six bits at a time from the lowest bit of the first byte up."""
+    bits = int.from_bytes(data, "little")
+    chars = ((len(data) * 8) + 5) // 6
+    return f"{len(data)}." + "".join(JUCE_BASE64[(bits >> (6 * i)) & 63] for i in range(chars))
+
+
+def plugin_state(sample, gate):
+    """The processor's state block: a magic word, the text's length, then the project as
+    NUL-terminated XML."""
+    params = '<P id="playmode" v="1"/>' if gate else ""
+    xml = ('<?xml version="1.0" encoding="UTF-8"?>\n'
+           '<TSRTessara formatVersion="3"><Pads>'
+           f'<Pad g="0" file={quoteattr(sample)} slice="-1" rs="-1" re="-1" ls="-1" le="-1">{params}</Pad>'
+           '</Pads><UI keyboard="1" scale="1.0" theme="color" panel="0"/></TSRTessara>').encode() + b"\0"
+    return (0x21324356).to_bytes(4, "little") + len(xml).to_bytes(4, "little") + xml
+
+
+def peak_db(path):
+    with wave.open(path, "rb") as w:
+        if w.getsampwidth() != 2:
+            raise RuntimeError(f"{path}: {w.getsampwidth() * 8}-bit, expected 16")
+        frames = array("h", w.readframes(w.getnframes()))
+    if sys.byteorder != "little":
+        frames.byteswap()
+    if not frames:
+        raise RuntimeError(f"{path}: no frames recorded")
+    peak = max(abs(min(frames)), max(frames))
+    return 20 * math.log10(peak / 32768.0) if peak > 0 else -math.inf
+
+
+class Listener:
+    """Records the program's output ports into numbered WAV clips with jack_rec."""
+
+    def __init__(self, env, folder, ports):
+        self.env, self.folder, self.ports, self.count = env, folder, ports, 0
+
+    def clip_db(self):
+        self.count += 1
+        path = os.path.join(self.folder, f"clip{self.count}.wav")
+        subprocess.run(["jack_rec", "-f", path, "-d", str(CLIP_SECONDS), "-b", "16"] + self.ports,
+                       env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60, check=True)
+        db = peak_db(path)
+        print(f"  clip {self.count}: peak {db:.1f} dBFS")
+        return db
+
+
+def xdo(env, *args, timeout=30):
+    return subprocess.run(["xdotool", *args], env=env, capture_output=True, text=True, timeout=timeout,
+                          check=True).stdout
+
+
+def find_window(env):
+    """The program's window and where its face starts on the screen."""
+    window = xdo(env, "search", "--sync", "--onlyvisible", "--name", "^ovrix Tessara$", timeout=DEADLINE).split()[0]
+
+    def geometry():
+        g = dict(line.split("=") for line in xdo(env, "getwindowgeometry", "--shell", window).split())
+        return int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
+    # The window takes the face's size once the editor is in it.
+    if not wait_until(lambda: geometry()[2] >= FACE_W and geometry()[3] >= FACE_H, DEADLINE):
+        raise RuntimeError(f"the window never grew to the face's size: {geometry()}")
+    x, y, w, h = geometry()
+    # The face sits at the window's bottom, centred, under the window's own title bar.
+    border = (w - FACE_W) // 2
+    origin = (x + border, y + h - FACE_H - border)
+    print("window", window, "at", (x, y), "size", (w, h), "face at", origin)
+    return window, origin
+
+
+def click_at(env, origin, point):
+    xdo(env, "mousemove", "--sync", str(origin[0] + point[0]), str(origin[1] + point[1]))
+    xdo(env, "click", "1")
+
+
+def play_by_click(env, origin, listener):
+    pad = pad_a01_centre()
+    # The project's sample loads in the background: a click before it is there plays nothing,
+    # so the pad is clicked again until it sounds.
+    end = time.monotonic() + DEADLINE
+    while time.monotonic() < end:
+        click_at(env, origin, pad)
+        if listener.clip_db() > SOUNDING_DB:
+            print("a click on A01 sounds")
+            return 0
+    print("no click on A01 sounded within", DEADLINE, "s")
+    return 1
+
+
+def play_by_key(env, window, origin, listener):
+    xdo(env, "windowfocus", "--sync", window)
+    click_at(env, origin, BODY_SPOT)
+    if listener.clip_db() > SILENT_DB:
+        print("a click on the face's empty spot made a sound")
+        return 1
+
+    # Until the project's sample is loaded the key plays nothing: press and release again.
+    end = time.monotonic() + DEADLINE
+    sounded = False
+    while time.monotonic() < end and not sounded:
+        xdo(env, "keydown", "z")
+        sounded = listener.clip_db() > SOUNDING_DB
+        if not sounded:
+            xdo(env, "keyup", "z")
+    if not sounded:
+        print("holding Z never sounded within", DEADLINE, "s")
+        return 1
+    if listener.clip_db() <= SOUNDING_DB:
+        print("the pad fell silent while Z was still held")
+        return 1
+    print("Z held: A01 sounds")
+
+    xdo(env, "keyup", "z")
+    end = time.monotonic() + DEADLINE
+    while time.monotonic() < end:
+        if listener.clip_db() < SILENT_DB:
+            print("Z released: the output is silent")
+            return 0
+    print("the output still sounds", DEADLINE, "s after Z was released")
+    return 1
+
+
+def main():
+    program, mode = sys.argv[1], sys.argv[2]
+    with tempfile.TemporaryDirectory() as root:
+        env = standalone_env(root, "tsr-play")
+
+        tone = os.path.join(root, "tone.wav")
+        subprocess.run(["sox", "-n", "-r", "48000", "-b", "16", "-c", "1", tone, "synth", str(TONE_SECONDS),
+                        "sine", "440", "vol", "0.5"], check=True, timeout=60)
+        state = juce_base64(plugin_state(tone, gate=mode == "key"))
+        write_settings(env, JACK_DEVICE + f'  <VALUE name="filterState" val="{state}"/>\n')
+
+        with running_standalone(program, env, root, DEADLINE, subprocess.DEVNULL) as (app, _):
+            if not wait_until(lambda: len(program_ports(env)) >= 2 or app.poll() is not None, DEADLINE):
+                print("the program opened no stereo output")
+                return 1
+            outputs = [p for p in program_ports(env) if "out" in p.lower()]
+            print("recording", " ".join(outputs))
+            listener = Listener(env, root, outputs)
+
+            window, origin = find_window(env)
+            if listener.clip_db() > SILENT_DB:
+                print("the program sounds before anything is played")
+                return 1
+            result = play_by_click(env, origin, listener) if mode == "click" else play_by_key(
+                env, window, origin, listener)
+            if app.poll() is not None:
+                print("the program ended while playing, status", app.returncode)
+                return 1
+            return result
+
+
+if __name__ == "__main__":
+    sys.exit(exit_status(main))
