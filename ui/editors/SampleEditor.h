@@ -131,6 +131,8 @@ public:
     /** One undoable edit of the selected marker under the slice store's lock; nothing while a
         proposal shows or no marker is selected. */
     void editSelectedMarker (const juce::String& name, const std::function<void (SliceSet&)>& change);
+    /** One undoable edit of the shown sample's slice set under the slice store's lock. */
+    void editSlices (const juce::String& name, const std::function<void (SliceSet&)>& change);
     /** Asks for a proposal with the current settings; it is worked out on the editor's detect
         thread and shown when it arrives. A later request makes every earlier one stale. */
     void detect();

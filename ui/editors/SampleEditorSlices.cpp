@@ -94,9 +94,17 @@ void SampleEditor::editSelectedMarker (const juce::String& name, const std::func
     if (shownAsset == nullptr || hasProposal())
         return;
     endMarkerWheel();
-    auto& set = sliceSet();
-    if (selectedMarker < 0 || selectedMarker >= (int)set.markers.size())
+    if (selectedMarker < 0 || selectedMarker >= (int)sliceSet().markers.size())
         return;
+    editSlices (name, change);
+}
+
+void SampleEditor::editSlices (const juce::String& name, const std::function<void (SliceSet&)>& change)
+{
+    if (shownAsset == nullptr)
+        return;
+    endMarkerWheel();
+    auto& set = sliceSet();
     const SliceSet before = set;
     {
         const juce::ScopedLock sl (services.processor().sliceStore.getLock());
@@ -112,14 +120,8 @@ bool SampleEditor::typeMarkerText (const juce::String& text)
     const auto position = parseTimeText (text, shownAsset->sampleRate);
     if (!position.has_value())
         return false;
-    endMarkerWheel();
-    auto& set = sliceSet();
-    const SliceSet before = set;
-    {
-        const juce::ScopedLock sl (services.processor().sliceStore.getLock());
-        set.moveMarker (selectedMarker, (int)*position, shownAsset->length);
-    }
-    commit (before, "Set marker");
+    editSlices ("Set marker",
+                [this, position] (SliceSet& set) { set.moveMarker (selectedMarker, (int)*position, shownAsset->length); });
     return true;
 }
 
@@ -257,32 +259,22 @@ void SampleEditor::clearAllMarkers()
 //==============================================================================
 void SampleEditor::setRangeStart (int position)
 {
-    if (shownAsset == nullptr)
-        return;
-    endMarkerWheel();
-    auto& set = sliceSet();
-    const SliceSet before = set;
-    {
-        const juce::ScopedLock sl (services.processor().sliceStore.getLock());
-        const int effectiveEnd = set.range (shownAsset->length).second;
-        set.start = position < 0 ? 0 : std::min (effectiveEnd - minimumRange, position);
-    }
-    commit (before, "Change range");
+    editSlices ("Change range",
+                [this, position] (SliceSet& set)
+                {
+                    const int effectiveEnd = set.range (shownAsset->length).second;
+                    set.start = position < 0 ? 0 : std::min (effectiveEnd - minimumRange, position);
+                });
 }
 
 void SampleEditor::setRangeEnd (int position)
 {
-    if (shownAsset == nullptr)
-        return;
-    endMarkerWheel();
-    auto& set = sliceSet();
-    const SliceSet before = set;
-    {
-        const juce::ScopedLock sl (services.processor().sliceStore.getLock());
-        set.end = position < set.start + minimumRange ? set.start + minimumRange
-                                                      : std::min (position, shownAsset->length);
-    }
-    commit (before, "Change range");
+    editSlices ("Change range",
+                [this, position] (SliceSet& set)
+                {
+                    set.end = position < set.start + minimumRange ? set.start + minimumRange
+                                                                  : std::min (position, shownAsset->length);
+                });
 }
 
 void SampleEditor::rangeFromPad()
