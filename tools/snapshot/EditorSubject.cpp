@@ -5,6 +5,7 @@
 #include "ui/editor/TSREditor.h"
 #include "ui/look/EditorEnvironment.h"
 #include "ui/look/LookSettings.h"
+#include "update/UpdateManager.h"
 
 #include <cmath>
 #include <memory>
@@ -57,7 +58,9 @@ struct EditorOnProcessor : juce::Component
         addAndMakeVisible (*editor);
         if (prepare != nullptr)
             prepare (*editor);
-        // One tick, then the refresh it gives what shows, as the first 33 ms on screen would.
+        // One tick, then the refresh it gives what shows, as the first 33 ms on screen would;
+        // the automatic update check counts as started, so no picture reaches for the network.
+        UpdateManager::getInstance()->checkStarted = true;
         if (held.tick != nullptr)
             held.tick();
         refreshVisible (*editor);
