@@ -1,7 +1,8 @@
 # Checks that the render tool left every picture of the look gallery, of the editor and of its
 # overlays (the paper look, every state of the update dialog, every About page) in DIR: each
-# subject in both screen themes at scales 1 and 2, and in DIR/chassis the editor and the PAD
-# page at the scales 0.6, 1 and 1.6; each a PNG file (by its signature) of some size.
+# subject in both screen themes at scales 1 and 2, in DIR/chassis the editor and the PAD page
+# and in DIR/pages the whole editor on each of its six pages, at the scales 0.6, 1 and 1.6; each
+# a PNG file (by its signature) of some size.
 set(count 0)
 function(check_picture file)
     if(NOT EXISTS "${file}")
@@ -33,6 +34,12 @@ foreach(theme color lcd)
     foreach(subject editor padpage)
         foreach(scale 0.6 1 1.6)
             check_picture("${DIR}/chassis/${subject}-${theme}-${scale}x.png")
+            math(EXPR count "${count} + 1")
+        endforeach()
+    endforeach()
+    foreach(subject page-pad page-fx page-seq page-midi page-project page-help)
+        foreach(scale 0.6 1 1.6)
+            check_picture("${DIR}/pages/${subject}-${theme}-${scale}x.png")
             math(EXPR count "${count} + 1")
         endforeach()
     endforeach()

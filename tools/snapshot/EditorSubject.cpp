@@ -1,8 +1,11 @@
 #include "EditorSubject.h"
 
 #include "processor/TSRProcessor.h"
+#include "ui/editor/Refreshable.h"
 #include "ui/editor/TSREditor.h"
+#include "ui/look/EditorEnvironment.h"
 #include "ui/look/LookSettings.h"
+#include "update/UpdateManager.h"
 
 #include <cmath>
 #include <memory>
@@ -11,6 +14,36 @@ namespace tsr::snapshot
 {
 namespace
 {
+/** The environment in force, except that the editor's periodic tick is kept to be run by
+    hand: a picture is taken before any timer could fire, yet must show what the editor shows
+    once it has run (keys a page brings in, fields that follow the model). */
+struct HeldTicker : ui::EditorEnvironment
+{
+    double highResolutionMillis() const override { return outer.highResolutionMillis(); }
+    juce::uint32 systemMillis() const override { return outer.systemMillis(); }
+    std::optional<juce::Rectangle<int>> mainDisplayArea() const override { return outer.mainDisplayArea(); }
+    std::unique_ptr<Ticker> startTicker (int, std::function<void()> onTick) const override
+    {
+        tick = std::move (onTick);
+        return std::make_unique<Ticker>();
+    }
+
+    const ui::EditorEnvironment& outer = ui::EditorEnvironment::current();
+    mutable std::function<void()> tick;
+};
+
+/** The refresh the tick gives everything showing, for a component that is not on the screen
+    and so never counts as showing: every refreshable visible within it. */
+void refreshVisible (juce::Component& c)
+{
+    if (!c.isVisible())
+        return;
+    if (auto* refreshable = dynamic_cast<ui::Refreshable*> (&c))
+        refreshable->refresh();
+    for (auto* child : c.getChildren())
+        refreshVisible (*child);
+}
+
 /** A processor and the editor on it, kept together for one picture. */
 struct EditorOnProcessor : juce::Component
 {
@@ -19,10 +52,18 @@ struct EditorOnProcessor : juce::Component
         // The editor takes its theme from the project's settings: give it the one being drawn.
         processor.getUiState().setProperty ("theme", ui::screenThemeIsLcd ? "lcd" : "color", nullptr);
         processor.getUiState().setProperty ("scale", 1.0f, nullptr);
+        HeldTicker held;
+        const ui::EditorEnvironment::ScopedEnvironment installed (held);
         editor = std::make_unique<TSREditor> (processor);
         addAndMakeVisible (*editor);
         if (prepare != nullptr)
             prepare (*editor);
+        // One tick, then the refresh it gives what shows, as the first 33 ms on screen would;
+        // the automatic update check counts as started, so no picture reaches for the network.
+        UpdateManager::getInstance()->checkStarted = true;
+        if (held.tick != nullptr)
+            held.tick();
+        refreshVisible (*editor);
     }
 
     ~EditorOnProcessor() override { editor.reset(); }
