@@ -5,7 +5,6 @@
 #include "TSREditor.h"
 
 #include "ui/editor/ChassisText.h"
-#include "ui/editor/PageTitle.h"
 #include "ui/look/EditorEnvironment.h"
 #include "ui/look/FontSet.h"
 #include "ui/look/Painters.h"
@@ -121,7 +120,9 @@ void TSREditor::paintChassis (juce::Graphics& g)
                 12.0f, 6);
 
     // Page title, and on the PAD page the pad it edits.
-    const auto titleBox = ui::pageTitleBox (layoutAreas[pageBlock]);
+    const auto page = area (pageBlock);
+    const Rect titleBox (page.getX() + 14.0f, page.getY() + 2.0f, page.getWidth() - 42.0f,
+                         std::min (22.0f, page.getHeight()));
     drawLegend (g, ui::pageTitle (currentPage), titleBox, left, 13.0f, 6);
     if (currentPage == 0)
         drawLegend (g, "PAD " + padCode (selectedPad()), titleBox, juce::Justification::centredRight, 13.0f,

@@ -1,6 +1,5 @@
 #include "NoteGrid.h"
 
-#include "LaneInk.h"
 #include "processor/TSRProcessor.h"
 #include "ui/look/EditorEnvironment.h"
 #include "ui/look/FontSet.h"
@@ -505,7 +504,7 @@ void NoteGrid::paintLabels (juce::Graphics& g, juce::Rectangle<float> area, cons
             g.setColour (screen[5]);
         }
         else
-            g.setColour (name.isEmpty() ? emptyLaneInk (screen) : screen[3]);
+            g.setColour (name.isEmpty() ? screen[4].withAlpha (0.6f) : screen[3]);
         const bool bold = selected || (store != nullptr && store->laneHasEvents (pad));
         g.setFont (FontSet::font (bold ? 1 : 0, std::min (large ? 14.5f : 12.5f, 0.84f * h)));
         g.drawText (laneLabelText (lane, name), box, juce::Justification::centredLeft, true);

@@ -153,9 +153,7 @@ HardwareButton::Geometry HardwareButton::layout (juce::Rectangle<float> bounds, 
         {
             geo.led = juce::Rectangle<float> (d, d).withCentre (
                 {geo.content.getX() + 1.0f + d / 2.0f, geo.content.getCentreY()});
-            // The text starts 5 px past the lamp: 1 for drawLed's bezel and 4 of bare cap, so a
-            // long legend squeezed to the whole width never runs into the lamp.
-            geo.content.removeFromLeft (juce::jmin (geo.content.getWidth(), d + 6.0f));
+            geo.content.removeFromLeft (juce::jmin (geo.content.getWidth(), d + 4.0f));
         }
         else
         {

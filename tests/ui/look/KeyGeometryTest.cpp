@@ -89,7 +89,7 @@ TEST (KeyGeometry, CapLedGoesToTheCornerUnlessTheContentIsWiderThan54)
         {
             EXPECT_NEAR (geo.led.getCentreX(), plain.content.getX() + 1 + d / 2, 1.0e-4f) << c.keyWidth;
             EXPECT_NEAR (geo.led.getCentreY(), plain.content.getCentreY(), 1.0e-4f) << c.keyWidth;
-            EXPECT_NEAR (geo.content.getX(), plain.content.getX() + d + 6, 1.0e-4f) << c.keyWidth;
+            EXPECT_NEAR (geo.content.getX(), plain.content.getX() + d + 4, 1.0e-4f) << c.keyWidth;
             EXPECT_NEAR (geo.content.getRight(), plain.content.getRight(), 1.0e-4f) << c.keyWidth;
         }
     }
