@@ -18,20 +18,19 @@ def wait_until(condition, seconds):
 def start_virtual_display(env, processes):
     """Starts Xvfb on a free display number, sets env["DISPLAY"] and appends the server to
     processes; returns False when no display could be started."""
-    # A display number of our own, away from the low numbers other servers reuse.
-    for number in range(300 + os.getpid() % 200, 700):
-        if os.path.exists(f"/tmp/.X{number}-lock") or os.path.exists(f"/tmp/.X11-unix/X{number}"):
-            continue
-        env["DISPLAY"] = f":{number}"
-        xvfb = subprocess.Popen(["Xvfb", env["DISPLAY"], "-nolisten", "tcp", "-screen", "0", "1920x1080x24"],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        processes.append(xvfb)
-
-        def display_answers():
-            return subprocess.run(["xdpyinfo"], env=env, capture_output=True, timeout=10).returncode == 0
-        if wait_until(lambda: xvfb.poll() is not None or display_answers(), 20) and xvfb.poll() is None:
-            return True
-    return False
+    # Xvfb picks the number itself under its own lock files and writes it back, so tests that
+    # start their displays at the same moment never end up on one display.
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-screen", "0", "1920x1080x24"],
+                            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    processes.append(xvfb)
+    with os.fdopen(read_end, "rb") as announced:
+        number = announced.readline().strip().decode()
+    if not number or xvfb.poll() is not None:
+        return False
+    env["DISPLAY"] = ":" + number
+    return True
 
 
 def stop_all(processes):

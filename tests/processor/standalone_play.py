@@ -185,10 +185,16 @@ def main():
         write_settings(env, JACK_DEVICE + f'  <VALUE name="filterState" val="{state}"/>\n')
 
         with running_standalone(program, env, root, DEADLINE, subprocess.DEVNULL) as (app, _):
-            if not wait_until(lambda: len(program_ports(env)) >= 2 or app.poll() is not None, DEADLINE):
+            # The client registers its inputs before its outputs, and a listing can fail now and
+            # then on a busy server: the outputs are taken from the listing that showed both.
+            outputs = []
+
+            def stereo_output():
+                outputs[:] = [p for p in program_ports(env) if ":out" in p.lower()]
+                return len(outputs) >= 2
+            if not wait_until(lambda: stereo_output() or app.poll() is not None, DEADLINE) or len(outputs) < 2:
                 print("the program opened no stereo output")
                 return 1
-            outputs = [p for p in program_ports(env) if "out" in p.lower()]
             print("recording", " ".join(outputs))
             listener = Listener(env, root, outputs)
 
