@@ -285,6 +285,17 @@ constexpr std::array<PadParamInfo, numPadParams> padParamTable {{
                    "Dry / wet." },
 }};
 
+/** The on/off parameter of each of the ten effect modules: the first parameter of its group. */
+constexpr std::array<int, 10> moduleOnParams = []
+{
+    std::array<int, 10> first {};
+    for (int i = numPadParams - 1; i >= firstEffectParam; --i)
+        if (const int group = padParamTable[(size_t) i].group; group >= 0 && group < 10)
+            first[(size_t) group] = i;
+    return first;
+}();
+static_assert (moduleOnParams[0] == firstEffectParam && moduleOnParams[9] == 106);
+
 /** Row for a parameter index; the index is clamped into 0..115. */
 constexpr const PadParamInfo& padParamInfo (int index) noexcept
 {

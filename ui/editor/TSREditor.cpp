@@ -283,12 +283,7 @@ TSREditor::TSREditor (TSRProcessor& p)
     chassis.addChildComponent (keepLengthKey);
     for (auto* key : {&instrumentKey, &octaveDownKey, &octaveUpKey})
         chassis.addAndMakeVisible (*key);
-    keepLengthKey.setLed (ledGreen,
-                          [this]
-                          {
-                              const int row = PadTable::clampRow (tsrProcessor.samplerEngine.instrumentPad.load());
-                              return juce::roundToInt (tsrProcessor.padTable.param (row, 19)) == 1;
-                          });
+    keepLengthKey.setLed (ledGreen, [this] { return keepLengthOn(); });
     instrumentKey.setLed (ledAmber, [this] { return tsrProcessor.samplerEngine.instrument.load(); });
     keepLengthKey.setTooltip (
         "KEEP LENGTH (INSTRUMENT): every key plays the sound at its own length - higher keys "

@@ -397,6 +397,8 @@ private:
     std::array<double, PadTable::maxBanks> bankHitTimes{};
     double activityTime = 0.0;
     ActivityListener activityListener{*this};
+    /** The row of the KEEP LENGTH, INSTRUMENT and OCT keys at the top of the pad block. */
+    static inline const juce::Rectangle<int> instrumentRow{896, 222, 484, 44};
     double lastActivityTime = 0.0;
 
     ui::HardwareButton newKey{"NEW+", 4, 0};
@@ -546,6 +548,8 @@ private:
     void pressTapTempo();
     void pressSixteenSteps();
     void pressKeepLength();
+    /** KEEP LENGTH: the instrument pad plays STRETCH (TIME = 1). */
+    bool keepLengthOn() const;
     void pushEngineCommand (int kind, int pad = 0, float velocity = 1.0f);
     /** Where a page panel sits on the chassis: the page block less its title band. */
     juce::Rectangle<int> pagePanelBounds() const;

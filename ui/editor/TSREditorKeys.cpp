@@ -239,19 +239,11 @@ void TSREditor::pressPadChain()
 void TSREditor::stopAudition()
 {
     auditionOff.reset(); // the pending note-off goes with its handle
-    auto& engine = tsrProcessor.samplerEngine;
-    EngineCommand stop;
-    stop.kind = EngineCommand::auditionStop;
-    stop.velocity = 1.0f;
-    stop.bpm = 120.0;
-    engine.pushCommand (stop);
+    pushEngineCommand (EngineCommand::auditionStop);
     if (auditionPad >= 0)
     {
         tsrProcessor.padEdits.padNoteOff (auditionPad, 0);
-        EngineCommand release;
-        release.kind = EngineCommand::releasePad;
-        release.pad = auditionPad;
-        engine.pushCommand (release);
+        pushEngineCommand (EngineCommand::releasePad, auditionPad);
         auditionPad = -1;
     }
 }

@@ -14,10 +14,6 @@ namespace tsr
 namespace
 {
 constexpr float softPlayVelocity = 0.85f;
-/** The row of the KEEP LENGTH, INSTRUMENT and OCT keys at the top of the pad block. */
-const juce::Rectangle<int> instrumentRow{896, 222, 484, 44};
-/** The enable parameters of the ten effect modules of a chain row. */
-constexpr std::array<int, 10> moduleSwitches{31, 37, 45, 54, 61, 78, 83, 90, 96, 106};
 } // namespace
 
 void TSREditor::pushEngineCommand (int kind, int pad, float velocity)
@@ -197,7 +193,7 @@ void TSREditor::followFxKeys()
         slot >= 0 && slot < SampleBankTable::numSlots)
     {
         const int slotRow = PadTable::firstSlotRow + slot;
-        if (std::any_of (moduleSwitches.begin(), moduleSwitches.end(),
+        if (std::any_of (moduleOnParams.begin(), moduleOnParams.end(),
                          [this, slotRow] (int p)
                          { return tsrProcessor.padTable.param (slotRow, p) >= 0.5f; }))
             text << "  + SAMPLE FX";

@@ -80,10 +80,7 @@ void TSREditor::showSampleEditor()
 
 void TSREditor::closeSampleEditor()
 {
-    EngineCommand stop;
-    stop.kind = EngineCommand::auditionStop;
-    stop.velocity = 1.0f;
-    tsrProcessor.samplerEngine.pushCommand (stop);
+    pushEngineCommand (EngineCommand::auditionStop);
     sampleEditor.setVisible (false);
     chassis.repaint();
     padGrid.repaint();

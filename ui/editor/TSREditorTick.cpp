@@ -132,7 +132,7 @@ void TSREditor::followCtrlBankView (double now)
     }
     updateBankKeys();
     padGrid.repaint();
-    chassis.repaint (896, 222, 484, 44);
+    chassis.repaint (instrumentRow);
     chassis.repaint (layoutAreas[bankRow]);
     chassis.repaint (layoutAreas[padInfoBlock]);
 }

@@ -112,10 +112,16 @@ void TSREditor::pressSixteenSteps()
         setInstrumentMode (false);
 }
 
+bool TSREditor::keepLengthOn() const
+{
+    const int row = PadTable::clampRow (tsrProcessor.samplerEngine.instrumentPad.load());
+    return juce::roundToInt (tsrProcessor.padTable.param (row, timeModeParam)) == 1;
+}
+
 void TSREditor::pressKeepLength()
 {
     const int row = PadTable::clampRow (tsrProcessor.samplerEngine.instrumentPad.load());
-    const bool wasOn = juce::roundToInt (tsrProcessor.padTable.param (row, timeModeParam)) == 1;
+    const bool wasOn = keepLengthOn();
     tsrProcessor.padTable.setParam (row, timeModeParam, wasOn ? 0.0f : 1.0f);
     const auto code = padCode (row);
     tsrProcessor.setStatus (
@@ -157,7 +163,7 @@ void TSREditor::followInstrumentKeys()
     {
         lastInstrumentState = state;
         padGrid.repaint();
-        chassis.repaint (896, 222, 484, 44);
+        chassis.repaint (instrumentRow);
     }
 }
 

@@ -11,7 +11,6 @@ namespace tsr::ui
 {
 namespace
 {
-constexpr std::array<int, 11> onOffParams{31, 37, 45, 54, 61, 78, 83, 90, 96, 106, numPadParams};
 constexpr std::array<const char*, 10> tileNames{"FILTER", "EQ",    "COMP",   "DRIVE", "COLOR",
                                                  "EXCITER", "LO-FI", "CHORUS", "DELAY", "REVERB"};
 } // namespace
@@ -35,7 +34,8 @@ juce::String FxChainStrip::tileName (int module)
 
 int FxChainStrip::onOffParam (int module) noexcept
 {
-    return onOffParams[(size_t)juce::jlimit (0, 10, module)];
+    // One past the last module: the end of the parameters, where the tenth module's range ends.
+    return module >= 10 ? numPadParams : moduleOnParams[(size_t)std::max (0, module)];
 }
 
 int FxChainStrip::dropGapFor (float x, float grab, float w) noexcept

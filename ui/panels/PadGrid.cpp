@@ -890,9 +890,8 @@ void PadGrid::paintSampleSlot (juce::Graphics& g, int p)
             g.drawText (juce::String (bpm, 1) + " BPM", text.withHeight (15.0f),
                         juce::Justification::centredLeft);
         }
-        static constexpr int onParams[] = {31, 37, 45, 54, 61, 78, 83, 90, 96, 106};
         const int row = PadTable::firstSlotRow + slot;
-        if (std::any_of (std::begin (onParams), std::end (onParams),
+        if (std::any_of (moduleOnParams.begin(), moduleOnParams.end(),
                          [&] (int index) { return proc.padTable.param (row, index) >= 0.5f; }))
         {
             const juce::Rectangle<float> chip (text.getRight() - 24.0f, text.getY(), 24.0f, 15.0f);
