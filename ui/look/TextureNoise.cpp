@@ -9,10 +9,54 @@
 namespace tsr::ui
 {
 
+namespace
+{
+
+constexpr std::uint32_t rowFactor = 0xd8163841u, columnFactor = 0x8da6b343u;
+
+/** The lattice value of a mixed hash: (low 16 bits) x 65537 / 2^31 - 1. The low half times
+    65537 is the half copied into both halves, and taking 2^31 away flips the top bit, so the
+    value is an int32 over 2^31: converting that integer to float rounds once, exactly as the
+    same sum worked out in double and rounded to float does, and it needs no double. */
+inline float latticeValue (std::uint32_t h) noexcept
+{
+    const std::uint32_t low = h & 0xffffu;
+    return (float)(std::int32_t) (((low << 16) | low) ^ 0x80000000u) * 0x1p-31f;
+}
+
+/** The lattice values of one lattice row: out[c] from columnTerms[c] = (i x columnFactor) xor
+    seed and the row's term j x rowFactor. A plain loop of integer steps, so the compiler runs
+    several lattice points at once. */
+[[gnu::always_inline]] inline void latticeRowPlain (const std::uint32_t* columnTerms, std::uint32_t rowTerm,
+                                                    float* out, size_t count) noexcept
+{
+    for (size_t c = 0; c < count; ++c)
+        out[c] = latticeValue (mixBits (rowTerm ^ columnTerms[c]));
+}
+
+/** The same loop for processors with AVX2: eight lattice points at once and the 32-bit
+    products in one instruction each. Integer steps and one exact conversion, so the values are
+    the plain loop's to the bit. */
+__attribute__ ((target ("avx2"))) void
+latticeRowWide (const std::uint32_t* columnTerms, std::uint32_t rowTerm, float* out, size_t count) noexcept
+{
+    latticeRowPlain (columnTerms, rowTerm, out, count);
+}
+
+void latticeRow (const std::uint32_t* columnTerms, std::uint32_t rowTerm, float* out, size_t count) noexcept
+{
+    static const bool wide = __builtin_cpu_supports ("avx2") != 0;
+    if (wide)
+        latticeRowWide (columnTerms, rowTerm, out, count);
+    else
+        latticeRowPlain (columnTerms, rowTerm, out, count);
+}
+
+} // namespace
+
 float latticeNoise (std::int32_t i, std::int32_t j, std::uint32_t seed) noexcept
 {
-    const auto h = mixBits (((std::uint32_t)j * 0xd8163841u) ^ ((std::uint32_t)i * 0x8da6b343u) ^ seed);
-    return (float)((double)(h & 0xffffu) * 65537.0 / 2147483648.0 - 1.0);
+    return latticeValue (mixBits (((std::uint32_t)j * rowFactor) ^ ((std::uint32_t)i * columnFactor) ^ seed));
 }
 
 namespace
@@ -38,7 +82,7 @@ float lerp (float a, float b, float t) noexcept
 
 } // namespace
 
-ValueNoiseRow::ValueNoiseRow (int firstX, int count, float xScale, std::uint32_t seedToUse) : seed (seedToUse)
+ValueNoiseRow::ValueNoiseRow (int firstX, int count, float xScale, std::uint32_t seed)
 {
     count = juce::jmax (1, count);
     cells.resize ((size_t)count);
@@ -51,7 +95,10 @@ ValueNoiseRow::ValueNoiseRow (int firstX, int count, float xScale, std::uint32_t
         weights[(size_t)k] = smooth (x - x0);
     }
     firstCell = cells.front();
-    latticeTop.resize ((size_t)(cells.back() + 1 - firstCell + 1));
+    columnTerms.resize ((size_t)(cells.back() + 1 - firstCell + 1));
+    for (size_t c = 0; c < columnTerms.size(); ++c)
+        columnTerms[c] = ((std::uint32_t) (firstCell + (std::int32_t)c) * columnFactor) ^ seed;
+    latticeTop.resize (columnTerms.size());
     latticeBottom.resize (latticeTop.size());
     alongTop.resize (cells.size());
     alongBottom.resize (cells.size());
@@ -71,13 +118,11 @@ void ValueNoiseRow::evaluate (float y, float* out)
             std::swap (latticeTop, latticeBottom);
             std::swap (alongTop, alongBottom);
         }
-        for (size_t c = 0; c < latticeTop.size(); ++c)
-        {
-            const auto i = firstCell + (std::int32_t)c;
-            if (!next)
-                latticeTop[c] = latticeNoise (i, y0, seed);
-            latticeBottom[c] = latticeNoise (i, y0 + 1, seed);
-        }
+        if (!next)
+            latticeRow (columnTerms.data(), (std::uint32_t)y0 * rowFactor, latticeTop.data(),
+                        latticeTop.size());
+        latticeRow (columnTerms.data(), (std::uint32_t) (y0 + 1) * rowFactor, latticeBottom.data(),
+                    latticeBottom.size());
         // Each lattice row interpolated along x once, at every sample point.
         for (size_t k = 0; k < cells.size(); ++k)
         {
@@ -111,6 +156,17 @@ float valueNoise (float x, float y, std::uint32_t seed, int period) noexcept
 namespace
 {
 
+/** bytes[i] + shifts[i], held to 0..255: a loop the compiler runs sixteen bytes at a time. No
+    test for a shift of 0: adding nothing is cheaper than a branch that guesses wrong. */
+void addClamped (juce::uint8* bytes, const std::int16_t* shifts, size_t count) noexcept
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        const int v = bytes[i] + shifts[i];
+        bytes[i] = (juce::uint8) (v < 0 ? 0 : v > 255 ? 255 : v);
+    }
+}
+
 // The emboss of the pixel rows firstRow..endRow-1 of an area; the heights around them are
 // worked out again for each band, so bands can run at the same time.
 void embossRows (const juce::Image::BitmapData& pixels, juce::Rectangle<int> area, int firstRow, int endRow,
@@ -135,19 +191,22 @@ void embossRows (const juce::Image::BitmapData& pixels, juce::Rectangle<int> are
     heights (area.getY() + firstRow, current);
 
     const float gain = strength * 255.0f;
+    const int stride = pixels.pixelStride;
+    std::vector<std::int16_t> byteShifts ((size_t)(area.getWidth() * stride));
     for (int y = firstRow; y < endRow; ++y)
     {
         heights (area.getY() + y + 1, below);
-        auto* line = pixels.getPixelPointer (area.getX(), area.getY() + y);
+        // One shift per byte of the row: the colour bytes of RGB and ARGB pixels get the pixel's
+        // shift, ARGB's alpha (the fourth byte) none, so the row is one run of bytes.
         for (int x = 0; x < area.getWidth(); ++x)
         {
-            // No test for t == 0: adding nothing is cheaper than a branch that guesses wrong.
             const int t = juce::roundToInt ((above[(size_t)x] - below[(size_t)x + 2]) * gain);
-            auto* p = line + x * pixels.pixelStride;
-            // The colour bytes of RGB and ARGB pixels; ARGB keeps alpha in the fourth byte.
+            auto* shift = &byteShifts[(size_t)(x * stride)];
             for (int c = 0; c < 3; ++c)
-                p[c] = (juce::uint8)std::clamp (p[c] + t, 0, 255);
+                shift[c] = (std::int16_t)t;
         }
+        addClamped (pixels.getPixelPointer (area.getX(), area.getY() + y), byteShifts.data(),
+                    byteShifts.size());
         std::swap (above, current);
         std::swap (current, below);
     }

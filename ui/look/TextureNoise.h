@@ -66,7 +66,7 @@ public:
     void evaluate (float y, float* out);
 
 private:
-    std::uint32_t seed;
+    std::vector<std::uint32_t> columnTerms;
     std::vector<std::int32_t> cells;
     std::vector<float> weights;
     std::int32_t firstCell = 0;
