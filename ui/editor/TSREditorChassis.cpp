@@ -151,7 +151,7 @@ void TSREditor::paintDisplayBezel (juce::Graphics& g)
 {
     const auto block = layoutAreas[displayBlock].toFloat();
 
-    ui::drawSoftShadow (g, block, 2.0f, 4.0f, 0.55f);
+    ui::drawSoftShadowUnderFace (g, block, 2.0f, 4.0f, 0.55f, 12.0f);
 
     g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xff19191a), block.getY(),
                                                        juce::Colour (0xff0b0b0c), block.getBottom()));

@@ -3,6 +3,7 @@
 #include "ui/look/FontSet.h"
 #include "ui/look/ThemePalette.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tsr::ui
@@ -55,6 +56,26 @@ void drawSoftShadow (juce::Graphics& g, juce::Rectangle<float> r, float corner, 
     }
     g.setColour (juce::Colours::black.withAlpha (strength * 0.22f));
     g.fillRoundedRectangle (r.expanded (0.7f).translated (0.0f, 0.35f), corner + 0.7f);
+}
+
+void drawSoftShadowUnderFace (juce::Graphics& g, juce::Rectangle<float> r, float corner, float spread,
+                              float strength, float faceCorner)
+{
+    // The face covers the cross of r less its corners. The clip is left out in whole logical
+    // units, with a margin of two, so every pixel left out lies wholly inside the face at every
+    // pixel scale from 0.5 up (a clip is taken in whole device pixels, rounded inward).
+    const auto inside = [] (juce::Rectangle<float> a)
+    {
+        const int x = (int)std::ceil (a.getX()), y = (int)std::ceil (a.getY());
+        return juce::Rectangle<int>::leftTopRightBottom (x, y, std::max (x, (int)std::floor (a.getRight())),
+                                                         std::max (y, (int)std::floor (a.getBottom())));
+    };
+    constexpr float margin = 2.0f;
+    const float cut = std::max (0.0f, faceCorner) + margin;
+    juce::Graphics::ScopedSaveState saved (g);
+    g.excludeClipRegion (inside (r.reduced (cut, margin)));
+    g.excludeClipRegion (inside (r.reduced (margin, cut)));
+    drawSoftShadow (g, r, corner, spread, strength);
 }
 
 void drawKeyWell (juce::Graphics& g, juce::Rectangle<float> r, float corner)

@@ -20,6 +20,13 @@ juce::Path chamferedRectPath (juce::Rectangle<float> r, float chamfer);
 /** A soft drop shadow under a rounded shape: six widening layers and a contact edge. */
 void drawSoftShadow (juce::Graphics& g, juce::Rectangle<float> r, float corner, float spread, float strength);
 
+/** drawSoftShadow under a face that is painted next, opaque over r but for corners cut or
+    rounded by up to faceCorner: the layers are left out where that face will cover whole
+    pixels, which is nearly all of a large face, so the picture is the same at a fraction of
+    the filling. */
+void drawSoftShadowUnderFace (juce::Graphics& g, juce::Rectangle<float> r, float corner, float spread,
+                              float strength, float faceCorner);
+
 /** The dark recess in which a key cap sits. */
 void drawKeyWell (juce::Graphics& g, juce::Rectangle<float> r, float corner);
 
