@@ -2,8 +2,10 @@
 
 #include "engine/model/Xorshift.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 namespace tsr::ui
 {
@@ -25,6 +27,52 @@ void GrainOverlay::setOpacity (float newOpacity)
     repaint();
 }
 
+namespace
+{
+/** A linear map of 32-bit words over the bits (xor for addition): column i is the image of bit
+    i alone. The xorshift step is such a map, so n steps at once are its n-th power. */
+struct BitMatrix
+{
+    std::array<std::uint32_t, 32> column{};
+
+    std::uint32_t apply (std::uint32_t v) const noexcept
+    {
+        std::uint32_t result = 0;
+        for (size_t i = 0; i < 32; ++i)
+            result ^= (v >> i & 1u) != 0 ? column[i] : 0u;
+        return result;
+    }
+
+    /** This map followed by the next one. */
+    BitMatrix then (const BitMatrix& next) const noexcept
+    {
+        BitMatrix result;
+        for (size_t i = 0; i < 32; ++i)
+            result.column[i] = next.apply (column[i]);
+        return result;
+    }
+};
+
+/** The generator state after the given number of xorshift steps from a state. */
+std::uint32_t stepsAhead (std::uint32_t state, size_t steps) noexcept
+{
+    BitMatrix power, result;
+    for (size_t i = 0; i < 32; ++i)
+    {
+        auto bit = 1u << i;
+        power.column[i] = dsp::xorshiftNext (bit);
+        result.column[i] = 1u << i;
+    }
+    for (; steps > 0; steps >>= 1, power = power.then (power))
+        if ((steps & 1u) != 0)
+            result = result.then (power);
+    return result.apply (state);
+}
+
+using Lanes = std::uint32_t __attribute__ ((vector_size (32)));
+constexpr size_t laneCount = sizeof (Lanes) / sizeof (std::uint32_t);
+} // namespace
+
 juce::Image GrainOverlay::makeGrain (int width, int height)
 {
     // The pixel of every low byte b, worked out once: the loop below only steps the generator.
@@ -38,13 +86,56 @@ juce::Image GrainOverlay::makeGrain (int width, int height)
 
     juce::Image image (juce::Image::ARGB, juce::jmax (1, width), juce::jmax (1, height), false);
     juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-    std::uint32_t state = 27153;
-    for (int y = 0; y < image.getHeight(); ++y)
+    const auto w = (size_t)image.getWidth();
+    const auto h = (size_t)image.getHeight();
+
+    // Pixel n holds step n + 1 of one generator, row after row. Each step waits on the one
+    // before, so the sequence is cut into equal runs, each run's first state is reached by a
+    // jump of whole runs, and all runs step side by side in the lanes of one vector.
+    const size_t total = w * h;
+    const size_t run = (total + laneCount - 1) / laneCount;
+    Lanes state{};
+    state[0] = 27153;
+    for (size_t lane = 1; lane < laneCount; ++lane)
+        state[lane] = stepsAhead (state[lane - 1], run);
+
+    struct Writer
     {
-        auto* line = pixels.getLinePointer (y);
-        for (int x = 0; x < image.getWidth(); ++x)
-            *reinterpret_cast<juce::PixelARGB*> (line + x * pixels.pixelStride) =
-                pixelOf[dsp::xorshiftNext (state) & 0xffu];
+        size_t count = 0, row = 0, leftInRow = 0;
+        juce::PixelARGB* next = nullptr;
+    };
+    std::array<Writer, laneCount> writers;
+    for (size_t lane = 0; lane < laneCount; ++lane)
+    {
+        auto& writer = writers[lane];
+        const size_t first = std::min (lane * run, total);
+        writer.count = std::min (run, total - first);
+        writer.row = first / w;
+        writer.leftInRow = w - first % w;
+        if (writer.count > 0)
+            writer.next =
+                reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer ((int)writer.row)) + first % w;
+    }
+
+    for (size_t i = 0; i < run; ++i)
+    {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        for (size_t lane = 0; lane < laneCount; ++lane)
+        {
+            auto& writer = writers[lane];
+            if (i >= writer.count)
+                break;
+            *writer.next = pixelOf[state[lane] & 0xffu];
+            if (--writer.leftInRow > 0)
+                ++writer.next;
+            else if (++writer.row < h)
+            {
+                writer.leftInRow = w;
+                writer.next = reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer ((int)writer.row));
+            }
+        }
     }
     return image;
 }
