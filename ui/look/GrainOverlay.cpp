@@ -1,6 +1,7 @@
 #include "ui/look/GrainOverlay.h"
 
 #include "engine/model/Xorshift.h"
+#include "ui/look/LargeImage.h"
 
 #include <algorithm>
 #include <array>
@@ -84,7 +85,7 @@ juce::Image GrainOverlay::makeGrain (int width, int height)
         pixelOf[(size_t)b].setARGB (a, v, v, v);
     }
 
-    juce::Image image (juce::Image::ARGB, juce::jmax (1, width), juce::jmax (1, height), false);
+    auto image = makeLargeImage (juce::Image::ARGB, width, height);
     juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
     const auto w = (size_t)image.getWidth();
     const auto h = (size_t)image.getHeight();

@@ -1,5 +1,6 @@
 #include "ui/look/ReliefRenderer.h"
 
+#include "ui/look/LargeImage.h"
 #include "ui/look/Painters.h"
 #include "ui/look/ParallelRows.h"
 #include "ui/look/TextureNoise.h"
@@ -111,10 +112,16 @@ public:
 
         // The grid is drawn over (-e, -e, columns x e, rows x e): the centre of cell i lies at
         // (i + 0.5) e - e.
-        left.resize ((size_t)width);
         weight.resize ((size_t)width);
         for (int px = 0; px < width; ++px)
-            place (px, left[(size_t)px], weight[(size_t)px], columns);
+        {
+            int cell = 0;
+            place (px, cell, weight[(size_t)px], columns);
+            if (spans.empty() || spans.back().cell != cell)
+                spans.push_back ({cell, px, px + 1});
+            else
+                spans.back().end = px + 1;
+        }
     }
 
     /** The grid's two rows around pixel row py, interpolated into rowAlpha and rowWhite. */
@@ -140,14 +147,24 @@ public:
     void blendRow (const std::vector<float>& rowAlpha, const std::vector<float>& rowWhite,
                    std::vector<float>& keep, std::vector<float>& add) const
     {
-        for (size_t px = 0; px < keep.size(); ++px)
+        // Pixel by pixel the interpolation between the two grid cells around it; the pixels
+        // between the same two cells form one run, so each run reads its cells once and its
+        // pixels go several at a time.
+        for (const auto& span : spans)
         {
-            const auto i = (size_t)left[px];
-            const float t = weight[px];
-            const float a = rowAlpha[i] + (rowAlpha[i + 1] - rowAlpha[i]) * t;
-            const float w = rowWhite[i] + (rowWhite[i + 1] - rowWhite[i]) * t;
-            add[px] = w + add[px] * (1.0f - a);
-            keep[px] *= 1.0f - a;
+            const auto i = (size_t)span.cell;
+            const float a0 = rowAlpha[i], aStep = rowAlpha[i + 1] - rowAlpha[i];
+            const float w0 = rowWhite[i], wStep = rowWhite[i + 1] - rowWhite[i];
+            const float* t = weight.data();
+            float* adds = add.data();
+            float* keeps = keep.data();
+            for (int px = span.begin; px < span.end; ++px)
+            {
+                const float a = a0 + aStep * t[px];
+                const float w = w0 + wStep * t[px];
+                adds[px] = w + adds[px] * (1.0f - a);
+                keeps[px] *= 1.0f - a;
+            }
         }
     }
 
@@ -162,7 +179,11 @@ private:
     float e;
     int columns, rows;
     std::vector<float> alpha, white;
-    std::vector<int> left;
+    struct Span
+    {
+        int cell, begin, end;
+    };
+    std::vector<Span> spans; // the runs of pixels between the same two grid columns, left to right
     std::vector<float> weight;
 };
 
@@ -207,6 +228,7 @@ void shadeSurface (juce::Image& image, float s, float logicalWidth, float logica
                     {
                         std::vector<float> alphas[3], whites[3], glow, vignette;
                         std::vector<float> keep ((size_t)width), add ((size_t)width);
+                        std::vector<std::int32_t> factors ((size_t)width), offsets ((size_t)width);
                         for (int py = firstRow; py < endRow; ++py)
                         {
                             const float ly = ((float)py + 0.5f) / s;
@@ -240,12 +262,20 @@ void shadeSurface (juce::Image& image, float s, float logicalWidth, float logica
                             for (size_t l = 0; l < 3; ++l)
                                 layers[l].blendRow (alphas[l], whites[l], keep, add);
 
+                            // In 16.16 fixed point: both are at least 0 and far below 2^31,
+                            // so the signed conversion, which runs several at once, is exact.
+                            const float* shades = vignette.data();
+                            for (size_t px = 0, n = keep.size(); px < n; ++px)
+                            {
+                                const float v = shades[px];
+                                factors.data()[px] = (std::int32_t) (keep.data()[px] * v * 65536.0f);
+                                offsets.data()[px] = (std::int32_t) ((add.data()[px] * v + 0.5f) * 65536.0f);
+                            }
                             auto* line = pixels.getLinePointer (py);
                             for (int px = 0; px < width; ++px)
                             {
-                                const float v = vignette[(size_t)px];
-                                const auto k = (std::uint32_t) (keep[(size_t)px] * v * 65536.0f);
-                                const auto a = (std::uint32_t) ((add[(size_t)px] * v + 0.5f) * 65536.0f);
+                                const auto k = (std::uint32_t)factors[(size_t)px];
+                                const auto a = (std::uint32_t)offsets[(size_t)px];
                                 auto* p = line + px * pixels.pixelStride;
                                 for (int c = 0; c < 3; ++c)
                                     p[c] = (juce::uint8)std::min (255u, (p[c] * k + a) >> 16);
@@ -275,7 +305,7 @@ void drawScreenWindow (juce::Graphics& g, juce::Rectangle<float> logical, float 
     if (area.isEmpty())
         return;
 
-    juce::Image streaks (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+    auto streaks = makeLargeImage (juce::Image::RGB, area.getWidth(), area.getHeight());
     {
         const juce::Image::BitmapData pixels (streaks, juce::Image::BitmapData::writeOnly);
         const int rows = area.getHeight();
@@ -417,7 +447,7 @@ juce::Image renderRelief (juce::Rectangle<int> bounds, const std::vector<MouldFe
     const auto& palette = ThemePalette::get();
     const int width = juce::jmax (8, juce::roundToInt ((float)bounds.getWidth() * s));
     const int height = juce::jmax (8, juce::roundToInt ((float)bounds.getHeight() * s));
-    juce::Image image (juce::Image::RGB, width, height, false);
+    auto image = makeLargeImage (juce::Image::RGB, width, height);
 
     // Features relative to the panel's origin; the panel spans (0, 0, w, h).
     const auto panel =

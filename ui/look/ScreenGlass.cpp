@@ -1,5 +1,6 @@
 #include "ui/look/ScreenGlass.h"
 
+#include "ui/look/LargeImage.h"
 #include "ui/look/LookSettings.h"
 
 #include <cmath>
@@ -24,7 +25,7 @@ juce::Image renderGlass (float w, float h, float s, bool lcd)
 {
     const int width = juce::jmax (1, (int)std::ceil (w * s));
     const int height = juce::jmax (1, (int)std::ceil (h * s));
-    juce::Image image (juce::Image::ARGB, width, height, true);
+    auto image = makeLargeImage (juce::Image::ARGB, width, height);
     juce::Graphics g (image);
 
     const int pitch = glassMeshPitch (s);
