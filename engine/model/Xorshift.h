@@ -5,12 +5,20 @@
 namespace tsr::dsp
 {
 
-/** One step of the 32-bit xorshift generator every random source of the engine uses. */
-inline std::uint32_t xorshiftNext (std::uint32_t& state) noexcept
+/** One step of the 32-bit xorshift generator every random source of the engine uses, on a
+    32-bit word or on a vector of them stepping several generators side by side. */
+template <typename State>
+inline void xorshiftStep (State& state) noexcept
 {
     state ^= state << 13;
     state ^= state >> 17;
     state ^= state << 5;
+}
+
+/** One step of the generator, returning the new state. */
+inline std::uint32_t xorshiftNext (std::uint32_t& state) noexcept
+{
+    xorshiftStep (state);
     return state;
 }
 

@@ -120,9 +120,7 @@ juce::Image GrainOverlay::makeGrain (int width, int height)
 
     for (size_t i = 0; i < run; ++i)
     {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
+        dsp::xorshiftStep (state);
         for (size_t lane = 0; lane < laneCount; ++lane)
         {
             auto& writer = writers[lane];
