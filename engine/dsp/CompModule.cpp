@@ -35,9 +35,10 @@ inline float toDecibels (float gain, float floor) noexcept
     return 20.0f * std::log10 (std::max (gain, floor));
 }
 
+/** 0 dB, the gain of every sample below the threshold, is exactly 1 without the power. */
 inline float fromDecibels (float db) noexcept
 {
-    return std::pow (10.0f, db / 20.0f);
+    return db == 0.0f ? 1.0f : std::pow (10.0f, db / 20.0f);
 }
 
 inline float shareMs (float ms, double rate) noexcept
@@ -514,6 +515,7 @@ template <bool PlainDetector>
     constexpr float slopes[]{3.0f, 7.0f, 11.0f, 19.0f, 13.0f};
     const float slope = slopes[b.ratio];
     const float attack = shareMs (b.attackMs, sampleRate);
+    const float quiet = levelSurelyBelow (threshold - kneeHalf);
     float release = 0.0f;
 
     for (int i = 0; i < n; ++i)
@@ -526,7 +528,7 @@ template <bool PlainDetector>
         const float d = detect (detectorInput[0], detectorInput[1], true, b.emphasis);
         follow (levelEnv, d * detectorScale, share5m, release); // the body
         follow (peakEnv, levelEnv, attack, release);
-        const float over = toDecibels (peakEnv, 1.0e-9f) - threshold;
+        const float over = peakEnv < quiet ? -kneeHalf : toDecibels (peakEnv, 1.0e-9f) - threshold;
 
         float r = 0.0f;
         if (over >= kneeHalf)
@@ -602,9 +604,7 @@ template <bool PlainDetector>
         const float r = std::max (std::abs (left[i]), std::abs (right[i]));
         follow (crispFast, r, share0m3, share8m);
         follow (crispSlow, r, share12m, share60m);
-        const float o = std::clamp (
-            2.2222223f * std::log10 (std::max ((crispFast + 1.0e-6f) / (crispSlow + 1.0e-6f), 1.0e-9f)), 0.0f,
-            1.0f);
+        const float o = onsetFromRatio ((crispFast + 1.0e-6f) / (crispSlow + 1.0e-6f));
         onset = o > onset ? o : onset + (o - onset) * share4m;
         if (o > 0.5f)
             holdCounter = holdLength;
@@ -655,6 +655,7 @@ template <bool PlainDetector>
 {
     const float threshold = -4.0f - 30.0f * b.amount;
     const float attack = shareMs (std::max (b.attackMs, 0.3f), sampleRate);
+    const float quiet = levelSurelyBelow (threshold - 3.0f);
     float release = 0.0f;
 
     for (int i = 0; i < n; ++i)
@@ -673,7 +674,8 @@ template <bool PlainDetector>
         const float makeup = advanceSmoothers (b);
         const float d = detect (detectorInput[0], detectorInput[1], true, b.emphasis);
         follow (peakEnv, d, attack, release);
-        const float over = toDecibels (peakEnv + 1.0e-9f, 1.0e-9f) - threshold;
+        const float envelope = peakEnv + 1.0e-9f;
+        const float over = envelope < quiet ? -3.0f : toDecibels (envelope, 1.0e-9f) - threshold;
         const float r = over > -3.0f ? 0.8f * (over + 3.0f) * (over + 3.0f) / (over + 15.0f) : 0.0f;
         reduction = std::min (r, 30.0f);
 

@@ -20,17 +20,11 @@ namespace tsr::dsp
 {
 
 /** CRISP's attack measure from the ratio of its fast follower to its slow one: 2.5 log10 of
-    the ratio, clamped to 0..1. Only the ratios between 1 and 2.52 need the logarithm: one up
-    to 1 has a logarithm of at most 0, which the clamp makes 0 (the steady state, most of the
-    time), and one from 2.52 on has one above 0.4014, which the clamp makes 1 whatever its
-    last bits. NaN stays NaN. */
+    the ratio, clamped to 0..1; from 2.52 on the logarithm is above 0.4014, so the clamp
+    alone decides. */
 inline float crispTransient (float ratio) noexcept
 {
-    if (ratio <= 1.0f)
-        return 0.0f;
-    if (ratio >= 2.52f)
-        return 1.0f;
-    return std::clamp (2.5f * std::log10 (std::max (ratio, 1.0e-9f)), 0.0f, 1.0f);
+    return clampedLogRatio (ratio, 2.5f, 2.52f);
 }
 
 /** Saturation with five models (WARMTH, THICK, CRISP, DIST, MULTIBAND) at four times the sample

@@ -25,6 +25,36 @@ inline float fastTanh (float x) noexcept
            (((28.0f * a + 3150.0f) * a + 62370.0f) * a + 135135.0f);
 }
 
+/** clamp (scale log10 (ratio), 0, 1), with the logarithm only where the clamp does not decide:
+    a ratio up to 1 has a logarithm of at most 0, which the clamp makes 0 (an onset measure's
+    steady state, most of the time), and one from `saturating` on, which the caller picks a
+    little above 10^(1 / scale), has a scaled logarithm above 1 whatever its last bits, which
+    the clamp makes 1. NaN stays NaN. */
+inline float clampedLogRatio (float ratio, float scale, float saturating) noexcept
+{
+    if (ratio <= 1.0f)
+        return 0.0f;
+    if (ratio >= saturating)
+        return 1.0f;
+    return std::clamp (scale * std::log10 (std::max (ratio, 1.0e-9f)), 0.0f, 1.0f);
+}
+
+/** The onset measure of the compressor's CRISP model and the reverb's ducker, from the ratio
+    of a fast follower to a slow one: log10 of the ratio over 0.45, clamped to 0..1; from 2.82
+    on the scaled logarithm is above 1.0005, so the clamp alone decides. */
+inline float onsetFromRatio (float ratio) noexcept
+{
+    return clampedLogRatio (ratio, 2.2222223f, 2.82f);
+}
+
+/** A level surely below `db` decibels: 20 log10 of any smaller level, less a threshold, is
+    below db less that threshold, with a margin of 0.009 dB, far beyond the logarithm's last
+    bits. A detector whose envelope sits under it needs no logarithm to know it is under. */
+inline float levelSurelyBelow (float db) noexcept
+{
+    return 0.999f * std::pow (10.0f, db / 20.0f);
+}
+
 namespace detail
 {
 /** log (1 + exp (-2a)) on [0, 9] in 64 equal pieces, each a polynomial of degree 8 in the

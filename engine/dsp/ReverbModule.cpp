@@ -614,12 +614,8 @@ ReverbModule::processChunkAs (float* left, float* right, int count, float duckDe
         const float level = std::abs (x);
         follow (fast, level, attackFast, releaseFast);
         follow (slow, level, attackSlow, releaseSlow);
-        // A ratio up to 1 has a logarithm of at most 0, which the clamp makes 0: outside
-        // attacks, most of the time, no logarithm is needed.
-        const float ratio = (fast + 1.0e-6f) / (slow + 1.0e-6f);
-        const float d = ratio <= 1.0f
-                            ? 0.0f
-                            : std::clamp (2.2222223f * std::log10 (std::max (ratio, 1.0e-9f)), 0.0f, 1.0f);
+        // Outside attacks, most of the time, no logarithm is needed.
+        const float d = onsetFromRatio ((fast + 1.0e-6f) / (slow + 1.0e-6f));
         if (d > ducked)
             ducked = d;
         else
