@@ -595,6 +595,7 @@ template <bool PlainDetector>
     const int holdLength = (int)(((double)b.attackMs / 1000.0 + 0.005) * sampleRate);
     const float lowMidLift = 0.6f * b.amount;
     const float upperMidLift = 0.45f * b.amount;
+    const float quiet = levelSurelyBelow (threshold - 3.0f);
 
     for (int i = 0; i < n; ++i)
     {
@@ -611,7 +612,8 @@ template <bool PlainDetector>
 
         const float d = detect (left[i], right[i], true, b.emphasis);
         follow (levelEnv, d, share5m, release);
-        const float x = toDecibels (levelEnv + 1.0e-9f, 1.0e-9f) - threshold;
+        const float envelope = levelEnv + 1.0e-9f;
+        const float x = envelope < quiet ? -3.0f : toDecibels (envelope, 1.0e-9f) - threshold;
         float t = 0.0f;
         if (x >= 3.0f)
             t = -slope * x;
