@@ -12,4 +12,4 @@ phase "asan configure" cmake -S "$root" -B "$asan_dir" -G Ninja -DCMAKE_BUILD_TY
 phase "asan build" cmake --build "$asan_dir" -j "$jobs" --target tsr_ui_look_tests tsr_ui_editor_tests \
     tsr_ui_overlays_tests tsr_ui_updatefeed_tests
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
-phase "asan test" ctest --test-dir "$asan_dir" -j "$jobs" --timeout "$test_timeout" --output-on-failure -L '^ui$' -E '^ui_snapshot' "$@"
+phase "asan test" /usr/bin/python3 "$root/tests/ui/display-pool.py" "$jobs" ctest --test-dir "$asan_dir" -j "$jobs" --timeout "$test_timeout" --output-on-failure -L '^ui$' -E '^ui_snapshot' "$@"

@@ -5,4 +5,4 @@ source "$(dirname "$0")/env.sh"
 
 phase "linux install" bash "$root/scripts/install-deps.sh"
 configure_and_build linux
-phase "linux test" ctest --test-dir "$build_dir" -j "$jobs" --timeout "$test_timeout" --output-on-failure "$@"
+phase "linux test" /usr/bin/python3 "$root/tests/ui/display-pool.py" "$jobs" ctest --test-dir "$build_dir" -j "$jobs" --timeout "$test_timeout" --output-on-failure "$@"
