@@ -23,6 +23,7 @@
 #include "snapshot/TransportSubjects.h"
 #include "snapshot/WidgetGallery.h"
 #include "ui/look/LookSettings.h"
+#include "ui/look/PngFile.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -163,10 +164,9 @@ int main (int argc, char* argv[])
                 const auto file = folder.getChildFile (subject.name + "-" + (lcd ? "lcd" : "color") + "-" +
                                                        scaleText (scale) + "x.png");
                 file.deleteFile();
-                juce::PNGImageFormat png;
                 bool written = false;
                 if (juce::FileOutputStream stream (file); stream.openedOk())
-                    written = png.writeImageToStream (image, stream);
+                    written = tsr::ui::writePngQuickly (image, stream) && stream.getStatus().wasOk();
                 if (!written)
                 {
                     std::fprintf (stderr, "Cannot write %s\n", file.getFullPathName().toRawUTF8());
