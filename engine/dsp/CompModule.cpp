@@ -118,27 +118,6 @@ void CompModule::reset()
     primed = false;
 }
 
-[[gnu::always_inline]] inline float CompModule::detect (float sL, float sR, bool highPass,
-                                                        float emphasis) noexcept
-{
-    float level = 0.0f;
-    const float s[2]{sL, sR};
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        const float h = highPass ? s[ch] - detectorLowpass[(size_t)ch].lowPass (s[ch]) : s[ch];
-        const float e = h + 3.0f * emphasis * (h - emphasisLowpass[(size_t)ch].lowPass (h));
-        level = std::max (level, std::abs (e));
-    }
-    return level;
-}
-
-[[gnu::always_inline]] inline float CompModule::advanceSmoothers (const Block& b) noexcept
-{
-    mixValue = b.mix + (mixValue - b.mix) * mixCoefficient;
-    makeupValue = b.makeup + (makeupValue - b.makeup) * makeupCoefficient;
-    return makeupValue;
-}
-
 CompModule::Block CompModule::beginBlock (const float* p) noexcept
 {
     Block b;
@@ -244,20 +223,6 @@ bool CompModule::processPair (FxModule& partner, const FxPairSide& a, const FxPa
     }
 }
 
-template <typename Shape>
-[[gnu::always_inline]] inline void CompModule::feedbackStage (float& left, float& right, float gain,
-                                                              float harmonic, Shape&& shape) noexcept
-{
-    float* io[2]{&left, &right};
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        const float x = *io[ch];
-        const float y = gain * x;
-        detectorInput[(size_t)ch] = y;
-        *io[ch] = blend (x, shape (ch, (harmonic * y + 1.0f) * y));
-    }
-}
-
 [[gnu::always_inline]] inline bool CompModule::glueIsBounded (const float* left, const float* right,
                                                               int n) const noexcept
 {
@@ -317,7 +282,144 @@ inline Lanes largerFromZero (Lanes e) noexcept
 {
     return leftOfEach (maxOf (maxOf (Lanes{}, e), swapChannels (e)));
 }
+
+/** OnePoleLowpass::lowPass on every lane, each with its own state and gain. */
+[[gnu::always_inline]] inline Lanes lowPassLanes (Lanes x, Lanes& state, Lanes gain) noexcept
+{
+    const Lanes v = gain * (x - state);
+    const Lanes y = v + state;
+    state += 2.0f * v;
+    return y;
+}
+
+/** The detector's emphasis of h on every lane: h plus emphasis3 (three times the setting) times
+    what the emphasis low-pass leaves out. */
+[[gnu::always_inline]] inline Lanes emphasised (Lanes h, Lanes& state, Lanes gain, Lanes emphasis3) noexcept
+{
+    return h + emphasis3 * (h - lowPassLanes (h, state, gain));
+}
+
+/** scale × fastTanh (x / scale) on every lane, the product rounded on its own: fastTanh takes its
+    limits on branches, so in the one-channel form no fused multiply-add can take the product in
+    with the blend after it, and the lanes keep that form's bits. The empty statement hides the
+    product's origin from the compiler and costs no instruction. */
+[[gnu::always_inline]] inline Lanes scaledTanhLanes (Lanes x, float scale) noexcept
+{
+    Lanes y = scale * fastTanhLanes (x / scale);
+    asm ("" : "+x"(y));
+    return y;
+}
+
+/** x + (wet − x) × mix on every lane: the dry sample blended towards the wet one. */
+inline Lanes blendLanes (Lanes x, Lanes wet, float mix) noexcept
+{
+    return x + (wet - x) * mix;
+}
 } // namespace
+
+/** The running state of PUNCH, DENSITY, CRISP and CHARACTER for one block, in locals: as members,
+    every step would go through memory, since the compiler cannot tell them apart from the samples
+    written. Both channels of a filter run on lanes 0 and 1 of one vector, every lane with the
+    float operations of the one-channel filter in their order, so each channel keeps its bits;
+    the CRISP contour's low band sits on lanes 0 and 1 beside its high band on 2 and 3, both fed
+    the same frame. What lanes 2 and 3 of the others compute is never read back. */
+struct CompModule::ModelLanes
+{
+    float mixNow, makeupNow, mixCoef, makeupCoef, mixTarget, makeupTarget;
+    float levelEnv, peakEnv, meanSquare, crispFast, crispSlow, onset, reduction, gainState, meter;
+    int holdCounter;
+    Lanes emphasis3;
+    Lanes detectorIn, detectorState, detectorGain, emphasisState, emphasisGain;
+    Lanes dcIn, dcOut, dcPole, toneState, toneGain;
+    SvfQuad contour;
+    SvfPair contourLowMid;
+
+    ModelLanes (const CompModule& m, const Block& b) noexcept
+        : mixNow (m.mixValue), makeupNow (m.makeupValue), mixCoef (m.mixCoefficient),
+          makeupCoef (m.makeupCoefficient), mixTarget (b.mix), makeupTarget (b.makeup), levelEnv (m.levelEnv),
+          peakEnv (m.peakEnv), meanSquare (m.meanSquare), crispFast (m.crispFast), crispSlow (m.crispSlow),
+          onset (m.onset), reduction (m.reduction), gainState (m.gainState), meter (m.meter),
+          holdCounter (m.holdCounter), emphasis3 (splatLanes (3.0f * b.emphasis)),
+          contour (m.contourLow[0], m.contourLow[1], m.contourHigh[0], m.contourHigh[1]),
+          contourLowMid (m.contourLowMid[0], m.contourLowMid[1])
+    {
+        const auto channels = [] (const auto& pair, auto field)
+        { return pairLanes (pair[0].*field, pair[1].*field); };
+        detectorIn = pairLanes (m.detectorInput[0], m.detectorInput[1]);
+        detectorState = channels (m.detectorLowpass, &OnePoleLowpass::state);
+        detectorGain = channels (m.detectorLowpass, &OnePoleLowpass::gain);
+        emphasisState = channels (m.emphasisLowpass, &OnePoleLowpass::state);
+        emphasisGain = channels (m.emphasisLowpass, &OnePoleLowpass::gain);
+        dcIn = channels (m.dcBlockers, &DcBlocker::x1);
+        dcOut = channels (m.dcBlockers, &DcBlocker::y1);
+        dcPole = channels (m.dcBlockers, &DcBlocker::R);
+        toneState = channels (m.toneLowpass, &OnePoleLowpass::state);
+        toneGain = channels (m.toneLowpass, &OnePoleLowpass::gain);
+    }
+
+    void store (CompModule& m) const noexcept
+    {
+        m.mixValue = mixNow;
+        m.makeupValue = makeupNow;
+        m.levelEnv = levelEnv;
+        m.peakEnv = peakEnv;
+        m.meanSquare = meanSquare;
+        m.crispFast = crispFast;
+        m.crispSlow = crispSlow;
+        m.onset = onset;
+        m.reduction = reduction;
+        m.gainState = gainState;
+        m.meter = meter;
+        m.holdCounter = holdCounter;
+        m.detectorInput = {detectorIn[0], detectorIn[1]};
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto c = (size_t)ch;
+            m.detectorLowpass[c].state = detectorState[ch];
+            m.emphasisLowpass[c].state = emphasisState[ch];
+            m.dcBlockers[c].x1 = dcIn[ch];
+            m.dcBlockers[c].y1 = dcOut[ch];
+            m.toneLowpass[c].state = toneState[ch];
+            m.toneLowpass[c].gain = toneGain[ch];
+        }
+        contour.store (m.contourLow[0], m.contourLow[1], m.contourHigh[0], m.contourHigh[1]);
+        contourLowMid.store (m.contourLowMid[0], m.contourLowMid[1]);
+    }
+
+    /** Advances the mix and make-up smoothers; returns the smoothed make-up gain. */
+    float advanceSmoothers() noexcept
+    {
+        mixNow = mixTarget + (mixNow - mixTarget) * mixCoef;
+        makeupNow = makeupTarget + (makeupNow - makeupTarget) * makeupCoef;
+        return makeupNow;
+    }
+
+    /** The linked detector level of one frame: each channel high-passed and emphasised, the
+        larger magnitude of the two (0 at least). */
+    float detect (Lanes s) noexcept
+    {
+        const Lanes h = s - lowPassLanes (s, detectorState, detectorGain);
+        return largerFromZero (absLanes (emphasised (h, emphasisState, emphasisGain, emphasis3)))[0];
+    }
+
+    /** The DC blocker of both channels. */
+    Lanes blockDc (Lanes z) noexcept
+    {
+        const Lanes y = z - dcIn + dcPole * dcOut;
+        dcIn = z;
+        dcOut = y;
+        return y;
+    }
+
+    /** The gain stage of a feedback model: y = gain × x becomes the next detector input, and
+        (harmonic × y + 1) × y, through the DC blocker, goes on to the model's shaping. */
+    Lanes gainStage (Lanes x, float gain, float harmonic) noexcept
+    {
+        const Lanes y = gain * x;
+        detectorIn = y;
+        return blockDc ((harmonic * y + 1.0f) * y);
+    }
+};
 
 /** The GLUE loop's running state and constants, each chain's on its own lanes. */
 struct CompModule::GlueLanes
@@ -412,12 +514,9 @@ template <bool PlainDetector, bool Paired>
         g.mixNow = g.mixTarget + (g.mixNow - g.mixTarget) * g.mixCoef;
         g.makeupNow = g.makeupTarget + (g.makeupNow - g.makeupTarget) * g.makeupCoef;
 
-        const Lanes h = g.detectorIn;
-        const Lanes v = g.emphasisGain * (h - g.emphasisState);
-        const Lanes low = v + g.emphasisState;
-        g.emphasisState += 2.0f * v;
+        const Lanes e = emphasised (g.detectorIn, g.emphasisState, g.emphasisGain, g.emphasis);
         if constexpr (!PlainDetector)
-            d = largerFromZero (absLanes (h + g.emphasis * (h - low)));
+            d = largerFromZero (absLanes (e));
 
         const Lanes light = d * d * g.sensitivity / (d * g.knee + 0.05f);
         followLanes (g.fast, light, g.fastAttack, g.fastRelease);
@@ -517,33 +616,36 @@ template <bool PlainDetector>
     const float attack = shareMs (b.attackMs, sampleRate);
     const float quiet = levelSurelyBelow (threshold - kneeHalf);
     float release = 0.0f;
+    ModelLanes m (*this, b);
 
     for (int i = 0; i < n; ++i)
     {
         // The recovery slows as the reduction deepens.
         if ((i & 15) == 0)
-            release = shareMs (b.releaseMs * (1.0f + 0.05f * reduction), sampleRate);
+            release = shareMs (b.releaseMs * (1.0f + 0.05f * m.reduction), sampleRate);
 
-        const float makeup = advanceSmoothers (b);
-        const float d = detect (detectorInput[0], detectorInput[1], true, b.emphasis);
-        follow (levelEnv, d * detectorScale, share5m, release); // the body
-        follow (peakEnv, levelEnv, attack, release);
-        const float over = peakEnv < quiet ? -kneeHalf : toDecibels (peakEnv, 1.0e-9f) - threshold;
+        const float makeup = m.advanceSmoothers();
+        const float d = m.detect (m.detectorIn);
+        follow (m.levelEnv, d * detectorScale, share5m, release); // the body
+        follow (m.peakEnv, m.levelEnv, attack, release);
+        const float over = m.peakEnv < quiet ? -kneeHalf : toDecibels (m.peakEnv, 1.0e-9f) - threshold;
 
         float r = 0.0f;
         if (over >= kneeHalf)
             r = over * slope;
         else if (over > -kneeHalf)
             r = slope * (over + kneeHalf) * (over + kneeHalf) / (4.0f * kneeHalf);
-        reduction = std::min (r, 40.0f);
+        m.reduction = std::min (r, 40.0f);
 
-        const float h = std::min (0.05f * reduction, 1.0f) * harmonics;
-        feedbackStage (
-            left[i], right[i], drive * fromDecibels (-reduction), h,
-            [&] (int ch, float z)
-            { return 1.1f * fastTanh (dcBlockers[(size_t)ch].process (z) * compensation * makeup / 1.1f); });
-        meter = std::max (meter, reduction);
+        const float h = std::min (0.05f * m.reduction, 1.0f) * harmonics;
+        const Lanes x = stereoLanes (left[i], right[i]);
+        const Lanes z = m.gainStage (x, drive * fromDecibels (-m.reduction), h);
+        const Lanes out = blendLanes (x, scaledTanhLanes (z * compensation * makeup, 1.1f), m.mixNow);
+        left[i] = out[0];
+        right[i] = out[1];
+        m.meter = std::max (m.meter, m.reduction);
     }
+    m.store (*this);
 }
 
 [[gnu::always_inline]] inline void CompModule::runDensity (float* left, float* right, int n,
@@ -556,32 +658,36 @@ template <bool PlainDetector>
     const float ratio = ratios[b.ratio];
     const float attack = shareMs (b.attackMs + 8.0f, sampleRate);
     const float release = shareMs (b.releaseMs, sampleRate);
+    ModelLanes m (*this, b);
 
     for (int i = 0; i < n; ++i)
     {
-        const float makeup = advanceSmoothers (b);
-        const float d = detect (left[i], right[i], true, b.emphasis);
-        meanSquare += (d * d - meanSquare) * share20m;
-        const float level = 10.0f * std::log10 (std::max (2.0f * meanSquare, 1.0e-12f));
-        const float x = level - threshold;
+        const float makeup = m.advanceSmoothers();
+        const Lanes x = stereoLanes (left[i], right[i]);
+        const float d = m.detect (x);
+        m.meanSquare += (d * d - m.meanSquare) * share20m;
+        const float level = 10.0f * std::log10 (std::max (2.0f * m.meanSquare, 1.0e-12f));
+        const float over = level - threshold;
 
         float t = 0.0f;
-        if (x >= 5.0f)
-            t = x / ratio - x;
-        else if (x > -5.0f)
-            t = -(1.0f - 1.0f / ratio) * (x + 5.0f) * (x + 5.0f) / 20.0f;
+        if (over >= 5.0f)
+            t = over / ratio - over;
+        else if (over > -5.0f)
+            t = -(1.0f - 1.0f / ratio) * (over + 5.0f) * (over + 5.0f) / 20.0f;
         // Below the threshold quiet material is lifted; the lift fades in from −55 to −45 dB
         // so that silence and noise stay where they are.
-        if (x < 0.0f && level > -55.0f)
-            t = std::min ((liftSlope - 1.0f) * x, maxLift) * std::clamp (level / 10.0f + 5.5f, 0.0f, 1.0f);
+        if (over < 0.0f && level > -55.0f)
+            t = std::min ((liftSlope - 1.0f) * over, maxLift) * std::clamp (level / 10.0f + 5.5f, 0.0f, 1.0f);
 
-        gainState += (t - gainState) * (t < gainState ? attack : release);
-        const float g = fromDecibels (gainState) * makeup;
-        left[i] = blend (left[i], left[i] * g);
-        right[i] = blend (right[i], right[i] * g);
-        reduction = -gainState;
-        meter = std::max (meter, reduction);
+        m.gainState += (t - m.gainState) * (t < m.gainState ? attack : release);
+        const float g = fromDecibels (m.gainState) * makeup;
+        const Lanes out = blendLanes (x, x * g, m.mixNow);
+        left[i] = out[0];
+        right[i] = out[1];
+        m.reduction = -m.gainState;
+        m.meter = std::max (m.meter, m.reduction);
     }
+    m.store (*this);
 }
 
 [[gnu::always_inline]] inline void CompModule::runCrisp (float* left, float* right, int n,
@@ -596,60 +702,60 @@ template <bool PlainDetector>
     const float lowMidLift = 0.6f * b.amount;
     const float upperMidLift = 0.45f * b.amount;
     const float quiet = levelSurelyBelow (threshold - 3.0f);
+    ModelLanes m (*this, b);
 
     for (int i = 0; i < n; ++i)
     {
-        const float makeup = advanceSmoothers (b);
+        const float makeup = m.advanceSmoothers();
+        const Lanes x = stereoLanes (left[i], right[i]);
 
         // Onsets: a fast envelope running ahead of a slow one.
-        const float r = std::max (std::abs (left[i]), std::abs (right[i]));
-        follow (crispFast, r, share0m3, share8m);
-        follow (crispSlow, r, share12m, share60m);
-        const float o = onsetFromRatio ((crispFast + 1.0e-6f) / (crispSlow + 1.0e-6f));
-        onset = o > onset ? o : onset + (o - onset) * share4m;
+        const float r = std::max (std::abs (x[0]), std::abs (x[1]));
+        follow (m.crispFast, r, share0m3, share8m);
+        follow (m.crispSlow, r, share12m, share60m);
+        const float o = onsetFromRatio ((m.crispFast + 1.0e-6f) / (m.crispSlow + 1.0e-6f));
+        m.onset = o > m.onset ? o : m.onset + (o - m.onset) * share4m;
         if (o > 0.5f)
-            holdCounter = holdLength;
+            m.holdCounter = holdLength;
 
-        const float d = detect (left[i], right[i], true, b.emphasis);
-        follow (levelEnv, d, share5m, release);
-        const float envelope = levelEnv + 1.0e-9f;
-        const float x = envelope < quiet ? -3.0f : toDecibels (envelope, 1.0e-9f) - threshold;
+        const float d = m.detect (x);
+        follow (m.levelEnv, d, share5m, release);
+        const float envelope = m.levelEnv + 1.0e-9f;
+        const float over = envelope < quiet ? -3.0f : toDecibels (envelope, 1.0e-9f) - threshold;
         float t = 0.0f;
-        if (x >= 3.0f)
-            t = -slope * x;
-        else if (x > -3.0f)
-            t = -slope * (x + 3.0f) * (x + 3.0f) / 12.0f;
+        if (over >= 3.0f)
+            t = -slope * over;
+        else if (over > -3.0f)
+            t = -slope * (over + 3.0f) * (over + 3.0f) / 12.0f;
 
-        if (holdCounter > 0)
+        if (m.holdCounter > 0)
         {
             // Let the transient through: the gain may only recover while the hold runs.
-            --holdCounter;
-            if (t > gainState)
-                gainState += (t - gainState) * release;
+            --m.holdCounter;
+            if (t > m.gainState)
+                m.gainState += (t - m.gainState) * release;
         }
         else
         {
-            gainState += (t - gainState) * (t < gainState ? attack : release);
+            m.gainState += (t - m.gainState) * (t < m.gainState ? attack : release);
         }
 
-        const float g = fromDecibels (gainState) * makeup;
-        const float lowMidGain = 1.0f + lowMidLift * onset;
-        const float upperMidGain = 1.0f + upperMidLift * onset;
-        float* io[2]{left + i, right + i};
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            const float in = *io[ch];
-            const float lo = contourLow[(size_t)ch].tick (in);
-            const float hi = contourHigh[(size_t)ch].tick (in);
-            const float mid = in - lo - hi;
-            const float lowMid = contourLowMid[(size_t)ch].tick (mid);
-            const float upperMid = mid - lowMid;
-            const float wet = (lo + hi + lowMidGain * lowMid + upperMidGain * upperMid) * g;
-            *io[ch] = blend (in, wet);
-        }
-        reduction = -gainState;
-        meter = std::max (meter, reduction);
+        const float g = fromDecibels (m.gainState) * makeup;
+        const float lowMidGain = 1.0f + lowMidLift * m.onset;
+        const float upperMidGain = 1.0f + upperMidLift * m.onset;
+        const Lanes bands = m.contour.tick (x);
+        const Lanes lo = bands, hi = upperPair (bands);
+        const Lanes mid = x - lo - hi;
+        const Lanes lowMid = m.contourLowMid.tick (mid);
+        const Lanes upperMid = mid - lowMid;
+        const Lanes wet = (lo + hi + lowMidGain * lowMid + upperMidGain * upperMid) * g;
+        const Lanes out = blendLanes (x, wet, m.mixNow);
+        left[i] = out[0];
+        right[i] = out[1];
+        m.reduction = -m.gainState;
+        m.meter = std::max (m.meter, m.reduction);
     }
+    m.store (*this);
 }
 
 [[gnu::always_inline]] inline void CompModule::runCharacter (float* left, float* right, int n,
@@ -659,37 +765,40 @@ template <bool PlainDetector>
     const float attack = shareMs (std::max (b.attackMs, 0.3f), sampleRate);
     const float quiet = levelSurelyBelow (threshold - 3.0f);
     float release = 0.0f;
+    ModelLanes m (*this, b);
 
     for (int i = 0; i < n; ++i)
     {
         if ((i & 15) == 0)
         {
             // Deeper reduction: slower recovery and a darker top.
-            release = shareMs (b.releaseMs * (1.0f + 0.04f * reduction), sampleRate);
+            release = shareMs (b.releaseMs * (1.0f + 0.04f * m.reduction), sampleRate);
             float cutoff = std::min ((float)(0.45 * sampleRate),
-                                     20000.0f * std::pow (0.5f, std::min (reduction / 12.0f, 1.2f)));
+                                     20000.0f * std::pow (0.5f, std::min (m.reduction / 12.0f, 1.2f)));
             cutoff = cutoff < 1.0f ? 1.0f : std::min (cutoff, (float)(0.49 * sampleRate));
-            toneLowpass[0].setCutoff (cutoff, sampleRate);
-            toneLowpass[1].setCutoff (cutoff, sampleRate);
+            OnePoleLowpass tone;
+            tone.setCutoff (cutoff, sampleRate);
+            m.toneGain = splatLanes (tone.gain);
         }
 
-        const float makeup = advanceSmoothers (b);
-        const float d = detect (detectorInput[0], detectorInput[1], true, b.emphasis);
-        follow (peakEnv, d, attack, release);
-        const float envelope = peakEnv + 1.0e-9f;
+        const float makeup = m.advanceSmoothers();
+        const float d = m.detect (m.detectorIn);
+        follow (m.peakEnv, d, attack, release);
+        const float envelope = m.peakEnv + 1.0e-9f;
         const float over = envelope < quiet ? -3.0f : toDecibels (envelope, 1.0e-9f) - threshold;
         const float r = over > -3.0f ? 0.8f * (over + 3.0f) * (over + 3.0f) / (over + 15.0f) : 0.0f;
-        reduction = std::min (r, 30.0f);
+        m.reduction = std::min (r, 30.0f);
 
-        const float c = 0.1f * std::min (reduction / 12.0f, 1.0f);
-        feedbackStage (left[i], right[i], fromDecibels (-reduction), c,
-                       [&] (int ch, float z)
-                       {
-                           const float v = 1.05f * fastTanh (dcBlockers[(size_t)ch].process (z) / 1.05f);
-                           return toneLowpass[(size_t)ch].lowPass (v) * makeup;
-                       });
-        meter = std::max (meter, reduction);
+        const float c = 0.1f * std::min (m.reduction / 12.0f, 1.0f);
+        const Lanes x = stereoLanes (left[i], right[i]);
+        const Lanes z = m.gainStage (x, fromDecibels (-m.reduction), c);
+        const Lanes tone = lowPassLanes (scaledTanhLanes (z, 1.05f), m.toneState, m.toneGain);
+        const Lanes out = blendLanes (x, tone * makeup, m.mixNow);
+        left[i] = out[0];
+        right[i] = out[1];
+        m.meter = std::max (m.meter, m.reduction);
     }
+    m.store (*this);
 }
 
 // Defined after every step they inline: an instance taken before its always_inline was seen

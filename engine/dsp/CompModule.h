@@ -57,6 +57,7 @@ private:
     };
 
     struct GlueLanes;
+    struct ModelLanes;
 
     /** The block's settings from the pad's row, and the set-up process makes before its model
         runs: the detector filters, the first block's smoothers, a model change. Running it
@@ -65,19 +66,6 @@ private:
 
     void setGlueScale (float scale) noexcept;
     void clearModelState() noexcept;
-
-    /** The linked detector level of one sample from the two detector inputs. */
-    float detect (float sL, float sR, bool highPass, float emphasis) noexcept;
-
-    /** Advances the mix and make-up smoothers; returns the smoothed make-up gain. */
-    float advanceSmoothers (const Block& b) noexcept;
-
-    float blend (float dry, float wet) const noexcept { return dry + (wet - dry) * mixValue; }
-
-    /** The gain stage of a feedback model: y = gain × x becomes the next detector input, and
-        shape (channel, (harmonic × y + 1) × y) is the wet sample. */
-    template <typename Shape>
-    void feedbackStage (float& left, float& right, float gain, float harmonic, Shape&& shape) noexcept;
 
     /** The block's model: runModelAs, plain or compiled for AVX2 with FMA (only where
         useFusedVectors() says yes), with every per-sample step inlined into it. */
