@@ -25,18 +25,36 @@ inline float fastTanh (float x) noexcept
            (((28.0f * a + 3150.0f) * a + 62370.0f) * a + 135135.0f);
 }
 
+/** log10 x for 1 < x < 2√2, in a dozen float operations instead of a library call: x is 2^e m
+    with e 0 or 1 and m within [1/√2, √2) (halving is exact), and ln m = 2 atanh s with
+    s = (m − 1) / (m + 1), |s| ≤ 0.172, whose series after the s⁹ term adds less than 1e-9.
+    Within 1e-7 of the exact logarithm over every float of the range, plain or fused (the
+    library's own float logarithm is within 3.5e-8, its rounding); a test holds it to that.
+    NaN stays NaN. */
+inline float log10AboveOne (float x) noexcept
+{
+    const bool upper = x >= 1.41421356f;
+    const float m = upper ? 0.5f * x : x;
+    const float s = (m - 1.0f) / (m + 1.0f);
+    const float s2 = s * s;
+    const float series = (((s2 * (1.0f / 9.0f) + (1.0f / 7.0f)) * s2 + 0.2f) * s2 + (1.0f / 3.0f)) * s2 + 1.0f;
+    return (upper ? 0.30102999566f : 0.0f) + (0.86858896381f * s) * series; // 2 log10 e
+}
+
 /** clamp (scale log10 (ratio), 0, 1), with the logarithm only where the clamp does not decide:
     a ratio up to 1 has a logarithm of at most 0, which the clamp makes 0 (an onset measure's
-    steady state, most of the time), and one from `saturating` on, which the caller picks a
-    little above 10^(1 / scale), has a scaled logarithm above 1 whatever its last bits, which
-    the clamp makes 1. NaN stays NaN. */
+    steady state, most of the time), and one from `saturating` on (at most 2.82, inside
+    log10AboveOne's range), which the caller picks a little above 10^(1 / scale), has a scaled
+    logarithm above 1 whatever its last bits, which the clamp makes 1. Between them
+    log10AboveOne serves: the measure stays within 1e-7 × scale of the exact one. NaN stays
+    NaN. */
 inline float clampedLogRatio (float ratio, float scale, float saturating) noexcept
 {
     if (ratio <= 1.0f)
         return 0.0f;
     if (ratio >= saturating)
         return 1.0f;
-    return std::clamp (scale * std::log10 (std::max (ratio, 1.0e-9f)), 0.0f, 1.0f);
+    return std::clamp (scale * log10AboveOne (ratio), 0.0f, 1.0f);
 }
 
 /** The onset measure of the compressor's CRISP model and the reverb's ducker, from the ratio

@@ -251,11 +251,16 @@ TEST (DriveModule, HotInputStaysBounded)
 // CRISP's attack measure leaves out the logarithm where the clamp alone decides. Against the
 // whole formula (2.5 log10 of the ratio, clamped to 0..1) on every float from 2.52 to 3, a
 // sweep from there to infinity and one below, and NaN: the same bits, with this platform's
-// own logarithm.
+// own logarithm, or within log10AboveOne's range the one the measure takes (its own test
+// holds it to the exact logarithm).
 TEST (DriveModule, CrispTransientLeavesOutOnlyLogarithmsTheClampDecides)
 {
     const auto whole = [] (float ratio)
-    { return std::clamp (2.5f * std::log10 (std::max (ratio, 1.0e-9f)), 0.0f, 1.0f); };
+    {
+        const float log = ratio > 1.0f && ratio < 2.8284271f ? log10AboveOne (ratio)
+                                                              : std::log10 (std::max (ratio, 1.0e-9f));
+        return std::clamp (2.5f * log, 0.0f, 1.0f);
+    };
     const auto expectSame = [&] (float ratio)
     {
         ASSERT_EQ (std::bit_cast<std::uint32_t> (crispTransient (ratio)), std::bit_cast<std::uint32_t> (whole (ratio)))

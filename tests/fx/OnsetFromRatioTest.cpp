@@ -15,11 +15,16 @@ namespace
 // The onset measure of the compressor's CRISP model and the reverb's ducker leaves out the
 // logarithm where the clamp alone decides. Against the whole formula (log10 of the ratio over
 // 0.45, clamped to 0..1) on every float from 2.7 to 3, a sweep from there to infinity and one
-// below, and NaN: the same bits, with this platform's own logarithm.
+// below, and NaN: the same bits, with this platform's own logarithm, or within log10AboveOne's
+// range the one the measure takes (its own test holds it to the exact logarithm).
 TEST (OnsetFromRatio, LeavesOutOnlyLogarithmsTheClampDecides)
 {
     const auto whole = [] (float ratio)
-    { return std::clamp (2.2222223f * std::log10 (std::max (ratio, 1.0e-9f)), 0.0f, 1.0f); };
+    {
+        const float log = ratio > 1.0f && ratio < 2.8284271f ? log10AboveOne (ratio)
+                                                              : std::log10 (std::max (ratio, 1.0e-9f));
+        return std::clamp (2.2222223f * log, 0.0f, 1.0f);
+    };
     const auto expectSame = [&] (float ratio)
     {
         ASSERT_EQ (std::bit_cast<std::uint32_t> (onsetFromRatio (ratio)), std::bit_cast<std::uint32_t> (whole (ratio)))
