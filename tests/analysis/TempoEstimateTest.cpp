@@ -9,7 +9,7 @@
 
 namespace tsr
 {
-namespace
+namespace tempo_estimate_test
 {
 using test::TestSignals;
 
@@ -141,5 +141,5 @@ TEST (TempoEstimate, BadInputHasNoTempo)
     EXPECT_EQ (estimate.confidence, 0.0f);
 }
 
-} // namespace
+} // namespace tempo_estimate_test
 } // namespace tsr

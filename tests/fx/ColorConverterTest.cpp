@@ -12,7 +12,7 @@
 
 namespace tsr::dsp
 {
-namespace
+namespace color_converter_test
 {
 using namespace test::fx;
 
@@ -173,5 +173,5 @@ TEST (ColorConverter, LevelMatchOnlyBoostsAndAtMostBySixDecibels)
     EXPECT_NEAR (std::sqrt (power / expectedPower), 1.0, 0.1);
 }
 
-} // namespace
+} // namespace color_converter_test
 } // namespace tsr::dsp

@@ -11,7 +11,7 @@
 
 namespace tsr::dsp
 {
-namespace
+namespace color_path_test
 {
 using namespace test::fx;
 
@@ -295,5 +295,5 @@ TEST (ColorPath, NoiseDiffersBetweenChannelsAndChains)
     EXPECT_EQ (again.first, first.first) << "a chain's hiss repeats exactly";
 }
 
-} // namespace
+} // namespace color_path_test
 } // namespace tsr::dsp

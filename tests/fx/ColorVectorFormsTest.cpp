@@ -10,7 +10,7 @@
 
 namespace tsr::dsp
 {
-namespace
+namespace color_vector_forms_test
 {
 using namespace test::fx;
 
@@ -95,5 +95,5 @@ TEST (ColorWideForm, EverySettingGivesThePlainFormsBits)
         expectWideFormGivesPlainBits ([] { return std::make_unique<ColorModule> (5); }, rowsOf (c), c.name);
 }
 
-} // namespace
+} // namespace color_vector_forms_test
 } // namespace tsr::dsp

@@ -4,7 +4,7 @@
 
 namespace tsr::dsp
 {
-namespace
+namespace comp_static_curve_test
 {
 using namespace test::fx;
 
@@ -176,5 +176,5 @@ TEST (CompStaticCurve, SteadyReductionAndGainFollowTheModelLaws)
     }
 }
 
-} // namespace
+} // namespace comp_static_curve_test
 } // namespace tsr::dsp

@@ -1,5 +1,6 @@
 #include "engine/dsp/DelayLine.h"
 #include "engine/dsp/LinePairCursor.h"
+#include "support/FloatBits.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,7 @@ namespace tsr::dsp
 {
 namespace
 {
-std::uint32_t bits (float x)
-{
-    return std::bit_cast<std::uint32_t> (x);
-}
+using test::bits;
 
 // The cursor over guarded lines must hear exactly what DelayLine hears: the same samples at
 // the same delays, through the same clamp and interpolation. Two plain lines and two guarded

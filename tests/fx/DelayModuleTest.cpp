@@ -12,7 +12,7 @@
 
 namespace tsr::dsp
 {
-namespace
+namespace delay_module_test
 {
 using namespace test::fx;
 
@@ -275,5 +275,5 @@ TEST (DelayWideForm, EveryModelGivesThePlainFormsBits)
     }
 }
 
-} // namespace
+} // namespace delay_module_test
 } // namespace tsr::dsp

@@ -13,7 +13,7 @@
 
 namespace tsr::dsp
 {
-namespace
+namespace drive_module_test
 {
 using namespace test::fx;
 
@@ -279,5 +279,5 @@ TEST (DriveModule, CrispTransientLeavesOutOnlyLogarithmsTheClampDecides)
     EXPECT_TRUE (std::isnan (crispTransient (std::numeric_limits<float>::quiet_NaN())));
 }
 
-} // namespace
+} // namespace drive_module_test
 } // namespace tsr::dsp

@@ -12,7 +12,7 @@
 
 namespace tsr::dsp
 {
-namespace
+namespace drive_pair_test
 {
 using namespace test::fx;
 
@@ -122,5 +122,5 @@ TEST (DrivePair, EachSideGetsItsOwnBits)
     EXPECT_EQ (share, 1.0);
 }
 
-} // namespace
+} // namespace drive_pair_test
 } // namespace tsr::dsp

@@ -9,7 +9,7 @@
 
 namespace tsr::dsp
 {
-namespace
+namespace drive_stage_test
 {
 using namespace test::fx;
 
@@ -127,5 +127,5 @@ TEST (DriveStage, DriveDistBandLimitFollowsTheDrive)
     EXPECT_NEAR (300000.0 / full, 4755.0, 1.0);
 }
 
-} // namespace
+} // namespace drive_stage_test
 } // namespace tsr::dsp

@@ -13,7 +13,7 @@
 
 namespace tsr::dsp
 {
-namespace
+namespace drive_wide_form_test
 {
 using namespace test::fx;
 
@@ -98,5 +98,5 @@ TEST (DriveFusedForm, EveryModelStaysWithinItsStatedBound)
         EXPECT_LE (difference, bounds[(size_t)model]) << "model " << model;
     }
 }
-} // namespace
+} // namespace drive_wide_form_test
 } // namespace tsr::dsp

@@ -11,7 +11,7 @@
 
 namespace tsr::dsp
 {
-namespace
+namespace eq_module_test
 {
 using namespace test::fx;
 
@@ -223,5 +223,5 @@ TEST (EqFusedForm, EverySettingStaysWithinItsStatedBound)
     EXPECT_LE (difference, 2.0e-6);
 }
 
-} // namespace
+} // namespace eq_module_test
 } // namespace tsr::dsp

@@ -9,7 +9,7 @@
 
 namespace tsr::dsp
 {
-namespace
+namespace exciter_module_test
 {
 using namespace test::fx;
 
@@ -121,12 +121,12 @@ TEST (ExciterModule, HotInputStaysBounded)
     EXPECT_LT (peakOf (out), 3.98f * 8.0f);
 }
 
-} // namespace
+} // namespace exciter_module_test
 } // namespace tsr::dsp
 
 namespace tsr::dsp
 {
-namespace
+namespace exciter_module_test
 {
 // The even curve's antiderivative takes asinh from a table inside |u| <= 12 and from the
 // logarithm beyond. Against the formula worked out in long double it stays within 1e-15 plus
@@ -160,12 +160,12 @@ TEST (ExciterModule, EvenIntegralStaysWithinItsStatedBound)
     EXPECT_FALSE (std::isnan (nan[1]));
     RecordProperty ("worst_share_of_bound", std::to_string (worst));
 }
-} // namespace
+} // namespace exciter_module_test
 } // namespace tsr::dsp
 
 namespace tsr::dsp
 {
-namespace
+namespace exciter_module_test
 {
 using namespace test::fx;
 
@@ -233,5 +233,5 @@ TEST (ExciterFusedForm, EveryColourStaysWithinItsStatedBound)
     std::printf ("exciter: fused within %.3g of the peak\n", difference);
     EXPECT_LE (difference, 2.0e-6);
 }
-} // namespace
+} // namespace exciter_module_test
 } // namespace tsr::dsp

@@ -7,7 +7,7 @@
 /** What the tests that hold a filter's faster form to its old one share: the rate, the
     stretch, the signals and sweeps of their programmes, and fastTanh's rational function in
     double for the exact reference. */
-namespace tsr::dsp::test::bound
+namespace tsr::test::bound
 {
 constexpr double fs4 = 4.0 * 48000.0;
 constexpr int stretch = 16;
@@ -23,9 +23,9 @@ inline float noise (int i, unsigned channel)
     return (float)(x & 0xffffff) / 8388608.0f - 1.0f;
 }
 
-inline Lanes pair (float left, float right)
+inline dsp::Lanes pair (float left, float right)
 {
-    return Lanes{left, right, 0.0f, 0.0f};
+    return dsp::Lanes{left, right, 0.0f, 0.0f};
 }
 
 /** From 16 Hz to the highest cutoff (0.47 × 48 kHz) and back, on a log scale, in `period`. */
@@ -46,4 +46,4 @@ inline double exactTanh (double x)
     return (((a + 378.0) * a + 17325.0) * a + 135135.0) * x /
            (((28.0 * a + 3150.0) * a + 62370.0) * a + 135135.0);
 }
-} // namespace tsr::dsp::test::bound
+} // namespace tsr::test::bound

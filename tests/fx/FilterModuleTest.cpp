@@ -10,7 +10,7 @@
 
 namespace tsr::dsp
 {
-namespace
+namespace filter_module_test
 {
 using namespace test::fx;
 
@@ -274,5 +274,5 @@ TEST (FilterFusedForm, EveryTypeAndModeStaysWithinItsStatedBound)
         }
 }
 
-} // namespace
+} // namespace filter_module_test
 } // namespace tsr::dsp

@@ -11,7 +11,7 @@
 
 namespace tsr::dsp
 {
-namespace
+namespace filter_pair_test
 {
 using namespace test::fx;
 
@@ -80,5 +80,5 @@ TEST (FilterPair, EachSideGetsItsOwnBits)
     }
 }
 
-} // namespace
+} // namespace filter_pair_test
 } // namespace tsr::dsp

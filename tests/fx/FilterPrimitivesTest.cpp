@@ -8,7 +8,7 @@
 
 namespace tsr::dsp
 {
-namespace
+namespace filter_primitives_test
 {
 using test::fx::decibels;
 using test::fx::Signal;
@@ -193,5 +193,5 @@ TEST (DelayLine, ClearEmptiesTheHistory)
     EXPECT_EQ (line.read (10.0f), 0.0f);
 }
 
-} // namespace
+} // namespace filter_primitives_test
 } // namespace tsr::dsp

@@ -2,6 +2,7 @@
 #include "engine/dsp/DelayLine.h"
 #include "engine/dsp/DspMath.h"
 #include "engine/dsp/GuardedDelayLine.h"
+#include "support/FloatBits.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,7 @@ namespace
 {
 // The vector paths promise the scalar results to the bit, so every comparison here is of the
 // bits themselves, the sign of zero included.
-std::uint32_t bitsOf (float x)
-{
-    return std::bit_cast<std::uint32_t> (x);
-}
+using test::bits;
 
 /** Uniform values in [-scale, scale) from a fixed xorshift sequence. */
 struct Noise
@@ -72,7 +70,7 @@ TEST (FloatLanes, RoundLanesRoundsHalvesAwayFromZero)
                                Case{3.0f, 3.0f},
                                Case{-7.0f, -7.0f}};
     for (const auto& c : cases)
-        EXPECT_EQ (bitsOf (roundLanes (splatLanes (c.x))[2]), bitsOf (c.rounded)) << c.x;
+        EXPECT_EQ (bits (roundLanes (splatLanes (c.x))[2]), bits (c.rounded)) << c.x;
 
     Noise noise;
     for (int i = 0; i < 100000; ++i)
@@ -80,7 +78,7 @@ TEST (FloatLanes, RoundLanesRoundsHalvesAwayFromZero)
         const FloatLanes x{noise.next (3000.0f), noise.next (2.0f), noise.next (1.0e6f), noise.next (0.01f)};
         const FloatLanes rounded = roundLanes (x);
         for (int k = 0; k < 4; ++k)
-            ASSERT_EQ (bitsOf (rounded[k]), bitsOf ((float)std::round ((double)x[k]))) << x[k];
+            ASSERT_EQ (bits (rounded[k]), bits ((float)std::round ((double)x[k]))) << x[k];
     }
     EXPECT_TRUE (std::isnan (roundLanes (splatLanes (std::numeric_limits<float>::quiet_NaN()))[0]));
 }
@@ -98,7 +96,7 @@ TEST (FloatLanes, Hermite4LanesIsHermite4OnEveryLane)
             t[k] = 0.5f + noise.next (0.5f);
         const FloatLanes y = hermite4Lanes (p[0], p[1], p[2], p[3], t);
         for (int k = 0; k < 4; ++k)
-            ASSERT_EQ (bitsOf (y[k]), bitsOf (hermite4 (p[0][k], p[1][k], p[2][k], p[3][k], t[k])));
+            ASSERT_EQ (bits (y[k]), bits (hermite4 (p[0][k], p[1][k], p[2][k], p[3][k], t[k])));
     }
 }
 
@@ -135,8 +133,8 @@ TEST (FloatLanes, GuardedLineRunsHoldTheWrappedHistory)
         {
             const float* run = guarded.from (plain.writeIndex + start);
             for (int k = 0; k <= guard; ++k)
-                ASSERT_EQ (bitsOf (run[k]),
-                           bitsOf (plain.buffer[(size_t)((plain.writeIndex + start + k) & plain.mask)]))
+                ASSERT_EQ (bits (run[k]),
+                           bits (plain.buffer[(size_t)((plain.writeIndex + start + k) & plain.mask)]))
                     << "round " << round << ", start " << start << ", sample " << k;
         }
     }

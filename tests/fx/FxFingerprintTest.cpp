@@ -13,7 +13,7 @@
 
 namespace tsr::dsp
 {
-namespace
+namespace fx_fingerprint_test
 {
 using namespace test::fx;
 
@@ -262,5 +262,5 @@ TEST (FxFingerprint, EveryModuleAndModelSoundsAsBefore)
         });
 }
 
-} // namespace
+} // namespace fx_fingerprint_test
 } // namespace tsr::dsp

@@ -13,7 +13,7 @@
 
 namespace tsr::dsp
 {
-namespace
+namespace lofi_module_test
 {
 using namespace test::fx;
 
@@ -233,5 +233,5 @@ TEST (LofiFusedForm, EverySettingStaysWithinItsStatedBound)
         }
 }
 
-} // namespace
+} // namespace lofi_module_test
 } // namespace tsr::dsp

@@ -7,7 +7,7 @@
 
 namespace tsr::dsp
 {
-namespace
+namespace oversampled_aliasing_test
 {
 using namespace test::fx;
 
@@ -70,5 +70,5 @@ TEST (OversampledAliasing, FoldedHarmonicsStayFarBelowTheTone)
                -44.0);
 }
 
-} // namespace
+} // namespace oversampled_aliasing_test
 } // namespace tsr::dsp

@@ -1,4 +1,5 @@
 #include "engine/dsp/PairLanes.h"
+#include "support/FloatBits.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 
 namespace tsr::dsp
 {
-namespace
+namespace pair_lanes_test
 {
 
 // The delay, colour, chorus, lo-fi, compressor and filter modules run their two channels on
@@ -25,10 +26,7 @@ constexpr std::array awkward{0.0f,  -0.0f, 1.0e-40f, -1.0e-40f, 0.25f, -0.7f,  1
                              1.5f,  -2.0f, 4.969f,   4.97f,     4.971f, -4.97f, -4.971f, 30.0f, -1.0e6f,
                              inf,   -inf,  nan};
 
-std::uint32_t bits (float x)
-{
-    return std::bit_cast<std::uint32_t> (x);
-}
+using test::bits;
 
 /** Both lanes against the one-channel results, bit for bit. */
 void expectLanes (Lanes lanes, float left, float right)
@@ -151,5 +149,5 @@ TEST (PairLanes, SvfPairTicksAsTwoSvfs)
     }
 }
 
-} // namespace
+} // namespace pair_lanes_test
 } // namespace tsr::dsp

@@ -6,7 +6,7 @@
 
 namespace tsr::dsp
 {
-namespace
+namespace reverb_module_test
 {
 using namespace test::fx;
 
@@ -162,5 +162,5 @@ TEST_F (ReverbFixture, AttackDucksTheTail)
     }
 }
 
-} // namespace
+} // namespace reverb_module_test
 } // namespace tsr::dsp

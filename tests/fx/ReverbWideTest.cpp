@@ -3,6 +3,7 @@
 #include "engine/dsp/ReverbModule.h"
 #include "engine/dsp/ReverbTank.h"
 #include "engine/dsp/WideVectors.h"
+#include "support/FloatBits.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,7 @@ namespace
 {
 using namespace test::fx;
 
-std::uint32_t bits (float x)
-{
-    return std::bit_cast<std::uint32_t> (x);
-}
+using test::bits;
 
 /** Noise bursts between stretches of silence, of widely spread magnitudes. */
 std::vector<float> bursts (int frames, std::uint32_t seed)

@@ -1,4 +1,5 @@
 #include "engine/dsp/DspMath.h"
+#include "support/FloatBits.h"
 
 #include <gtest/gtest.h>
 
@@ -29,10 +30,7 @@ float exactRound (float x)
     return std::copysign ((float)(std::int64_t)shifted, x);
 }
 
-std::uint32_t bits (float x)
-{
-    return std::bit_cast<std::uint32_t> (x);
-}
+using test::bits;
 
 void expectExact (float x)
 {

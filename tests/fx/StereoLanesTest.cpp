@@ -1,4 +1,5 @@
 #include "engine/dsp/StereoLanes.h"
+#include "support/FloatBits.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +15,8 @@ namespace tsr::dsp
 namespace
 {
 // The two-channel forms must give each channel exactly what the one-channel primitives give it,
-// so they are held to the bit: compared as raw patterns, which also tells -0 from 0 and keeps
-// NaN equal to NaN.
-std::uint64_t bits (double x)
-{
-    return std::bit_cast<std::uint64_t> (x);
-}
-std::uint32_t bits (float x)
-{
-    return std::bit_cast<std::uint32_t> (x);
-}
+// so they are held to the bit.
+using test::bits;
 
 /** A signal that visits both sides of every curve, the table's edges and beyond, and holds
     still now and then (a step of exactly zero and steps under the quotient's threshold). */

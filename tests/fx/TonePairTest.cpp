@@ -20,7 +20,7 @@
 // between rows, and the cases that decline.
 namespace tsr::test::fx
 {
-namespace
+namespace tone_pair_test
 {
 using Rows = std::vector<ParamRow>;
 
@@ -61,7 +61,6 @@ ParamRow colour (std::initializer_list<std::pair<std::string_view, float>> setti
         row.set (id, value);
     return row;
 }
-} // namespace
 
 TEST (ColorPair, EachSideGetsItsOwnBits)
 {
@@ -211,4 +210,5 @@ TEST (CompPair, EachSideGetsItsOwnBits)
     expectPairCases ([] { return std::make_unique<dsp::CompModule>(); }, cases);
 }
 
+} // namespace tone_pair_test
 } // namespace tsr::test::fx

@@ -11,7 +11,7 @@
 
 namespace tsr::dsp
 {
-namespace
+namespace transistor_ladder_test
 {
 using namespace test::bound;
 
@@ -211,5 +211,5 @@ TEST (TransistorLadder, SilenceStaysSilent)
         ASSERT_EQ (out.parallel[i], 0.0f) << i;
 }
 
-} // namespace
+} // namespace transistor_ladder_test
 } // namespace tsr::dsp

@@ -1,5 +1,6 @@
 #include "engine/dsp/AntiAliasedCurve.h"
 #include "engine/dsp/WideLogCosh.h"
+#include "support/FloatBits.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,7 @@ namespace tsr::dsp
 {
 namespace
 {
-std::uint64_t bits (double x)
-{
-    return std::bit_cast<std::uint64_t> (x);
-}
+using test::bits;
 
 /** Every piece's ends and middle on both sides, the table's edge and beyond, zeros of both
     signs, infinities and NaN. */

@@ -7,7 +7,7 @@
 
 namespace tsr
 {
-namespace
+namespace pad_notes_test
 {
 
 struct NoteCase
@@ -86,5 +86,5 @@ TEST (PadNotes, ResetRestoresNotesAndOptions)
     EXPECT_FALSE (mapping.isLearning());
 }
 
-} // namespace
+} // namespace pad_notes_test
 } // namespace tsr

@@ -11,7 +11,7 @@
 
 namespace tsr
 {
-namespace
+namespace pad_table_test
 {
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 
@@ -516,5 +516,5 @@ TEST (PadTable, AudioThreadReadsRowsWithoutAllocatingOrLocking)
     EXPECT_EQ (table.param (5, 0), 3.0f);
 }
 
-} // namespace
+} // namespace pad_table_test
 } // namespace tsr

@@ -20,7 +20,7 @@
 
 namespace tsr::platform
 {
-namespace
+namespace worker_pool_stop_threading_test
 {
 // Only a bound against a pool that never gets there, not a wait for an outcome.
 constexpr int deadlineMs = 30000;
@@ -140,5 +140,5 @@ TEST (WorkerPoolStopThreading, EveryJobRunsOnceOrIsDroppedWhenStoppedPartWay)
     EXPECT_EQ (captured.use_count(), 1);
 }
 
-} // namespace
+} // namespace worker_pool_stop_threading_test
 } // namespace tsr::platform

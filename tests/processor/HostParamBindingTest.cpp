@@ -15,7 +15,7 @@
 #include <array>
 #include <functional>
 
-namespace
+namespace host_param_binding_test
 {
 
 using tsr::TSRProcessor;
@@ -86,4 +86,4 @@ TEST (HostParamBinding, ActsInTheBlockOfItsControllerAndReachesTheHostLater)
     }
 }
 
-} // namespace
+} // namespace host_param_binding_test

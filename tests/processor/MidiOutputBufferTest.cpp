@@ -10,7 +10,7 @@
 #include <array>
 #include <vector>
 
-namespace
+namespace midi_output_buffer_test
 {
 
 using tsr::TSRProcessor;
@@ -88,4 +88,4 @@ TEST (MidiOutputBuffer, SendingMidiNeverGrowsTheHostsBufferOnTheAudioThread)
     }
 }
 
-} // namespace
+} // namespace midi_output_buffer_test

@@ -11,7 +11,7 @@
 
 namespace tsr
 {
-namespace
+namespace project_jobs_test
 {
 using test::pumpMessagesUntil;
 using test::RiffWave;
@@ -211,5 +211,5 @@ TEST_F (ProjectJobsTest, ClosingTheProcessorDuringAJobIsSafe)
     EXPECT_EQ (root.file ("Documents/ovrix Tessara/Renders").findChildFiles (juce::File::findFiles, false).size(), 0);
 }
 
-} // namespace
+} // namespace project_jobs_test
 } // namespace tsr

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace restore_silences_test
 {
 
 using tsr::TSRProcessor;
@@ -60,4 +60,4 @@ TEST (StateRestore, SilencesWhatSoundsBeforeTheNewProjectTakesOver)
     tsr::test::pumpMessages();
 }
 
-} // namespace
+} // namespace restore_silences_test

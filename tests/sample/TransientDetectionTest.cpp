@@ -10,7 +10,7 @@
 
 namespace tsr
 {
-namespace
+namespace transient_detection_test
 {
 using test::TestSignals;
 
@@ -242,5 +242,5 @@ TEST (TransientDetection, SnapsToTheNearestTransientInReach)
         EXPECT_EQ (snapToTransients (c.positions, c.transients, c.tolerance), c.expected) << c.tolerance;
 }
 
-} // namespace
+} // namespace transient_detection_test
 } // namespace tsr

@@ -12,7 +12,7 @@
 
 namespace tsr
 {
-namespace
+namespace update_end_to_end_test
 {
 constexpr const char* notValid = "Could not check for updates (the update information is not valid).";
 constexpr const char* rightNow = "Could not check for updates right now. Try again later.";
@@ -389,5 +389,5 @@ TEST_F (UpdateEndToEnd, DestroyingTheManagerDuringASlowDownloadStopsTheJob)
     EXPECT_FALSE (downloadFolder().getChildFile ("TessaraSetup.exe").exists());
 }
 
-} // namespace
+} // namespace update_end_to_end_test
 } // namespace tsr

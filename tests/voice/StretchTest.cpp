@@ -4,7 +4,7 @@
 
 namespace tsr
 {
-namespace
+namespace stretch_test
 {
 using namespace test::voice;
 
@@ -237,5 +237,5 @@ TEST (Stretch, ReadHeadAtTheEndFadesTheGrainsAndEndsTheVoice)
     }
 }
 
-} // namespace
+} // namespace stretch_test
 } // namespace tsr

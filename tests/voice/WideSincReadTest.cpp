@@ -2,6 +2,7 @@
 
 #include "engine/dsp/SincTables.h"
 #include "engine/dsp/WideVectors.h"
+#include "support/FloatBits.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,7 @@ namespace
 {
 using dsp::SincTables;
 
-std::uint32_t bits (float x)
-{
-    return std::bit_cast<std::uint32_t> (x);
-}
+using test::bits;
 
 /** Noise of widely spread magnitudes, so that any change of rounding shows in the result. */
 std::vector<float> noise (int frames, std::uint32_t seed)

@@ -7,7 +7,7 @@
 
 #include <array>
 
-namespace
+namespace sample_slot_menu_test
 {
 using tsr::test::MenuItems;
 namespace Ids = tsr::ui::SlotMenuIds;
@@ -154,4 +154,4 @@ TEST_F (SampleSlotMenu, Renames)
                juce::String ("SAMPLE A09 changed while the menu was open: nothing done."));
 }
 
-} // namespace
+} // namespace sample_slot_menu_test

@@ -6,7 +6,7 @@
 
 #include <array>
 
-namespace
+namespace slice_strip_test
 {
 using tsr::test::SliceFixture;
 using Strip = tsr::ui::SampleEditor::SliceStrip;
@@ -144,4 +144,4 @@ TEST_F (SliceStripTest, PadLabelsComeFromTheRefresh)
     EXPECT_EQ (editor->getSlicePadLabels(), (std::map<int, juce::String>{{1, "A01 B03"}}));
 }
 
-} // namespace
+} // namespace slice_strip_test

@@ -5,7 +5,7 @@
 
 #include <array>
 
-namespace
+namespace transport_duties_test
 {
 constexpr int rootParam = 27;
 
@@ -155,4 +155,4 @@ TEST_F (TransportDutiesTest, PolyCapMidiOutAndSelectOnHitFollow)
     EXPECT_FALSE (editor->getPadGrid().selectOnHit);
 }
 
-} // namespace
+} // namespace transport_duties_test

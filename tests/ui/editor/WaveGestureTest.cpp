@@ -7,7 +7,7 @@
 
 #include <array>
 
-namespace
+namespace wave_gesture_test
 {
 using tsr::test::leftButton;
 using tsr::test::rightButton;
@@ -301,4 +301,4 @@ TEST_F (WaveGestureTest, RightClicks)
     editor.reset();
     menuResult (5); // the editor is gone: nothing
 }
-} // namespace
+} // namespace wave_gesture_test

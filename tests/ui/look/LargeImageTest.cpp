@@ -7,7 +7,7 @@
 
 #include <array>
 
-namespace
+namespace large_image_test
 {
 using tsr::ui::makeLargeImage;
 
@@ -59,4 +59,4 @@ TEST (LargeImageTest, StartsClearAndDrawsAsJuceImagesDo)
     }
 }
 
-} // namespace
+} // namespace large_image_test

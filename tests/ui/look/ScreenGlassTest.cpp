@@ -7,7 +7,7 @@
 
 #include <array>
 
-namespace
+namespace screen_glass_test
 {
 using namespace tsr::ui;
 
@@ -83,4 +83,4 @@ TEST_F (ScreenGlassTest, CacheIsRebuiltOnlyWhenSizeScaleOrThemeChange)
     EXPECT_EQ (finer.getWidth(), 303);
 }
 
-} // namespace
+} // namespace screen_glass_test

@@ -12,7 +12,7 @@
 
 #include <array>
 
-namespace
+namespace shared_relief_test
 {
 using namespace tsr::ui;
 
@@ -134,4 +134,4 @@ TEST (SharedReliefTest, APictureOfASizeLeftBehindIsLetGo)
     EXPECT_TRUE (tsr::test::sameBytes (overlay.grainImage(), GrainOverlay::makeGrain (120, 50)));
 }
 
-} // namespace
+} // namespace shared_relief_test

@@ -7,7 +7,7 @@
 
 #include <array>
 
-namespace
+namespace soft_shadow_under_face_test
 {
 using namespace tsr::ui;
 
@@ -57,4 +57,4 @@ TEST (SoftShadowUnderFaceTest, GivesThePictureOfTheWholeShadowUnderTheFace)
     }
 }
 
-} // namespace
+} // namespace soft_shadow_under_face_test
