@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace png_file_test
 {
 using tsr::ui::writePngQuickly;
 
@@ -83,4 +83,4 @@ TEST (PngFileTest, ARefusedWriteIsAFailure)
     EXPECT_FALSE (writePngQuickly (juce::Image(), nothing));
 }
 
-} // namespace
+} // namespace png_file_test
