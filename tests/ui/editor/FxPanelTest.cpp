@@ -36,7 +36,9 @@ TEST_F (FxPage, ModulesShowTheirControlsInOneOrTwoRows)
             tops.insert (control->getY());
         EXPECT_EQ ((int)tops.size(), c.rows) << "module " << c.module;
         if (c.rows == 2) // 5 over 4
+        {
             EXPECT_NE (controls[4]->getY(), controls[5]->getY());
+        }
     }
 }
 

@@ -66,7 +66,9 @@ TEST_F (PadPage, WideRowCapsItsScale)
         const auto& last = row.groupBounds (row.numGroups() - 1);
         EXPECT_LT (last.getRight(), row.getWidth()) << "row " << c.row + 1;
         if (c.usedWidth > 0)
+        {
             EXPECT_EQ (last.getRight(), c.usedWidth);
+        }
         EXPECT_EQ (row.controlsOf (0)[0]->getWidth(), c.firstControlWidth)
             << "row " << c.row + 1;
     }

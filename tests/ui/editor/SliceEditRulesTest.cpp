@@ -35,7 +35,9 @@ TEST (SliceEditRulesTest, SourceBpmTexts)
         const auto bpm = parseSourceBpm (c.text);
         EXPECT_EQ (bpm.has_value(), c.accepted) << c.text;
         if (bpm.has_value())
+        {
             EXPECT_DOUBLE_EQ (*bpm, c.bpm) << c.text;
+        }
     }
 }
 
@@ -81,7 +83,9 @@ TEST (SliceEditRulesTest, GridLineThresholds)
         const auto lines = sliceGridLines (0, c.step, c.visibleStart, c.visibleEnd, c.perPixel);
         EXPECT_EQ (lines.size(), c.lines) << c.step << " " << c.perPixel;
         if (!lines.empty())
+        {
             EXPECT_EQ (lines.front(), c.first) << c.step;
+        }
     }
     // From the range start, lines before frame 0 left out.
     const auto offset = sliceGridLines (150, 100.0, 0.0, 400.0, 1.0);

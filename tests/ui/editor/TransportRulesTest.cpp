@@ -121,7 +121,9 @@ TEST (InstrumentOctaveTest, RangeKeepsEveryKeyInsideTheMidiNotes)
         // 127, unless the root itself already lies above 112 (the octave never rises above 0).
         EXPECT_GE (c.root + 12 * lowest, 0) << c.root;
         if (c.root <= 112)
+        {
             EXPECT_LE (c.root + 15 + 12 * highest, 127) << c.root;
+        }
     }
 }
 
