@@ -70,7 +70,7 @@ std::unique_ptr<juce::Component> padFaces()
     // Third: flagged, HIT NEXT, PICK, drop target. Top: own colour lit, long name, two loaded.
     p.padLoader.beginPadLoad (1);
     shown->loadPad (2, "Kick 808");
-    for (const auto [pad, state] :
+    for (const auto& [pad, state] :
          {std::pair{3, LoadState::fileMissing}, std::pair{4, LoadState::loadFailed}})
     {
         const juce::ScopedLock lock (p.padTable.getLock());
@@ -87,7 +87,7 @@ std::unique_ptr<juce::Component> padFaces()
         const juce::ScopedLock lock (p.padTable.getLock());
         p.padTable.pad (12).colour = 0xff40d0a0;
     }
-    for (const auto [name, value] : {std::pair{"voicemode", 1.0f}, std::pair{"choke", 2.0f},
+    for (const auto& [name, value] : {std::pair{"voicemode", 1.0f}, std::pair{"choke", 2.0f},
                                      std::pair{"loopmode", 1.0f}, std::pair{"reverse", 1.0f}})
         for (int i = 0; i < numPadParams; ++i)
             if (juce::String (padParamTable[(size_t)i].id) == name)
