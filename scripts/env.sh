@@ -51,3 +51,14 @@ configure_and_build() {
     phase "$prefix configure" cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
     phase "$prefix build" cmake --build "$build_dir" -j "$jobs"
 }
+
+# print_reruns DIR: the tests that the programs running all their tests in one process ran
+# once more alone (cmake/gtest-batch.py), named even when they passed then.
+print_reruns() {
+    local log
+    for log in "$1"/*.reruns; do
+        [ -f "$log" ] || continue
+        echo "Run again alone, from $(basename "$log" .reruns):"
+        sed 's/^/    /' "$log"
+    done
+}

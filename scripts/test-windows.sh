@@ -17,13 +17,9 @@ rm -rf "$wine_prefix" "$wine_prefix-standalone"
 phase "windows wine prefix" bash "$root/cmake/wine-run.sh" "$wine_prefix"
 
 # Each test program runs all its tests in one wine process; a test that failed there runs
-# once more alone (cmake/wine-gtest.py). Those second runs are named here, even when they pass.
+# once more alone (cmake/gtest-batch.py). Those second runs are named here, even when they pass.
 rm -f "$build_dir"/tests/*.reruns
 status=0
 phase "windows test" ctest --test-dir "$build_dir" -j "$jobs" --timeout "$test_timeout" --output-on-failure "$@" || status=$?
-for log in "$build_dir"/tests/*.reruns; do
-    [ -f "$log" ] || continue
-    echo "Run again alone, from $(basename "$log" .reruns):"
-    sed 's/^/    /' "$log"
-done
+print_reruns "$build_dir/tests"
 exit "$status"

@@ -1,7 +1,9 @@
-# The test programs of the Windows cross-build run under wine (cmake/wine-gtest.py). Every
-# test of a program runs in one wine process, because starting wine is slow and, on a loaded
-# machine, now and then fails before the program prints anything; CTest still lists each
-# test by name, with the same names as the Linux build.
+# Test programs that run all their tests in one process (cmake/gtest-batch.py): the Windows
+# cross-build's under wine, because starting wine is slow and, on a loaded machine, now and
+# then fails before the program prints anything; the AddressSanitizer build's, because each
+# process there spends longer starting (shadow memory, fonts, the look) than most editor tests
+# take. CTest still lists each test by name, with the same names as the Linux build, whose
+# tests each run in a process of their own.
 #
 # For a program tsr_<layer>_tests CTest gets:
 #   tsr_<layer>_tests     runs all its tests once and keeps the XML report (the fixture);
@@ -13,12 +15,21 @@
 # of the run, so it may run in SHARDS parts side by side: tsr_<layer>_tests.1 .. .N, each
 # running every N-th test (GoogleTest's sharding) with a report of its own; each test reads
 # its result from all of them.
+#
+# tsr_add_batched_tests(TARGET LABEL SHARDS [DISPLAY] [RUNNER OPTIONS...]): the options go to
+# gtest-batch.py (--wine PREFIX, --strict-exit). DISPLAY runs the program with an X display,
+# and each of its runs asks CTest for one of the pool's (tests/ui/display-pool.py).
 
-set(TSR_WINE_PREFIX "${CMAKE_BINARY_DIR}/wine-prefix")
-set(TSR_WINE_GTEST_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/wine-gtest.py")
+set(TSR_BATCH_GTEST_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/gtest-batch.py")
 
-function(tsr_add_wine_tests target label shards)
-    set(runner /usr/bin/python3 "${TSR_WINE_GTEST_SCRIPT}" "${TSR_WINE_PREFIX}")
+function(tsr_add_batched_tests target label shards)
+    cmake_parse_arguments(ARG "DISPLAY" "" "" ${ARGN})
+    set(runner /usr/bin/python3 "${TSR_BATCH_GTEST_SCRIPT}" ${ARG_UNPARSED_ARGUMENTS})
+    set(resources)
+    if(ARG_DISPLAY)
+        list(APPEND runner --display)
+        set(resources RESOURCE_GROUPS display:1)
+    endif()
     if(shards GREATER 1)
         set(reports "")
         math(EXPR last "${shards} - 1")
@@ -28,18 +39,20 @@ function(tsr_add_wine_tests target label shards)
             list(APPEND reports "${report}")
             add_test(NAME ${target}.${number} COMMAND ${runner} "${report}" $<TARGET_FILE:${target}>)
             set_tests_properties(${target}.${number} PROPERTIES LABELS ${label} FIXTURES_SETUP ${target}
-                ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+                ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}" ${resources})
         endforeach()
         # The runner takes the reports as one argument, separated as a search path is.
         string(REPLACE ";" ":" report "${reports}")
     else()
         set(report "${CMAKE_CURRENT_BINARY_DIR}/${target}.xml")
         add_test(NAME ${target} COMMAND ${runner} "${report}" $<TARGET_FILE:${target}>)
-        set_tests_properties(${target} PROPERTIES LABELS ${label} FIXTURES_SETUP ${target})
+        set_tests_properties(${target} PROPERTIES LABELS ${label} FIXTURES_SETUP ${target} ${resources})
     endif()
     list(APPEND runner "${report}")
 
-    # The discovered tests start the program through the runner instead of wine itself.
+    # The discovered tests start the program through the runner instead of directly. They ask
+    # for no display: one runs the program only when it failed in the whole run, and then
+    # with-display.py finds a display of its own.
     set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${runner})
     gtest_discover_tests(${target}
         PROPERTIES LABELS ${label} FIXTURES_REQUIRED ${target}

@@ -1,23 +1,33 @@
 #!/usr/bin/python3
-"""Runs a GoogleTest program of the Windows cross-build under wine: CTest's emulator for the
-test programs (tests/CMakeLists.txt, tsr_add_wine_tests).
+"""Runs every test of a GoogleTest program in one process and lets CTest still see each test
+by name: CTest's emulator for the test programs of the Windows cross-build under wine and of
+the AddressSanitizer build (tests/CMakeLists.txt, tsr_add_batched_tests).
 
-Starting a wine process is the slow step, and on a loaded machine the fragile one: now and
-then a program dies before it prints anything. So every test of a program runs in one wine
-process, and CTest still sees each test by name:
+Under wine, starting a process is the slow step, and on a loaded machine the fragile one: now
+and then a program dies before it prints anything. Under AddressSanitizer every process maps
+and fills its shadow memory and builds the editor's fonts and look anew, which took far longer
+than most of the editor's tests themselves.
 
-  wine-gtest.py PREFIX REPORT PROGRAM
+  gtest-batch.py [OPTIONS] REPORT PROGRAM
       runs every test of PROGRAM once and keeps GoogleTest's XML report in REPORT. Every test
       of the program requires this run as its fixture, so it passes whenever it could run.
-  wine-gtest.py PREFIX REPORT PROGRAM --gtest_list_tests
-      lists the tests for CTest's discovery, asked a second time when wine fails to start.
-  wine-gtest.py PREFIX REPORT PROGRAM --gtest_filter=SUITE.NAME [ARGS...]
+  gtest-batch.py [OPTIONS] REPORT PROGRAM --gtest_list_tests
+      lists the tests for CTest's discovery, asked a second time when the program fails to start.
+  gtest-batch.py [OPTIONS] REPORT PROGRAM --gtest_filter=SUITE.NAME [ARGS...]
       one test as CTest runs it: its result comes from REPORT. A test that failed there, or
       that REPORT lacks (the program ended early, or its run was left out), runs once more
       alone, and that run decides. Every such second run is named in REPORT's rerun log
-      (REPORT with .reruns in place of .xml), which scripts/test-windows.sh prints.
+      (REPORT with .reruns in place of .xml), which the test scripts print.
 
-PREFIX is the wine prefix that cmake/wine-run.sh runs the programs in.
+OPTIONS:
+  --wine PREFIX   run the program under wine, in the prefix cmake/wine-run.sh keeps there.
+  --display       run the program with an X display (tests/ui/with-display.py): the one CTest
+                  handed the test, else DISPLAY, else a private Xvfb.
+  --strict-exit   the run of every test fails when the program ends with a code other than
+                  GoogleTest's own (0, or 1 for a failed test) after writing its report: the
+                  code LeakSanitizer ends a process with when memory leaked, or a crash on the
+                  way out. Without it (under wine) such an ending passes, since every test's
+                  result is in the report.
 
 A long program runs in shards side by side (GoogleTest's GTEST_TOTAL_SHARDS and
 GTEST_SHARD_INDEX, set by CTest on each shard's run), each keeping a report of its own. A test
@@ -30,17 +40,31 @@ import subprocess
 import sys
 import xml.etree.ElementTree as ElementTree
 
-WINE_RUN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "wine-run.sh")
+HERE = os.path.dirname(os.path.abspath(__file__))
+WINE_RUN = os.path.join(HERE, "wine-run.sh")
+WITH_DISPLAY = os.path.join(HERE, "..", "tests", "ui", "with-display.py")
 
 
-def wine(prefix, program, args, capture=False):
-    return subprocess.run(["bash", WINE_RUN, prefix, program, *args],
-                          stdout=subprocess.PIPE if capture else None, text=True)
+class Launcher:
+    """How the program is started: under wine in a prefix, with a display, or as it is."""
 
+    def __init__(self, wine_prefix=None, display=False, strict_exit=False):
+        self.wine_prefix = wine_prefix
+        self.display = display
+        self.strict_exit = strict_exit
 
-def windows_path(path):
-    # Wine shows the Linux root as drive Z:.
-    return "Z:" + os.path.abspath(path)
+    def run(self, program, args, capture=False):
+        if self.wine_prefix is not None:
+            command = ["bash", WINE_RUN, self.wine_prefix, program, *args]
+        elif self.display:
+            command = ["/usr/bin/python3", WITH_DISPLAY, program, *args]
+        else:
+            command = [program, *args]
+        return subprocess.run(command, stdout=subprocess.PIPE if capture else None, text=True)
+
+    def path(self, path):
+        # Wine shows the Linux root as drive Z:.
+        return "Z:" + os.path.abspath(path) if self.wine_prefix is not None else os.path.abspath(path)
 
 
 def rerun_log(report):
@@ -77,26 +101,31 @@ def read_report(report, program):
     return cases
 
 
-def run_all(prefix, report, program):
+def run_all(launcher, report, program):
     remove(report)
     remove(rerun_log(report))
     if not os.path.isfile(program):
         # Nothing can run, and nothing may pass for having run.
         print(f"{program} does not exist: build it first.")
         return 1
-    code = wine(prefix, program, ["--gtest_output=xml:" + windows_path(report)]).returncode
+    code = launcher.run(program, ["--gtest_output=xml:" + launcher.path(report)]).returncode
     name = os.path.basename(program)
     if read_report(report, program) is None:
         note_rerun(report, f"{name} ended (exit code {code}) before it wrote its report: "
                            "each of its tests runs alone")
         print(f"{name} ended (exit code {code}) before it wrote its report; "
               "each of its tests will run alone.")
+    elif launcher.strict_exit and code not in (0, 1):
+        # The report is whole, so the tests' results stand; what went wrong came after them
+        # (LeakSanitizer's list of leaks is in the output above).
+        print(f"{name} wrote its report, then ended with exit code {code}.")
+        return 1
     return 0
 
 
-def list_tests(prefix, program, args):
+def list_tests(launcher, program, args):
     for attempt in (1, 2):
-        result = wine(prefix, program, args, capture=True)
+        result = launcher.run(program, args, capture=True)
         if result.returncode == 0 and result.stdout.strip():
             sys.stdout.write(result.stdout)
             return 0
@@ -111,7 +140,7 @@ def case_failures(case):
             for failure in case.iter("failure")]
 
 
-def run_one(prefix, report, program, test, args):
+def run_one(launcher, report, program, test, args):
     cases = read_report(report, program)
     case = cases.get(test) if cases is not None else None
     source = f"the run of every test in {os.path.basename(program)}"
@@ -133,40 +162,52 @@ def run_one(prefix, report, program, test, args):
             print(failure)
         print(f"[  FAILED  ] {test} ({milliseconds} ms), in {source}")
         why = "failed"
-        # The first failure, on one line, tells a wine hiccup from a test that depends on
-        # what the tests before it left behind.
+        # The first failure, on one line, tells a hiccup of wine or of the machine from a
+        # test that depends on what the tests before it left behind.
         first = " ".join(failures[0].split())
         detail = f" First failure there: {first[:300]}"
     elif cases is None:
         # The program's run left no report; run_all has said so in the rerun log.
         print(f"No report of {source}: {test} runs alone.")
-        return wine(prefix, program, args).returncode
+        return launcher.run(program, args).returncode
     else:
         why = "has no result"
         detail = ""
         print(f"{test} has no result in {source}.")
 
     print(f"Running {test} once more, alone.", flush=True)
-    code = wine(prefix, program, args).returncode
+    code = launcher.run(program, args).returncode
     verdict = "passed" if code == 0 else f"failed again (exit code {code})"
     note_rerun(report, f"{test} {why} in {source}; alone it {verdict}.{detail}")
     return code
 
 
 def main(argv):
-    if len(argv) < 4:
+    launcher = Launcher()
+    rest = argv[1:]
+    while rest and rest[0] in ("--wine", "--display", "--strict-exit"):
+        option = rest.pop(0)
+        if option == "--wine":
+            if not rest:
+                break
+            launcher.wine_prefix = rest.pop(0)
+        elif option == "--display":
+            launcher.display = True
+        else:
+            launcher.strict_exit = True
+    if len(rest) < 2:
         print(__doc__, file=sys.stderr)
         return 2
-    prefix, report, program, args = argv[1], argv[2], argv[3], argv[4:]
+    report, program, args = rest[0], rest[1], rest[2:]
     if not args:
-        return run_all(prefix, report, program)
+        return run_all(launcher, report, program)
     if "--gtest_list_tests" in args:
-        return list_tests(prefix, program, args)
+        return list_tests(launcher, program, args)
     filters = [arg.split("=", 1)[1] for arg in args if arg.startswith("--gtest_filter=")]
     if len(filters) != 1:
-        print(f"wine-gtest.py: expected one --gtest_filter among {args}", file=sys.stderr)
+        print(f"gtest-batch.py: expected one --gtest_filter among {args}", file=sys.stderr)
         return 2
-    return run_one(prefix, report, program, filters[0], args)
+    return run_one(launcher, report, program, filters[0], args)
 
 
 if __name__ == "__main__":
