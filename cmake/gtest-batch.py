@@ -35,10 +35,13 @@ then reads its result from the reports of all shards: REPORT names them all, sep
 os.pathsep (":"), and the rerun log is the first one's.
 """
 
+import json
 import os
-import subprocess
 import sys
-import xml.etree.ElementTree as ElementTree
+
+# subprocess and the XML parser are imported where they are needed: a test that passed in the
+# run of every test only reads the short list of results, and CTest starts this script once
+# for every test.
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 WINE_RUN = os.path.join(HERE, "wine-run.sh")
@@ -54,6 +57,8 @@ class Launcher:
         self.strict_exit = strict_exit
 
     def run(self, program, args, capture=False):
+        import subprocess
+
         if self.wine_prefix is not None:
             command = ["bash", WINE_RUN, self.wine_prefix, program, *args]
         elif self.display:
@@ -88,6 +93,8 @@ def read_report(report, program):
     """The test cases of REPORT (of every shard's report it names) by full name, or None when
     there is no report of PROGRAM's current build (an earlier build's report, or a cut one,
     says nothing of this one)."""
+    import xml.etree.ElementTree as ElementTree
+
     cases = None
     for path in report.split(os.pathsep):
         try:
@@ -101,8 +108,56 @@ def read_report(report, program):
     return cases
 
 
+def results_path(report):
+    return os.path.splitext(report)[0] + ".results"
+
+
+def case_result(case):
+    """[outcome, milliseconds, skip message] of a test case in a report."""
+    milliseconds = round(float(case.get("time", "0")) * 1000)
+    if case.get("status") != "run" or case_failures(case):
+        return ["failed", milliseconds, ""]
+    skipped = case.find("skipped")
+    if skipped is not None or case.get("result") == "skipped":
+        return ["skipped", milliseconds, (skipped.get("message", "") if skipped is not None else "").strip()]
+    return ["passed", milliseconds, ""]
+
+
+def write_results(report, cases):
+    """The outcome of every test of REPORT, in a file far quicker to read than the report."""
+    with open(results_path(report) + ".part", "w") as out:
+        json.dump({name: case_result(case) for name, case in cases.items()}, out)
+    os.replace(results_path(report) + ".part", results_path(report))
+
+
+def read_results(report, program):
+    """The outcomes of every shard's tests from their results files, or None when one of them,
+    or the report it was made from, is missing or older than PROGRAM."""
+    results = {}
+    for path in report.split(os.pathsep):
+        try:
+            built = os.path.getmtime(program)
+            if os.path.getmtime(path) < built or os.path.getmtime(results_path(path)) < built:
+                return None
+            with open(results_path(path)) as source:
+                results.update(json.load(source))
+        except (OSError, ValueError):
+            return None
+    return results
+
+
+def print_result(test, outcome, milliseconds, message, source):
+    print(f"[ RUN      ] {test}")
+    if outcome == "skipped":
+        print(message)
+        print(f"[  SKIPPED ] {test} ({milliseconds} ms), in {source}")
+    else:
+        print(f"[       OK ] {test} ({milliseconds} ms), in {source}")
+
+
 def run_all(launcher, report, program):
     remove(report)
+    remove(results_path(report))
     remove(rerun_log(report))
     if not os.path.isfile(program):
         # Nothing can run, and nothing may pass for having run.
@@ -110,7 +165,10 @@ def run_all(launcher, report, program):
         return 1
     code = launcher.run(program, ["--gtest_output=xml:" + launcher.path(report)]).returncode
     name = os.path.basename(program)
-    if read_report(report, program) is None:
+    cases = read_report(report, program)
+    if cases is not None:
+        write_results(report, cases)
+    if cases is None:
         note_rerun(report, f"{name} ended (exit code {code}) before it wrote its report: "
                            "each of its tests runs alone")
         print(f"{name} ended (exit code {code}) before it wrote its report; "
@@ -141,22 +199,20 @@ def case_failures(case):
 
 
 def run_one(launcher, report, program, test, args):
+    source = f"the run of every test in {os.path.basename(program)}"
+    quick = read_results(report, program)
+    if quick is not None and quick.get(test, ["failed"])[0] != "failed":
+        print_result(test, *quick[test], source)
+        return 0
+
     cases = read_report(report, program)
     case = cases.get(test) if cases is not None else None
-    source = f"the run of every test in {os.path.basename(program)}"
     if case is not None and case.get("status") == "run":
-        milliseconds = round(float(case.get("time", "0")) * 1000)
-        failures = case_failures(case)
-        if not failures:
-            skipped = case.find("skipped")
-            print(f"[ RUN      ] {test}")
-            if skipped is not None or case.get("result") == "skipped":
-                message = skipped.get("message", "") if skipped is not None else ""
-                print(message.strip())
-                print(f"[  SKIPPED ] {test} ({milliseconds} ms), in {source}")
-            else:
-                print(f"[       OK ] {test} ({milliseconds} ms), in {source}")
+        outcome, milliseconds, message = case_result(case)
+        if outcome != "failed":
+            print_result(test, outcome, milliseconds, message, source)
             return 0
+        failures = case_failures(case)
         print(f"[ RUN      ] {test}")
         for failure in failures:
             print(failure)
