@@ -21,6 +21,7 @@
 # and each of its runs asks CTest for one of the pool's (tests/ui/display-pool.py).
 
 set(TSR_BATCH_GTEST_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/gtest-batch.py")
+set(TSR_BATCH_RESULT_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/gtest-result.sh")
 
 function(tsr_add_batched_tests target label shards)
     cmake_parse_arguments(ARG "DISPLAY" "" "" ${ARGN})
@@ -50,10 +51,13 @@ function(tsr_add_batched_tests target label shards)
     endif()
     list(APPEND runner "${report}")
 
-    # The discovered tests start the program through the runner instead of directly. They ask
-    # for no display: one runs the program only when it failed in the whole run, and then
-    # with-display.py finds a display of its own.
-    set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${runner})
+    # The discovered tests start the program through the runner instead of directly, by way
+    # of its quick path in bash (cmake/gtest-result.sh), which reads a passed test's outcome
+    # without starting Python. They ask for no display: one runs the program only when it
+    # failed in the whole run, and then with-display.py finds a display of its own.
+    list(REMOVE_AT runner 0 1)
+    set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR
+        /bin/bash "${TSR_BATCH_RESULT_SCRIPT}" ${runner})
     gtest_discover_tests(${target}
         PROPERTIES LABELS ${label} FIXTURES_REQUIRED ${target}
         DISCOVERY_MODE PRE_TEST

@@ -35,7 +35,6 @@ then reads its result from the reports of all shards: REPORT names them all, sep
 os.pathsep (":"), and the rerun log is the first one's.
 """
 
-import json
 import os
 import sys
 
@@ -124,9 +123,13 @@ def case_result(case):
 
 
 def write_results(report, cases):
-    """The outcome of every test of REPORT, in a file far quicker to read than the report."""
+    """The outcome of every test of REPORT, in a file far quicker to read than the report:
+    a line "NAME<tab>OUTCOME<tab>MILLISECONDS<tab>SKIP MESSAGE" for each, which
+    cmake/gtest-result.sh reads too."""
     with open(results_path(report) + ".part", "w") as out:
-        json.dump({name: case_result(case) for name, case in cases.items()}, out)
+        for name, case in cases.items():
+            outcome, milliseconds, message = case_result(case)
+            out.write(f"{name}\t{outcome}\t{milliseconds}\t{' '.join(message.split())}\n")
     os.replace(results_path(report) + ".part", results_path(report))
 
 
@@ -140,7 +143,9 @@ def read_results(report, program):
             if os.path.getmtime(path) < built or os.path.getmtime(results_path(path)) < built:
                 return None
             with open(results_path(path)) as source:
-                results.update(json.load(source))
+                for line in source:
+                    name, outcome, milliseconds, message = line.rstrip("\n").split("\t")
+                    results[name] = [outcome, int(milliseconds), message]
         except (OSError, ValueError):
             return None
     return results

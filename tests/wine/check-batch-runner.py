@@ -1,9 +1,10 @@
 #!/usr/bin/python3
-"""Checks cmake/gtest-batch.py with BatchRunnerProbe.cpp, whose outcomes are known: each test
-reports its own outcome by name from the one run of the whole program, a test that failed
-there runs once more alone and is named in the rerun log, without a report every test
-runs alone, a test of a program run in shards reads its result from their reports, and with
---strict-exit a program that ends badly after its report fails the run.
+"""Checks cmake/gtest-batch.py and its quick path cmake/gtest-result.sh with
+BatchRunnerProbe.cpp, whose outcomes are known: each test reports its own outcome by name
+from the one run of the whole program, a test that failed there runs once more alone and is
+named in the rerun log, without a report every test runs alone, a test of a program run in
+shards reads its result from their reports, and with --strict-exit a program that ends badly
+after its report fails the run.
 
 Usage: check-batch-runner.py RUNNER PROGRAM WORK_FOLDER [RUNNER OPTIONS...]
 (--wine PREFIX runs the probe under wine, as the Windows build's tests run.)
@@ -41,8 +42,14 @@ def check(runner, options, program, work):
     env = dict(os.environ, TSR_PROBE_MARKER=root + os.path.join(work, "marker"))
     env.pop("TSR_PROBE_EXIT_AT_END", None)
 
+    # CTest starts a single test through the runner's quick path in bash, which hands all but
+    # a passed or skipped test on to the runner; the whole run and the listing go to the runner.
+    quick = os.path.join(os.path.dirname(runner), "gtest-result.sh")
+
     def run(*args, report=report, env=env, program=program):
-        result = subprocess.run([sys.executable, runner, *options, report, program, *args], env=env,
+        one = any(arg.startswith("--gtest_filter=") for arg in args)
+        front = ["/bin/bash", quick] if one else [sys.executable, runner]
+        result = subprocess.run([*front, *options, report, program, *args], env=env,
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         return result.returncode, result.stdout
 
