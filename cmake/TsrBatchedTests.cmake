@@ -1,9 +1,9 @@
 # Test programs that run all their tests in one process (cmake/gtest-batch.py): the Windows
 # cross-build's under wine, because starting wine is slow and, on a loaded machine, now and
-# then fails before the program prints anything; the AddressSanitizer build's, because each
-# process there spends longer starting (shadow memory, fonts, the look) than most editor tests
-# take. CTest still lists each test by name, with the same names as the Linux build, whose
-# tests each run in a process of their own.
+# then fails before the program prints anything; the AddressSanitizer build's and the Linux
+# build's that open windows, because each process there spends longer starting (the display,
+# the fonts, the look, the sanitizer's shadow memory) than most editor tests take. CTest still
+# lists each test by name, with the same names as where each test runs in a process of its own.
 #
 # For a program tsr_<layer>_tests CTest gets:
 #   tsr_<layer>_tests     runs all its tests once and keeps the XML report (the fixture);
@@ -25,12 +25,13 @@ set(TSR_BATCH_RESULT_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/gtest-result.sh")
 
 function(tsr_add_batched_tests target label shards)
     cmake_parse_arguments(ARG "DISPLAY" "" "" ${ARGN})
-    set(runner /usr/bin/python3 "${TSR_BATCH_GTEST_SCRIPT}" ${ARG_UNPARSED_ARGUMENTS})
+    set(options ${ARG_UNPARSED_ARGUMENTS})
     set(resources)
     if(ARG_DISPLAY)
-        list(APPEND runner --display)
+        list(APPEND options --display)
         set(resources RESOURCE_GROUPS display:1)
     endif()
+    set(runner /usr/bin/python3 "${TSR_BATCH_GTEST_SCRIPT}" ${options})
     if(shards GREATER 1)
         set(reports "")
         math(EXPR last "${shards} - 1")
@@ -49,15 +50,13 @@ function(tsr_add_batched_tests target label shards)
         add_test(NAME ${target} COMMAND ${runner} "${report}" $<TARGET_FILE:${target}>)
         set_tests_properties(${target} PROPERTIES LABELS ${label} FIXTURES_SETUP ${target} ${resources})
     endif()
-    list(APPEND runner "${report}")
 
     # The discovered tests start the program through the runner instead of directly, by way
     # of its quick path in bash (cmake/gtest-result.sh), which reads a passed test's outcome
     # without starting Python. They ask for no display: one runs the program only when it
     # failed in the whole run, and then with-display.py finds a display of its own.
-    list(REMOVE_AT runner 0 1)
     set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR
-        /bin/bash "${TSR_BATCH_RESULT_SCRIPT}" ${runner})
+        /bin/bash "${TSR_BATCH_RESULT_SCRIPT}" ${options} "${report}")
     gtest_discover_tests(${target}
         PROPERTIES LABELS ${label} FIXTURES_REQUIRED ${target}
         DISCOVERY_MODE PRE_TEST

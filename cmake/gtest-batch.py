@@ -1,12 +1,13 @@
 #!/usr/bin/python3
 """Runs every test of a GoogleTest program in one process and lets CTest still see each test
-by name: CTest's emulator for the test programs of the Windows cross-build under wine and of
-the AddressSanitizer build (tests/CMakeLists.txt, tsr_add_batched_tests).
+by name: CTest's emulator for the test programs of the Windows cross-build under wine, of the
+AddressSanitizer build and of the Linux build's programs that open windows
+(tests/CMakeLists.txt, tsr_add_batched_tests).
 
 Under wine, starting a process is the slow step, and on a loaded machine the fragile one: now
-and then a program dies before it prints anything. Under AddressSanitizer every process maps
-and fills its shadow memory and builds the editor's fonts and look anew, which took far longer
-than most of the editor's tests themselves.
+and then a program dies before it prints anything. Elsewhere every process connects to its
+display and builds the editor's fonts and look anew (and under AddressSanitizer maps its
+shadow memory), which took far longer than most of the editor's tests themselves.
 
   gtest-batch.py [OPTIONS] REPORT PROGRAM
       runs every test of PROGRAM once and keeps GoogleTest's XML report in REPORT. Every test
@@ -14,9 +15,10 @@ than most of the editor's tests themselves.
   gtest-batch.py [OPTIONS] REPORT PROGRAM --gtest_list_tests
       lists the tests for CTest's discovery, asked a second time when the program fails to start.
   gtest-batch.py [OPTIONS] REPORT PROGRAM --gtest_filter=SUITE.NAME [ARGS...]
-      one test as CTest runs it: its result comes from REPORT. A test that failed there, or
-      that REPORT lacks (the program ended early, or its run was left out), runs once more
-      alone, and that run decides. Every such second run is named in REPORT's rerun log
+      one test as CTest runs it, when cmake/gtest-result.sh did not find it passed or skipped
+      in the list of outcomes beside REPORT: its result comes from REPORT. A test that failed
+      there, or that REPORT lacks (the program ended early, or its run was left out), runs
+      once more alone, and that run decides. Every such second run is named in REPORT's rerun log
       (REPORT with .reruns in place of .xml), which the test scripts print.
 
 OPTIONS:
@@ -38,9 +40,8 @@ os.pathsep (":"), and the rerun log is the first one's.
 import os
 import sys
 
-# subprocess and the XML parser are imported where they are needed: a test that passed in the
-# run of every test only reads the short list of results, and CTest starts this script once
-# for every test.
+# subprocess and the XML parser are imported where they are needed: the listing of the tests
+# needs no XML, and the run of every test no second parse.
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 WINE_RUN = os.path.join(HERE, "wine-run.sh")
@@ -133,24 +134,6 @@ def write_results(report, cases):
     os.replace(results_path(report) + ".part", results_path(report))
 
 
-def read_results(report, program):
-    """The outcomes of every shard's tests from their results files, or None when one of them,
-    or the report it was made from, is missing or older than PROGRAM."""
-    results = {}
-    for path in report.split(os.pathsep):
-        try:
-            built = os.path.getmtime(program)
-            if os.path.getmtime(path) < built or os.path.getmtime(results_path(path)) < built:
-                return None
-            with open(results_path(path)) as source:
-                for line in source:
-                    name, outcome, milliseconds, message = line.rstrip("\n").split("\t")
-                    results[name] = [outcome, int(milliseconds), message]
-        except (OSError, ValueError):
-            return None
-    return results
-
-
 def print_result(test, outcome, milliseconds, message, source):
     print(f"[ RUN      ] {test}")
     if outcome == "skipped":
@@ -171,14 +154,14 @@ def run_all(launcher, report, program):
     code = launcher.run(program, ["--gtest_output=xml:" + launcher.path(report)]).returncode
     name = os.path.basename(program)
     cases = read_report(report, program)
-    if cases is not None:
-        write_results(report, cases)
     if cases is None:
         note_rerun(report, f"{name} ended (exit code {code}) before it wrote its report: "
                            "each of its tests runs alone")
         print(f"{name} ended (exit code {code}) before it wrote its report; "
               "each of its tests will run alone.")
-    elif launcher.strict_exit and code not in (0, 1):
+        return 0
+    write_results(report, cases)
+    if launcher.strict_exit and code not in (0, 1):
         # The report is whole, so the tests' results stand; what went wrong came after them
         # (LeakSanitizer's list of leaks is in the output above).
         print(f"{name} wrote its report, then ended with exit code {code}.")
@@ -205,11 +188,6 @@ def case_failures(case):
 
 def run_one(launcher, report, program, test, args):
     source = f"the run of every test in {os.path.basename(program)}"
-    quick = read_results(report, program)
-    if quick is not None and quick.get(test, ["failed"])[0] != "failed":
-        print_result(test, *quick[test], source)
-        return 0
-
     cases = read_report(report, program)
     case = cases.get(test) if cases is not None else None
     if case is not None and case.get("status") == "run":

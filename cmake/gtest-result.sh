@@ -12,7 +12,7 @@ batch=(/usr/bin/python3 "${0%/*}/gtest-batch.py" "$@")
 
 while [ $# -gt 0 ]; do
     case $1 in
-        --wine) shift 2 ;;
+        --wine) shift 2 || exec "${batch[@]}" ;;
         --display | --strict-exit) shift ;;
         *) break ;;
     esac

@@ -15,6 +15,7 @@ import shutil
 import subprocess
 import sys
 
+
 def expected(program):
     """Test name -> (exit code is zero, text its output must hold, rerun log line or None)."""
     name = os.path.basename(program)
@@ -85,6 +86,18 @@ def check(runner, options, program, work):
     code, out = run("--gtest_filter=BatchRunnerProbe.Passes")
     if code != 0 or "runs alone" not in out:
         problems.append(f"without a report, Passes gave exit code {code}:\n{out}")
+
+    # Outcomes older than the program (a build after the run) are not trusted: the test runs
+    # alone. A copy of the probe stands in for the program, so the build's own is left alone.
+    copy = os.path.join(work, "copy-" + os.path.basename(program))
+    shutil.copy2(program, copy)
+    copy_report = os.path.join(work, "copy.xml")
+    run(report=copy_report, program=copy)
+    later = os.path.getmtime(copy_report) + 60
+    os.utime(copy, (later, later))
+    code, out = run("--gtest_filter=BatchRunnerProbe.Passes", report=copy_report, program=copy)
+    if code != 0 or "runs alone" not in out:
+        problems.append(f"with outcomes older than the program, Passes gave exit code {code}:\n{out}")
 
     # A program that is not there fails its run instead of passing for it.
     code, out = run(program=program + ".missing.exe")
