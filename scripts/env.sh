@@ -16,6 +16,28 @@ case ",${CCACHE_SLOPPINESS:-}," in
 esac
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
 
+# Precompiled headers (cmake/TsrPch.cmake) make a build a sixth shorter where at most two
+# compiles run at once; with four they gain little, with eight the build is slower. A source
+# that reads one is a cache hit only if the cache may trust the header's macros (pch_defines)
+# and a header written moments before the source's compile (include_file_mtime,
+# include_file_ctime).
+if [ -z "${TSR_PRECOMPILED_HEADERS:-}" ]; then
+    TSR_PRECOMPILED_HEADERS=OFF
+    [ "$jobs" -le 2 ] && TSR_PRECOMPILED_HEADERS=ON
+fi
+# Each source that reads one hashes it for the cache; the inode cache hashes each once.
+if [ "$TSR_PRECOMPILED_HEADERS" = ON ]; then
+    export CCACHE_INODECACHE=true
+    for sloppiness in pch_defines include_file_mtime include_file_ctime; do
+        case ",$CCACHE_SLOPPINESS," in
+            *,$sloppiness,*) ;;
+            *) CCACHE_SLOPPINESS="$CCACHE_SLOPPINESS,$sloppiness" ;;
+        esac
+    done
+fi
+# Every configure of this project: the build type, and precompiled headers or not.
+cmake_options=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DTSR_PRECOMPILED_HEADERS="$TSR_PRECOMPILED_HEADERS")
+
 # The longest a single test may run before CTest stops it: a test that hangs (a dialog waiting for
 # a click, a process waiting for a peer) fails on its own instead of holding the whole run.
 test_timeout=${TSR_TEST_TIMEOUT:-1200}
@@ -48,7 +70,7 @@ print_phases() {
 configure_and_build() {
     local prefix=$1
     shift
-    phase "$prefix configure" cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
+    phase "$prefix configure" cmake -S "$root" -B "$build_dir" "${cmake_options[@]}" "$@"
     phase "$prefix build" cmake --build "$build_dir" -j "$jobs"
 }
 

@@ -7,7 +7,7 @@ source "$(dirname "$0")/env.sh"
 
 phase "asan install" bash "$root/scripts/install-deps.sh"
 asan_dir=${TSR_ASAN_BUILD_DIR:-$root/build-asan}
-phase "asan configure" cmake -S "$root" -B "$asan_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTSR_ASAN=ON \
+phase "asan configure" cmake -S "$root" -B "$asan_dir" "${cmake_options[@]}" -DTSR_ASAN=ON \
     -DTSR_BUILD_BENCHMARKS=OFF
 phase "asan build" cmake --build "$asan_dir" -j "$jobs" --target tsr_ui_look_tests tsr_ui_editor_tests tsr_ui_seq_tests \
     tsr_ui_overlays_tests tsr_ui_updatefeed_tests

@@ -10,7 +10,7 @@ source "$(dirname "$0")/env.sh"
 
 phase "tsan install" bash "$root/scripts/install-deps.sh"
 tsan_dir=${TSR_TSAN_BUILD_DIR:-$root/build-tsan}
-phase "tsan configure" cmake -S "$root" -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTSR_TSAN=ON \
+phase "tsan configure" cmake -S "$root" -B "$tsan_dir" "${cmake_options[@]}" -DTSR_TSAN=ON \
     -DTSR_BUILD_BENCHMARKS=OFF
 phase "tsan build" cmake --build "$tsan_dir" -j "$jobs" --target tsr_sample_tests tsr_model_tests tsr_midi_tests \
     tsr_engine_tests tsr_update_tests tsr_manifest tsr_processor_tests tsr_platform_tests
