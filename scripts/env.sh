@@ -10,10 +10,7 @@ export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=true
 # JUCE's core module expands __DATE__ and __TIME__ (Time::getCompilationDate, which nothing here
 # calls), which would make it a miss in every build of every configuration.
-case ",${CCACHE_SLOPPINESS:-}," in
-    *,time_macros,*) ;;
-    *) export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}time_macros" ;;
-esac
+sloppiness=(time_macros)
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
 
 # Precompiled headers (cmake/TsrPch.cmake) make a build a sixth shorter where at most two
@@ -28,13 +25,14 @@ fi
 # Each source that reads one hashes it for the cache; the inode cache hashes each once.
 if [ "$TSR_PRECOMPILED_HEADERS" = ON ]; then
     export CCACHE_INODECACHE=true
-    for sloppiness in pch_defines include_file_mtime include_file_ctime; do
-        case ",$CCACHE_SLOPPINESS," in
-            *,$sloppiness,*) ;;
-            *) CCACHE_SLOPPINESS="$CCACHE_SLOPPINESS,$sloppiness" ;;
-        esac
-    done
+    sloppiness+=(pch_defines include_file_mtime include_file_ctime)
 fi
+for kind in "${sloppiness[@]}"; do
+    case ",${CCACHE_SLOPPINESS:-}," in
+        *,$kind,*) ;;
+        *) export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}$kind" ;;
+    esac
+done
 # Every configure of this project: the build type, and precompiled headers or not.
 cmake_options=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DTSR_PRECOMPILED_HEADERS="$TSR_PRECOMPILED_HEADERS")
 
