@@ -65,9 +65,25 @@ def write_settings(env, values=JACK_DEVICE):
         f.write('<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n' + values + "</PROPERTIES>\n")
 
 
+# libjack can deadlock in jack_client_close when three or more clients of one server open and
+# close at once (the program opens a client to scan the devices, then its own, while the test
+# lists ports): the tool never exits, although the server goes on and serves everyone else. A
+# tool that overstays is killed and its run counts as failed, for the caller to try again.
+JACK_TOOL_SECONDS = 10
+
+
+def run_jack_tool(args, env, seconds=JACK_TOOL_SECONDS):
+    """Runs one of JACK's command-line tools; None when it did not finish in time."""
+    try:
+        return subprocess.run(args, env=env, capture_output=True, text=True, timeout=seconds)
+    except subprocess.TimeoutExpired:
+        print(f"  {args[0]} hung for {seconds} s and was stopped; trying again")
+        return None
+
+
 def jack_ports(env):
-    result = subprocess.run(["jack_lsp"], env=env, capture_output=True, text=True, timeout=10)
-    return result.stdout.split() if result.returncode == 0 else []
+    result = run_jack_tool(["jack_lsp"], env)
+    return result.stdout.split() if result is not None and result.returncode == 0 else []
 
 
 def start_jack_dummy(env, processes):
@@ -76,7 +92,7 @@ def start_jack_dummy(env, processes):
     jackd = subprocess.Popen(["jackd", "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256"],
                              env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     processes.append(jackd)
-    return wait_until(lambda: "system:playback_1" in jack_ports(env), 20)
+    return wait_until(lambda: "system:playback_1" in jack_ports(env), 60)
 
 
 def program_ports(env):

@@ -22,13 +22,14 @@ import wave
 from array import array
 from xml.sax.saxutils import quoteattr
 
-from smoke_support import (JACK_DEVICE, exit_status, program_ports, running_standalone, standalone_env,
-                           wait_until, write_settings)
+from smoke_support import (JACK_DEVICE, exit_status, program_ports, run_jack_tool, running_standalone,
+                           standalone_env, wait_until, write_settings)
 
 TONE_SECONDS = 120  # far longer than any wait below: only a note-off can end it
 SOUNDING_DB = -40.0  # the tone peaks near -6 dBFS
 SILENT_DB = -60.0
 CLIP_SECONDS = 1
+RECORD_TRIES = 3  # a recorder that hangs on closing its client is run again
 DEADLINE = 90  # seconds for anything to happen on a loaded machine
 
 # The face is 1400 x 900 at scale 1 (the scale the project sets). Pad A01 is the grid's
@@ -91,8 +92,15 @@ class Listener:
     def clip_db(self):
         self.count += 1
         path = os.path.join(self.folder, f"clip{self.count}.wav")
-        subprocess.run(["jack_rec", "-f", path, "-d", str(CLIP_SECONDS), "-b", "16"] + self.ports,
-                       env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60, check=True)
+        for _ in range(RECORD_TRIES):
+            recorded = run_jack_tool(["jack_rec", "-f", path, "-d", str(CLIP_SECONDS), "-b", "16"] + self.ports,
+                                     self.env, seconds=30)
+            if recorded is not None:
+                break
+        else:
+            raise RuntimeError(f"jack_rec hung {RECORD_TRIES} times in a row")
+        if recorded.returncode != 0:
+            raise RuntimeError(f"jack_rec failed with status {recorded.returncode}: {recorded.stderr}")
         db = peak_db(path)
         print(f"  clip {self.count}: peak {db:.1f} dBFS")
         return db
