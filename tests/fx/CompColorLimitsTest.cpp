@@ -160,8 +160,9 @@ TEST (CompColorLimits, PrepareAllocatesOnlyTheTransportLines)
         EXPECT_EQ (preparedBytes (*color, c.rate), 0u) << "a second prepare at " << c.rate << " leaks";
         RecordProperty ("color_prepare_bytes_" + std::to_string ((int)c.rate), std::to_string (bytes));
         RecordProperty ("object_bytes_" + std::to_string ((int)c.rate),
-                        std::to_string (sizeof (CompModule)) + " comp, " +
-                            std::to_string (sizeof (ColorModule)) + " color");
+                        (juce::String (sizeof (CompModule)) + " comp, " + juce::String (sizeof (ColorModule))
+                         + " color")
+                            .toStdString());
     }
 }
 #endif
