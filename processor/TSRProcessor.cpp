@@ -2,7 +2,6 @@
 
 #include "engine/model/PadParamRules.h"
 #include "engine/model/PadParamTable.h"
-#include "ui/editor/TSREditor.h"
 
 #include <cmath>
 
@@ -78,11 +77,6 @@ bool TSRProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
     const auto out = layouts.getMainOutputChannelSet();
     return (out == juce::AudioChannelSet::stereo() || out == juce::AudioChannelSet::mono())
            && layouts.getMainInputChannelSet().isDisabled();
-}
-
-juce::AudioProcessorEditor* TSRProcessor::createEditor()
-{
-    return new TSREditor (*this);
 }
 
 void TSRProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)

@@ -48,6 +48,7 @@ constexpr std::array<FormatCase, 5> formatCases{{
     {24, 24, 1, "Signed Integer PCM", "WAVE_FORMAT_PCM", 22050.0, 1},
 }};
 
+#if ! JUCE_WINDOWS // sndfile-info runs on Linux only
 /** The chunk names sndfile-info lists (its unindented "name : size" lines), and one field. */
 juce::StringArray sndfileChunks (const juce::String& info)
 {
@@ -72,6 +73,7 @@ juce::String sndfileField (const juce::String& info, const juce::String& name)
             return line.fromFirstOccurrenceOf (":", false, false).trim();
     return {};
 }
+#endif
 
 TEST (WavFileWriter, FormatsAsReadByOutsideTools)
 {

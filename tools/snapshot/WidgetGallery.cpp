@@ -216,7 +216,7 @@ public:
             juce::uint32 colour = 0;
         };
         const Item items[] = {
-            {"Pad A01"},
+            {"Pad A01", ""},
             {"Load sample onto this pad...", "Ctrl+L"},
             {"Trim", "F1"},
             {"", "", true},
