@@ -58,7 +58,6 @@ public:
     bool supportsMPE() const override { return false; }
     bool isMidiEffect() const override { return false; }
     bool hasEditor() const override { return true; }
-    /** Defined with the editor (ui/editor), so this library needs nothing of the user interface. */
     juce::AudioProcessorEditor* createEditor() override;
 
     int getNumPrograms() override { return 1; }
