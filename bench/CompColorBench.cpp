@@ -1,3 +1,4 @@
+#include "BenchBlock.h"
 #include "engine/model/PadParamTable.h"
 #include "engine/dsp/ColorModule.h"
 #include "engine/dsp/CompModule.h"
@@ -17,8 +18,6 @@ namespace
 {
 using Settings = std::initializer_list<std::pair<std::string_view, float>>;
 
-constexpr double rate = 48000.0;
-constexpr int frames = 512;
 
 void runModule (benchmark::State& state, tsr::dsp::FxModule& module, Settings settings)
 {

@@ -1,3 +1,4 @@
+#include "BenchBlock.h"
 #include "engine/dsp/FxChain.h"
 #include "engine/model/ChainOrder.h"
 #include "engine/model/PadParamTable.h"
@@ -16,9 +17,6 @@
 // with FTZ on, 2 through the chain with FTZ off.
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int frames = 512;
-
 void BM_ModuleTail (benchmark::State& state)
 {
     const auto slot = (tsr::dsp::FxSlot)state.range (0);

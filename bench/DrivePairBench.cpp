@@ -1,3 +1,4 @@
+#include "BenchBlock.h"
 #include "engine/dsp/DriveModule.h"
 #include "engine/model/PadParamTable.h"
 
@@ -11,9 +12,6 @@
 // two benchmarks compare directly.
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int frames = 512;
-
 std::array<float, tsr::numPadParams> driveParams (float model, float amount)
 {
     std::array<float, tsr::numPadParams> row{};

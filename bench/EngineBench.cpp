@@ -1,3 +1,4 @@
+#include "BenchBlock.h"
 #include "engine/SamplerEngine.h"
 #include "engine/model/PadParamRules.h"
 
@@ -14,10 +15,6 @@
 // renders such blocks.
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int frames = 512;
-constexpr int numPads = 16;
-
 struct EngineRig
 {
     explicit EngineRig (bool withChains)

@@ -1,3 +1,4 @@
+#include "BenchBlock.h"
 #include "engine/model/PadParamTable.h"
 #include "engine/dsp/FilterModule.h"
 #include "engine/dsp/FxOversampler.h"
@@ -19,8 +20,6 @@ namespace
 using namespace tsr::dsp;
 using Settings = std::initializer_list<std::pair<std::string_view, float>>;
 
-constexpr double rate = 48000.0;
-constexpr int frames = 512;
 
 std::array<float, tsr::numPadParams> filterParams (Settings settings)
 {

@@ -1,3 +1,4 @@
+#include "BenchBlock.h"
 #include "engine/model/PadParamTable.h"
 #include "engine/dsp/DriveModule.h"
 #include "engine/dsp/EqModule.h"
@@ -24,8 +25,6 @@ namespace
 {
 using Settings = std::initializer_list<std::pair<std::string_view, float>>;
 
-constexpr double rate = 48000.0;
-constexpr int frames = 512;
 
 std::array<float, tsr::numPadParams> paramsWith (Settings settings)
 {

@@ -1,3 +1,4 @@
+#include "BenchBlock.h"
 #include "engine/model/ChainOrder.h"
 #include "engine/model/PadParamTable.h"
 #include "engine/dsp/FxChain.h"
@@ -11,9 +12,6 @@
 // (10.7 ms) spent, so 0.02 is 2 % of one core.
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int frames = 512;
-
 void runChain (benchmark::State& state, bool allOn)
 {
     std::array<float, tsr::numPadParams> params{};

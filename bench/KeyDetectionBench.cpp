@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr double benchRate = 44100.0;
+constexpr double keyRate = 44100.0;
 constexpr int loopFrames = 8 * 44100;
 
 /** Eight seconds of I-IV-V-I in G major, two seconds a chord, each note with four partials. */
@@ -29,7 +29,7 @@ const std::vector<float>& chordLoop()
                     for (int h = 1; h <= 4; ++h)
                         out[first + i] +=
                             (float)(0.05 *
-                                    std::sin (6.283185307179586 * h * frequency * (double)i / benchRate) / h);
+                                    std::sin (6.283185307179586 * h * frequency * (double)i / keyRate) / h);
             }
         }
         return out;
@@ -51,12 +51,12 @@ std::vector<float> tiledLoop (int frames, int startFrame)
 // 20-minute sample should cost about as much as a 90-second one.
 static void BM_DetectKeyStereo (benchmark::State& state)
 {
-    const auto frames = (int)(state.range (0) * benchRate);
+    const auto frames = (int)(state.range (0) * keyRate);
     const auto left = tiledLoop (frames, 0);
     const auto right = tiledLoop (frames, loopFrames / 8);
     const float* channels[] = {left.data(), right.data()};
 
     for (auto _ : state)
-        benchmark::DoNotOptimize (tsr::detectKey (channels, 2, frames, benchRate));
+        benchmark::DoNotOptimize (tsr::detectKey (channels, 2, frames, keyRate));
 }
 BENCHMARK (BM_DetectKeyStereo)->Arg (60)->Arg (1200)->Unit (benchmark::kMillisecond);

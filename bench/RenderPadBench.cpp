@@ -1,3 +1,4 @@
+#include "BenchBlock.h"
 #include "engine/dsp/FxModule.h"
 #include "engine/model/PadParamTable.h"
 #include "processor/OfflineRender.h"
@@ -13,8 +14,6 @@
 // core renders.
 namespace
 {
-constexpr double rate = 48000.0;
-
 tsr::SampleAsset::Ptr renderSample()
 {
     static const tsr::SampleAsset::Ptr asset = []

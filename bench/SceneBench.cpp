@@ -1,3 +1,4 @@
+#include "BenchBlock.h"
 #include "engine/SamplerEngine.h"
 #include "engine/model/PadParamRules.h"
 #include "engine/model/SampleBankTable.h"
@@ -44,8 +45,6 @@
 // chain alone instead of two at a time, for comparison.
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int numPads = 16;
 constexpr int voicesPerPad = 4;
 constexpr double warmUpSeconds = 2.0;
 

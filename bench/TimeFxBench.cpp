@@ -1,3 +1,4 @@
+#include "BenchBlock.h"
 #include "engine/dsp/ChorusModule.h"
 #include "engine/dsp/DelayModule.h"
 #include "engine/dsp/ReverbModule.h"
@@ -13,9 +14,6 @@
 // printed with an SI prefix: "2.4m" is 0.24 % of one core.
 namespace
 {
-constexpr int blockFrames = 512;
-constexpr double rate = 48000.0;
-
 template <typename Module>
 void runTimeFx (benchmark::State& state, const char* modeId)
 {
@@ -25,10 +23,10 @@ void runTimeFx (benchmark::State& state, const char* modeId)
     row[(size_t)tsr::dsp::padParamRow (modeId)] = (float)state.range (0);
 
     Module module;
-    module.prepare (rate, blockFrames);
+    module.prepare (rate, frames);
     const tsr::dsp::FxTransport transport{rate, 120.0, 0.0f};
 
-    std::vector<float> source (blockFrames * 64);
+    std::vector<float> source (frames * 64);
     std::uint32_t seed = 0x2545f491u;
     for (auto& x : source)
     {
@@ -38,22 +36,22 @@ void runTimeFx (benchmark::State& state, const char* modeId)
         x = 0.5f * ((float)(seed >> 8) / 8388608.0f - 1.0f);
     }
 
-    std::vector<float> left (blockFrames), right (blockFrames);
+    std::vector<float> left (frames), right (frames);
     size_t offset = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
-        std::copy_n (source.begin() + (long)offset, blockFrames, left.begin());
-        std::copy_n (source.rbegin() + (long)offset, blockFrames, right.begin());
-        offset = (offset + blockFrames) % (source.size() - blockFrames);
+        std::copy_n (source.begin() + (long)offset, frames, left.begin());
+        std::copy_n (source.rbegin() + (long)offset, frames, right.begin());
+        offset = (offset + frames) % (source.size() - frames);
         state.ResumeTiming();
 
-        module.process (left.data(), right.data(), blockFrames, row.data(), &transport);
+        module.process (left.data(), right.data(), frames, row.data(), &transport);
         benchmark::DoNotOptimize (left.data());
         benchmark::DoNotOptimize (right.data());
     }
     state.counters["realtime"] =
-        benchmark::Counter ((double)state.iterations() * blockFrames / rate,
+        benchmark::Counter ((double)state.iterations() * frames / rate,
                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 

@@ -1,3 +1,4 @@
+#include "BenchBlock.h"
 #include "engine/dsp/ChorusModule.h"
 #include "engine/dsp/DelayModule.h"
 #include "engine/dsp/ReverbModule.h"
@@ -15,19 +16,16 @@
 // budget (512 / 48000 s) each module used.
 namespace
 {
-constexpr int blockFrames = 512;
-constexpr double rate = 48000.0;
-
-struct Side
+struct ChainSide
 {
     std::array<float, tsr::numPadParams> row{};
-    std::vector<float> left = std::vector<float> (blockFrames), right = std::vector<float> (blockFrames);
+    std::vector<float> left = std::vector<float> (frames), right = std::vector<float> (frames);
 };
 
 template <typename Module>
 void runTimeFxPair (benchmark::State& state, const char* modeId)
 {
-    std::array<Side, 2> sides;
+    std::array<ChainSide, 2> sides;
     for (auto& side : sides)
     {
         for (int i = 0; i < tsr::numPadParams; ++i)
@@ -37,10 +35,10 @@ void runTimeFxPair (benchmark::State& state, const char* modeId)
 
     std::array<Module, 2> modules;
     for (auto& module : modules)
-        module.prepare (rate, blockFrames);
+        module.prepare (rate, frames);
     const tsr::dsp::FxTransport transport{rate, 120.0, 0.0f};
 
-    std::vector<float> source (blockFrames * 64);
+    std::vector<float> source (frames * 64);
     std::uint32_t seed = 0x2545f491u;
     for (auto& x : source)
     {
@@ -56,26 +54,26 @@ void runTimeFxPair (benchmark::State& state, const char* modeId)
         state.PauseTiming();
         for (size_t s = 0; s < sides.size(); ++s)
         {
-            const size_t at = (offset + s * 7 * blockFrames) % (source.size() - blockFrames);
-            std::copy_n (source.begin() + (long)at, blockFrames, sides[s].left.begin());
-            std::copy_n (source.rbegin() + (long)at, blockFrames, sides[s].right.begin());
+            const size_t at = (offset + s * 7 * frames) % (source.size() - frames);
+            std::copy_n (source.begin() + (long)at, frames, sides[s].left.begin());
+            std::copy_n (source.rbegin() + (long)at, frames, sides[s].right.begin());
         }
-        offset = (offset + blockFrames) % (source.size() - blockFrames);
+        offset = (offset + frames) % (source.size() - frames);
         state.ResumeTiming();
 
         const tsr::dsp::FxPairSide a{sides[0].left.data(), sides[0].right.data(), sides[0].row.data(),
                                      &transport};
         const tsr::dsp::FxPairSide b{sides[1].left.data(), sides[1].right.data(), sides[1].row.data(),
                                      &transport};
-        if (!modules[0].processPair (modules[1], a, b, blockFrames))
+        if (!modules[0].processPair (modules[1], a, b, frames))
             for (size_t s = 0; s < sides.size(); ++s)
-                modules[s].process (sides[s].left.data(), sides[s].right.data(), blockFrames,
+                modules[s].process (sides[s].left.data(), sides[s].right.data(), frames,
                                     sides[s].row.data(), &transport);
         benchmark::DoNotOptimize (sides[0].left.data());
         benchmark::DoNotOptimize (sides[1].left.data());
     }
     state.counters["realtime"] =
-        benchmark::Counter (2.0 * (double)state.iterations() * blockFrames / rate,
+        benchmark::Counter (2.0 * (double)state.iterations() * frames / rate,
                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 

@@ -1,3 +1,4 @@
+#include "BenchBlock.h"
 #include "engine/model/PadParamTable.h"
 #include "engine/dsp/ColorModule.h"
 #include "engine/dsp/CompModule.h"
@@ -17,9 +18,6 @@
 // of one core per module in both, so the two read side by side.
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int frames = 512;
-
 enum Module
 {
     colour = 0,

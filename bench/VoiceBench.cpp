@@ -1,3 +1,4 @@
+#include "BenchBlock.h"
 #include "engine/model/PadParamTable.h"
 #include "engine/sample/SampleAsset.h"
 #include "engine/voice/Voice.h"
@@ -16,8 +17,6 @@
 // own pitch. The "voices" counter is how many such voices one core renders in real time.
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int frames = 512;
 constexpr int numVoices = 32;
 
 tsr::SampleAsset::Ptr benchSample()

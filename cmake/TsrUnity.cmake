@@ -1,6 +1,8 @@
-# Fewer, larger translation units: most of a test source's compile time is spent parsing the
-# JUCE and GoogleTest headers and instantiating the same templates, so a program's sources are
-# compiled in batches, each batch one generated source that includes its members.
+# Fewer, larger translation units: most of a source's compile time is spent parsing the JUCE
+# (and GoogleTest) headers, reading their precompiled form, and instantiating and generating the
+# same templates and inline functions again, so a target's sources are compiled in batches, each
+# batch one generated source that includes its members. A cold build of every target does two
+# fifths less work this way.
 #
 # CMake's own UNITY_BUILD names its members by absolute path, which would give every clone a
 # different source to hash, and the compiler cache that clones share would miss. The batches
@@ -10,15 +12,17 @@
 # A source joins no batch when it has compile definitions or options of its own (the few that
 # are given a path of this build, which stay alone so the others hash alike in every clone),
 # or when it is marked SKIP_UNITY_BUILD_INCLUSION. Editing one source recompiles its batch.
-option(TSR_UNITY_BUILD "Compile the test programs' sources in batches" ON)
+option(TSR_UNITY_BUILD "Compile the sources of the targets that ask in batches" ON)
 set(TSR_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
 
 # The batches are made when the calling folder's CMakeLists.txt has been read to its end, so
 # that properties set on the target's sources after the call count too.
-function(tsr_unity_build target)
+function(tsr_unity_build)
     if(TSR_UNITY_BUILD)
-        # A deferred call reads its arguments when it runs: the name is put in by value now.
-        cmake_language(EVAL CODE "cmake_language(DEFER CALL tsr_make_unity_batches [[${target}]])")
+        foreach(target ${ARGN})
+            # A deferred call reads its arguments when it runs: the name is put in by value now.
+            cmake_language(EVAL CODE "cmake_language(DEFER CALL tsr_make_unity_batches [[${target}]])")
+        endforeach()
     endif()
 endfunction()
 

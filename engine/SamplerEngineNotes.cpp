@@ -12,10 +12,7 @@ namespace tsr
 namespace
 {
 // Pad parameters that note handling reads, found by id so the table's order stays its own.
-constexpr int playModeParam = dsp::padParamRow ("playmode");
 constexpr int loopModeParam = dsp::padParamRow ("loopmode");
-constexpr int voiceModeParam = dsp::padParamRow ("voicemode");
-constexpr int chokeParam = dsp::padParamRow ("choke");
 constexpr int velToFilterParam = dsp::padParamRow ("veltofilter");
 constexpr int chromaticParam = dsp::padParamRow ("chromatic");
 constexpr int rootNoteParam = dsp::padParamRow ("rootnote");

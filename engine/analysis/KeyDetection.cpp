@@ -12,7 +12,6 @@ namespace tsr
 {
 namespace
 {
-constexpr double twoPi = 6.283185307179586;
 constexpr float tiny = 1.0e-12f;
 
 int wrapPitchClass (int value) noexcept
@@ -59,7 +58,7 @@ public:
         fft = std::make_unique<juce::dsp::FFT> (order);
         window.resize ((size_t)size);
         for (int i = 0; i < size; ++i)
-            window[(size_t)i] = (float)(0.5 - 0.5 * std::cos (twoPi * i / size));
+            window[(size_t)i] = (float)(0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * i / size));
         buffer.resize ((size_t)size * 2);
     }
 
@@ -286,8 +285,8 @@ KeyEstimate detectKey (const float* const* channels, int numChannels, int numSam
     for (const auto& peak : frames.peaks)
     {
         const auto r = peak.pitch - std::round (peak.pitch);
-        sinSum += peak.pitchWeight * std::sin (twoPi * r);
-        cosSum += peak.pitchWeight * std::cos (twoPi * r);
+        sinSum += peak.pitchWeight * std::sin (juce::MathConstants<double>::twoPi * r);
+        cosSum += peak.pitchWeight * std::cos (juce::MathConstants<double>::twoPi * r);
         weightSum += peak.pitchWeight;
     }
     if (frames.peaks.size() < 6 || weightSum < 1.0e-6)
@@ -295,8 +294,8 @@ KeyEstimate detectKey (const float* const* channels, int numChannels, int numSam
 
     // The recording's tuning is the weighted circular mean of the partials' deviations.
     const auto theta = std::atan2 (sinSum, cosSum);
-    key.cents = (float)(theta * 100.0 / twoPi);
-    const auto offset = theta / twoPi;
+    key.cents = (float)(theta * 100.0 / juce::MathConstants<double>::twoPi);
+    const auto offset = theta / juce::MathConstants<double>::twoPi;
 
     std::array<double, 12> chroma{};
     for (const auto& peak : frames.peaks)

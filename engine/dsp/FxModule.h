@@ -81,14 +81,7 @@ enum class FxSlot : int
 
 constexpr int numFxSlots = 10;
 
-/** Row of a pad parameter by id, found at compile time; -1 when there is none. */
-constexpr int padParamRow (std::string_view id)
-{
-    for (int i = 0; i < numPadParams; ++i)
-        if (std::string_view (padParamTable[(size_t)i].id) == id)
-            return i;
-    return -1;
-}
+using tsr::padParamRow;
 
 /** The on/off parameter of each slot; a slot runs when its value is at least 0.5. */
 constexpr std::array<int, numFxSlots> fxSlotEnableRow{

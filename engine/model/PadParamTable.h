@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string_view>
 
 namespace tsr
 {
@@ -295,6 +296,22 @@ constexpr std::array<int, 10> moduleOnParams = []
     return first;
 }();
 static_assert (moduleOnParams[0] == firstEffectParam && moduleOnParams[9] == 106);
+
+/** Row of a pad parameter by id, found at compile time; -1 when there is none. */
+constexpr int padParamRow (std::string_view id)
+{
+    for (int i = 0; i < numPadParams; ++i)
+        if (std::string_view (padParamTable[(size_t) i].id) == id)
+            return i;
+    return -1;
+}
+
+/** Voice parameters that several places name on their own. */
+constexpr int tuneParam = padParamRow ("tune");
+constexpr int fineParam = padParamRow ("fine");
+constexpr int playModeParam = padParamRow ("playmode");
+constexpr int voiceModeParam = padParamRow ("voicemode");
+constexpr int chokeParam = padParamRow ("choke");
 
 /** Row for a parameter index; the index is clamped into 0..115. */
 constexpr const PadParamInfo& padParamInfo (int index) noexcept

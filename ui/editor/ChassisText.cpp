@@ -16,11 +16,6 @@ namespace
 {
 // Parameter rows the detail line shows.
 constexpr int volumeParam = 0;
-constexpr int tuneParam = 2;
-constexpr int fineParam = 3;
-constexpr int playModeParam = 10;
-constexpr int voiceModeParam = 13;
-constexpr int chokeParam = 14;
 
 constexpr const char* gap = "    ";
 } // namespace

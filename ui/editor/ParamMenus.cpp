@@ -10,7 +10,6 @@ namespace tsr::ui
 {
 namespace
 {
-constexpr int tuneParam = 2, fineParam = 3;
 using Target = MidiMapping::Target;
 using Kind = MidiMapping::TargetKind;
 

@@ -15,7 +15,6 @@ namespace
 {
 constexpr int shortestRegion = 32; // frames between region start and end
 
-const juce::Colour ledGreen{0xff3ddc5a};
 const juce::Colour ledAmber{0xffffb020};
 const juce::Colour ledRed{0xffff3b30};
 } // namespace

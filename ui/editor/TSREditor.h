@@ -195,6 +195,10 @@ public:
     /** How long the engine's clip flag is held after the tick first saw it. */
     static constexpr double clipHoldMs = 1500.0;
 
+    /** The FX page's number in showPage, and the LED colour of a key that is on. */
+    static constexpr int fxPage = 1;
+    static inline const juce::Colour ledGreen{0xff3ddc5a};
+
     /** Shows page 0..5 (PAD, FX, SEQ, MIDI, PROJECT, HELP) and keeps it as "panel". */
     void showPage (int page);
     int getCurrentPage() const noexcept { return currentPage; }

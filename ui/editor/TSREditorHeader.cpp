@@ -5,10 +5,6 @@
 
 namespace tsr
 {
-namespace
-{
-const juce::Colour ledGreen{0xff3ddc5a};
-}
 
 void TSREditor::connectHeaderKeys()
 {

@@ -12,8 +12,6 @@ namespace tsr
 {
 namespace
 {
-using Rect = juce::Rectangle<int>;
-
 /** The areas of the face, in ChassisArea order. */
 constexpr int areaTable[TSREditor::numChassisAreas][4] = {{768, 78, 92, 310},   // soft-key column
                                                           {0, 0, 1400, 58},     // top strip

@@ -20,10 +20,6 @@ namespace
 constexpr int padLabelLength = 24;
 constexpr int sampleNameLength = 32;
 constexpr int projectPage = 4;
-constexpr int fxPage = 1;
-constexpr int voiceModeParam = 13;
-constexpr int chokeParam = 14;
-constexpr int triggerParam = 10;
 constexpr int keysParam = 26;
 
 int rounded (float v)
@@ -123,7 +119,7 @@ juce::PopupMenu TSREditor::buildPadMenu (int pad, const PadSnapshot& snapshot)
     facts.clipboardFull = tsrProcessor.padEdits.clipboard().valid;
     facts.voiceMode = rounded (pads.param (p, voiceModeParam));
     facts.chokeGroup = rounded (pads.param (p, chokeParam));
-    facts.trigger = rounded (pads.param (p, triggerParam));
+    facts.trigger = rounded (pads.param (p, playModeParam));
     facts.padLight = (int)tsrProcessor.getUiState().getProperty ("padLight", 0);
     facts.colour = snapshot.record.colour;
     facts.keysOn = pads.param (p, keysParam) >= 0.5f;
@@ -237,7 +233,7 @@ void TSREditor::handlePadMenuResult (int pad, const PadSnapshot& snapshot, int r
     else if (result >= choke && result <= choke + 8)
         setMenuParam (pads, p, chokeParam, (float)(result - choke));
     else if (result >= trigger && result <= trigger + 1)
-        setMenuParam (pads, p, triggerParam, (float)(result - trigger));
+        setMenuParam (pads, p, playModeParam, (float)(result - trigger));
     else if (result >= globalLight && result <= globalLight + 3)
         setGlobalPadLight (result - globalLight);
     else if (result == followLight)

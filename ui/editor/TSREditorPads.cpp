@@ -13,7 +13,6 @@ namespace tsr
 namespace
 {
 constexpr int reopenDelayMs = 500;
-constexpr int fxPage = 1;
 
 int slotState (const SampleBankTable& banks, int slot)
 {

@@ -2,6 +2,7 @@
 // the pad's sound. Every position is taken relative to the waveform view; the modifier state
 // comes with the event, or, for ALT on the flags, from the editor environment at that moment.
 #include "SampleEditor.h"
+#include "SliceEditRules.h"
 
 #include "processor/TSRProcessor.h"
 #include "ui/look/DragDescriptions.h"
@@ -17,7 +18,6 @@ constexpr float loopFlagShare = 0.35f; // the upper part of the view where loop 
 constexpr float panSlop = 3.0f;        // pixels of sideways motion that still count as a click
 constexpr float padDragRise = 18.0f;   // pixels up or down that start a drag of the pad's sound
 constexpr int sliceDragSlop = 6;       // pixels a slice press moves before it drags the slice
-constexpr int minimumRange = 64;
 
 bool altHeld (const juce::MouseEvent& e)
 {

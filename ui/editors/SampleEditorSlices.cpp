@@ -15,7 +15,6 @@ namespace tsr::ui
 namespace
 {
 constexpr int minimumSpacing = 32; // frames between markers, and from a marker to the range ends
-constexpr int minimumRange = 64;   // frames between the S and E flags
 constexpr double wheelCloseMs = 700.0;
 constexpr std::array<double, 4> detectedFactors{1.0, 0.5, 0.25, 2.0};
 

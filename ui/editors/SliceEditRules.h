@@ -8,6 +8,9 @@
 namespace tsr::ui
 {
 
+/** Frames the range's S and E flags keep between them, however they are dragged. */
+constexpr int minimumRange = 64;
+
 /** A typed SOURCE BPM: 0 for automatic ("auto" in any case, or a value of 0 or less), the
     tempo read from the digits and points of the text when it lies in 30..300, else nothing
     (the text is refused). */

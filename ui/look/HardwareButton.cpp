@@ -11,16 +11,6 @@ namespace tsr::ui
 {
 namespace
 {
-juce::Colour white (float alpha)
-{
-    return juce::Colours::white.withAlpha (alpha);
-}
-
-juce::Colour black (float alpha)
-{
-    return juce::Colours::black.withAlpha (alpha);
-}
-
 /** A cap colour as the key's state shows it: washed out when disabled, darker while pressed,
     a little brighter under the pointer. */
 juce::Colour adjusted (juce::Colour c, bool enabled, bool down, bool highlighted)

@@ -10,7 +10,6 @@ namespace tsr::ui
 {
 namespace
 {
-constexpr int tuneParam = 2, fineParam = 3;
 
 juce::String labelFor (int index, const juce::String& given)
 {

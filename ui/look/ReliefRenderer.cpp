@@ -17,16 +17,6 @@ namespace
 
 using Kind = MouldFeature::Kind;
 
-juce::Colour black (float alpha)
-{
-    return juce::Colours::black.withAlpha (alpha);
-}
-
-juce::Colour white (float alpha)
-{
-    return juce::Colours::white.withAlpha (alpha);
-}
-
 void drawFeature (juce::Graphics& g, const MouldFeature& f)
 {
     const auto& palette = ThemePalette::get();

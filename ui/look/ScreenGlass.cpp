@@ -2,6 +2,7 @@
 
 #include "ui/look/LargeImage.h"
 #include "ui/look/LookSettings.h"
+#include "ui/look/ThemePalette.h"
 
 #include <cmath>
 
@@ -10,16 +11,6 @@ namespace tsr::ui
 
 namespace
 {
-
-juce::Colour white (float alpha)
-{
-    return juce::Colours::white.withAlpha (alpha);
-}
-
-juce::Colour black (float alpha)
-{
-    return juce::Colours::black.withAlpha (alpha);
-}
 
 juce::Image renderGlass (float w, float h, float s, bool lcd)
 {

@@ -8,6 +8,17 @@
 namespace tsr::ui
 {
 
+/** White and black at an opacity: the light and shade that the painters lay over a surface. */
+inline juce::Colour white (float alpha)
+{
+    return juce::Colours::white.withAlpha (alpha);
+}
+
+inline juce::Colour black (float alpha)
+{
+    return juce::Colours::black.withAlpha (alpha);
+}
+
 /** The colours of the display screen: one set for the colour screen, one for the backlit LCD.
     Painters that draw differently on the LCD test isLcd. */
 struct ScreenPalette
