@@ -11,9 +11,9 @@
 #   tests  gui with GoogleTest and GoogleMock: every test program
 #
 # Loading one still costs about a third of parsing it: GCC reads its hundreds of megabytes
-# into each compiler. With two compilers at once a source compiles a third faster (the whole
-# build a sixth: JUCE's own modules and the links gain nothing); with four it gains little, and
-# with eight the loads contend for memory and the whole build is slower than without. So it is
+# into each compiler. Since the sources compile in batches (cmake/TsrUnity.cmake) there are few
+# compiles left to save it for: with two compilers at once the build is a few per cent shorter,
+# with six the loads contend for memory and it takes two fifths longer than without. So it is
 # off by default, and the scripts turn it on where they run at most two compiles at once.
 #
 # The compiler cache keys each source on the precompiled header it read. GCC does not write

@@ -13,8 +13,8 @@ export CCACHE_NOHASHDIR=true
 sloppiness=(time_macros)
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
 
-# Precompiled headers (cmake/TsrPch.cmake) make a build a sixth shorter where at most two
-# compiles run at once; with four they gain little, with eight the build is slower. A source
+# Precompiled headers (cmake/TsrPch.cmake) make a build a few per cent shorter where at most
+# two compiles run at once; with six the build takes two fifths longer than without. A source
 # that reads one is a cache hit only if the cache may trust the header's macros (pch_defines)
 # and a header written moments before the source's compile (include_file_mtime,
 # include_file_ctime).

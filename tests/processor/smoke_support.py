@@ -147,7 +147,17 @@ def start_standalone(program, env, root, processes, seconds, output):
     # Its client's ports appear once the device runs; the dummy backend then calls its
     # process callback every period.
     if not wait_until(lambda: program_ports(env) or app.poll() is not None, seconds):
-        raise StartFailure("the program opened no JACK client")
+        # What the program and the server said, so that a start that hangs can be told apart
+        # from one that found no server.
+        ports = jack_ports(env)
+        app.terminate()
+        try:
+            said, _ = app.communicate(timeout=10)
+        except subprocess.TimeoutExpired:
+            app.kill()
+            said, _ = app.communicate()
+        raise StartFailure(f"the program opened no JACK client in {seconds} s; the server's ports: "
+                           f"{' '.join(ports) or '(none)'}; the program said: {said or '(nothing)'}")
     if app.poll() is not None:
         said = app.stdout.read() if app.stdout is not None else ""
         raise StartFailure(f"the program ended early with status {app.returncode} {said}")
