@@ -46,20 +46,15 @@ fi
 phase "$name configure" cmake -S "$source_dir" -B "$pluginval_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     "${cross[@]}" -DCMAKE_C_FLAGS_RELEASE="-O1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" \
     -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
-# The Windows run's wine prefix is made while pluginval builds: making one is mostly waiting on
-# wine's own programs. The editor tests open windows, which wine's "null" driver cannot: this
-# prefix of its own uses the X11 driver, and no audio driver.
-if [ "${1:-}" = windows ]; then
-    prefix="$pluginval_build/wine-prefix"
-    phase "$name wine prefix (alongside)" bash "$root/cmake/wine-run.sh" "$prefix" &
-    making_prefix=$!
-fi
 phase "$name build" cmake --build "$pluginval_build" -j "$jobs" --target pluginval
 pluginval=("$pluginval_build/pluginval/pluginval_artefacts/Release/$program")
 target="$bundle"
 
 if [ "${1:-}" = windows ]; then
-    wait "$making_prefix"
+    # The editor tests open windows, which wine's "null" driver cannot: this prefix of its own
+    # uses the X11 driver, and no audio driver.
+    prefix="$pluginval_build/wine-prefix"
+    phase "$name wine prefix" bash "$root/cmake/wine-run.sh" "$prefix"
     export WINEPREFIX=$(realpath "$prefix") WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     wine=(bash "$root/cmake/wine.sh")
     wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)

@@ -7,17 +7,14 @@ build_dir=${TSR_WIN_BUILD_DIR:-$root/build-win}
 
 phase "windows install" bash "$root/scripts/install-deps.sh" windows
 phase "windows libraries" bash "$root/scripts/build-mingw-deps.sh"
-
-# Every run starts from a new wine prefix, so no test sees what an earlier run left; the
-# standalone program's test keeps a prefix of its own beside it, made anew too. Making one is
-# mostly waiting on wine's own programs, so it goes on while the build runs.
-wine_prefix="$build_dir/wine-prefix"
-rm -rf "$wine_prefix" "$wine_prefix-standalone"
-phase "windows wine prefix (alongside)" bash "$root/cmake/wine-run.sh" "$wine_prefix" &
-making_prefix=$!
 configure_and_build windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/MinGW-w64.cmake" \
     -DTSR_MINGW_PREFIX="$TSR_MINGW_PREFIX"
-wait "$making_prefix"
+
+# Every run starts from a new wine prefix, so no test sees what an earlier run left; the
+# standalone program's test keeps a prefix of its own beside it, made anew too.
+wine_prefix="$build_dir/wine-prefix"
+rm -rf "$wine_prefix" "$wine_prefix-standalone"
+phase "windows wine prefix" bash "$root/cmake/wine-run.sh" "$wine_prefix"
 
 # Each test program runs all its tests in one wine process; a test that failed there runs
 # once more alone (cmake/gtest-batch.py). Those second runs are named here, even when they pass.
