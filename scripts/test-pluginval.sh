@@ -38,14 +38,13 @@ if [ ! -f "$source_dir/CMakeLists.txt" ]; then
 fi
 # TSR_PLUGINVAL_BUILD_ONLY=1 builds pluginval and stops there, as scripts/test-all.sh does
 # alongside the project's builds; its phases are then named as running alongside.
-# Alongside the project's builds it runs half as many compiles (but two where there are two), so
-# that the compilers of both fit in memory at once.
+# Alongside the project's builds it runs half as many compiles, so that the compilers of both
+# fit in memory at once.
 build_only=${TSR_PLUGINVAL_BUILD_ONLY:-}
 alongside=""
 if [ -n "$build_only" ]; then
     alongside=" (alongside)"
-    half=$((jobs / 2)) two=$((jobs < 2 ? jobs : 2))
-    jobs=$((half > two ? half : two))
+    jobs=$(((jobs + 1) / 2))
 fi
 if [ -z "$build_only" ] && [ ! -d "$bundle" ]; then
     echo "pluginval: no plug-in bundle at $bundle; build it first (scripts/test.sh)" >&2
