@@ -36,28 +36,17 @@ if [ ! -f "$source_dir/CMakeLists.txt" ]; then
     echo "pluginval: no sources in $source_dir (set TSR_PLUGINVAL_SOURCE)" >&2
     exit 1
 fi
-# TSR_PLUGINVAL_BUILD_ONLY=1 builds pluginval and stops there, as scripts/test-all.sh does
-# alongside the project's builds; its phases are then named as running alongside.
-# Alongside the project's builds it runs half as many compiles, so that the compilers of both
-# fit in memory at once.
-build_only=${TSR_PLUGINVAL_BUILD_ONLY:-}
-alongside=""
-if [ -n "$build_only" ]; then
-    alongside=" (alongside)"
-    jobs=$(((jobs + 1) / 2))
-fi
-if [ -z "$build_only" ] && [ ! -d "$bundle" ]; then
+if [ ! -d "$bundle" ]; then
     echo "pluginval: no plug-in bundle at $bundle; build it first (scripts/test.sh)" >&2
     exit 1
 fi
 
 # pluginval and its copy of JUCE compile at -O1, as the sanitizer builds do: the code it runs
 # hot is the plug-in's, which keeps its own optimisation, and -O3 would take much longer to build.
-phase "$name configure$alongside" cmake -S "$source_dir" -B "$pluginval_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+phase "$name configure" cmake -S "$source_dir" -B "$pluginval_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     "${cross[@]}" -DCMAKE_C_FLAGS_RELEASE="-O1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" \
     -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
-phase "$name build$alongside" cmake --build "$pluginval_build" -j "$jobs" --target pluginval
-[ -z "$build_only" ] || exit 0
+phase "$name build" cmake --build "$pluginval_build" -j "$jobs" --target pluginval
 pluginval=("$pluginval_build/pluginval/pluginval_artefacts/Release/$program")
 target="$bundle"
 
