@@ -8,7 +8,9 @@ import re, subprocess, sys, collections
 FMA = re.compile(r'\bv?f(n?m(add|sub)|maddsub|msubadd)\d*[ps][sd]\b')
 
 def functions(objdump, lib):
-    out = subprocess.run([objdump, '-d', '--no-show-raw-insn', '-w', lib], capture_output=True, text=True).stdout
+    # A library objdump cannot read must not pass as one without fused code.
+    out = subprocess.run([objdump, '-d', '--no-show-raw-insn', '-w', lib], capture_output=True, text=True,
+                         check=True).stdout
     funcs = collections.defaultdict(list)
     bodies = []
     name = None

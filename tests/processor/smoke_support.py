@@ -135,6 +135,19 @@ def exit_status(main):
         return 1
 
 
+def stop_and_read(app):
+    """Ends the program if it still runs and returns what it wrote (empty when its output
+    was not piped to the test)."""
+    if app.poll() is None:
+        app.terminate()
+    try:
+        said, _ = app.communicate(timeout=10)
+    except subprocess.TimeoutExpired:
+        app.kill()
+        said, _ = app.communicate()
+    return said or ""
+
+
 def start_standalone(program, env, root, processes, seconds, output):
     workdir = os.path.join(root, "cwd")
     os.makedirs(workdir)
@@ -150,15 +163,8 @@ def start_standalone(program, env, root, processes, seconds, output):
         # What the program and the server said, so that a start that hangs can be told apart
         # from one that found no server.
         ports = jack_ports(env)
-        app.terminate()
-        try:
-            said, _ = app.communicate(timeout=10)
-        except subprocess.TimeoutExpired:
-            app.kill()
-            said, _ = app.communicate()
         raise StartFailure(f"the program opened no JACK client in {seconds} s; the server's ports: "
-                           f"{' '.join(ports) or '(none)'}; the program said: {said or '(nothing)'}")
+                           f"{' '.join(ports) or '(none)'}; the program said: {stop_and_read(app) or '(nothing)'}")
     if app.poll() is not None:
-        said = app.stdout.read() if app.stdout is not None else ""
-        raise StartFailure(f"the program ended early with status {app.returncode} {said}")
+        raise StartFailure(f"the program ended early with status {app.returncode} {stop_and_read(app)}")
     return app, workdir
