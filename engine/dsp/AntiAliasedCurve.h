@@ -24,7 +24,7 @@ struct AntiAliasedCurve
         previousIntegral = 0.0;
     }
 
-    static double tanhCurve (double v) noexcept { return std::tanh (v); }
+    static double tanhCurve (double v) noexcept { return tanhPrecise (v); }
 
     /** tanh (v) above zero and tanh (a v) / a below. */
     struct AsymmetricCurve
@@ -32,7 +32,7 @@ struct AntiAliasedCurve
         double a;
         double operator() (double v) const noexcept
         {
-            return v >= 0.0 ? std::tanh (v) : std::tanh (a * v) / a;
+            return v >= 0.0 ? tanhPrecise (v) : tanhPrecise (a * v) / a;
         }
     };
 

@@ -25,6 +25,14 @@ inline float fastTanh (float x) noexcept
            (((28.0f * a + 3150.0f) * a + 62370.0f) * a + 135135.0f);
 }
 
+/** tanh in double, within 2e-15 of the exact value relative to its size, at a fraction of
+    the library's cost (its tanh goes through expm1): an odd Taylor polynomial below 0.125,
+    whose first left-out term is below 1e-18 of the result, and 1 − 2 / (e^2|x| + 1) above,
+    which loses at most three bits to the subtraction. The anti-aliased saturators take it wherever
+    a step is too small for their quotient, which on quiet or slow signals is many samples.
+    Out of line, so that every caller, fused or not, gets the same bits. NaN stays NaN. */
+double tanhPrecise (double x) noexcept;
+
 /** log10 x for 1 < x < 2√2, in a dozen float operations instead of a library call: x is 2^e m
     with e 0 or 1 and m within [1/√2, √2) (halving is exact), and ln m = 2 atanh s with
     s = (m − 1) / (m + 1), |s| ≤ 0.172, whose series after the s⁹ term adds less than 1e-9.

@@ -84,6 +84,36 @@ TEST (DspMath, LogCoshStaysWithinItsStatedBound)
     RecordProperty ("worst_error", std::to_string (worst));
 }
 
+// The saturators' tanh against the exact value in long double, relative to its size: within
+// 2e-15 from the smallest inputs up through the seam between its polynomial and its
+// exponential (0.125, where the subtraction loses most) and on to where it is 1. An odd
+// tanh, its signed zero, its limits and NaN as the library's.
+TEST (DspMath, TanhPreciseStaysWithinItsStatedBound)
+{
+    double worst = 0.0;
+    auto check = [&worst] (double x)
+    {
+        const long double exact = std::tanh ((long double)x);
+        const double error = std::abs ((double)(((long double)tanhPrecise (x) - exact) / exact));
+        worst = std::max (worst, error);
+        EXPECT_LE (error, 2.0e-15) << x;
+        EXPECT_EQ (tanhPrecise (-x), -tanhPrecise (x)) << x;
+    };
+    for (double x = 1.0e-300; x < 1.0e-3; x *= 1.37)
+        check (x);
+    for (double x = 0.001; x <= 24.0; x += 0.000317)
+        check (x);
+    for (int k = -200; k <= 200; ++k)
+        check (std::nextafter (0.125, k < 0 ? 0.0 : 1.0) + k * 1.0e-15);
+
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    EXPECT_EQ (tanhPrecise (infinity), 1.0);
+    EXPECT_EQ (tanhPrecise (-infinity), -1.0);
+    EXPECT_TRUE (std::signbit (tanhPrecise (-0.0)));
+    EXPECT_TRUE (std::isnan (tanhPrecise (std::numeric_limits<double>::quiet_NaN())));
+    RecordProperty ("worst_error", std::to_string (worst));
+}
+
 TEST (DspMath, Hermite4InterpolatesLikeCatmullRom)
 {
     struct Case
