@@ -30,8 +30,9 @@ inline float fastTanh (float x) noexcept
     whose first left-out term is below 1e-18 of the result, and 1 − 2 / (e^2|x| + 1) above,
     which loses at most three bits to the subtraction. The anti-aliased saturators take it wherever
     a step is too small for their quotient, which on quiet or slow signals is many samples.
-    Out of line, so that every caller, fused or not, gets the same bits. NaN stays NaN. */
-double tanhPrecise (double x) noexcept;
+    Out of line, so that every caller, fused or not, gets the same bits; a pure function of its
+    argument, which the loops around it may count on. NaN stays NaN. */
+[[gnu::const]] double tanhPrecise (double x) noexcept;
 
 /** log10 x for 1 < x < 2√2, in a dozen float operations instead of a library call: x is 2^e m
     with e 0 or 1 and m within [1/√2, √2) (halving is exact), and ln m = 2 atanh s with
