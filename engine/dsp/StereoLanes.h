@@ -101,7 +101,7 @@ struct AntiAliasedLanes
 
     /** AntiAliasedCurve::fromIntegral on both lanes. */
     template <typename Curve>
-    DoubleLanes fromIntegral (DoubleLanes u, DoubleLanes integral, Curve&& curve) noexcept
+    [[gnu::always_inline]] DoubleLanes fromIntegral (DoubleLanes u, DoubleLanes integral, Curve&& curve) noexcept
     {
         const DoubleLanes step = u - previousInput;
         DoubleLanes y = (integral - previousIntegral) / step;
@@ -114,7 +114,7 @@ struct AntiAliasedLanes
     }
 
     /** AntiAliasedCurve::hardClip on both lanes. */
-    DoubleLanes hardClip (DoubleLanes u) noexcept
+    [[gnu::always_inline]] DoubleLanes hardClip (DoubleLanes u) noexcept
     {
         const DoubleLanes a = absLanes (u);
         const DoubleLanes integral = a > 1.0 ? a - 0.5 : 0.5 * u * u;
