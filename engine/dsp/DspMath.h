@@ -27,8 +27,8 @@ inline float fastTanh (float x) noexcept
 
 /** tanh in double, within 2e-15 of the exact value relative to its size, at a fraction of
     the library's cost (its tanh goes through expm1): an odd Taylor polynomial below 0.125,
-    whose first left-out term is below 1e-18 of the result, and 1 − 2 / (e^2|x| + 1) above,
-    which loses at most three bits to the subtraction. The anti-aliased saturators take it wherever
+    whose first left-out term is at most 2.1e-18 of the result, and 1 − 2 / (e^2|x| + 1) above,
+    which loses about four bits to the subtraction just above 0.125 and fewer beyond. The anti-aliased saturators take it wherever
     a step is too small for their quotient, which on quiet or slow signals is many samples.
     Out of line, so that every caller, fused or not, gets the same bits; a pure function of its
     argument, which the loops around it may count on. NaN stays NaN. */

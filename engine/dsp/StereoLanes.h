@@ -99,7 +99,9 @@ struct AntiAliasedLanes
 
     void reset() noexcept { *this = {}; }
 
-    /** AntiAliasedCurve::fromIntegral on both lanes. */
+    /** AntiAliasedCurve::fromIntegral on both lanes. Inlined into every loop that calls it: as a
+        call it sent both channels' state through memory on each sample. It has no multiply
+        followed by an add, so a fused loop cannot join its operations into other roundings. */
     template <typename Curve>
     [[gnu::always_inline]] DoubleLanes fromIntegral (DoubleLanes u, DoubleLanes integral, Curve&& curve) noexcept
     {
@@ -113,7 +115,8 @@ struct AntiAliasedLanes
         return y;
     }
 
-    /** AntiAliasedCurve::hardClip on both lanes. */
+    /** AntiAliasedCurve::hardClip on both lanes, inlined as fromIntegral is (no multiply and add
+        to join either). */
     [[gnu::always_inline]] DoubleLanes hardClip (DoubleLanes u) noexcept
     {
         const DoubleLanes a = absLanes (u);
