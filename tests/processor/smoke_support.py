@@ -65,10 +65,11 @@ def write_settings(env, values=JACK_DEVICE):
         f.write('<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n' + values + "</PROPERTIES>\n")
 
 
-# libjack can deadlock in jack_client_close when three or more clients of one server open and
-# close at once (the program opens a client to scan the devices, then its own, while the test
-# lists ports): the tool never exits, although the server goes on and serves everyone else. A
-# tool that overstays is killed and its run counts as failed, for the caller to try again.
+# A JACK tool has been seen to hang in jack_client_close while the program opened and closed
+# its clients, although the server went on serving everyone else. That was before the tests
+# took turns (two servers' clients of one name share a socket path; see tests/CMakeLists.txt),
+# which may have been the cause, but a hang must still not hold a test to its timeout: a tool
+# that overstays is killed and its run counts as failed, for the caller to try again.
 JACK_TOOL_SECONDS = 10
 
 
@@ -89,10 +90,21 @@ def jack_ports(env):
 def start_jack_dummy(env, processes):
     """Starts a JACK server of the test's own (named by env["JACK_DEFAULT_SERVER"]) with the
     dummy backend and appends it to processes; returns False when its ports never appear."""
+    log = open(env["TSR_JACK_LOG"], "w")
     jackd = subprocess.Popen(["jackd", "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256"],
-                             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                             env=env, stdout=log, stderr=subprocess.STDOUT)
+    log.close()
     processes.append(jackd)
     return wait_until(lambda: "system:playback_1" in jack_ports(env), 60)
+
+
+def server_log(env):
+    """What the test's JACK server printed: why it refused a client, if it did."""
+    try:
+        with open(env["TSR_JACK_LOG"]) as f:
+            return f.read()
+    except OSError as e:
+        return f"(no log: {e})"
 
 
 def program_ports(env):
@@ -104,6 +116,7 @@ def standalone_env(root, name):
     """The program's environment: its settings under root, and a JACK server of its own."""
     env = dict(os.environ)
     env["XDG_CONFIG_HOME"] = os.path.join(root, "config")
+    env["TSR_JACK_LOG"] = os.path.join(root, "jackd.log")
     env["JACK_DEFAULT_SERVER"] = f"{name}-{os.getpid()}"
     env["JACK_NO_AUDIO_RESERVATION"] = "1"
     return env
@@ -164,7 +177,8 @@ def start_standalone(program, env, root, processes, seconds, output):
         # from one that found no server.
         ports = jack_ports(env)
         raise StartFailure(f"the program opened no JACK client in {seconds} s; the server's ports: "
-                           f"{' '.join(ports) or '(none)'}; the program said: {stop_and_read(app) or '(nothing)'}")
+                           f"{' '.join(ports) or '(none)'}; the program said: {stop_and_read(app) or '(nothing)'}; "
+                           f"the server said: {server_log(env) or '(nothing)'}")
     if app.poll() is not None:
         raise StartFailure(f"the program ended early with status {app.returncode} {stop_and_read(app)}")
     return app, workdir

@@ -22,7 +22,7 @@ import wave
 from array import array
 from xml.sax.saxutils import quoteattr
 
-from smoke_support import (JACK_DEVICE, exit_status, program_ports, run_jack_tool, running_standalone,
+from smoke_support import (JACK_DEVICE, exit_status, program_ports, run_jack_tool, running_standalone, server_log,
                            standalone_env, wait_until, write_settings)
 
 TONE_SECONDS = 120  # far longer than any wait below: only a note-off can end it
@@ -100,7 +100,8 @@ class Listener:
         else:
             raise RuntimeError(f"jack_rec hung {RECORD_TRIES} times in a row")
         if recorded.returncode != 0:
-            raise RuntimeError(f"jack_rec failed with status {recorded.returncode}: {recorded.stderr}")
+            raise RuntimeError(f"jack_rec failed with status {recorded.returncode}: {recorded.stderr}; "
+                               f"the server said: {server_log(self.env) or '(nothing)'}")
         db = peak_db(path)
         print(f"  clip {self.count}: peak {db:.1f} dBFS")
         return db
