@@ -57,24 +57,11 @@ const std::array<std::array<double, asinhTerms>, asinhPieces> asinhPolynomials =
     fitChebyshevPieces<asinhTerms, asinhPieces> (asinhRange, [] (double a) { return std::asinh (a); });
 } // namespace detail
 
-double tanhPrecise (double x) noexcept
+double detail::tanhPreciseAbove (double x) noexcept
 {
     const double a = std::abs (x);
     double y;
-    if (a < 0.125)
-    {
-        // x − x³/3 + 2x⁵/15 − 17x⁷/315 + …, the Taylor series to the x¹⁵ term.
-        const double s = a * a;
-        double p = -929569.0 / 638512875.0;
-        p = p * s + 21844.0 / 6081075.0;
-        p = p * s - 1382.0 / 155925.0;
-        p = p * s + 62.0 / 2835.0;
-        p = p * s - 17.0 / 315.0;
-        p = p * s + 2.0 / 15.0;
-        p = p * s - 1.0 / 3.0;
-        y = a + a * (s * p);
-    }
-    else if (a < 20.0)
+    if (a < 20.0)
         y = 1.0 - 2.0 / (std::exp (2.0 * a) + 1.0);
     else
         y = a == a ? 1.0 : a; // beyond 20 tanh is 1 to the double; NaN passes through

@@ -25,14 +25,46 @@ inline float fastTanh (float x) noexcept
            (((28.0f * a + 3150.0f) * a + 62370.0f) * a + 135135.0f);
 }
 
+namespace detail
+{
+/** tanhPrecise from 0.125 up, and NaN. */
+[[gnu::const]] double tanhPreciseAbove (double x) noexcept;
+
+/** v as it stands, opaque to the optimiser: a product passed through here cannot be joined to
+    the sum after it into an FMA, so the same source rounds alike with and without FMA. */
+[[gnu::always_inline]] inline double rounded (double v) noexcept
+{
+    __asm__ ("" : "+x"(v));
+    return v;
+}
+} // namespace detail
+
 /** tanh in double, within 2e-15 of the exact value relative to its size, at a fraction of
     the library's cost (its tanh goes through expm1): an odd Taylor polynomial below 0.125,
     whose first left-out term is at most 2.1e-18 of the result, and 1 − 2 / (e^2|x| + 1) above,
-    which loses about four bits to the subtraction just above 0.125 and fewer beyond. The anti-aliased saturators take it wherever
-    a step is too small for their quotient, which on quiet or slow signals is many samples.
-    Out of line, so that every caller, fused or not, gets the same bits; a pure function of its
-    argument, which the loops around it may count on. NaN stays NaN. */
-[[gnu::const]] double tanhPrecise (double x) noexcept;
+    which loses about four bits to the subtraction just above 0.125 and fewer beyond. The
+    anti-aliased saturators take it wherever a step is too small for their quotient, which on
+    quiet or slow signals is most samples, so the polynomial is inlined: a call there made the
+    loop around it put its vector state on the stack and back each time. Every product is
+    rounded on its own, so callers compiled with FMA get the same bits as those without; the
+    rare rest is a call. NaN stays NaN. */
+[[gnu::always_inline]] inline double tanhPrecise (double x) noexcept
+{
+    const double a = std::abs (x);
+    if (!(a < 0.125))
+        return detail::tanhPreciseAbove (x);
+    // x − x³/3 + 2x⁵/15 − 17x⁷/315 + …, the Taylor series to the x¹⁵ term.
+    using detail::rounded;
+    const double s = rounded (a * a);
+    double p = -929569.0 / 638512875.0;
+    p = rounded (p * s) + 21844.0 / 6081075.0;
+    p = rounded (p * s) - 1382.0 / 155925.0;
+    p = rounded (p * s) + 62.0 / 2835.0;
+    p = rounded (p * s) - 17.0 / 315.0;
+    p = rounded (p * s) + 2.0 / 15.0;
+    p = rounded (p * s) - 1.0 / 3.0;
+    return std::copysign (a + rounded (a * rounded (s * p)), x);
+}
 
 /** log10 x for 1 < x < 2√2, in a dozen float operations instead of a library call: x is 2^e m
     with e 0 or 1 and m within [1/√2, √2) (halving is exact), and ln m = 2 atanh s with

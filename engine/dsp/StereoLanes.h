@@ -20,7 +20,10 @@ namespace tsr::dsp
     two filters at once (a low-pass beside a high-pass, a shelf beside a bell) keeps the second
     one's channels on lanes 2 and 3. Every lane takes the same float operations in the same
     order as the one-channel primitives (Svf, AntiAliasedCurve, logCosh, fastTanh), so each
-    channel's output is theirs to the bit. */
+    channel's output is theirs to the bit. The per-sample steps are always inlined: a loop
+    compiled with FMA joins their multiplies to the adds after them, and a call, compiled
+    without, would round them apart, so whether a module's single and paired forms agree to the
+    bit would otherwise hang on how much the compiler chose to inline into each. */
 using Lanes = FloatLanes;
 using LaneMask = IntLanes;
 
@@ -67,7 +70,7 @@ inline Lanes sqrtLanes (Lanes x) noexcept
 }
 
 /** fastTanh on every lane: the same rational function and the same limits, NaN to -1. */
-inline Lanes fastTanhLanes (Lanes x) noexcept
+[[gnu::always_inline]] inline Lanes fastTanhLanes (Lanes x) noexcept
 {
     const Lanes a = x * x;
     Lanes y = (((a + 378.0f) * a + 17325.0f) * a + 135135.0f) * x /
@@ -77,7 +80,7 @@ inline Lanes fastTanhLanes (Lanes x) noexcept
 }
 
 /** AntiAliasedCurve::asymmetricIntegral on both lanes. */
-inline DoubleLanes asymmetricIntegralLanes (DoubleLanes v, double a, double inverseSquare) noexcept
+[[gnu::always_inline]] inline DoubleLanes asymmetricIntegralLanes (DoubleLanes v, double a, double inverseSquare) noexcept
 {
     const DoubleLaneMask upper = v >= 0.0;
     // One table walk serves both sides: each lane's argument is the one its side takes.
@@ -174,7 +177,7 @@ struct SvfLanes
         m2 = splatLanes (f.m2);
     }
 
-    void step (Lanes x, Lanes& bp, Lanes& lp) noexcept
+    [[gnu::always_inline]] void step (Lanes x, Lanes& bp, Lanes& lp) noexcept
     {
         Svf::stepIntegrators (x, ic1eq, ic2eq, a1, a2, a3, bp, lp);
     }
@@ -190,21 +193,21 @@ struct SvfLanes
         m2 = Lanes{low.m2, low.m2, high.m2, high.m2};
     }
 
-    Lanes tick (Lanes x) noexcept
+    [[gnu::always_inline]] Lanes tick (Lanes x) noexcept
     {
         Lanes bp, lp;
         step (x, bp, lp);
         return m0 * x + m1 * bp + m2 * lp;
     }
 
-    Lanes tickLowpass (Lanes x) noexcept
+    [[gnu::always_inline]] Lanes tickLowpass (Lanes x) noexcept
     {
         Lanes bp, lp;
         step (x, bp, lp);
         return lp;
     }
 
-    Lanes tickHighpass (Lanes x) noexcept
+    [[gnu::always_inline]] Lanes tickHighpass (Lanes x) noexcept
     {
         Lanes bp, lp;
         step (x, bp, lp);
@@ -212,7 +215,7 @@ struct SvfLanes
     }
 
     /** tick() on lanes 0 and 1 only: the states of lanes 2 and 3 stay as they were. */
-    Lanes tickLowerOnly (Lanes x) noexcept
+    [[gnu::always_inline]] Lanes tickLowerOnly (Lanes x) noexcept
     {
         const Lanes kept1 = ic1eq, kept2 = ic2eq;
         const Lanes y = tick (x);
@@ -222,7 +225,7 @@ struct SvfLanes
     }
 
     /** tick() on lanes 2 and 3 only: the states of lanes 0 and 1 stay as they were. */
-    Lanes tickUpperOnly (Lanes x) noexcept
+    [[gnu::always_inline]] Lanes tickUpperOnly (Lanes x) noexcept
     {
         const Lanes kept1 = ic1eq, kept2 = ic2eq;
         const Lanes y = tick (x);
@@ -233,7 +236,7 @@ struct SvfLanes
 
     /** A low-pass on lanes 0 and 1 beside a high-pass on lanes 2 and 3, as set up by the
         two-filter setFrom: tickLowpass of the one, tickHighpass of the other. */
-    Lanes tickSplit (Lanes x) noexcept
+    [[gnu::always_inline]] Lanes tickSplit (Lanes x) noexcept
     {
         Lanes bp, lp;
         step (x, bp, lp);
@@ -260,7 +263,7 @@ struct OnePoleLanes
         gain = splatLanes (g / (1.0f + g));
     }
 
-    Lanes lowPass (Lanes x) noexcept
+    [[gnu::always_inline]] Lanes lowPass (Lanes x) noexcept
     {
         const Lanes y = gain * (x - state) + state;
         state += 2.0f * gain * (x - state);
@@ -273,7 +276,7 @@ struct FollowerLanes
 {
     Lanes value{};
 
-    Lanes follow (Lanes magnitude, Lanes attack, Lanes release) noexcept
+    [[gnu::always_inline]] Lanes follow (Lanes magnitude, Lanes attack, Lanes release) noexcept
     {
         value += (magnitude - value) * (magnitude > value ? attack : release);
         return value;
@@ -286,7 +289,7 @@ struct DcBlockerLanes
     Lanes x1{}, y1{};
     float R = 0.9995f;
 
-    Lanes process (Lanes x) noexcept
+    [[gnu::always_inline]] Lanes process (Lanes x) noexcept
     {
         const Lanes y = x - x1 + R * y1;
         x1 = x;
