@@ -1,13 +1,17 @@
 #include "engine/dsp/DspMath.h"
 #include "engine/dsp/AntiAliasedCurve.h"
+#include "engine/dsp/WideVectors.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace tsr::dsp
 {
@@ -112,6 +116,28 @@ TEST (DspMath, TanhPreciseStaysWithinItsStatedBound)
     EXPECT_TRUE (std::signbit (tanhPrecise (-0.0)));
     EXPECT_TRUE (std::isnan (tanhPrecise (std::numeric_limits<double>::quiet_NaN())));
     RecordProperty ("worst_error", std::to_string (worst));
+}
+
+TSR_FUSED_VECTORS [[gnu::noinline]] void tanhPreciseWithFma (const double* in, double* out, int n)
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = tanhPrecise (in[i]);
+}
+
+// Inlined into a loop compiled with FMA, the polynomial must round as it does without: the
+// saturators' single and paired forms, and their plain and fused builds, share its bits.
+TEST (DspMath, TanhPreciseRoundsAlikeWithAndWithoutFma)
+{
+    if (!useFusedVectors())
+        GTEST_SKIP() << "no FMA on this processor";
+    std::vector<double> in;
+    for (double x = 1.0e-12; x < 30.0; x *= 1.0007)
+        in.insert (in.end(), {x, -x});
+    std::vector<double> fused (in.size());
+    tanhPreciseWithFma (in.data(), fused.data(), (int)in.size());
+    for (size_t i = 0; i < in.size(); ++i)
+        ASSERT_EQ (std::bit_cast<std::uint64_t> (fused[i]), std::bit_cast<std::uint64_t> (tanhPrecise (in[i])))
+            << in[i];
 }
 
 TEST (DspMath, Hermite4InterpolatesLikeCatmullRom)
