@@ -75,7 +75,7 @@ void setCrossover (std::array<SvfLanes, 2>& stages, float cutoff, double rate) n
 }
 
 /** Both halves of a crossover: the low band on lanes 0 and 1, the high band on 2 and 3. */
-Lanes splitBands (std::array<SvfLanes, 2>& stages, Lanes x) noexcept
+[[gnu::always_inline]] inline Lanes splitBands (std::array<SvfLanes, 2>& stages, Lanes x) noexcept
 {
     return stages[1].tickSplit (stages[0].tickSplit (x));
 }

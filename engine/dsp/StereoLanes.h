@@ -142,7 +142,7 @@ struct AntiAliasedLanes
 
     /** The curve at the midpoint, on the lanes whose step is too small for the quotient. */
     template <typename Curve>
-    void takeMidpoints (int lanes, DoubleLanes midpoint, DoubleLanes& y, Curve&& curve) noexcept
+    [[gnu::always_inline]] void takeMidpoints (int lanes, DoubleLanes midpoint, DoubleLanes& y, Curve&& curve) noexcept
     {
         const DoubleLaneMask same = (DoubleLaneMask)midpoint == (DoubleLaneMask)lastMidpoint;
         for (int lane = 0; lane < 2; ++lane)
