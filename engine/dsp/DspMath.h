@@ -44,7 +44,7 @@ namespace detail
     whose first left-out term is at most 2.1e-18 of the result, and 1 − 2 / (e^2|x| + 1) above,
     which loses about four bits to the subtraction just above 0.125 and fewer beyond. The
     anti-aliased saturators take it wherever a step is too small for their quotient, which on
-    quiet or slow signals is most samples, so the polynomial is inlined: a call there made the
+    quiet or slow signals is many samples, so the polynomial is inlined: a call there made the
     loop around it put its vector state on the stack and back each time. Every product is
     rounded on its own, so callers compiled with FMA get the same bits as those without; the
     rare rest is a call. NaN stays NaN. */
