@@ -128,7 +128,7 @@ struct AntiAliasedLanes
     }
 
     /** AntiAliasedCurve::cubicSoftClip on both lanes. */
-    DoubleLanes cubicSoftClip (DoubleLanes u) noexcept
+    [[gnu::always_inline]] DoubleLanes cubicSoftClip (DoubleLanes u) noexcept
     {
         const DoubleLanes a = absLanes (u);
         const DoubleLanes v2 = u * u;

@@ -110,7 +110,7 @@ struct Svf
 
     /** The integrators' step for a float or, lane by lane, a vector of floats. */
     template <typename Value>
-    static void stepIntegrators (Value x, Value& ic1, Value& ic2, Value a1, Value a2, Value a3, Value& bp,
+    [[gnu::always_inline]] static void stepIntegrators (Value x, Value& ic1, Value& ic2, Value a1, Value a2, Value a3, Value& bp,
                                  Value& lp) noexcept
     {
         const Value d = x - ic2;

@@ -90,10 +90,9 @@ def jack_ports(env):
 def start_jack_dummy(env, processes):
     """Starts a JACK server of the test's own (named by env["JACK_DEFAULT_SERVER"]) with the
     dummy backend and appends it to processes; returns False when its ports never appear."""
-    log = open(env["TSR_JACK_LOG"], "w")
-    jackd = subprocess.Popen(["jackd", "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256"],
-                             env=env, stdout=log, stderr=subprocess.STDOUT)
-    log.close()
+    with open(env["TSR_JACK_LOG"], "w") as log:
+        jackd = subprocess.Popen(["jackd", "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256"],
+                                 env=env, stdout=log, stderr=subprocess.STDOUT)
     processes.append(jackd)
     return wait_until(lambda: "system:playback_1" in jack_ports(env), 60)
 
