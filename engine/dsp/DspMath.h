@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UnfusedProduct.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -29,14 +31,6 @@ namespace detail
 {
 /** tanhPrecise from 0.125 up, and NaN. */
 [[gnu::const]] double tanhPreciseAbove (double x) noexcept;
-
-/** v as it stands, opaque to the optimiser: a product passed through here cannot be joined to
-    the sum after it into an FMA, so the same source rounds alike with and without FMA. */
-[[gnu::always_inline]] inline double rounded (double v) noexcept
-{
-    __asm__ ("" : "+x"(v));
-    return v;
-}
 } // namespace detail
 
 /** tanh in double, within 2e-15 of the exact value relative to its size, at a fraction of
@@ -54,16 +48,15 @@ namespace detail
     if (!(a < 0.125))
         return detail::tanhPreciseAbove (x);
     // x − x³/3 + 2x⁵/15 − 17x⁷/315 + …, the Taylor series to the x¹⁵ term.
-    using detail::rounded;
-    const double s = rounded (a * a);
+    const double s = unfusedProduct (a, a);
     double p = -929569.0 / 638512875.0;
-    p = rounded (p * s) + 21844.0 / 6081075.0;
-    p = rounded (p * s) - 1382.0 / 155925.0;
-    p = rounded (p * s) + 62.0 / 2835.0;
-    p = rounded (p * s) - 17.0 / 315.0;
-    p = rounded (p * s) + 2.0 / 15.0;
-    p = rounded (p * s) - 1.0 / 3.0;
-    return std::copysign (a + rounded (a * rounded (s * p)), x);
+    p = unfusedProduct (p, s) + 21844.0 / 6081075.0;
+    p = unfusedProduct (p, s) - 1382.0 / 155925.0;
+    p = unfusedProduct (p, s) + 62.0 / 2835.0;
+    p = unfusedProduct (p, s) - 17.0 / 315.0;
+    p = unfusedProduct (p, s) + 2.0 / 15.0;
+    p = unfusedProduct (p, s) - 1.0 / 3.0;
+    return std::copysign (a + unfusedProduct (a, unfusedProduct (s, p)), x);
 }
 
 /** log10 x for 1 < x < 2√2, in a dozen float operations instead of a library call: x is 2^e m

@@ -9,9 +9,18 @@ namespace tsr::dsp
     changed roundings would add up over minutes into a different position. Kept apart, the
     product and with it the sum keep the unfused form's bits. The empty statement hides the
     product's origin from the compiler and costs no instruction. */
-inline float unfusedProduct (float a, float b) noexcept
+[[gnu::always_inline]] inline float unfusedProduct (float a, float b) noexcept
 {
     float product = a * b;
+    asm ("" : "+x"(product));
+    return product;
+}
+
+/** The same in double: a polynomial inlined into loops compiled with and without FMA keeps one
+    set of bits when each of its products is kept apart so. */
+[[gnu::always_inline]] inline double unfusedProduct (double a, double b) noexcept
+{
+    double product = a * b;
     asm ("" : "+x"(product));
     return product;
 }
