@@ -77,9 +77,10 @@ void BM_FilterSingle (benchmark::State& state, Settings settings)
     setBudgetPerModule (state, 1);
 }
 
-void BM_FilterPair (benchmark::State& state, Settings settings)
+/** Two filters as a pair, side a with settingsA and side b with settingsB. */
+void runPair (benchmark::State& state, Settings settingsA, Settings settingsB)
 {
-    const auto params = filterParams (settings);
+    const auto paramsA = filterParams (settingsA), paramsB = filterParams (settingsB);
     const FxTransport transport{rate, 120.0, 0.0f};
     FilterModule a, b;
     a.prepare (rate, frames);
@@ -88,8 +89,8 @@ void BM_FilterPair (benchmark::State& state, Settings settings)
     for (auto _ : state)
     {
         input.refill();
-        const FxPairSide sideA{input.io[0].data(), input.io[1].data(), params.data(), &transport};
-        const FxPairSide sideB{input.io[2].data(), input.io[3].data(), params.data(), &transport};
+        const FxPairSide sideA{input.io[0].data(), input.io[1].data(), paramsA.data(), &transport};
+        const FxPairSide sideB{input.io[2].data(), input.io[3].data(), paramsB.data(), &transport};
         if (!a.processPair (b, sideA, sideB, frames))
         {
             state.SkipWithError ("the filters declined to pair");
@@ -98,6 +99,24 @@ void BM_FilterPair (benchmark::State& state, Settings settings)
         benchmark::DoNotOptimize (input.io[0].data());
     }
     setBudgetPerModule (state, 2);
+}
+
+void BM_FilterPair (benchmark::State& state, Settings settings)
+{
+    runPair (state, settings, settings);
+}
+
+// Pairs whose recursions differ in shape (the ladder, one state-variable stage, two), set beside
+// the two singles of their kinds above.
+const Settings lp24Warm{{"flt_type", 0.0f}, {"flt_cut", 1200.0f}, {"flt_res", 0.5f}, {"flt_drive", 0.5f}};
+const Settings lp12Warm{{"flt_type", 1.0f}, {"flt_cut", 1200.0f}, {"flt_res", 0.5f}, {"flt_drive", 0.5f}};
+const Settings lp24Crunch{{"flt_type", 0.0f}, {"flt_dmode", 1.0f}, {"flt_drive", 0.5f}};
+const Settings hp24Warm{{"flt_type", 4.0f}, {"flt_cut", 300.0f}, {"flt_res", 0.5f}};
+const Settings hp12Dist{{"flt_type", 3.0f}, {"flt_dmode", 2.0f}, {"flt_drive", 0.5f}};
+
+void BM_FilterPairOfShapes (benchmark::State& state, const Settings* a, const Settings* b)
+{
+    runPair (state, *a, *b);
 }
 
 /** The oversampler up and down in the most capable form allowed (TSR_VECTOR_FORM). */
@@ -168,3 +187,6 @@ BENCHMARK_CAPTURE (BM_FilterSingle, HP12_Dist,
                    Settings{{"flt_type", 3.0f}, {"flt_dmode", 2.0f}, {"flt_drive", 0.5f}});
 BENCHMARK_CAPTURE (BM_FilterPair, HP12_Dist,
                    Settings{{"flt_type", 3.0f}, {"flt_dmode", 2.0f}, {"flt_drive", 0.5f}});
+BENCHMARK_CAPTURE (BM_FilterPairOfShapes, LP24_Warm_LP12_Warm, &lp24Warm, &lp12Warm);
+BENCHMARK_CAPTURE (BM_FilterPairOfShapes, LP24_Crunch_HP24_Warm, &lp24Crunch, &hp24Warm);
+BENCHMARK_CAPTURE (BM_FilterPairOfShapes, HP12_Dist_HP24_Warm, &hp12Dist, &hp24Warm);

@@ -231,40 +231,43 @@ template <int mode>
 // sample i of both channels, the drive stage's output where there is one: worked out inside
 // the loop, it fills the time the filter's recursion waits on its own results.
 
+template <int type, typename Shape>
+[[gnu::always_inline]] inline Lanes FilterModule::svfTick (SvfLanes& first, SaturatingSvfLanes& saturating,
+                                                           const SvfGains& g, Lanes x, Shape&& shape) noexcept
+{
+    Lanes bp, lp;
+    if constexpr (type == hp24)
+    {
+        const Lanes yA = first.tickHighpass (shape (x));
+        saturating.tick (yA, bp, lp);
+        return (yA - g.kB * bp - lp) * g.outputGain;
+    }
+    else
+    {
+        const Lanes in = shape (x);
+        saturating.tick (in, bp, lp);
+        if constexpr (type == lp12)
+            return lp * g.outputGain;
+        else if constexpr (type == bp12)
+            return bp * g.outputGain;
+        else if constexpr (type == oneStage)
+        {
+            // Every lane's output is worked out as its own type's loop works it out.
+            const Lanes highPass = (in - g.kA * bp - lp) * g.outputGain;
+            return g.lowPass ? lp * g.outputGain : (g.bandPass ? bp * g.outputGain : highPass);
+        }
+        else
+            return (in - g.kA * bp - lp) * g.outputGain;
+    }
+}
+
 template <int type, typename Input, typename Shape, typename Output>
 [[gnu::always_inline]] inline void FilterModule::svfLoop (SvfLanes& first, SaturatingSvfLanes& saturating,
                                                           const SvfGains& g, int count, Input&& input, Shape&& shape,
                                                           Output&& output) noexcept
 {
     for (int i = 0; i < count; ++i)
-    {
-        const Lanes x = input (i);
-        Lanes bp, lp, y;
-        if constexpr (type == hp24)
-        {
-            const Lanes yA = first.tickHighpass (shape (x));
-            saturating.tick (yA, bp, lp);
-            y = (yA - g.kB * bp - lp) * g.outputGain;
-        }
-        else
-        {
-            const Lanes in = shape (x);
-            saturating.tick (in, bp, lp);
-            if constexpr (type == lp12)
-                y = lp * g.outputGain;
-            else if constexpr (type == bp12)
-                y = bp * g.outputGain;
-            else if constexpr (type == oneStage)
-            {
-                // Every lane's output is worked out as its own type's loop works it out.
-                const Lanes highPass = (in - g.kA * bp - lp) * g.outputGain;
-                y = g.lowPass ? lp * g.outputGain : (g.bandPass ? bp * g.outputGain : highPass);
-            }
-            else
-                y = (in - g.kA * bp - lp) * g.outputGain;
-        }
-        output (i, y);
-    }
+        output (i, svfTick<type> (first, saturating, g, input (i), shape));
 }
 
 template <int type, typename Input>
@@ -700,14 +703,14 @@ void FilterModule::processOversampledPair (FilterModule& partner, juce::dsp::Aud
             out[i] = pairLanes (samples[0][i], samples[1][i]);
 }
 
-template <int shape, bool fused>
+template <typename Body>
 [[gnu::always_inline]] inline void
-FilterModule::processShapePairAs (FilterModule& partner, juce::dsp::AudioBlock<float>& a,
-                                  juce::dsp::AudioBlock<float>& b, Kind kindA, Kind kindB) noexcept
+FilterModule::forEachStretchOfKinds (FilterModule& partner, juce::dsp::AudioBlock<float>& a,
+                                     juce::dsp::AudioBlock<float>& b, Kind kindA, Kind kindB, bool apartA,
+                                     bool apartB, Body&& body) noexcept
 {
-    // As processOversampledPairAs, with each side's mode and type its own: the fused ladder
-    // takes a drive stage's output half apart, as LP24's own fused call does.
-    constexpr bool outputsApart = fused && shape == lp24;
+    static_assert (std::tuple_size_v<StretchInputs::value_type> == coefficientInterval);
+    // Both blocks are equally long, so both sides' stretches start and end together.
     const int total = (int)a.getNumSamples();
     for (int start = 0; start < total; start += coefficientInterval)
     {
@@ -717,19 +720,34 @@ FilterModule::processShapePairAs (FilterModule& partner, juce::dsp::AudioBlock<f
 
         float* samplesA[]{a.getChannelPointer (0) + start, a.getChannelPointer (1) + start};
         float* samplesB[]{b.getChannelPointer (0) + start, b.getChannelPointer (1) + start};
-        std::array<std::array<Lanes, coefficientInterval>, 2> inputs;
-        stretchInputs (kindA.mode, outputsApart, samplesA, count, stretchA, inputs[0].data());
-        partner.stretchInputs (kindB.mode, outputsApart, samplesB, count, stretchB, inputs[1].data());
-        const auto input = [&inputs](int i) __attribute__ ((always_inline))
-        {
-            return __builtin_shufflevector (inputs[0][(size_t)i], inputs[1][(size_t)i], 0, 1, 4, 5);
-        };
-        if constexpr (shape == lp24)
-            ladder.processPair (partner.ladder, samplesA, samplesB, count, stretchA.ladder, stretchB.ladder,
-                                input);
-        else
-            svfPairChannels<shape> (partner, samplesA, samplesB, count, stretchA, stretchB, input);
+        StretchInputs inputs;
+        stretchInputs (kindA.mode, apartA, samplesA, count, stretchA, inputs[0].data());
+        partner.stretchInputs (kindB.mode, apartB, samplesB, count, stretchB, inputs[1].data());
+        body (count, stretchA, stretchB, samplesA, samplesB, inputs);
     }
+}
+
+template <int shape, bool fused>
+[[gnu::always_inline]] inline void
+FilterModule::processShapePairAs (FilterModule& partner, juce::dsp::AudioBlock<float>& a,
+                                  juce::dsp::AudioBlock<float>& b, Kind kindA, Kind kindB) noexcept
+{
+    // As processOversampledPairAs, with each side's mode and type its own: the fused ladder
+    // takes a drive stage's output half apart, as LP24's own fused call does.
+    constexpr bool outputsApart = fused && shape == lp24;
+    forEachStretchOfKinds (
+        partner, a, b, kindA, kindB, outputsApart, outputsApart,
+        [&] (int count, const Stretch& stretchA, const Stretch& stretchB, float* const* samplesA,
+             float* const* samplesB, const StretchInputs& inputs) __attribute__ ((always_inline))
+        {
+            const auto input = [&inputs] (int i) __attribute__ ((always_inline))
+            { return __builtin_shufflevector (inputs[0][(size_t)i], inputs[1][(size_t)i], 0, 1, 4, 5); };
+            if constexpr (shape == lp24)
+                ladder.processPair (partner.ladder, samplesA, samplesB, count, stretchA.ladder, stretchB.ladder,
+                                    input);
+            else
+                svfPairChannels<shape> (partner, samplesA, samplesB, count, stretchA, stretchB, input);
+        });
 }
 
 template <int shape>
@@ -766,6 +784,134 @@ void FilterModule::processShapePair (FilterModule& partner, juce::dsp::AudioBloc
         run.template operator()<oneStage>();
 }
 
+template <int shape>
+struct FilterModule::SvfSide
+{
+    static_assert (shape == oneStage || shape == hp24);
+
+    SvfSide (FilterModule& filter, float* const* samples, const Stretch& s) noexcept
+        : channels (filter.channels),
+          out (samples),
+          gains{splatLanes (s.inputGain),
+                splatLanes (s.outputGain),
+                splatLanes (channels[0].a.k),
+                splatLanes (channels[0].b.k),
+                splatLanes (s.type == lp12 ? 1.0f : 0.0f) != 0.0f,
+                splatLanes (s.type == bp12 ? 1.0f : 0.0f) != 0.0f},
+          first (channels[0].a, channels[1].a),
+          saturating (shape == hp24 ? SaturatingSvfLanes (channels[0].b, channels[1].b)
+                                    : SaturatingSvfLanes (channels[0].a, channels[1].a)),
+          driven (s.mode == warm && s.drive > 0.001f)
+    {
+    }
+
+    /** Sample i, from its input x: the input stage, the recursion, the output to both channels. */
+    [[gnu::always_inline]] void tick (int i, Lanes x) noexcept
+    {
+        const Lanes y = svfTick<shape> (first, saturating, gains, x,
+                                        [this] (Lanes v) __attribute__ ((always_inline))
+                                        { return driven ? fastTanhLanes (gains.inputGain * v) : v; });
+        out[0][i] = y[0];
+        out[1][i] = y[1];
+    }
+
+    void store() noexcept
+    {
+        if constexpr (shape == hp24)
+        {
+            first.store (channels[0].a, channels[1].a);
+            saturating.store (channels[0].b, channels[1].b);
+        }
+        else
+            saturating.store (channels[0].a, channels[1].a);
+    }
+
+    std::array<Channel, 2>& channels;
+    float* const* out;
+    const SvfGains gains;
+    SvfPair first; // HP24's first stage
+    SaturatingSvfLanes saturating;
+    const bool driven;
+};
+
+template <int shapeA, int shapeB, bool fused>
+[[gnu::always_inline]] inline void
+FilterModule::processCrossPairAs (FilterModule& partner, juce::dsp::AudioBlock<float>& a,
+                                  juce::dsp::AudioBlock<float>& b, Kind kindA, Kind kindB) noexcept
+{
+    static_assert (shapeA != shapeB && shapeB != lp24);
+    forEachStretchOfKinds (
+        partner, a, b, kindA, kindB, fused && shapeA == lp24, false,
+        [&] (int count, const Stretch& stretchA, const Stretch& stretchB, float* const* samplesA,
+             float* const* samplesB, const StretchInputs& inputs) __attribute__ ((always_inline))
+        {
+            SvfSide<shapeB> sideB (partner, samplesB, stretchB);
+            if constexpr (shapeA == lp24)
+            {
+                TransistorLadder::run (
+                    ladder.state, TransistorLadder::LaneCoefficients (stretchA.ladder), count,
+                    [&inputs] (int i) __attribute__ ((always_inline)) { return inputs[0][(size_t)i]; },
+                    [samplesA] (int i, Lanes y) __attribute__ ((always_inline))
+                    {
+                        samplesA[0][i] = y[0];
+                        samplesA[1][i] = y[1];
+                    },
+                    [&] (int i) __attribute__ ((always_inline)) { sideB.tick (i, inputs[1][(size_t)i]); });
+            }
+            else
+            {
+                SvfSide<shapeA> sideA (*this, samplesA, stretchA);
+                for (int i = 0; i < count; ++i)
+                {
+                    sideA.tick (i, inputs[0][(size_t)i]);
+                    sideB.tick (i, inputs[1][(size_t)i]);
+                }
+                sideA.store();
+            }
+            sideB.store();
+        });
+}
+
+template <int shapeA, int shapeB>
+void FilterModule::processCrossPairPlain (FilterModule& partner, juce::dsp::AudioBlock<float>& a,
+                                          juce::dsp::AudioBlock<float>& b, Kind kindA, Kind kindB) noexcept
+{
+    processCrossPairAs<shapeA, shapeB, false> (partner, a, b, kindA, kindB);
+}
+
+template <int shapeA, int shapeB>
+void FilterModule::processCrossPairFused (FilterModule& partner, juce::dsp::AudioBlock<float>& a,
+                                          juce::dsp::AudioBlock<float>& b, Kind kindA, Kind kindB) noexcept
+{
+    processCrossPairAs<shapeA, shapeB, true> (partner, a, b, kindA, kindB);
+}
+
+void FilterModule::processCrossPair (FilterModule& partner, juce::dsp::AudioBlock<float>& a,
+                                     juce::dsp::AudioBlock<float>& b, Kind kindA, Kind kindB,
+                                     bool fused) noexcept
+{
+    // The sides in the order the loops take them: the ladder first, HP24 last.
+    const int shapeA = shapeOf (kindA.type), shapeB = shapeOf (kindB.type);
+    if (shapeB == lp24 || (shapeA == hp24 && shapeB == oneStage))
+    {
+        partner.processCrossPair (*this, b, a, kindB, kindA, fused);
+        return;
+    }
+    const auto run = [&]<int first, int second>()
+    {
+        if (fused)
+            processCrossPairFused<first, second> (partner, a, b, kindA, kindB);
+        else
+            processCrossPairPlain<first, second> (partner, a, b, kindA, kindB);
+    };
+    if (shapeA == oneStage)
+        run.template operator()<oneStage, hp24>();
+    else if (shapeB == hp24)
+        run.template operator()<lp24, hp24>();
+    else
+        run.template operator()<lp24, oneStage>();
+}
+
 bool FilterModule::processPair (FxModule& partnerModule, const FxPairSide& a, const FxPairSide& b, int n)
 {
     auto& partner = static_cast<FilterModule&> (partnerModule);
@@ -777,7 +923,7 @@ bool FilterModule::processPair (FxModule& partnerModule, const FxPairSide& a, co
 
     // Whatever the kinds, the oversamplers are the same filters: they go up together where
     // both sides take the same form, and always come down together. The filters between run
-    // together where their recursions have the same shape, else each alone.
+    // together where their recursions have the same shape, else side by side in one loop.
     const bool fused = useFusedVectors();
     const VectorForm downForm = fused ? VectorForm::fused : VectorForm::plain;
     const VectorForm upA = upFormFor (kindA.type, kindA.mode, fused),
@@ -797,10 +943,7 @@ bool FilterModule::processPair (FxModule& partnerModule, const FxPairSide& a, co
         else if (shapeOf (kindA.type) == shapeOf (kindB.type))
             processShapePair (partner, oversampledA, oversampledB, kindA, kindB, fused);
         else
-        {
-            processOversampled (oversampledA, kindA.type, kindA.mode, fused);
-            partner.processOversampled (oversampledB, kindB.type, kindB.mode, fused);
-        }
+            processCrossPair (partner, oversampledA, oversampledB, kindA, kindB, fused);
         oversampler->processSamplesDownPair (*partner.oversampler, blockA, blockB, downForm);
     }
     return true;

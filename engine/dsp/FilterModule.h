@@ -132,7 +132,10 @@ private:
         return type == lp24 || type == hp24 ? type : oneStage;
     }
     /** The state-variable types' loop, for one filter or a pair: shape (x) is the input stage,
-        output (i, y) takes sample i's lanes. */
+        output (i, y) takes sample i's lanes. svfTick is one sample of it, returning the output. */
+    template <int type, typename Shape>
+    static Lanes svfTick (SvfLanes& first, SaturatingSvfLanes& saturating, const SvfGains& gains, Lanes x,
+                          Shape&& shape) noexcept;
     template <int type, typename Input, typename Shape, typename Output>
     static void svfLoop (SvfLanes& first, SaturatingSvfLanes& saturating, const SvfGains& gains, int count,
                          Input&& input, Shape&& shape, Output&& output) noexcept;
@@ -176,6 +179,17 @@ private:
     template <int type, typename Input>
     void svfPairChannels (FilterModule& partner, float* const* a, float* const* b, int count, const Stretch& stretchA,
                           const Stretch& stretchB, Input&& input) noexcept;
+    /** Each side's inputs to the recursion for one stretch of a pair (16 samples), side a's then
+        side b's. */
+    using StretchInputs = std::array<std::array<Lanes, 16>, 2>;
+    /** The stretches of a pair whose kinds may differ, both sides' together: each side's
+        smoothers advanced and its inputs worked out as stretchInputs does (the drive stage's
+        output half apart where apartA or apartB), then body (count, stretchA, stretchB,
+        samplesA, samplesB, inputs) runs the recursions. */
+    template <typename Body>
+    void forEachStretchOfKinds (FilterModule& partner, juce::dsp::AudioBlock<float>& a,
+                                juce::dsp::AudioBlock<float>& b, Kind kindA, Kind kindB, bool apartA, bool apartB,
+                                Body&& body) noexcept;
     /** A pair of one shape whose types or modes differ: each side's input half of a stretch
         (the drive stage where its mode has one, as its own call rounds it) runs apart, the
         recursions together. */
@@ -191,6 +205,27 @@ private:
     template <int shape, bool fused>
     void processShapePairAs (FilterModule& partner, juce::dsp::AudioBlock<float>& a,
                              juce::dsp::AudioBlock<float>& b, Kind kindA, Kind kindB) noexcept;
+    /** A pair whose recursions differ in shape: each side's input half runs apart, as in
+        processShapePair, and the two recursions run in one loop, sample by sample, each on
+        its own vectors, so each fills the time the other waits on itself. shapeA is the
+        ladder's where one side has it, else the one-stage shape; shapeB is never the ladder's. */
+    void processCrossPair (FilterModule& partner, juce::dsp::AudioBlock<float>& a,
+                           juce::dsp::AudioBlock<float>& b, Kind kindA, Kind kindB, bool fused) noexcept;
+    template <int shapeA, int shapeB>
+    void processCrossPairPlain (FilterModule& partner, juce::dsp::AudioBlock<float>& a,
+                                juce::dsp::AudioBlock<float>& b, Kind kindA, Kind kindB) noexcept;
+    template <int shapeA, int shapeB>
+    TSR_FUSED_VECTORS void processCrossPairFused (FilterModule& partner, juce::dsp::AudioBlock<float>& a,
+                                                  juce::dsp::AudioBlock<float>& b, Kind kindA,
+                                                  Kind kindB) noexcept;
+    template <int shapeA, int shapeB, bool fused>
+    void processCrossPairAs (FilterModule& partner, juce::dsp::AudioBlock<float>& a,
+                             juce::dsp::AudioBlock<float>& b, Kind kindA, Kind kindB) noexcept;
+    /** One filter's state-variable recursion of a shape (oneStage or hp24) over a stretch, a
+        sample at a time, for a loop that runs another recursion beside it: set up from the
+        filter's records as svfBothChannels sets them up, and stored back by store. */
+    template <int shape>
+    struct SvfSide;
     /** A stretch's inputs to the recursion in a mode known only at run time: the drive stage's
         output (apart, unfused, where outputsApart) or the samples themselves. */
     void stretchInputs (int mode, bool outputsApart, float* const* samples, int count, const Stretch& stretch,
