@@ -19,33 +19,50 @@ namespace
 using Settings = std::initializer_list<std::pair<std::string_view, float>>;
 
 
-void runModule (benchmark::State& state, tsr::dsp::FxModule& module, Settings settings)
+/** A pad's row of defaults with `settings` over them. */
+std::array<float, tsr::numPadParams> rowOf (Settings settings)
 {
     std::array<float, tsr::numPadParams> params{};
     for (int i = 0; i < tsr::numPadParams; ++i)
         params[(size_t)i] = tsr::padParamTable[(size_t)i].defaultValue;
     for (const auto& [id, value] : settings)
         params[(size_t)tsr::dsp::padParamRow (id)] = value;
+    return params;
+}
 
+/** Fresh noise for a block, so that the detectors keep working. */
+void fillNoise (std::vector<float>& left, std::vector<float>& right, unsigned& seed)
+{
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        left[i] = 0.5f * ((float)(seed >> 8) / 8388608.0f - 1.0f);
+        right[i] = -0.7f * left[i];
+    }
+}
+
+void setBudget (benchmark::State& state, int modules)
+{
+    state.counters["budget"] =
+        benchmark::Counter ((double)(modules * frames) / rate,
+                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void runModule (benchmark::State& state, tsr::dsp::FxModule& module, Settings settings)
+{
+    const auto params = rowOf (settings);
     const tsr::dsp::FxTransport transport{rate, 120.0, 0.0f};
     std::vector<float> left (frames), right (frames);
     unsigned seed = 1;
     module.prepare (rate, frames);
     for (auto _ : state)
     {
-        // Fresh noise each block so that the detectors keep working.
-        for (int i = 0; i < frames; ++i)
-        {
-            seed = seed * 1664525u + 1013904223u;
-            left[(size_t)i] = 0.5f * ((float)(seed >> 8) / 8388608.0f - 1.0f);
-            right[(size_t)i] = -0.7f * left[(size_t)i];
-        }
+        fillNoise (left, right, seed);
         module.process (left.data(), right.data(), frames, params.data(), &transport);
         benchmark::DoNotOptimize (left.data());
         benchmark::DoNotOptimize (right.data());
     }
-    state.counters["budget"] = benchmark::Counter (
-        (double)frames / rate, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    setBudget (state, 1);
 }
 
 void BM_Compressor (benchmark::State& state)
@@ -54,6 +71,37 @@ void BM_Compressor (benchmark::State& state)
     runModule (state, comp, {{"cmp_model", (float)state.range (0)}, {"cmp_in", 0.7f}, {"cmp_emph", 0.5f}});
 }
 BENCHMARK (BM_Compressor)->ArgName ("model")->DenseRange (0, 4);
+
+// Two compressors of different models as two chains' pair: where the processor has AVX2 with
+// FMA their loops run as one, so the pair's "budget" per module sets beside the two models'
+// figures above.
+void BM_CompressorPair (benchmark::State& state)
+{
+    tsr::dsp::CompModule a, b;
+    const auto rowA = rowOf ({{"cmp_model", (float)state.range (0)}, {"cmp_in", 0.7f}, {"cmp_emph", 0.5f}});
+    const auto rowB = rowOf ({{"cmp_model", (float)state.range (1)}, {"cmp_in", 0.7f}, {"cmp_emph", 0.5f}});
+    const tsr::dsp::FxTransport transport{rate, 120.0, 0.0f};
+    std::vector<float> leftA (frames), rightA (frames), leftB (frames), rightB (frames);
+    unsigned seedA = 1, seedB = 2;
+    a.prepare (rate, frames);
+    b.prepare (rate, frames);
+    for (auto _ : state)
+    {
+        fillNoise (leftA, rightA, seedA);
+        fillNoise (leftB, rightB, seedB);
+        const tsr::dsp::FxPairSide sideA{leftA.data(), rightA.data(), rowA.data(), &transport};
+        const tsr::dsp::FxPairSide sideB{leftB.data(), rightB.data(), rowB.data(), &transport};
+        if (!a.processPair (b, sideA, sideB, frames))
+        {
+            a.process (sideA.left, sideA.right, frames, sideA.padParams, &transport);
+            b.process (sideB.left, sideB.right, frames, sideB.padParams, &transport);
+        }
+        benchmark::DoNotOptimize (leftA.data());
+        benchmark::DoNotOptimize (leftB.data());
+    }
+    setBudget (state, 2);
+}
+BENCHMARK (BM_CompressorPair)->ArgNames ({"a", "b"})->Args ({0, 1})->Args ({1, 2})->Args ({3, 4})->Args ({4, 1});
 
 // Every model at the pad's default settings (no emphasis), as a fresh pad and the dense scene
 // run it.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <type_traits>
 
 namespace tsr::dsp
 {
@@ -173,54 +174,34 @@ void CompModule::process (float* left, float* right, int n, const float* p, cons
 bool CompModule::processPair (FxModule& partner, const FxPairSide& a, const FxPairSide& b, int n)
 {
     auto& other = static_cast<CompModule&> (partner);
-    if (paramChoice (a.padParams[modelRow], 4) != glue || paramChoice (b.padParams[modelRow], 4) != glue ||
-        &other == this)
+    const bool glues =
+        paramChoice (a.padParams[modelRow], 4) == glue && paramChoice (b.padParams[modelRow], 4) == glue;
+    const bool fused = useFusedVectors();
+    if (&other == this || !(glues || fused))
         return false;
 
     const Block blockA = beginBlock (a.padParams);
     const Block blockB = other.beginBlock (b.padParams);
-    const bool plainA = beginGlue (a.left, a.right, n, blockA);
-    const bool plainB = other.beginGlue (b.left, b.right, n, blockB);
-    const bool fused = useFusedVectors();
-    if (plainA == plainB)
+    const bool plainA = blockA.model == glue && beginGlue (a.left, a.right, n, blockA);
+    const bool plainB = blockB.model == glue && other.beginGlue (b.left, b.right, n, blockB);
+    if (glues && plainA == plainB)
     {
         if (fused)
             runGluePairFused (*this, other, a, b, n, blockA, blockB, plainA);
         else
             runGluePair (*this, other, a, b, n, blockA, blockB, plainA);
-        return true;
     }
-    // One detector each: the set-up is done, so each side runs its own loop as process would.
-    for (auto [module, side, block, plain] :
-         {std::tuple{this, &a, &blockA, plainA}, std::tuple{&other, &b, &blockB, plainB}})
-        if (fused)
-            runGluePairFused (*module, *module, *side, *side, n, *block, *block, plain);
-        else
-            runGluePair (*module, *module, *side, *side, n, *block, *block, plain);
-    return true;
-}
-
-[[gnu::always_inline]] inline void CompModule::runModelAs (float* left, float* right, int n,
-                                                           const Block& b) noexcept
-{
-    switch (b.model)
+    else if (fused)
+        runModelsTogetherFused (*this, other, a, b, n, blockA, blockB, plainA, plainB);
+    else
     {
-        case glue:
-            runGlue (left, right, n, b);
-            break;
-        case punch:
-            runPunch (left, right, n, b);
-            break;
-        case density:
-            runDensity (left, right, n, b);
-            break;
-        case crisp:
-            runCrisp (left, right, n, b);
-            break;
-        default:
-            runCharacter (left, right, n, b);
-            break;
+        // GLUE with one detector each: the set-up is done, so each side runs its own loop as
+        // process would.
+        for (auto [module, side, block, plain] :
+             {std::tuple{this, &a, &blockA, plainA}, std::tuple{&other, &b, &blockB, plainB}})
+            runGluePair (*module, *module, *side, *side, n, *block, *block, plain);
     }
+    return true;
 }
 
 [[gnu::always_inline]] inline bool CompModule::glueIsBounded (const float* left, const float* right,
@@ -315,6 +296,15 @@ inline Lanes blendLanes (Lanes x, Lanes wet, float mix) noexcept
 {
     return x + (wet - x) * mix;
 }
+
+/** One module's model over n frames: its steps (CompModule::Steps) frame after frame. */
+template <typename Steps>
+[[gnu::always_inline]] inline void runAlone (Steps&& steps, float* left, float* right, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        steps.step (i, left, right);
+    steps.finish (n);
+}
 } // namespace
 
 /** The running state of PUNCH, DENSITY, CRISP and CHARACTER for one block, in locals: as members,
@@ -387,7 +377,7 @@ struct CompModule::ModelLanes
     }
 
     /** Advances the mix and make-up smoothers; returns the smoothed make-up gain. */
-    float advanceSmoothers() noexcept
+    [[gnu::always_inline]] float advanceSmoothers() noexcept
     {
         mixNow = mixTarget + (mixNow - mixTarget) * mixCoef;
         makeupNow = makeupTarget + (makeupNow - makeupTarget) * makeupCoef;
@@ -396,14 +386,14 @@ struct CompModule::ModelLanes
 
     /** The linked detector level of one frame: each channel high-passed and emphasised, the
         larger magnitude of the two (0 at least). */
-    float detect (Lanes s) noexcept
+    [[gnu::always_inline]] float detect (Lanes s) noexcept
     {
         const Lanes h = s - lowPassLanes (s, detectorState, detectorGain);
         return largerFromZero (absLanes (emphasised (h, emphasisState, emphasisGain, emphasis3)))[0];
     }
 
     /** The DC blocker of both channels. */
-    Lanes blockDc (Lanes z) noexcept
+    [[gnu::always_inline]] Lanes blockDc (Lanes z) noexcept
     {
         const Lanes y = z - dcIn + dcPole * dcOut;
         dcIn = z;
@@ -413,7 +403,7 @@ struct CompModule::ModelLanes
 
     /** The gain stage of a feedback model: y = gain × x becomes the next detector input, and
         (harmonic × y + 1) × y, through the DC blocker, goes on to the model's shaping. */
-    Lanes gainStage (Lanes x, float gain, float harmonic) noexcept
+    [[gnu::always_inline]] Lanes gainStage (Lanes x, float gain, float harmonic) noexcept
     {
         const Lanes y = gain * x;
         detectorIn = y;
@@ -471,6 +461,22 @@ struct CompModule::GlueLanes
 
     template <bool PlainDetector, bool Paired>
     void run (const FxPairSide& sideA, const FxPairSide& sideB, int n, Lanes& den, Lanes& largestDen) noexcept;
+    /** Frame i of run, which holds the detector level d, the divisor den and its largest. */
+    template <bool PlainDetector, bool Paired>
+    void frame (int i, float* la, float* ra, float* lb, float* rb, Lanes& d, Lanes& den,
+                Lanes& largestDen) noexcept;
+
+    /** After n frames: lanes `first` (0 or 2) back into module m, with its reduction and meter
+        from the last and the largest divisor. */
+    void finish (CompModule& m, int first, int n, Lanes den, Lanes largestDen) const noexcept
+    {
+        store (m, first);
+        if (n > 0)
+        {
+            m.reduction = -toDecibels (1.0f / den[first], 1.0e-9f);
+            m.meter = std::max (m.meter, -toDecibels (1.0f / largestDen[first], 1.0e-9f));
+        }
+    }
 
     /** Lanes `first` (0 or 2) and the one after it back into module m. */
     void store (CompModule& m, int first) const noexcept
@@ -503,52 +509,57 @@ template <bool PlainDetector, bool Paired>
 [[gnu::always_inline]] inline void CompModule::GlueLanes::run (const FxPairSide& sideA, const FxPairSide& sideB,
                                                                int n, Lanes& den, Lanes& largestDen) noexcept
 {
-    GlueLanes& g = *this;
     float* const la = sideA.left;
     float* const ra = sideA.right;
     float* const lb = sideB.left;
     float* const rb = sideB.right;
-    Lanes d = largerFromZero (absLanes (g.detectorIn));
+    Lanes d = largerFromZero (absLanes (detectorIn));
     for (int i = 0; i < n; ++i)
+        frame<PlainDetector, Paired> (i, la, ra, lb, rb, d, den, largestDen);
+}
+
+template <bool PlainDetector, bool Paired>
+[[gnu::always_inline]] inline void CompModule::GlueLanes::frame (int i, float* la, float* ra, float* lb, float* rb,
+                                                                 Lanes& d, Lanes& den, Lanes& largestDen) noexcept
+{
+    GlueLanes& g = *this;
+    g.mixNow = g.mixTarget + (g.mixNow - g.mixTarget) * g.mixCoef;
+    g.makeupNow = g.makeupTarget + (g.makeupNow - g.makeupTarget) * g.makeupCoef;
+
+    const Lanes e = emphasised (g.detectorIn, g.emphasisState, g.emphasisGain, g.emphasis);
+    if constexpr (!PlainDetector)
+        d = largerFromZero (absLanes (e));
+
+    const Lanes light = d * d * g.sensitivity / (d * g.knee + 0.05f);
+    followLanes (g.fast, light, g.fastAttack, g.fastRelease);
+    followLanes (g.medium, g.fast, g.mediumAttack, g.mediumRelease);
+    followLanes (g.slow, g.fast, g.slowAttack, g.slowRelease / (3.0f * g.memory + 1.0f));
+    followLanes (g.memory, g.slow, g.memoryAttack, g.memoryRelease);
+    g.memory = 1.5f < g.memory ? splatLanes (1.5f) : g.memory;
+
+    den = 1.5f * g.medium + g.slow + 1.0f;
+    const Lanes x = Paired ? Lanes{la[i], ra[i], lb[i], rb[i]} : Lanes{la[i], ra[i], la[i], ra[i]};
+    const Lanes gain = 1.0f / den;
+    const Lanes y = gain * x;
+    if constexpr (PlainDetector)
     {
-        g.mixNow = g.mixTarget + (g.mixNow - g.mixTarget) * g.mixCoef;
-        g.makeupNow = g.makeupTarget + (g.makeupNow - g.makeupTarget) * g.makeupCoef;
-
-        const Lanes e = emphasised (g.detectorIn, g.emphasisState, g.emphasisGain, g.emphasis);
-        if constexpr (!PlainDetector)
-            d = largerFromZero (absLanes (e));
-
-        const Lanes light = d * d * g.sensitivity / (d * g.knee + 0.05f);
-        followLanes (g.fast, light, g.fastAttack, g.fastRelease);
-        followLanes (g.medium, g.fast, g.mediumAttack, g.mediumRelease);
-        followLanes (g.slow, g.fast, g.slowAttack, g.slowRelease / (3.0f * g.memory + 1.0f));
-        followLanes (g.memory, g.slow, g.memoryAttack, g.memoryRelease);
-        g.memory = 1.5f < g.memory ? splatLanes (1.5f) : g.memory;
-
-        den = 1.5f * g.medium + g.slow + 1.0f;
-        const Lanes x = Paired ? Lanes{la[i], ra[i], lb[i], rb[i]} : Lanes{la[i], ra[i], la[i], ra[i]};
-        const Lanes gain = 1.0f / den;
-        const Lanes y = gain * x;
-        if constexpr (PlainDetector)
-        {
-            const Lanes magnitude = absLanes (x);
-            d = gain * leftOfEach (maxOf (magnitude, swapChannels (magnitude)));
-        }
-        g.detectorIn = y;
-        const Lanes z = (0.05f * y + 1.0f) * y;
-        const Lanes blocked = z - g.dcIn + g.dcPole * g.dcOut;
-        g.dcIn = z;
-        g.dcOut = blocked;
-        const Lanes out = x + (blocked * g.makeupNow - x) * g.mixNow;
-        la[i] = out[0];
-        ra[i] = out[1];
-        if constexpr (Paired)
-        {
-            lb[i] = out[2];
-            rb[i] = out[3];
-        }
-        largestDen = maxOf (largestDen, den);
+        const Lanes magnitude = absLanes (x);
+        d = gain * leftOfEach (maxOf (magnitude, swapChannels (magnitude)));
     }
+    g.detectorIn = y;
+    const Lanes z = (0.05f * y + 1.0f) * y;
+    const Lanes blocked = z - g.dcIn + g.dcPole * g.dcOut;
+    g.dcIn = z;
+    g.dcOut = blocked;
+    const Lanes out = x + (blocked * g.makeupNow - x) * g.mixNow;
+    la[i] = out[0];
+    ra[i] = out[1];
+    if constexpr (Paired)
+    {
+        lb[i] = out[2];
+        rb[i] = out[3];
+    }
+    largestDen = maxOf (largestDen, den);
 }
 
 template <bool PlainDetector>
@@ -564,16 +575,9 @@ template <bool PlainDetector>
     else
         g.run<PlainDetector, false> (sideA, sideB, n, den, largestDen);
 
-    for (int side = 0; side < (paired ? 2 : 1); ++side)
-    {
-        CompModule& m = side == 0 ? a : b;
-        g.store (m, 2 * side);
-        if (n > 0)
-        {
-            m.reduction = -toDecibels (1.0f / den[2 * side], 1.0e-9f);
-            m.meter = std::max (m.meter, -toDecibels (1.0f / largestDen[2 * side], 1.0e-9f));
-        }
-    }
+    g.finish (a, 0, n, den, largestDen);
+    if (paired)
+        g.finish (b, 2, n, den, largestDen);
 }
 
 [[gnu::always_inline]] inline bool CompModule::beginGlue (const float* left, const float* right, int n,
@@ -601,32 +605,64 @@ template <bool PlainDetector>
         runGlueAs<false> (*this, *this, side, side, n, b, b);
 }
 
-[[gnu::always_inline]] inline void CompModule::runPunch (float* left, float* right, int n,
-                                                         const Block& b) noexcept
+/** GLUE over one module, its frames on lanes 2 and 3 again, as runGlue runs it. */
+template <bool PlainDetector>
+struct CompModule::Steps<CompModule::glue, PlainDetector>
 {
-    const float drive = fromDecibels (36.0f * b.amount - 6.0f);
-    const float compensation = std::pow (drive, -0.6f);
-    const bool all = b.ratio == allRatio;
-    const float kneeHalf = all ? 2.0f : 3.0f;
-    const float threshold = all ? -15.0f : -12.0f;
-    const float harmonics = all ? 0.25f : 0.08f;
-    const float detectorScale = all ? 1.6f : 1.0f;
-    constexpr float slopes[]{3.0f, 7.0f, 11.0f, 19.0f, 13.0f};
-    const float slope = slopes[b.ratio];
-    const float attack = shareMs (b.attackMs, sampleRate);
-    const float quiet = levelSurelyBelow (threshold - kneeHalf);
-    float release = 0.0f;
-    ModelLanes m (*this, b);
+    static constexpr int kind = PlainDetector ? 0 : 1;
 
-    for (int i = 0; i < n; ++i)
+    [[gnu::always_inline]] Steps (CompModule& module, const Block& b) noexcept
+        : c (module), g (module, module, b, b), d (largerFromZero (absLanes (g.detectorIn)))
+    {
+    }
+
+    [[gnu::always_inline]] void step (int i, float* left, float* right) noexcept
+    {
+        g.frame<PlainDetector, false> (i, left, right, left, right, d, den, largestDen);
+    }
+
+    void finish (int n) noexcept { g.finish (c, 0, n, den, largestDen); }
+
+    CompModule& c;
+    GlueLanes g;
+    Lanes d, den = splatLanes (1.0f), largestDen{};
+};
+
+/** What the steps of PUNCH, DENSITY, CRISP and CHARACTER share: the module, its running state
+    in locals, and the state stored back at the end. */
+struct CompModule::ModelSteps
+{
+    [[gnu::always_inline]] ModelSteps (CompModule& module, const Block& b) noexcept : c (module), m (module, b) {}
+
+    void finish (int) noexcept { m.store (c); }
+
+    CompModule& c;
+    ModelLanes m;
+};
+
+template <>
+struct CompModule::Steps<CompModule::punch> : ModelSteps
+{
+    static constexpr int kind = 2;
+    static constexpr float slopes[]{3.0f, 7.0f, 11.0f, 19.0f, 13.0f};
+
+    [[gnu::always_inline]] Steps (CompModule& module, const Block& block) noexcept
+        : ModelSteps (module, block), b (block), all (b.ratio == allRatio), drive (fromDecibels (36.0f * b.amount - 6.0f)),
+          compensation (std::pow (drive, -0.6f)), kneeHalf (all ? 2.0f : 3.0f), threshold (all ? -15.0f : -12.0f),
+          harmonics (all ? 0.25f : 0.08f), detectorScale (all ? 1.6f : 1.0f), slope (slopes[b.ratio]),
+          attack (shareMs (b.attackMs, c.sampleRate)), quiet (levelSurelyBelow (threshold - kneeHalf))
+    {
+    }
+
+    [[gnu::always_inline]] void step (int i, float* left, float* right) noexcept
     {
         // The recovery slows as the reduction deepens.
         if ((i & 15) == 0)
-            release = shareMs (b.releaseMs * (1.0f + 0.05f * m.reduction), sampleRate);
+            release = shareMs (b.releaseMs * (1.0f + 0.05f * m.reduction), c.sampleRate);
 
         const float makeup = m.advanceSmoothers();
         const float d = m.detect (m.detectorIn);
-        follow (m.levelEnv, d * detectorScale, share5m, release); // the body
+        follow (m.levelEnv, d * detectorScale, c.share5m, release); // the body
         follow (m.peakEnv, m.levelEnv, attack, release);
         const float over = m.peakEnv < quiet ? -kneeHalf : toDecibels (m.peakEnv, 1.0e-9f) - threshold;
 
@@ -645,27 +681,32 @@ template <bool PlainDetector>
         right[i] = out[1];
         m.meter = std::max (m.meter, m.reduction);
     }
-    m.store (*this);
-}
 
-[[gnu::always_inline]] inline void CompModule::runDensity (float* left, float* right, int n,
-                                                           const Block& b) noexcept
+    const Block& b;
+    const bool all;
+    const float drive, compensation, kneeHalf, threshold, harmonics, detectorScale, slope, attack, quiet;
+    float release = 0.0f;
+};
+
+template <>
+struct CompModule::Steps<CompModule::density> : ModelSteps
 {
-    const float threshold = -6.0f - 34.0f * b.amount;
-    const float maxLift = 6.0f * std::min (2.0f * b.amount, 1.0f);
-    const float liftSlope = b.ratio == allRatio ? 0.5f : 0.625f;
-    constexpr float ratios[]{2.0f, 3.0f, 4.0f, 6.0f, 3.0f};
-    const float ratio = ratios[b.ratio];
-    const float attack = shareMs (b.attackMs + 8.0f, sampleRate);
-    const float release = shareMs (b.releaseMs, sampleRate);
-    ModelLanes m (*this, b);
+    static constexpr int kind = 3;
+    static constexpr float ratios[]{2.0f, 3.0f, 4.0f, 6.0f, 3.0f};
 
-    for (int i = 0; i < n; ++i)
+    [[gnu::always_inline]] Steps (CompModule& module, const Block& b) noexcept
+        : ModelSteps (module, b), threshold (-6.0f - 34.0f * b.amount), maxLift (6.0f * std::min (2.0f * b.amount, 1.0f)),
+          liftSlope (b.ratio == allRatio ? 0.5f : 0.625f), ratio (ratios[b.ratio]),
+          attack (shareMs (b.attackMs + 8.0f, c.sampleRate)), release (shareMs (b.releaseMs, c.sampleRate))
+    {
+    }
+
+    [[gnu::always_inline]] void step (int i, float* left, float* right) noexcept
     {
         const float makeup = m.advanceSmoothers();
         const Lanes x = stereoLanes (left[i], right[i]);
         const float d = m.detect (x);
-        m.meanSquare += (d * d - m.meanSquare) * share20m;
+        m.meanSquare += (d * d - m.meanSquare) * c.share20m;
         const float level = 10.0f * std::log10 (std::max (2.0f * m.meanSquare, 1.0e-12f));
         const float over = level - threshold;
 
@@ -687,39 +728,40 @@ template <bool PlainDetector>
         m.reduction = -m.gainState;
         m.meter = std::max (m.meter, m.reduction);
     }
-    m.store (*this);
-}
 
-[[gnu::always_inline]] inline void CompModule::runCrisp (float* left, float* right, int n,
-                                                         const Block& b) noexcept
+    const float threshold, maxLift, liftSlope, ratio, attack, release;
+};
+
+template <>
+struct CompModule::Steps<CompModule::crisp> : ModelSteps
 {
-    const float threshold = -4.0f - 30.0f * b.amount;
-    constexpr float ratios[]{3.0f, 4.0f, 6.0f, 8.0f, 5.0f};
-    const float slope = 1.0f - 1.0f / ratios[b.ratio];
-    const float attack = shareMs (std::max (b.attackMs, 1.0f), sampleRate);
-    const float release = shareMs (b.releaseMs, sampleRate);
-    const int holdLength = (int)(((double)b.attackMs / 1000.0 + 0.005) * sampleRate);
-    const float lowMidLift = 0.6f * b.amount;
-    const float upperMidLift = 0.45f * b.amount;
-    const float quiet = levelSurelyBelow (threshold - 3.0f);
-    ModelLanes m (*this, b);
+    static constexpr int kind = 4;
+    static constexpr float ratios[]{3.0f, 4.0f, 6.0f, 8.0f, 5.0f};
 
-    for (int i = 0; i < n; ++i)
+    [[gnu::always_inline]] Steps (CompModule& module, const Block& b) noexcept
+        : ModelSteps (module, b), threshold (-4.0f - 30.0f * b.amount), slope (1.0f - 1.0f / ratios[b.ratio]),
+          attack (shareMs (std::max (b.attackMs, 1.0f), c.sampleRate)), release (shareMs (b.releaseMs, c.sampleRate)),
+          lowMidLift (0.6f * b.amount), upperMidLift (0.45f * b.amount), quiet (levelSurelyBelow (threshold - 3.0f)),
+          holdLength ((int)(((double)b.attackMs / 1000.0 + 0.005) * c.sampleRate))
+    {
+    }
+
+    [[gnu::always_inline]] void step (int i, float* left, float* right) noexcept
     {
         const float makeup = m.advanceSmoothers();
         const Lanes x = stereoLanes (left[i], right[i]);
 
         // Onsets: a fast envelope running ahead of a slow one.
         const float r = std::max (std::abs (x[0]), std::abs (x[1]));
-        follow (m.crispFast, r, share0m3, share8m);
-        follow (m.crispSlow, r, share12m, share60m);
+        follow (m.crispFast, r, c.share0m3, c.share8m);
+        follow (m.crispSlow, r, c.share12m, c.share60m);
         const float o = onsetFromRatio ((m.crispFast + 1.0e-6f) / (m.crispSlow + 1.0e-6f));
-        m.onset = o > m.onset ? o : m.onset + (o - m.onset) * share4m;
+        m.onset = o > m.onset ? o : m.onset + (o - m.onset) * c.share4m;
         if (o > 0.5f)
             m.holdCounter = holdLength;
 
         const float d = m.detect (x);
-        follow (m.levelEnv, d, share5m, release);
+        follow (m.levelEnv, d, c.share5m, release);
         const float envelope = m.levelEnv + 1.0e-9f;
         const float over = envelope < quiet ? -3.0f : toDecibels (envelope, 1.0e-9f) - threshold;
         float t = 0.0f;
@@ -755,23 +797,28 @@ template <bool PlainDetector>
         m.reduction = -m.gainState;
         m.meter = std::max (m.meter, m.reduction);
     }
-    m.store (*this);
-}
 
-[[gnu::always_inline]] inline void CompModule::runCharacter (float* left, float* right, int n,
-                                                             const Block& b) noexcept
+    const float threshold, slope, attack, release, lowMidLift, upperMidLift, quiet;
+    const int holdLength;
+};
+
+template <>
+struct CompModule::Steps<CompModule::character> : ModelSteps
 {
-    const float threshold = -4.0f - 30.0f * b.amount;
-    const float attack = shareMs (std::max (b.attackMs, 0.3f), sampleRate);
-    const float quiet = levelSurelyBelow (threshold - 3.0f);
-    float release = 0.0f;
-    ModelLanes m (*this, b);
+    static constexpr int kind = 5;
 
-    for (int i = 0; i < n; ++i)
+    [[gnu::always_inline]] Steps (CompModule& module, const Block& block) noexcept
+        : ModelSteps (module, block), b (block), threshold (-4.0f - 30.0f * b.amount),
+          attack (shareMs (std::max (b.attackMs, 0.3f), c.sampleRate)), quiet (levelSurelyBelow (threshold - 3.0f))
+    {
+    }
+
+    [[gnu::always_inline]] void step (int i, float* left, float* right) noexcept
     {
         if ((i & 15) == 0)
         {
             // Deeper reduction: slower recovery and a darker top.
+            const double sampleRate = c.sampleRate;
             release = shareMs (b.releaseMs * (1.0f + 0.04f * m.reduction), sampleRate);
             float cutoff = std::min ((float)(0.45 * sampleRate),
                                      20000.0f * std::pow (0.5f, std::min (m.reduction / 12.0f, 1.2f)));
@@ -789,16 +836,42 @@ template <bool PlainDetector>
         const float r = over > -3.0f ? 0.8f * (over + 3.0f) * (over + 3.0f) / (over + 15.0f) : 0.0f;
         m.reduction = std::min (r, 30.0f);
 
-        const float c = 0.1f * std::min (m.reduction / 12.0f, 1.0f);
+        const float harmonic = 0.1f * std::min (m.reduction / 12.0f, 1.0f);
         const Lanes x = stereoLanes (left[i], right[i]);
-        const Lanes z = m.gainStage (x, fromDecibels (-m.reduction), c);
+        const Lanes z = m.gainStage (x, fromDecibels (-m.reduction), harmonic);
         const Lanes tone = lowPassLanes (scaledTanhLanes (z, 1.05f), m.toneState, m.toneGain);
         const Lanes out = blendLanes (x, tone * makeup, m.mixNow);
         left[i] = out[0];
         right[i] = out[1];
         m.meter = std::max (m.meter, m.reduction);
     }
-    m.store (*this);
+
+    const Block& b;
+    const float threshold, attack, quiet;
+    float release = 0.0f;
+};
+
+[[gnu::always_inline]] inline void CompModule::runModelAs (float* left, float* right, int n,
+                                                           const Block& b) noexcept
+{
+    switch (b.model)
+    {
+        case glue:
+            runGlue (left, right, n, b);
+            break;
+        case punch:
+            runAlone (Steps<punch> (*this, b), left, right, n);
+            break;
+        case density:
+            runAlone (Steps<density> (*this, b), left, right, n);
+            break;
+        case crisp:
+            runAlone (Steps<crisp> (*this, b), left, right, n);
+            break;
+        default:
+            runAlone (Steps<character> (*this, b), left, right, n);
+            break;
+    }
 }
 
 // Defined after every step they inline: an instance taken before its always_inline was seen
@@ -811,6 +884,69 @@ void CompModule::runModel (float* left, float* right, int n, const Block& b) noe
 TSR_FUSED_VECTORS void CompModule::runModelFused (float* left, float* right, int n, const Block& b) noexcept
 {
     runModelAs (left, right, n, b);
+}
+
+TSR_FUSED_VECTORS void CompModule::runModelsTogetherFused (CompModule& a, CompModule& b, const FxPairSide& sideA,
+                                                           const FxPairSide& sideB, int n, const Block& blockA,
+                                                           const Block& blockB, bool plainA, bool plainB) noexcept
+{
+    // One loop serves both orders of two models: the sides go in the order of their kinds.
+    const auto kindOf = [] (const Block& block, bool plain) { return block.model == glue ? (plain ? 0 : 1) : block.model + 1; };
+    if (kindOf (blockA, plainA) > kindOf (blockB, plainB))
+    {
+        runModelsTogetherFused (b, a, sideB, sideA, n, blockB, blockA, plainB, plainA);
+        return;
+    }
+    const auto withSteps = [] (CompModule& module, const Block& block, bool plain, auto&& body)
+                               __attribute__ ((always_inline))
+    {
+        switch (block.model)
+        {
+            case glue:
+                if (plain)
+                    body (Steps<glue, true> (module, block));
+                else
+                    body (Steps<glue, false> (module, block));
+                break;
+            case punch:
+                body (Steps<punch> (module, block));
+                break;
+            case density:
+                body (Steps<density> (module, block));
+                break;
+            case crisp:
+                body (Steps<crisp> (module, block));
+                break;
+            default:
+                body (Steps<character> (module, block));
+                break;
+        }
+    };
+    float* const la = sideA.left;
+    float* const ra = sideA.right;
+    float* const lb = sideB.left;
+    float* const rb = sideB.right;
+    withSteps (a, blockA, plainA,
+               [&] (auto&& stepsA) __attribute__ ((always_inline))
+               {
+                   withSteps (b, blockB, plainB,
+                              [&] (auto&& stepsB) __attribute__ ((always_inline))
+                              {
+                                  constexpr int kindA = std::decay_t<decltype (stepsA)>::kind;
+                                  constexpr int kindB = std::decay_t<decltype (stepsB)>::kind;
+                                  // GLUE beside GLUE of the same detector shares one loop's lanes.
+                                  if constexpr (kindA <= kindB && !(kindA == kindB && kindA <= 1))
+                                  {
+                                      for (int i = 0; i < n; ++i)
+                                      {
+                                          stepsA.step (i, la, ra);
+                                          stepsB.step (i, lb, rb);
+                                      }
+                                      stepsA.finish (n);
+                                      stepsB.finish (n);
+                                  }
+                              });
+               });
 }
 
 void CompModule::runGluePair (CompModule& a, CompModule& b, const FxPairSide& sideA, const FxPairSide& sideB, int n,

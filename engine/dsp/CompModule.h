@@ -39,8 +39,8 @@ public:
                   const FxTransport* transport) override;
     float getGainReduction() override { return meter; }
 
-    /** GLUE beside GLUE runs as one loop, the two chains on the lanes of one vector; every
-        other model declines. */
+    /** GLUE beside GLUE runs as one loop, the two chains on the lanes of one vector; other
+        models, where the processor has AVX2 with FMA, run their loops as one, frame by frame. */
     bool processPair (FxModule& partner, const FxPairSide& a, const FxPairSide& b, int n) override;
 
 private:
@@ -90,10 +90,21 @@ private:
     TSR_FUSED_VECTORS static void runGluePairFused (CompModule& a, CompModule& b, const FxPairSide& sideA,
                                                     const FxPairSide& sideB, int n, const Block& blockA,
                                                     const Block& blockB, bool plainDetector) noexcept;
-    void runPunch (float* left, float* right, int n, const Block& b) noexcept;
-    void runDensity (float* left, float* right, int n, const Block& b) noexcept;
-    void runCrisp (float* left, float* right, int n, const Block& b) noexcept;
-    void runCharacter (float* left, float* right, int n, const Block& b) noexcept;
+
+    /** One model of one module over a block, a frame at a time, so that a loop can run another
+        module's model beside it: set up from the module and the block's settings as the model's
+        own loop sets up, then step (i, left, right) for frame i in turn and finish (n) to store
+        the state. `kind` numbers the models, GLUE twice (with the plain detector, then
+        without). */
+    template <int model, bool plainDetector = false>
+    struct Steps;
+    struct ModelSteps;
+    /** Two modules' models in one loop, frame by frame, each side's steps as its own loop takes
+        them, for sides whose models cannot share vector lanes: while one waits on its feedback,
+        the other runs. Compiled for AVX2 with FMA; only where useFusedVectors() says yes. */
+    TSR_FUSED_VECTORS static void runModelsTogetherFused (CompModule& a, CompModule& b, const FxPairSide& sideA,
+                                                          const FxPairSide& sideB, int n, const Block& blockA,
+                                                          const Block& blockB, bool plainA, bool plainB) noexcept;
 
     double sampleRate = 44100.0;
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // Two chains' modules of one slot run as a pair must leave each chain exactly the bits and the
@@ -203,11 +204,46 @@ TEST (CompPair, EachSideGetsItsOwnBits)
          {glue (0.8f, 250.0f, 0.5f), glue (0.8f, 250.0f), glue (0.6f, 300.0f, 0.2f)},
          {glue (0.6f, 100.0f), glue (0.9f, 250.0f, 0.7f), glue (0.6f, 300.0f)},
          1.0},
-        {"glue beside punch", {glue (0.5f, 250.0f)}, {punch}, 0.0},
-        {"punch beside punch", {punch}, {punch}, 0.0},
         {"models changing", {glue (0.5f, 250.0f), punch, glue (0.7f, 250.0f)}, {glue (0.6f, 200.0f), crisp}, -1.0},
     };
     expectPairCases ([] { return std::make_unique<dsp::CompModule>(); }, cases);
+}
+
+// Sides whose models cannot share lanes (any two models, GLUE with and without emphasis, or one
+// model twice but GLUE) run their loops as one where the processor has AVX2 with FMA, in either
+// order, and decline elsewhere; each side gets its own bits either way.
+TEST (CompPair, ModelsApartEachGetTheirOwnBits)
+{
+    using dsp::CompModule;
+    struct Model
+    {
+        const char* name;
+        Rows rows; // two blocks' worth of rows, so the smoothers and the recovery move
+    };
+    const std::vector<Model> models{
+        {"GLUE", {glue (0.6f, 250.0f), glue (0.9f, 120.0f, 0.0f, 0.7f)}},
+        {"GLUE with emphasis", {glue (0.8f, 400.0f, 0.5f), glue (0.5f, 60.0f, 0.9f, 1.0f, 2.0f)}},
+        {"PUNCH", {compRow ({CompModule::punch, 1, 0.6f}), compRow ({CompModule::punch, 4, 0.9f, 0.3f, 1.0f, 2.0f})}},
+        {"DENSITY", {compRow ({CompModule::density, 2, 0.7f}), compRow ({CompModule::density, 4, 0.2f, 0.0f, -3.0f})}},
+        {"CRISP", {compRow ({CompModule::crisp, 0, 0.6f}), compRow ({CompModule::crisp, 3, 0.9f, 0.6f, 0.0f, 12.0f})}},
+        {"CHARACTER",
+         {compRow ({CompModule::character, 3, 0.8f}), compRow ({CompModule::character, 1, 0.4f, 0.0f, 4.0f, 0.1f, 900.0f, 0.5f})}},
+    };
+    const double apart = dsp::fusedVectorsAvailable() ? 1.0 : 0.0;
+    std::vector<PairCase> cases;
+    std::vector<std::string> names;
+    names.reserve (models.size() * models.size());
+    for (size_t a = 0; a < models.size(); ++a)
+        for (size_t b = 0; b < models.size(); ++b)
+        {
+            // Two GLUEs of one detector share one loop's lanes in every form.
+            const bool lanes = a == b && a <= 1;
+            names.push_back (std::string (models[a].name) + " beside " + models[b].name);
+            Rows rowsB = models[b].rows;
+            std::swap (rowsB[0], rowsB[1]);
+            cases.push_back ({names.back().c_str(), models[a].rows, rowsB, lanes ? 1.0 : apart});
+        }
+    expectPairCases ([] { return std::make_unique<CompModule>(); }, cases);
 }
 
 } // namespace tone_pair_test
