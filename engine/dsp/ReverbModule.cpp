@@ -267,6 +267,7 @@ mixOutputLanes (const Vector& tankL, const Vector& tankR, const Vector& eL, cons
 void ReverbModule::prepare (double newSampleRate, int /*maxBlock: the module works in its own chunks*/)
 {
     sampleRate = newSampleRate;
+    setUpValid = false; // the set-up depends on the rate and the lines' sizes
     const double r = sampleRate;
 
     tank.prepare (r);
@@ -331,86 +332,96 @@ void ReverbModule::process (float* left, float* right, int n, const float* padPa
     const float g = size.next (sizeTarget);
     size.advance (sizeTarget, n - 1);
 
-    // Each model's view of the decay knob: a small room cannot ring longer than its size
-    // allows, an ambience stays short, a texture lingers.
-    if (model == tightRoom)
+    // The lines' gains, the filters' coefficients and the taps depend on the block's settings
+    // alone: while they stay as they were, to the bit, so does the set-up, and it is kept.
+    const float lowCutHz = readParam (padParams, rowLowCut, 20.0f, 1000.0f);
+    const SetUpKey key{model, {g, (float)decay, damp, width, vintage, preDelay, lowCutHz}};
+    if (!(setUpValid && key == lastSetUp))
     {
-        const double ceiling = 1.6 * g + 0.8;
-        decay = 1.0 / std::sqrt (1.0 / (ceiling * ceiling) + 1.0 / (decay * decay));
-    }
-    else if (model == shortAmbience)
-        decay = std::max (0.35 * decay, 0.12);
-    else if (model == textural)
-        decay *= 1.3;
-    const double decayHigh = std::max ((1.0 - 0.85 * damp) * decay, 0.08);
-
-    const float scale = shape.scalePerSize * g + shape.scaleBase;
-    auto& ts = tankSettings;
-    ts.textural = model == textural;
-    for (int i = 0; i < numLines; ++i)
-    {
-        const auto k = (size_t)i;
-        ts.length[k] = std::min (scale * (*shape.lines)[k] * rf, (float)(tank.lineCapacity() - 64));
-        double loop = ts.length[k];
-        if (ts.textural)
+        // Each model's view of the decay knob: a small room cannot ring longer than its size
+        // allows, an ambience stays short, a texture lingers.
+        if (model == tightRoom)
         {
-            ts.diffuserDelay[k] = (int)(r * texturalDiffuserSeconds[k]);
-            loop += ts.diffuserDelay[k];
+            const double ceiling = 1.6 * g + 0.8;
+            decay = 1.0 / std::sqrt (1.0 / (ceiling * ceiling) + 1.0 / (decay * decay));
         }
-        // -60 dB after the decay time; the damping pole makes the highs reach it after decayHigh.
-        const double gain = std::pow (10.0, -3.0 * loop / (r * decay));
-        const double u = std::pow (10.0, -3.0 * loop / (r * decayHigh)) / gain;
-        ts.damp[k] = (float)((1.0 - u) / (1.0 + u));
-        ts.feed[k] = (1.0f - ts.damp[k]) * (float)gain;
-    }
-    ts.modFrames = (shape.modDepth - vintage * shape.vintageModCut) * rf;
-    ts.vintage = vintage;
-    ts.quantise = vintage > 0.01f;
+        else if (model == shortAmbience)
+            decay = std::max (0.35 * decay, 0.12);
+        else if (model == textural)
+            decay *= 1.3;
+        const double decayHigh = std::max ((1.0 - 0.85 * damp) * decay, 0.08);
 
-    lowCut.setHighpass (readParam (padParams, rowLowCut, 20.0f, 1000.0f), 0.7f, r);
-    const float band = std::min (0.45f * rf, (model == plate ? 13000.0f : 16000.0f) - 9000.0f * vintage -
-                                                 (model == hybrid ? 5000.0f * damp : 0.0f));
-    bandA.setLowpass (band, 0.54f, r);
-    bandB.setLowpass (band, 1.31f, r);
-
-    constexpr float pi = 3.14159265358979f;
-    const float erCutoff = std::min ({0.45f * rf, 14000.0f * std::pow (0.25f, damp), 0.49f * rf});
-    const float erWarp = std::tan (pi * erCutoff / rf);
-    const float erCoef = erWarp / (1.0f + erWarp);
-
-    inputDiffuserGain = shape.diffuserGain + shape.diffuserGainPerDamp * damp;
-    for (size_t k = 0; k < inputDiffusers.size(); ++k)
-        inputDiffuserDelays[k] =
-            (int)(r * (double)(shape.diffuserSeconds[k] + shape.diffuserSecondsPerDamp[k] * damp));
-
-    // A stretch of frames is written to the pre-delay and early-reflection lines before any
-    // of it is read back, so no write may reach what an earlier frame of it still reads.
-    chunkLimit = maxChunk;
-    preDelayed = preDelay > 1.0f;
-    if (preDelayed)
-    {
-        splitDelay (preDelay, preLine, preTap.whole, preTap.fraction);
-        chunkLimit = std::min (chunkLimit, preLine.size - preTap.whole - 1);
-    }
-
-    numEarlyTaps = (int)shape.reflections.size();
-    if (numEarlyTaps > 0)
-    {
-        const float level = (shape.erLevel + shape.erLevelPerDamp * damp) / std::sqrt ((float)numEarlyTaps);
-        const float spread = shape.spreadBase + shape.spreadPerSize * g;
-        const float panWidth = 0.2f + 0.3f * width;
-        for (int k = 0; k < numEarlyTaps; ++k)
+        const float scale = shape.scalePerSize * g + shape.scaleBase;
+        auto& ts = tankSettings;
+        ts.textural = model == textural;
+        for (int i = 0; i < numLines; ++i)
         {
-            const auto& ref = shape.reflections[(size_t)k];
-            const float p = ref.pan * panWidth;
-            const float gain = ref.sign * ref.gain * level * std::sqrt (2.0f);
-            auto& tap = earlyTaps[(size_t)k];
-            splitDelay (std::min (spread * ref.ms / 1000.0f * rf, (float)(erLine.mask + 1 - 8)), erLine,
-                        tap.whole, tap.fraction);
-            tap.gainLeft = std::sqrt (0.5f - p) * gain;
-            tap.gainRight = std::sqrt (0.5f + p) * gain;
-            chunkLimit = std::min (chunkLimit, erLine.size - tap.whole - 1);
+            const auto k = (size_t)i;
+            ts.length[k] = std::min (scale * (*shape.lines)[k] * rf, (float)(tank.lineCapacity() - 64));
+            double loop = ts.length[k];
+            if (ts.textural)
+            {
+                ts.diffuserDelay[k] = (int)(r * texturalDiffuserSeconds[k]);
+                loop += ts.diffuserDelay[k];
+            }
+            // -60 dB after the decay time; the damping pole makes the highs reach it after decayHigh.
+            const double gain = std::pow (10.0, -3.0 * loop / (r * decay));
+            const double u = std::pow (10.0, -3.0 * loop / (r * decayHigh)) / gain;
+            ts.damp[k] = (float)((1.0 - u) / (1.0 + u));
+            ts.feed[k] = (1.0f - ts.damp[k]) * (float)gain;
         }
+        ts.modFrames = (shape.modDepth - vintage * shape.vintageModCut) * rf;
+        ts.vintage = vintage;
+        ts.quantise = vintage > 0.01f;
+
+        lowCut.setHighpass (lowCutHz, 0.7f, r);
+        const float band = std::min (0.45f * rf, (model == plate ? 13000.0f : 16000.0f) - 9000.0f * vintage -
+                                                     (model == hybrid ? 5000.0f * damp : 0.0f));
+        bandA.setLowpass (band, 0.54f, r);
+        bandB.setLowpass (band, 1.31f, r);
+
+        constexpr float pi = 3.14159265358979f;
+        const float erCutoff = std::min ({0.45f * rf, 14000.0f * std::pow (0.25f, damp), 0.49f * rf});
+        const float erWarp = std::tan (pi * erCutoff / rf);
+        const float erCoef = erWarp / (1.0f + erWarp);
+
+        inputDiffuserGain = shape.diffuserGain + shape.diffuserGainPerDamp * damp;
+        for (size_t k = 0; k < inputDiffusers.size(); ++k)
+            inputDiffuserDelays[k] =
+                (int)(r * (double)(shape.diffuserSeconds[k] + shape.diffuserSecondsPerDamp[k] * damp));
+
+        // A stretch of frames is written to the pre-delay and early-reflection lines before any
+        // of it is read back, so no write may reach what an earlier frame of it still reads.
+        chunkLimit = maxChunk;
+        preDelayed = preDelay > 1.0f;
+        if (preDelayed)
+        {
+            splitDelay (preDelay, preLine, preTap.whole, preTap.fraction);
+            chunkLimit = std::min (chunkLimit, preLine.size - preTap.whole - 1);
+        }
+
+        numEarlyTaps = (int)shape.reflections.size();
+        if (numEarlyTaps > 0)
+        {
+            const float level = (shape.erLevel + shape.erLevelPerDamp * damp) / std::sqrt ((float)numEarlyTaps);
+            const float spread = shape.spreadBase + shape.spreadPerSize * g;
+            const float panWidth = 0.2f + 0.3f * width;
+            for (int k = 0; k < numEarlyTaps; ++k)
+            {
+                const auto& ref = shape.reflections[(size_t)k];
+                const float p = ref.pan * panWidth;
+                const float gain = ref.sign * ref.gain * level * std::sqrt (2.0f);
+                auto& tap = earlyTaps[(size_t)k];
+                splitDelay (std::min (spread * ref.ms / 1000.0f * rf, (float)(erLine.mask + 1 - 8)), erLine,
+                            tap.whole, tap.fraction);
+                tap.gainLeft = std::sqrt (0.5f - p) * gain;
+                tap.gainRight = std::sqrt (0.5f + p) * gain;
+                chunkLimit = std::min (chunkLimit, erLine.size - tap.whole - 1);
+            }
+        }
+        erCoefficient = erCoef;
+        lastSetUp = key;
+        setUpValid = true;
     }
 
     const bool fused = useFusedVectors();
@@ -419,10 +430,10 @@ void ReverbModule::process (float* left, float* right, int n, const float* padPa
         const int count = std::min (chunkLimit, n - start);
         if (fused)
             processChunkFused (left + start, right + start, count, shape.duckDepth, width, shape.tankLevel,
-                               mixTarget, erCoef);
+                               mixTarget, erCoefficient);
         else
             processChunk (left + start, right + start, count, shape.duckDepth, width, shape.tankLevel,
-                          mixTarget, erCoef);
+                          mixTarget, erCoefficient);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "WideVectors.h"
 
 #include <array>
+#include <cstring>
 
 namespace tsr::dsp
 {
@@ -110,6 +111,23 @@ private:
     bool preDelayed = false; // a pre-delay above one frame: the input is read back from its line
     EarlyTap preTap;         // the pre-delay's read (its gains unused)
     int chunkLimit = maxChunk;
+
+    /** What a block's set-up is worked out from, compared bit for bit: the model, then the
+        smoothed size, the decay, damping, width, vintage, pre-delay (frames) and low cut. */
+    struct SetUpKey
+    {
+        int model = -1;
+        std::array<float, 7> values{};
+
+        bool operator== (const SetUpKey& other) const noexcept
+        {
+            return model == other.model &&
+                   std::memcmp (values.data(), other.values.data(), sizeof (values)) == 0;
+        }
+    };
+    SetUpKey lastSetUp;
+    bool setUpValid = false;
+    float erCoefficient = 0.0f; // the early reflections' smoothing one-pole
 
     ParamSmoother size, mix;
     float fastLevel = 0.0f, slowLevel = 0.0f, duck = 0.0f;

@@ -71,8 +71,11 @@ namespace
     d = longest < d ? longest : d;
     const WideInts whole = __builtin_convertvector(d, WideInts);
     const WideLanes t = d - __builtin_convertvector(whole, WideLanes);
-    using WideUnsigned = std::uint32_t __attribute__ ((vector_size (32)));
-    const auto at = (WideUnsigned)(((w - whole - 2) & lineMask) + lineStart);
+    // The places go out through memory and come back one by one: eight loads cost fewer
+    // operations than taking the eight lanes out of the register.
+    alignas (32) std::uint32_t at[8];
+    storeWide (reinterpret_cast<float*> (at), (WideLanes)(((w - whole - 2) & lineMask) + lineStart));
+    asm ("" : "+m"(at));
     const __m256 r0 = twoRows (line + at[0], line + at[4]);
     const __m256 r1 = twoRows (line + at[1], line + at[5]);
     const __m256 r2 = twoRows (line + at[2], line + at[6]);
