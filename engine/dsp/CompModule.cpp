@@ -421,7 +421,9 @@ struct CompModule::GlueLanes
     Lanes emphasis, sensitivity, knee;
     Lanes detectorIn, emphasisState, emphasisGain, dcIn, dcOut, dcPole;
 
-    GlueLanes (const CompModule& a, const CompModule& b, const Block& ba, const Block& bb) noexcept
+    // Never inlined: its powers' arguments would otherwise round with or without a fused
+    // multiply-add depending on the loop it lands in, and a side's bits would depend on its partner.
+    [[gnu::noinline]] GlueLanes (const CompModule& a, const CompModule& b, const Block& ba, const Block& bb) noexcept
     {
         const auto side = [&] (auto member) { return sideLanes (a.*member, b.*member); };
         const auto channels = [] (const auto& ma, const auto& mb, auto field)
