@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
 #include <type_traits>
 
 namespace tsr::dsp
@@ -197,9 +196,8 @@ bool CompModule::processPair (FxModule& partner, const FxPairSide& a, const FxPa
     {
         // GLUE with one detector each: the set-up is done, so each side runs its own loop as
         // process would.
-        for (auto [module, side, block, plain] :
-             {std::tuple{this, &a, &blockA, plainA}, std::tuple{&other, &b, &blockB, plainB}})
-            runGluePair (*module, *module, *side, *side, n, *block, *block, plain);
+        runModel (a.left, a.right, n, blockA);
+        other.runModel (b.left, b.right, n, blockB);
     }
     return true;
 }
@@ -461,9 +459,11 @@ struct CompModule::GlueLanes
         dcPole = channels (a.dcBlockers, b.dcBlockers, &DcBlocker::R);
     }
 
-    template <bool PlainDetector, bool Paired>
+    /** Two modules' frames, a's on lanes 0 and 1 and b's on 2 and 3. */
+    template <bool PlainDetector>
     void run (const FxPairSide& sideA, const FxPairSide& sideB, int n, Lanes& den, Lanes& largestDen) noexcept;
-    /** Frame i of run, which holds the detector level d, the divisor den and its largest. */
+    /** Frame i of one module (not Paired: its frames on lanes 2 and 3 again) or of two, which
+        holds the detector level d, the divisor den and its largest. */
     template <bool PlainDetector, bool Paired>
     void frame (int i, float* la, float* ra, float* lb, float* rb, Lanes& d, Lanes& den,
                 Lanes& largestDen) noexcept;
@@ -507,7 +507,7 @@ struct CompModule::GlueLanes
 // own, in the same order, so a chain's bits are the same alone or beside another. The running
 // state sits in locals for the block: as members, every step would go through memory, since
 // the compiler cannot tell them apart from the samples written.
-template <bool PlainDetector, bool Paired>
+template <bool PlainDetector>
 [[gnu::always_inline]] inline void CompModule::GlueLanes::run (const FxPairSide& sideA, const FxPairSide& sideB,
                                                                int n, Lanes& den, Lanes& largestDen) noexcept
 {
@@ -517,7 +517,7 @@ template <bool PlainDetector, bool Paired>
     float* const rb = sideB.right;
     Lanes d = largerFromZero (absLanes (detectorIn));
     for (int i = 0; i < n; ++i)
-        frame<PlainDetector, Paired> (i, la, ra, lb, rb, d, den, largestDen);
+        frame<PlainDetector, true> (i, la, ra, lb, rb, d, den, largestDen);
 }
 
 template <bool PlainDetector, bool Paired>
@@ -571,15 +571,9 @@ template <bool PlainDetector>
 {
     GlueLanes g (a, b, blockA, blockB);
     Lanes den = splatLanes (1.0f), largestDen{};
-    const bool paired = &a != &b;
-    if (paired)
-        g.run<PlainDetector, true> (sideA, sideB, n, den, largestDen);
-    else
-        g.run<PlainDetector, false> (sideA, sideB, n, den, largestDen);
-
+    g.run<PlainDetector> (sideA, sideB, n, den, largestDen);
     g.finish (a, 0, n, den, largestDen);
-    if (paired)
-        g.finish (b, 2, n, den, largestDen);
+    g.finish (b, 2, n, den, largestDen);
 }
 
 [[gnu::always_inline]] inline bool CompModule::beginGlue (const float* left, const float* right, int n,
@@ -597,17 +591,7 @@ template <bool PlainDetector>
     return b.emphasis == 0.0f && glueIsBounded (left, right, n);
 }
 
-[[gnu::always_inline]] inline void CompModule::runGlue (float* left, float* right, int n,
-                                                        const Block& b) noexcept
-{
-    const FxPairSide side{left, right, nullptr, nullptr};
-    if (beginGlue (left, right, n, b))
-        runGlueAs<true> (*this, *this, side, side, n, b, b);
-    else
-        runGlueAs<false> (*this, *this, side, side, n, b, b);
-}
-
-/** GLUE over one module, its frames on lanes 2 and 3 again, as runGlue runs it. */
+/** GLUE over one module, its frames on lanes 2 and 3 again. */
 template <bool PlainDetector>
 struct CompModule::Steps<CompModule::glue, PlainDetector>
 {
@@ -853,27 +837,39 @@ struct CompModule::Steps<CompModule::character> : ModelSteps
     float release = 0.0f;
 };
 
+template <typename Body>
+[[gnu::always_inline]] inline void CompModule::withSteps (CompModule& module, const Block& block, bool plainDetector,
+                                                          Body&& body) noexcept
+{
+    switch (block.model)
+    {
+        case glue:
+            if (plainDetector)
+                body (Steps<glue, true> (module, block));
+            else
+                body (Steps<glue, false> (module, block));
+            break;
+        case punch:
+            body (Steps<punch> (module, block));
+            break;
+        case density:
+            body (Steps<density> (module, block));
+            break;
+        case crisp:
+            body (Steps<crisp> (module, block));
+            break;
+        default:
+            body (Steps<character> (module, block));
+            break;
+    }
+}
+
 [[gnu::always_inline]] inline void CompModule::runModelAs (float* left, float* right, int n,
                                                            const Block& b) noexcept
 {
-    switch (b.model)
-    {
-        case glue:
-            runGlue (left, right, n, b);
-            break;
-        case punch:
-            runAlone (Steps<punch> (*this, b), left, right, n);
-            break;
-        case density:
-            runAlone (Steps<density> (*this, b), left, right, n);
-            break;
-        case crisp:
-            runAlone (Steps<crisp> (*this, b), left, right, n);
-            break;
-        default:
-            runAlone (Steps<character> (*this, b), left, right, n);
-            break;
-    }
+    const bool plainDetector = b.model == glue && beginGlue (left, right, n, b);
+    withSteps (*this, b, plainDetector,
+               [&] (auto&& steps) __attribute__ ((always_inline)) { runAlone (steps, left, right, n); });
 }
 
 // Defined after every step they inline: an instance taken before its always_inline was seen
@@ -899,31 +895,6 @@ TSR_FUSED_VECTORS void CompModule::runModelsTogetherFused (CompModule& a, CompMo
         runModelsTogetherFused (b, a, sideB, sideA, n, blockB, blockA, plainB, plainA);
         return;
     }
-    const auto withSteps = [] (CompModule& module, const Block& block, bool plain, auto&& body)
-                               __attribute__ ((always_inline))
-    {
-        switch (block.model)
-        {
-            case glue:
-                if (plain)
-                    body (Steps<glue, true> (module, block));
-                else
-                    body (Steps<glue, false> (module, block));
-                break;
-            case punch:
-                body (Steps<punch> (module, block));
-                break;
-            case density:
-                body (Steps<density> (module, block));
-                break;
-            case crisp:
-                body (Steps<crisp> (module, block));
-                break;
-            default:
-                body (Steps<character> (module, block));
-                break;
-        }
-    };
     float* const la = sideA.left;
     float* const ra = sideA.right;
     float* const lb = sideB.left;

@@ -73,15 +73,13 @@ private:
     TSR_FUSED_VECTORS void runModelFused (float* left, float* right, int n, const Block& b) noexcept;
     void runModelAs (float* left, float* right, int n, const Block& b) noexcept;
 
-    void runGlue (float* left, float* right, int n, const Block& b) noexcept;
     /** The GLUE set-up of a block; true where the plain detector serves (no emphasis, and
         glueIsBounded). */
     bool beginGlue (const float* left, const float* right, int n, const Block& b) noexcept;
     /** Whether the block's inputs and the GLUE loop's state are finite and small enough that
         no step of the loop can overflow. */
     bool glueIsBounded (const float* left, const float* right, int n) const noexcept;
-    /** The GLUE loop over one module (b == a, its frames on lanes 2 and 3 again) or two
-        (a's frames and state on lanes 0 and 1, b's on 2 and 3). */
+    /** The GLUE loop over two modules: a's frames and state on lanes 0 and 1, b's on 2 and 3. */
     template <bool PlainDetector>
     static void runGlueAs (CompModule& a, CompModule& b, const FxPairSide& sideA, const FxPairSide& sideB,
                            int n, const Block& blockA, const Block& blockB) noexcept;
@@ -99,6 +97,10 @@ private:
     template <int model, bool plainDetector = false>
     struct Steps;
     struct ModelSteps;
+    /** body (steps) with the steps of block's model over module (GLUE's with the plain
+        detector where plainDetector). */
+    template <typename Body>
+    static void withSteps (CompModule& module, const Block& block, bool plainDetector, Body&& body) noexcept;
     /** Two modules' models in one loop, frame by frame, each side's steps as its own loop takes
         them, for sides whose models cannot share vector lanes: while one waits on its feedback,
         the other runs. Compiled for AVX2 with FMA; only where useFusedVectors() says yes. */

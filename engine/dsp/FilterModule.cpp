@@ -270,39 +270,75 @@ template <int type, typename Input, typename Shape, typename Output>
         output (i, svfTick<type> (first, saturating, g, input (i), shape));
 }
 
+template <int shape>
+struct FilterModule::SvfSide
+{
+    static_assert (shape != lp24);
+
+    [[gnu::always_inline]] SvfSide (FilterModule& filter, float* const* samples, const Stretch& s) noexcept
+        : channels (filter.channels),
+          out (samples),
+          gains{splatLanes (s.inputGain),
+                splatLanes (s.outputGain),
+                splatLanes (channels[0].a.k),
+                splatLanes (channels[0].b.k),
+                splatLanes (s.type == lp12 ? 1.0f : 0.0f) != 0.0f,
+                splatLanes (s.type == bp12 ? 1.0f : 0.0f) != 0.0f},
+          first (channels[0].a, channels[1].a),
+          saturating (shape == hp24 ? SaturatingSvfLanes (channels[0].b, channels[1].b)
+                                    : SaturatingSvfLanes (channels[0].a, channels[1].a)),
+          driven (s.mode == warm && s.drive > 0.001f)
+    {
+    }
+
+    /** Sample i, from its input x: the input stage, the recursion, the output to both channels. */
+    [[gnu::always_inline]] void tick (int i, Lanes x) noexcept
+    {
+        const Lanes y = svfTick<shape> (first, saturating, gains, x,
+                                        [this] (Lanes v) __attribute__ ((always_inline))
+                                        { return driven ? fastTanhLanes (gains.inputGain * v) : v; });
+        out[0][i] = y[0];
+        out[1][i] = y[1];
+    }
+
+    [[gnu::always_inline]] void store() noexcept
+    {
+        if constexpr (shape == hp24)
+        {
+            first.store (channels[0].a, channels[1].a);
+            saturating.store (channels[0].b, channels[1].b);
+        }
+        else
+            saturating.store (channels[0].a, channels[1].a);
+    }
+
+    std::array<Channel, 2>& channels;
+    float* const* out;
+    const SvfGains gains;
+    SvfPair first; // HP24's first stage
+    SaturatingSvfLanes saturating;
+    const bool driven;
+};
+
 template <int type, typename Input>
 [[gnu::always_inline]] inline void FilterModule::svfBothChannels (float* const* samples, int count, const Stretch& s,
                                                                   Input&& input) noexcept
 {
-    auto& [left, right] = channels;
-    const SvfGains g{splatLanes (s.inputGain),
-                     splatLanes (s.outputGain),
-                     splatLanes (left.a.k),
-                     splatLanes (left.b.k),
-                     LaneMask{},
-                     LaneMask{}};
+    SvfSide<type> side (*this, samples, s);
     const auto output = [samples] (int i, Lanes y) __attribute__ ((always_inline))
     {
         samples[0][i] = y[0];
         samples[1][i] = y[1];
     };
-    SvfPair first (left.a, right.a); // HP24's first stage
-    SaturatingSvfLanes saturating = type == hp24 ? SaturatingSvfLanes (left.b, right.b)
-                                                 : SaturatingSvfLanes (left.a, right.a);
-    if (s.mode == warm && s.drive > 0.001f)
-        svfLoop<type> (first, saturating, g, count, input,
+    const SvfGains& g = side.gains;
+    if (side.driven)
+        svfLoop<type> (side.first, side.saturating, g, count, input,
                        [&g] (Lanes x) __attribute__ ((always_inline)) { return fastTanhLanes (g.inputGain * x); },
                        output);
     else
-        svfLoop<type> (first, saturating, g, count, input, [] (Lanes x) __attribute__ ((always_inline)) { return x; },
-                       output);
-    if constexpr (type == hp24)
-    {
-        first.store (left.a, right.a);
-        saturating.store (left.b, right.b);
-    }
-    else
-        saturating.store (left.a, right.a);
+        svfLoop<type> (side.first, side.saturating, g, count, input,
+                       [] (Lanes x) __attribute__ ((always_inline)) { return x; }, output);
+    side.store();
 }
 
 template <int type, typename Input>
@@ -783,56 +819,6 @@ void FilterModule::processShapePair (FilterModule& partner, juce::dsp::AudioBloc
     else
         run.template operator()<oneStage>();
 }
-
-template <int shape>
-struct FilterModule::SvfSide
-{
-    static_assert (shape == oneStage || shape == hp24);
-
-    SvfSide (FilterModule& filter, float* const* samples, const Stretch& s) noexcept
-        : channels (filter.channels),
-          out (samples),
-          gains{splatLanes (s.inputGain),
-                splatLanes (s.outputGain),
-                splatLanes (channels[0].a.k),
-                splatLanes (channels[0].b.k),
-                splatLanes (s.type == lp12 ? 1.0f : 0.0f) != 0.0f,
-                splatLanes (s.type == bp12 ? 1.0f : 0.0f) != 0.0f},
-          first (channels[0].a, channels[1].a),
-          saturating (shape == hp24 ? SaturatingSvfLanes (channels[0].b, channels[1].b)
-                                    : SaturatingSvfLanes (channels[0].a, channels[1].a)),
-          driven (s.mode == warm && s.drive > 0.001f)
-    {
-    }
-
-    /** Sample i, from its input x: the input stage, the recursion, the output to both channels. */
-    [[gnu::always_inline]] void tick (int i, Lanes x) noexcept
-    {
-        const Lanes y = svfTick<shape> (first, saturating, gains, x,
-                                        [this] (Lanes v) __attribute__ ((always_inline))
-                                        { return driven ? fastTanhLanes (gains.inputGain * v) : v; });
-        out[0][i] = y[0];
-        out[1][i] = y[1];
-    }
-
-    void store() noexcept
-    {
-        if constexpr (shape == hp24)
-        {
-            first.store (channels[0].a, channels[1].a);
-            saturating.store (channels[0].b, channels[1].b);
-        }
-        else
-            saturating.store (channels[0].a, channels[1].a);
-    }
-
-    std::array<Channel, 2>& channels;
-    float* const* out;
-    const SvfGains gains;
-    SvfPair first; // HP24's first stage
-    SaturatingSvfLanes saturating;
-    const bool driven;
-};
 
 template <int shapeA, int shapeB, bool fused>
 [[gnu::always_inline]] inline void

@@ -221,9 +221,10 @@ private:
     template <int shapeA, int shapeB, bool fused>
     void processCrossPairAs (FilterModule& partner, juce::dsp::AudioBlock<float>& a,
                              juce::dsp::AudioBlock<float>& b, Kind kindA, Kind kindB) noexcept;
-    /** One filter's state-variable recursion of a shape (oneStage or hp24) over a stretch, a
-        sample at a time, for a loop that runs another recursion beside it: set up from the
-        filter's records as svfBothChannels sets them up, and stored back by store. */
+    /** One filter's state-variable recursion of a type (or oneStage, each lane taking its own
+        type's output) over a stretch: set up from the filter's records, stored back into them by
+        store. svfBothChannels runs it in its own loop; tick, a sample at a time, serves a loop
+        that runs another recursion beside it. */
     template <int shape>
     struct SvfSide;
     /** A stretch's inputs to the recursion in a mode known only at run time: the drive stage's

@@ -74,7 +74,7 @@ namespace
     // The places go out through memory and come back one by one: eight loads cost fewer
     // operations than taking the eight lanes out of the register.
     alignas (32) std::uint32_t at[8];
-    storeWide (reinterpret_cast<float*> (at), (WideLanes)(((w - whole - 2) & lineMask) + lineStart));
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (at), (__m256i)(((w - whole - 2) & lineMask) + lineStart));
     asm ("" : "+m"(at));
     const __m256 r0 = twoRows (line + at[0], line + at[4]);
     const __m256 r1 = twoRows (line + at[1], line + at[5]);
