@@ -9,6 +9,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <span>
+#include <type_traits>
 
 namespace tsr::dsp
 {
@@ -600,47 +601,25 @@ ReverbModule::processChunkAs (float* left, float* right, int count, float duckDe
 {
     // The chunk rounded up to a last group of eight frames (four in the plain form), whose spare
     // lanes are never used.
-    alignas (16) float dryL[maxChunk + 4], dryR[maxChunk + 4], input[maxChunk + 4], duckGain[maxChunk + 4],
-        mixed[maxChunk + 4], erL[maxChunk + 4], erR[maxChunk + 4], tankOut[4 * (maxChunk + 4)];
+    alignas (16) float dryL[maxChunk + 4], dryR[maxChunk + 4], mono[maxChunk + 4], input[maxChunk + 4],
+        duckGain[maxChunk + 4], mixed[maxChunk + 4], erL[maxChunk + 4], erR[maxChunk + 4],
+        tankOut[4 * (maxChunk + 4)];
     static_assert (maxChunk % 8 == 0);
     const int padded = (count + 7) & ~7;
-    for (float* a : {dryL, dryR, input, duckGain, mixed})
+    for (float* a : {dryL, dryR, mono, duckGain, mixed})
         std::fill (a + count, a + padded, 0.0f);
     std::fill (tankOut + 4 * count, tankOut + 4 * padded, 0.0f);
 
-    // Frame by frame: the ducker follows the mono input, which enters the pre-delay line. Its
-    // state is held in locals through the loop, so the logarithm's call does not send every
-    // value through memory.
-    float fast = fastLevel, slow = slowLevel, ducked = duck;
-    ParamSmoother wetShare = mix;
-    const float attackFast = fastAttack, releaseFast = fastRelease, attackSlow = slowAttack,
-                releaseSlow = slowRelease, release = duckRelease;
+    // The mono input enters the pre-delay line; the ducker follows it later, beside the early
+    // reflections' smoother, so the two recursions share one loop and wait on each other less.
     for (int i = 0; i < count; ++i)
     {
         dryL[i] = left[i];
         dryR[i] = right[i];
-        const float x = 0.5f * (dryL[i] + dryR[i]);
-
-        // Attacks push the tail back so they stay clear.
-        const float level = std::abs (x);
-        follow (fast, level, attackFast, releaseFast);
-        follow (slow, level, attackSlow, releaseSlow);
-        // Outside attacks, most of the time, no logarithm is needed.
-        const float d = onsetFromRatio ((fast + 1.0e-6f) / (slow + 1.0e-6f));
-        if (d > ducked)
-            ducked = d;
-        else
-            ducked += (d - ducked) * release;
-        duckGain[i] = 1.0f - duckDepth * ducked;
-        mixed[i] = wetShare.next (mixTarget);
-        input[i] = x;
+        mono[i] = 0.5f * (dryL[i] + dryR[i]);
     }
-    fastLevel = fast;
-    slowLevel = slow;
-    duck = ducked;
-    mix = wetShare;
     for (int i = 0; i < count; i += 4)
-        preLine.writeLanes (loadLanes (input + i), std::min (4, count - i));
+        preLine.writeLanes (loadLanes (mono + i), std::min (4, count - i));
 
     // The pre-delay, read back four frames at a time.
     if (preDelayed)
@@ -649,6 +628,8 @@ ReverbModule::processChunkAs (float* left, float* right, int count, float duckDe
         for (int i = 0; i < count; i += 4)
             storeLanes (input + i, readFour (preLine, count - 1 - i, preTap.whole, fraction));
     }
+    else
+        std::copy_n (mono, padded, input);
 
     filterInSeries (input, count, lowCut, bandA, bandB);
     for (int i = 0; i < count; i += 4)
@@ -673,22 +654,56 @@ ReverbModule::processChunkAs (float* left, float* right, int count, float duckDe
             storeLanes (erL + i, sumL);
             storeLanes (erR + i, sumR);
         }
-    if (numEarlyTaps > 0 || erSmoothL != 0.0f || erSmoothR != 0.0f)
-        for (int i = 0; i < count; ++i)
-        {
-            const float vL = (erL[i] - erSmoothL) * erCoef;
-            erL[i] = vL + erSmoothL;
-            erSmoothL = erL[i] + vL;
-            const float vR = (erR[i] - erSmoothR) * erCoef;
-            erR[i] = vR + erSmoothR;
-            erSmoothR = erR[i] + vR;
-        }
-    else
+    // Frame by frame: the ducker, and the early reflections' smoother. Their states are held in
+    // locals through the loop, so the logarithm's call does not send every value through memory.
+    // Silent taps through a silent smoother give 0 (and leave it at +0), so it is skipped then.
+    const bool smoothEarly = numEarlyTaps > 0 || erSmoothL != 0.0f || erSmoothR != 0.0f;
+    if (!smoothEarly)
     {
-        // Silent taps through a silent smoother give 0 (and leave it at +0).
         erSmoothL = 0.0f;
         erSmoothR = 0.0f;
     }
+    float fast = fastLevel, slow = slowLevel, ducked = duck, smoothL = erSmoothL, smoothR = erSmoothR;
+    ParamSmoother wetShare = mix;
+    const float attackFast = fastAttack, releaseFast = fastRelease, attackSlow = slowAttack,
+                releaseSlow = slowRelease, release = duckRelease;
+    const auto frameByFrame = [&] (auto smoothing) __attribute__ ((always_inline))
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            // Attacks push the tail back so they stay clear.
+            const float level = std::abs (mono[i]);
+            follow (fast, level, attackFast, releaseFast);
+            follow (slow, level, attackSlow, releaseSlow);
+            // Outside attacks, most of the time, no logarithm is needed.
+            const float d = onsetFromRatio ((fast + 1.0e-6f) / (slow + 1.0e-6f));
+            if (d > ducked)
+                ducked = d;
+            else
+                ducked += (d - ducked) * release;
+            duckGain[i] = 1.0f - duckDepth * ducked;
+            mixed[i] = wetShare.next (mixTarget);
+            if constexpr (decltype (smoothing)::value)
+            {
+                const float vL = (erL[i] - smoothL) * erCoef;
+                erL[i] = vL + smoothL;
+                smoothL = erL[i] + vL;
+                const float vR = (erR[i] - smoothR) * erCoef;
+                erR[i] = vR + smoothR;
+                smoothR = erR[i] + vR;
+            }
+        }
+    };
+    if (smoothEarly)
+        frameByFrame (std::true_type{});
+    else
+        frameByFrame (std::false_type{});
+    fastLevel = fast;
+    slowLevel = slow;
+    duck = ducked;
+    mix = wetShare;
+    erSmoothL = smoothL;
+    erSmoothR = smoothR;
 
     if (Fused)
         diffuseFused (input, count);
