@@ -493,15 +493,6 @@ template <int Model>
 
 namespace
 {
-/** unfusedProduct on every lane. */
-[[gnu::always_inline]] inline Lanes unfusedLanes (Lanes a, Lanes b) noexcept
-{
-    Lanes product = a * b;
-    asm("" : "+x"(product));
-    return product;
-}
-
-
 /** Lane 0 of a and of b. */
 [[gnu::always_inline]] inline Lanes firstLanes (Lanes a, Lanes b) noexcept
 {
@@ -591,8 +582,8 @@ namespace
                 targetB = xorshiftBipolar (xorshiftNext (seedB));
             }
             const Lanes driftTarget = both (targetA, targetB);
-            stage1 = driftTarget + unfusedLanes (stage1 - driftTarget, driftCoefficient);
-            stage2 = stage1 + unfusedLanes (stage2 - stage1, driftCoefficient);
+            stage1 = driftTarget + unfusedProduct (stage1 - driftTarget, driftCoefficient);
+            stage2 = stage1 + unfusedProduct (stage2 - stage1, driftCoefficient);
             const Lanes w = stage2;
             const Lanes reach = now + w * wowFrames + parabolicSineLanes (phase) * flutterFrames;
             const Lanes d = reach < 8.0f ? Lanes{} + 8.0f : reach;

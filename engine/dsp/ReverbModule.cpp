@@ -205,14 +205,17 @@ struct SeriesFilterLanes
     template <bool masked>
     [[gnu::always_inline]] FloatLanes tick (FloatLanes x, IntLanes active) noexcept
     {
+        // Every product rounds on its own: in a loop compiled with FMA, which products the
+        // compiler joins with their adds differs from one inlined copy of the step to another,
+        // and two modules' steps in one loop must each round as the module's own loop does.
         const FloatLanes d = x - ic2;
-        const FloatLanes bp = a1 * ic1 + a2 * d;
-        const FloatLanes lp = ic2 + a2 * ic1 + a3 * d;
+        const FloatLanes bp = unfusedProduct (a1, ic1) + unfusedProduct (a2, d);
+        const FloatLanes lp = ic2 + unfusedProduct (a2, ic1) + unfusedProduct (a3, d);
         const FloatLanes next1 = 2.0f * bp - ic1;
         const FloatLanes next2 = 2.0f * lp - ic2;
         ic1 = masked ? (active ? next1 : ic1) : next1;
         ic2 = masked ? (active ? next2 : ic2) : next2;
-        return m0 * x + m1 * bp + m2 * lp;
+        return unfusedProduct (m0, x) + unfusedProduct (m1, bp) + unfusedProduct (m2, lp);
     }
 
     void store (Svf& a, Svf& b, Svf& c) const noexcept
@@ -226,12 +229,21 @@ struct SeriesFilterLanes
     }
 };
 
-/** io[i] = c.tick (b.tick (a.tick (io[i]))) for `count` frames. */
-[[gnu::always_inline]] inline void filterInSeries (float* io, int count, Svf& a, Svf& b, Svf& c) noexcept
+/** io[i] = c.tick (b.tick (a.tick (io[i]))) for `count` frames, a step at a time, so the
+    steps of two runs can share one loop. */
+struct SeriesFilterRun
 {
-    SeriesFilterLanes lanes (a, b, c);
+    SeriesFilterLanes lanes;
+    float* io;
     FloatLanes previous{};
-    for (int step = 0; step < count + 2; ++step)
+
+    SeriesFilterRun (float* samples, const Svf& a, const Svf& b, const Svf& c) noexcept
+        : lanes (a, b, c), io (samples)
+    {
+    }
+
+    /** Steps run 0 … count + 1 in turn. */
+    [[gnu::always_inline]] void step (int step, int count) noexcept
     {
         const FloatLanes x =
             __builtin_shuffle (splatLanes (step < count ? io[step] : 0.0f), previous, IntLanes{0, 4, 5, 6});
@@ -244,8 +256,8 @@ struct SeriesFilterLanes
         if (step >= 2)
             io[step - 2] = previous[2];
     }
-    lanes.store (a, b, c);
-}
+};
+
 /** The output side of a group of frames, one per lane: the network's and the reflections'
     sides and middle, ducked and mixed with the dry input in outL and outR. For four lanes or,
     in the wide forms, eight. */
@@ -311,7 +323,53 @@ void ReverbModule::process (float* left, float* right, int n, const float* padPa
 {
     if (n <= 0)
         return;
+    const ChunkSettings settings = beginBlock (padParams, n);
+    runChunks (left, right, n, settings);
+}
 
+bool ReverbModule::processPair (FxModule& partner, const FxPairSide& a, const FxPairSide& b, int n)
+{
+    auto& other = static_cast<ReverbModule&> (partner);
+    if (n <= 0)
+        return true;
+    const ChunkSettings settingsA = beginBlock (a.padParams, n);
+    const ChunkSettings settingsB = other.beginBlock (b.padParams, n);
+    if (chunkLimit != other.chunkLimit)
+    {
+        runChunks (a.left, a.right, n, settingsA);
+        other.runChunks (b.left, b.right, n, settingsB);
+        return true;
+    }
+    const bool fused = useFusedVectors();
+    for (int start = 0; start < n; start += chunkLimit)
+    {
+        const int count = std::min (chunkLimit, n - start);
+        const std::array<ChunkSide, 2> sides{{{this, a.left + start, a.right + start, &settingsA},
+                                              {&other, b.left + start, b.right + start, &settingsB}}};
+        if (fused)
+            processChunkPairFused (sides, count);
+        else
+            processChunkPair (sides, count);
+    }
+    return true;
+}
+
+void ReverbModule::runChunks (float* left, float* right, int n, const ChunkSettings& settings) noexcept
+{
+    const bool fused = useFusedVectors();
+    for (int start = 0; start < n; start += chunkLimit)
+    {
+        const ChunkSide side{this, left + start, right + start, &settings};
+        const int count = std::min (chunkLimit, n - start);
+        if (fused)
+            processChunkFused (side, count);
+        else
+            processChunk (side, count);
+    }
+}
+
+ReverbModule::ChunkSettings ReverbModule::beginBlock (const float* padParams, int n) noexcept
+{
     const int model = paramChoice (padParams[rowModel], textural);
     const auto& shape = modelShapes[(size_t)model];
     const float sizeTarget = readParam (padParams, rowSize, 0.0f, 1.0f);
@@ -425,17 +483,7 @@ void ReverbModule::process (float* left, float* right, int n, const float* padPa
         setUpValid = true;
     }
 
-    const bool fused = useFusedVectors();
-    for (int start = 0; start < n; start += chunkLimit)
-    {
-        const int count = std::min (chunkLimit, n - start);
-        if (fused)
-            processChunkFused (left + start, right + start, count, shape.duckDepth, width, shape.tankLevel,
-                               mixTarget, erCoefficient);
-        else
-            processChunk (left + start, right + start, count, shape.duckDepth, width, shape.tankLevel,
-                          mixTarget, erCoefficient);
-    }
+    return {shape.duckDepth, width, shape.tankLevel, mixTarget, erCoefficient};
 }
 
 TSR_WIDE_VECTORS void ReverbModule::earlyReflectionsWide (int count, float* erL, float* erR) const noexcept
@@ -594,52 +642,57 @@ ReverbModule::outputSideAs (int count, float width, float tankLevel, const float
     }
 }
 
-template <bool Fused>
-[[gnu::always_inline]] inline void
-ReverbModule::processChunkAs (float* left, float* right, int count, float duckDepth, float width,
-                              float tankLevel, float mixTarget, float erCoef) noexcept
+// The chunk rounded up to a last group of eight frames (four in the plain form), whose spare
+// lanes are never used.
+struct ReverbModule::ChunkBuffers
 {
-    // The chunk rounded up to a last group of eight frames (four in the plain form), whose spare
-    // lanes are never used.
-    alignas (16) float dryL[maxChunk + 4], dryR[maxChunk + 4], mono[maxChunk + 4], input[maxChunk + 4],
-        duckGain[maxChunk + 4], mixed[maxChunk + 4], erL[maxChunk + 4], erR[maxChunk + 4],
-        tankOut[4 * (maxChunk + 4)];
+    static constexpr int length = maxChunk + 4;
     static_assert (maxChunk % 8 == 0);
+    alignas (16) float dryL[length], dryR[length], mono[length], input[length], duckGain[length],
+        mixed[length], erL[length], erR[length], tankOut[4 * length];
+};
+
+[[gnu::always_inline]] inline void ReverbModule::enterChunk (ChunkBuffers& c, const float* left,
+                                                             const float* right, int count) noexcept
+{
     const int padded = (count + 7) & ~7;
-    for (float* a : {dryL, dryR, mono, duckGain, mixed})
+    for (float* a : {c.dryL, c.dryR, c.mono, c.duckGain, c.mixed})
         std::fill (a + count, a + padded, 0.0f);
-    std::fill (tankOut + 4 * count, tankOut + 4 * padded, 0.0f);
+    std::fill (c.tankOut + 4 * count, c.tankOut + 4 * padded, 0.0f);
 
     // The mono input enters the pre-delay line; the ducker follows it later, beside the early
     // reflections' smoother, so the two recursions share one loop and wait on each other less.
     for (int i = 0; i < count; ++i)
     {
-        dryL[i] = left[i];
-        dryR[i] = right[i];
-        mono[i] = 0.5f * (dryL[i] + dryR[i]);
+        c.dryL[i] = left[i];
+        c.dryR[i] = right[i];
+        c.mono[i] = 0.5f * (c.dryL[i] + c.dryR[i]);
     }
     for (int i = 0; i < count; i += 4)
-        preLine.writeLanes (loadLanes (mono + i), std::min (4, count - i));
+        preLine.writeLanes (loadLanes (c.mono + i), std::min (4, count - i));
 
     // The pre-delay, read back four frames at a time.
     if (preDelayed)
     {
         const FloatLanes fraction = splatLanes (preTap.fraction);
         for (int i = 0; i < count; i += 4)
-            storeLanes (input + i, readFour (preLine, count - 1 - i, preTap.whole, fraction));
+            storeLanes (c.input + i, readFour (preLine, count - 1 - i, preTap.whole, fraction));
     }
     else
-        std::copy_n (mono, padded, input);
+        std::copy_n (c.mono, padded, c.input);
+}
 
-    filterInSeries (input, count, lowCut, bandA, bandB);
+template <bool Fused>
+[[gnu::always_inline]] inline void ReverbModule::reflect (ChunkBuffers& c, int count) noexcept
+{
     for (int i = 0; i < count; i += 4)
-        erLine.writeLanes (loadLanes (input + i), std::min (4, count - i));
+        erLine.writeLanes (loadLanes (c.input + i), std::min (4, count - i));
 
     // Early reflections: each tap on four (or eight) frames at a time, added in the taps' order.
     if (Fused)
-        earlyReflectionsFused (count, erL, erR);
+        earlyReflectionsFused (count, c.erL, c.erR);
     else if (useWideVectors())
-        earlyReflectionsWide (count, erL, erR);
+        earlyReflectionsWide (count, c.erL, c.erR);
     else
         for (int i = 0; i < count; i += 4)
         {
@@ -651,60 +704,91 @@ ReverbModule::processChunkAs (float* left, float* right, int count, float duckDe
                 sumL += v * tap.gainLeft;
                 sumR += v * tap.gainRight;
             }
-            storeLanes (erL + i, sumL);
-            storeLanes (erR + i, sumR);
+            storeLanes (c.erL + i, sumL);
+            storeLanes (c.erR + i, sumR);
         }
-    // Frame by frame: the ducker, and the early reflections' smoother. Their states are held in
-    // locals through the loop, so the logarithm's call does not send every value through memory.
-    // Silent taps through a silent smoother give 0 (and leave it at +0), so it is skipped then.
-    const bool smoothEarly = numEarlyTaps > 0 || erSmoothL != 0.0f || erSmoothR != 0.0f;
-    if (!smoothEarly)
-    {
-        erSmoothL = 0.0f;
-        erSmoothR = 0.0f;
-    }
-    float fast = fastLevel, slow = slowLevel, ducked = duck, smoothL = erSmoothL, smoothR = erSmoothR;
-    ParamSmoother wetShare = mix;
-    const float attackFast = fastAttack, releaseFast = fastRelease, attackSlow = slowAttack,
-                releaseSlow = slowRelease, release = duckRelease;
-    const auto frameByFrame = [&] (auto smoothing) __attribute__ ((always_inline))
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            // Attacks push the tail back so they stay clear.
-            const float level = std::abs (mono[i]);
-            follow (fast, level, attackFast, releaseFast);
-            follow (slow, level, attackSlow, releaseSlow);
-            // Outside attacks, most of the time, no logarithm is needed.
-            const float d = onsetFromRatio ((fast + 1.0e-6f) / (slow + 1.0e-6f));
-            if (d > ducked)
-                ducked = d;
-            else
-                ducked += (d - ducked) * release;
-            duckGain[i] = 1.0f - duckDepth * ducked;
-            mixed[i] = wetShare.next (mixTarget);
-            if constexpr (decltype (smoothing)::value)
-            {
-                const float vL = (erL[i] - smoothL) * erCoef;
-                erL[i] = vL + smoothL;
-                smoothL = erL[i] + vL;
-                const float vR = (erR[i] - smoothR) * erCoef;
-                erR[i] = vR + smoothR;
-                smoothR = erR[i] + vR;
-            }
-        }
-    };
-    if (smoothEarly)
-        frameByFrame (std::true_type{});
-    else
-        frameByFrame (std::false_type{});
-    fastLevel = fast;
-    slowLevel = slow;
-    duck = ducked;
-    mix = wetShare;
-    erSmoothL = smoothL;
-    erSmoothR = smoothR;
+}
 
+/** Frame by frame: the ducker, and the early reflections' smoother. Their states are held here,
+    in locals of the loop, so the logarithm's call does not send every value through memory.
+    Silent taps through a silent smoother give 0 (and leave it at +0), so it is skipped then. */
+struct ReverbModule::FrameState
+{
+    float fast, slow, ducked, smoothL = 0.0f, smoothR = 0.0f;
+    ParamSmoother wetShare;
+    const float attackFast, releaseFast, attackSlow, releaseSlow, release;
+    const float duckDepth, mixTarget, erCoef;
+    bool smoothEarly;
+
+    FrameState (const ReverbModule& m, const ChunkSettings& s) noexcept
+        : fast (m.fastLevel), slow (m.slowLevel), ducked (m.duck), wetShare (m.mix),
+          attackFast (m.fastAttack), releaseFast (m.fastRelease), attackSlow (m.slowAttack),
+          releaseSlow (m.slowRelease), release (m.duckRelease), duckDepth (s.duckDepth),
+          mixTarget (s.mixTarget), erCoef (s.erCoef),
+          smoothEarly (m.numEarlyTaps > 0 || m.erSmoothL != 0.0f || m.erSmoothR != 0.0f)
+    {
+        if (smoothEarly)
+        {
+            smoothL = m.erSmoothL;
+            smoothR = m.erSmoothR;
+        }
+    }
+
+    template <bool smoothing>
+    [[gnu::always_inline]] void step (ChunkBuffers& c, int i) noexcept
+    {
+        // Attacks push the tail back so they stay clear.
+        const float level = std::abs (c.mono[i]);
+        follow (fast, level, attackFast, releaseFast);
+        follow (slow, level, attackSlow, releaseSlow);
+        // Outside attacks, most of the time, no logarithm is needed.
+        const float d = onsetFromRatio ((fast + 1.0e-6f) / (slow + 1.0e-6f));
+        if (d > ducked)
+            ducked = d;
+        else
+            ducked += (d - ducked) * release;
+        c.duckGain[i] = 1.0f - duckDepth * ducked;
+        c.mixed[i] = wetShare.next (mixTarget);
+        if constexpr (smoothing)
+        {
+            const float vL = (c.erL[i] - smoothL) * erCoef;
+            c.erL[i] = vL + smoothL;
+            smoothL = c.erL[i] + vL;
+            const float vR = (c.erR[i] - smoothR) * erCoef;
+            c.erR[i] = vR + smoothR;
+            smoothR = c.erR[i] + vR;
+        }
+    }
+
+    void store (ReverbModule& m) const noexcept
+    {
+        m.fastLevel = fast;
+        m.slowLevel = slow;
+        m.duck = ducked;
+        m.mix = wetShare;
+        m.erSmoothL = smoothL;
+        m.erSmoothR = smoothR;
+    }
+};
+
+namespace
+{
+/** Calls body with std::true_type where `smoothing`, else with std::false_type. */
+template <typename Body>
+[[gnu::always_inline]] inline void withSmoothing (bool smoothing, Body&& body) noexcept
+{
+    if (smoothing)
+        body (std::true_type{});
+    else
+        body (std::false_type{});
+}
+} // namespace
+
+template <bool Fused>
+[[gnu::always_inline]] inline void ReverbModule::leaveChunk (ChunkBuffers& c, float* left, float* right,
+                                                             int count, const ChunkSettings& settings) noexcept
+{
+    float* const input = c.input;
     if (Fused)
         diffuseFused (input, count);
     else if (useWideVectors())
@@ -713,45 +797,112 @@ ReverbModule::processChunkAs (float* left, float* right, int count, float duckDe
         for (size_t k = 0; k < inputDiffusers.size(); ++k)
             diffuseFour (k, input, count);
 
-    tank.process (input, tankOut, count, tankSettings);
+    tank.process (input, c.tankOut, count, tankSettings);
 
+    const float width = settings.width, tankLevel = settings.tankLevel;
     if (Fused)
-        outputSideFused (count, width, tankLevel, tankOut, erL, erR, mixed, duckGain, dryL, dryR);
+        outputSideFused (count, width, tankLevel, c.tankOut, c.erL, c.erR, c.mixed, c.duckGain, c.dryL, c.dryR);
     else if (useWideVectors())
-        outputSideWide (count, width, tankLevel, tankOut, erL, erR, mixed, duckGain, dryL, dryR);
+        outputSideWide (count, width, tankLevel, c.tankOut, c.erL, c.erR, c.mixed, c.duckGain, c.dryL, c.dryR);
     else
     {
         // The output side, four frames at a time.
         const FloatLanes t = splatLanes (tankLevel);
         for (int i = 0; i < count; i += 4)
         {
-            FloatLanes sum = loadLanes (tankOut + 4 * i), tankL = loadLanes (tankOut + 4 * i + 4),
-                       tankR = loadLanes (tankOut + 4 * i + 8), spare = loadLanes (tankOut + 4 * i + 12);
+            FloatLanes sum = loadLanes (c.tankOut + 4 * i), tankL = loadLanes (c.tankOut + 4 * i + 4),
+                       tankR = loadLanes (c.tankOut + 4 * i + 8), spare = loadLanes (c.tankOut + 4 * i + 12);
             transposeLanes (sum, tankL, tankR, spare);
-            FloatLanes outL = loadLanes (dryL + i), outR = loadLanes (dryR + i);
-            mixOutputLanes (tankL, tankR, loadLanes (erL + i), loadLanes (erR + i), loadLanes (mixed + i),
-                            loadLanes (duckGain + i), t, width, outL, outR);
-            storeLanes (dryL + i, outL);
-            storeLanes (dryR + i, outR);
+            FloatLanes outL = loadLanes (c.dryL + i), outR = loadLanes (c.dryR + i);
+            mixOutputLanes (tankL, tankR, loadLanes (c.erL + i), loadLanes (c.erR + i), loadLanes (c.mixed + i),
+                            loadLanes (c.duckGain + i), t, width, outL, outR);
+            storeLanes (c.dryL + i, outL);
+            storeLanes (c.dryR + i, outR);
         }
     }
-    std::copy_n (dryL, count, left);
-    std::copy_n (dryR, count, right);
+    std::copy_n (c.dryL, count, left);
+    std::copy_n (c.dryR, count, right);
+}
+
+template <bool Fused, size_t M>
+[[gnu::always_inline]] inline void ReverbModule::processChunksAs (const std::array<ChunkSide, M>& sides,
+                                                                  int count) noexcept
+{
+    static_assert (M == 1 || M == 2);
+    std::array<ChunkBuffers, M> buffers;
+    for (size_t m = 0; m < M; ++m)
+        sides[m].module->enterChunk (buffers[m], sides[m].left, sides[m].right, count);
+
+    // The low cut and the band limit, a step of each module's filters at a time. (With one
+    // module, b is a: its run is set up but never stepped, and its states go back only once.)
+    {
+        ReverbModule& a = *sides[0].module;
+        ReverbModule& b = *sides[M - 1].module;
+        SeriesFilterRun runA (buffers[0].input, a.lowCut, a.bandA, a.bandB);
+        SeriesFilterRun runB (buffers[M - 1].input, b.lowCut, b.bandA, b.bandB);
+        for (int step = 0; step < count + 2; ++step)
+        {
+            runA.step (step, count);
+            if constexpr (M == 2)
+                runB.step (step, count);
+        }
+        runA.lanes.store (a.lowCut, a.bandA, a.bandB);
+        if constexpr (M == 2)
+            runB.lanes.store (b.lowCut, b.bandA, b.bandB);
+    }
+
+    for (size_t m = 0; m < M; ++m)
+        sides[m].module->template reflect<Fused> (buffers[m], count);
+
+    FrameState stateA (*sides[0].module, *sides[0].settings);
+    FrameState stateB (*sides[M - 1].module, *sides[M - 1].settings);
+    withSmoothing (stateA.smoothEarly,
+                   [&] (auto smoothA) __attribute__ ((always_inline))
+                   {
+                       if constexpr (M == 1)
+                           for (int i = 0; i < count; ++i)
+                               stateA.template step<decltype (smoothA)::value> (buffers[0], i);
+                       else
+                           withSmoothing (stateB.smoothEarly,
+                                          [&] (auto smoothB) __attribute__ ((always_inline))
+                                          {
+                                              for (int i = 0; i < count; ++i)
+                                              {
+                                                  stateA.template step<decltype (smoothA)::value> (buffers[0], i);
+                                                  stateB.template step<decltype (smoothB)::value> (buffers[1], i);
+                                              }
+                                          });
+                   });
+    stateA.store (*sides[0].module);
+    if constexpr (M == 2)
+        stateB.store (*sides[1].module);
+
+    for (size_t m = 0; m < M; ++m)
+        sides[m].module->template leaveChunk<Fused> (buffers[m], sides[m].left, sides[m].right, count,
+                                                     *sides[m].settings);
 }
 
 // Defined after the body: an instance taken before its always_inline was seen would be called, not
 // inlined, and the fused form would run unfused code.
-void ReverbModule::processChunk (float* left, float* right, int count, float duckDepth, float width,
-                                 float tankLevel, float mixTarget, float erCoef) noexcept
+void ReverbModule::processChunk (const ChunkSide& side, int count) noexcept
 {
-    processChunkAs<false> (left, right, count, duckDepth, width, tankLevel, mixTarget, erCoef);
+    processChunksAs<false, 1> (std::array<ChunkSide, 1>{side}, count);
 }
 
-TSR_FUSED_VECTORS void ReverbModule::processChunkFused (float* left, float* right, int count, float duckDepth,
-                                                        float width, float tankLevel, float mixTarget,
-                                                        float erCoef) noexcept
+TSR_FUSED_VECTORS void ReverbModule::processChunkFused (const ChunkSide& side, int count) noexcept
 {
-    processChunkAs<true> (left, right, count, duckDepth, width, tankLevel, mixTarget, erCoef);
+    processChunksAs<true, 1> (std::array<ChunkSide, 1>{side}, count);
+}
+
+void ReverbModule::processChunkPair (const std::array<ChunkSide, 2>& sides, int count) noexcept
+{
+    processChunksAs<false, 2> (sides, count);
+}
+
+TSR_FUSED_VECTORS void ReverbModule::processChunkPairFused (const std::array<ChunkSide, 2>& sides,
+                                                            int count) noexcept
+{
+    processChunksAs<true, 2> (sides, count);
 }
 
 } // namespace tsr::dsp

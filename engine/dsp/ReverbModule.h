@@ -35,6 +35,9 @@ public:
     void reset() override;
     void process (float* left, float* right, int n, const float* padParams,
                   const FxTransport* transport) override;
+    /** Two reverbs of any models run their chunks together where their chunks have one
+        length; see processChunkPair. */
+    bool processPair (FxModule& partner, const FxPairSide& a, const FxPairSide& b, int n) override;
 
     static constexpr int numLines = 8;
     static constexpr int maxEarlyTaps = 16;
@@ -53,19 +56,58 @@ private:
     /** The most frames that pass each stage of the signal path together. */
     static constexpr int maxChunk = 64;
 
+    /** What every chunk of a block takes from the block's settings. */
+    struct ChunkSettings
+    {
+        float duckDepth, width, tankLevel, mixTarget, erCoef;
+    };
+
+    /** One module's side of a chunk: its frames and its block's settings. */
+    struct ChunkSide
+    {
+        ReverbModule* module;
+        float* left;
+        float* right;
+        const ChunkSettings* settings;
+    };
+
+    /** The frames of a chunk at each stage, and the states the chunk's frame-by-frame loop
+        holds in locals (the ducker's and the reflections' smoother's). */
+    struct ChunkBuffers;
+    struct FrameState;
+
+    /** The block's smoothers and, where the settings changed, its set-up; what its chunks take. */
+    ChunkSettings beginBlock (const float* padParams, int n) noexcept;
+    /** The block in chunks, the module alone. */
+    void runChunks (float* left, float* right, int n, const ChunkSettings& settings) noexcept;
+
     /** One stretch of frames through every stage: the input side frame by frame, the reads
         of the pre-delay and the early reflections, the diffusers and the output side on
         four frames at a time, the network in between. */
-    void processChunk (float* left, float* right, int count, float duckDepth, float width, float tankLevel,
-                       float mixTarget, float erCoef) noexcept;
+    void processChunk (const ChunkSide& side, int count) noexcept;
     /** processChunk compiled for AVX2 with FMA; only where useFusedVectors() says yes. */
-    TSR_FUSED_VECTORS void processChunkFused (float* left, float* right, int count, float duckDepth,
-                                              float width, float tankLevel, float mixTarget,
-                                              float erCoef) noexcept;
-    /** The body of both, inlined into each. */
+    TSR_FUSED_VECTORS void processChunkFused (const ChunkSide& side, int count) noexcept;
+    /** Two modules' chunks of one length at once: the stages that wait on their own recursion
+        frame by frame (the input filters, the ducker, the reflections' smoother) run both
+        modules in one loop, so each fills the other's waits; each module's frames still go
+        through its own operations in order, so each gets the bits it gets alone. */
+    static void processChunkPair (const std::array<ChunkSide, 2>& sides, int count) noexcept;
+    TSR_FUSED_VECTORS static void processChunkPairFused (const std::array<ChunkSide, 2>& sides,
+                                                         int count) noexcept;
+    /** The body of all four, inlined into each. */
+    template <bool Fused, size_t M>
+    static void processChunksAs (const std::array<ChunkSide, M>& sides, int count) noexcept;
+
+    /** The stages of a chunk up to the input filters: the dry copy, the mono input into the
+        pre-delay line and back out of it. */
+    void enterChunk (ChunkBuffers& c, const float* left, const float* right, int count) noexcept;
+    /** The filtered input into the early-reflection line, and the taps read back. */
     template <bool Fused>
-    void processChunkAs (float* left, float* right, int count, float duckDepth, float width, float tankLevel,
-                         float mixTarget, float erCoef) noexcept;
+    void reflect (ChunkBuffers& c, int count) noexcept;
+    /** The stages after the ducker: the diffusers, the network and the output side. */
+    template <bool Fused>
+    void leaveChunk (ChunkBuffers& c, float* left, float* right, int count,
+                     const ChunkSettings& settings) noexcept;
 
     /** The early reflections of a chunk, eight frames at a time in 256-bit registers, the
         four-frame loop's bits; only where useWideVectors() says yes. erL and erR take the

@@ -25,4 +25,14 @@ namespace tsr::dsp
     return product;
 }
 
+/** The same on every lane of a vector of four floats. */
+template <typename Lanes>
+    requires (sizeof (Lanes) == 16 && sizeof (Lanes{}[0]) == 4)
+[[gnu::always_inline]] inline Lanes unfusedProduct (Lanes a, Lanes b) noexcept
+{
+    Lanes product = a * b;
+    asm ("" : "+x"(product));
+    return product;
+}
+
 } // namespace tsr::dsp

@@ -121,6 +121,20 @@ struct ParamRow
     const float* data() const { return values.data(); }
 };
 
+/** The reverb on, in `model`, with the settings that shape its network and its input side. */
+inline ParamRow reverbRow (int model, float size, float decay, float damp, float pre, float vintage, float mix)
+{
+    return ParamRow()
+        .set ("rev_on", 1)
+        .set ("rev_model", (float)model)
+        .set ("rev_size", size)
+        .set ("rev_decay", decay)
+        .set ("rev_damp", damp)
+        .set ("rev_pre", pre)
+        .set ("rev_vint", vintage)
+        .set ("rev_mix", mix);
+}
+
 /** Runs a stereo signal through a module in blocks, as the audio thread would. */
 inline void processStereo (dsp::FxModule& module, Signal& left, Signal& right, const ParamRow& params,
                            int blockSize = 512, double sampleRate = 48000.0, float filterOffset = 0.0f)

@@ -162,17 +162,9 @@ TEST (ReverbFusedForm, EveryModelStaysWithinItsStatedBound)
         {
             const auto row = [model, &c] (float size, float decay, float damp, float pre, float vintage)
             {
-                return ParamRow()
-                    .set ("rev_on", 1)
-                    .set ("rev_model", (float)model)
-                    .set ("rev_size", size)
-                    .set ("rev_decay", decay)
-                    .set ("rev_damp", damp)
-                    .set ("rev_pre", pre)
+                return reverbRow (model, size, decay, damp, pre, vintage * c.vintage, 0.7f)
                     .set ("rev_width", 0.8f)
-                    .set ("rev_lcut", 80.0f)
-                    .set ("rev_vint", vintage * c.vintage)
-                    .set ("rev_mix", 0.7f);
+                    .set ("rev_lcut", 80.0f);
             };
             const double difference = fusedFormDifference<ReverbModule> (
                 {row (0.3f, 2.0f, 0.2f, 0.0f, 1.0f), row (0.9f, 12.0f, 0.7f, 40.0f, 0.5f),

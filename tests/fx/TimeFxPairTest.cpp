@@ -114,17 +114,25 @@ TEST (DelayPair, OtherModelsRunApart)
     }
 }
 
-// The reverb's network fills its eight lanes with one chain's lines: it runs apart.
-TEST (ReverbPair, EveryModelRunsApart)
+// Any two models share their input side's loops, in every order: each side's size, decay,
+// damping, pre-delay, vintage and mix moving between rows (so the set-ups are worked out again
+// mid-run and the smoothers glide), one side switching model partway, the other with its
+// reflections' smoother dying out after a room model.
+TEST (ReverbPair, EveryTwoModelsGetTheirOwnBits)
 {
     const auto make = [] { return std::make_unique<ReverbModule>(); };
-    for (int model = 0; model < 5; ++model)
-    {
-        const ParamRow a = ParamRow().set ("rev_on", 1).set ("rev_model", (float)model);
-        const ParamRow b = ParamRow (a).set ("rev_size", 0.9f).set ("rev_mix", 0.7f);
-        EXPECT_EQ (expectPairGivesEachItsOwnBits (make, {a}, {b}, "model " + std::to_string (model), 3000),
-                   0.0);
-    }
+    for (int modelA = 0; modelA < 5; ++modelA)
+        for (int modelB = 0; modelB < 5; ++modelB)
+        {
+            const std::vector<ParamRow> rowsA{reverbRow (modelA, 0.5f, 2.0f, 0.5f, 0.0f, 0.0f, 0.5f),
+                                              reverbRow (modelA, 0.9f, 0.4f, 0.1f, 12.0f, 0.6f, 0.8f),
+                                              reverbRow ((modelA + 2) % 5, 0.1f, 6.0f, 0.9f, 0.5f, 0.0f, 0.3f)};
+            const std::vector<ParamRow> rowsB{reverbRow (modelB, 0.3f, 1.0f, 0.7f, 30.0f, 0.3f, 1.0f),
+                                              reverbRow (0, 0.6f, 3.0f, 0.2f, 0.0f, 0.0f, 0.6f),
+                                              reverbRow (modelB, 1.0f, 0.2f, 0.0f, 3.0f, 1.0f, 0.4f)};
+            const std::string what = "models " + std::to_string (modelA) + " and " + std::to_string (modelB);
+            EXPECT_EQ (expectPairGivesEachItsOwnBits (make, rowsA, rowsB, what, 6000), 1.0) << what;
+        }
 }
 
 } // namespace
