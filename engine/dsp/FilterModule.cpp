@@ -8,7 +8,6 @@
 #include "SaturatingSvfLanes.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -32,16 +31,6 @@ float onePoleGain (double hz, double rate) noexcept
 {
     const float g = std::tan (pi * (float)(hz / rate));
     return g / (1.0f + g);
-}
-
-/** ParamSmoother::advance, skipped where one step would leave the value as it is: every later
-    step would then leave it too, so the value is the same to the bit. A glide ends a float step
-    or so from its target and stays there, and most stretches are spent so. */
-void advanceUnlessSettled (ParamSmoother& smoother, float target, int count) noexcept
-{
-    const float step = target + (smoother.value - target) * smoother.coefficient;
-    if (std::bit_cast<std::uint32_t> (step) != std::bit_cast<std::uint32_t> (smoother.value))
-        smoother.advance (target, count);
 }
 
 // The stage gains of CRUNCH and DIST are taken back by 85 % in dB, at most 18 dB; the factor
@@ -103,9 +92,9 @@ const FilterModule::Stretch& FilterModule::currentStretch (int type, int mode) n
 // how the samples themselves are rounded.
 [[gnu::noinline]] const FilterModule::Stretch& FilterModule::nextStretch (int type, int mode, int count) noexcept
 {
-    advanceUnlessSettled (cutoff, cutoffTarget, count);
-    advanceUnlessSettled (resonance, resonanceTarget, count);
-    advanceUnlessSettled (drive, driveTarget, count);
+    cutoff.advance (cutoffTarget, count);
+    resonance.advance (resonanceTarget, count);
+    drive.advance (driveTarget, count);
     return currentStretch (type, mode);
 }
 

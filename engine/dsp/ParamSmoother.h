@@ -1,5 +1,8 @@
 #pragma once
 
+#include <bit>
+#include <cstdint>
+
 namespace tsr::dsp
 {
 
@@ -18,11 +21,18 @@ struct ParamSmoother
         return value;
     }
 
-    /** `count` samples at once, each the same step as next(). */
+    /** `count` samples at once, each the same step as next(). A glide ends on a value that a
+        step leaves as it is, to the bit (the target, or a float step or so from it), and every
+        later step leaves it so too: the steps stop there, and a resting smoother costs one. */
     float advance (float target, int count) noexcept
     {
         for (int i = 0; i < count; ++i)
-            value = target + (value - target) * coefficient;
+        {
+            const float stepped = target + (value - target) * coefficient;
+            if (std::bit_cast<std::uint32_t> (stepped) == std::bit_cast<std::uint32_t> (value))
+                break;
+            value = stepped;
+        }
         return value;
     }
 };

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <set>
 
 namespace tsr::dsp
@@ -48,6 +50,23 @@ TEST (ParamSmoother, AdvanceEqualsSingleStepsAndZeroTimeJumps)
     for (int i = 0; i < 16; ++i)
         b.next (-1.0f);
     EXPECT_EQ (a.value, b.value);
+
+    // Across whole glides and long rests, to the bit: the steps a settled glide skips are the
+    // ones that would leave it as it is, whether it settles on its target or a step from it.
+    for (const float start : {3.0f, -0.0f, 1.0f, 1.0e-3f})
+        for (const float target : {-1.0f, 0.0f, -0.0f, 1.0e-3f, 0.7f, 1000.0f})
+            for (const int count : {1, 16, 3000, 100000})
+            {
+                ParamSmoother glide, steps;
+                glide.setRampTime (48000.0, 0.05f);
+                steps.setRampTime (48000.0, 0.05f);
+                glide.value = steps.value = start;
+                glide.advance (target, count);
+                for (int i = 0; i < count; ++i)
+                    steps.next (target);
+                EXPECT_EQ (std::bit_cast<std::uint32_t> (glide.value), std::bit_cast<std::uint32_t> (steps.value))
+                    << start << " to " << target << " in " << count;
+            }
 
     ParamSmoother instant;
     instant.value = 5.0f;
