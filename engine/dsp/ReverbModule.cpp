@@ -656,7 +656,7 @@ struct ReverbModule::ChunkBuffers
                                                              const float* right, int count) noexcept
 {
     const int padded = (count + 7) & ~7;
-    for (float* a : {c.dryL, c.dryR, c.mono, c.duckGain, c.mixed})
+    for (float* a : {c.dryL, c.dryR, c.mono, c.input, c.duckGain, c.mixed})
         std::fill (a + count, a + padded, 0.0f);
     std::fill (c.tankOut + 4 * count, c.tankOut + 4 * padded, 0.0f);
 
