@@ -192,6 +192,27 @@ writeEight (const WideLanes* held, const float* input, float* out, WideLanes vin
         }
     }
 }
+/** How far ahead of a group of eight frames its lines' samples are asked for. */
+constexpr int prefetchFrames = 48;
+
+/** Asks the cache for the samples each line will be read at, about `at` less its length, and
+    written at, `at`. A chain's network holds half a megabyte of lines and a busy engine runs
+    dozens of networks, far more than the cache keeps; each frame reads eight lines at eight
+    places and writes them at a ninth, more streams than the processor's own prefetcher
+    follows. Only a hint: nothing read or written changes. */
+[[gnu::always_inline]] TSR_WIDE_VECTORS inline void prefetchAhead (const float* line, WideInts lineStart, int stride,
+                                                                   WideLanes length, int at, int lineMask) noexcept
+{
+    alignas (32) std::uint32_t reads[8];
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (reads),
+                        (__m256i)(((at - __builtin_convertvector (length, WideInts)) & lineMask) + lineStart));
+    const int write = at & lineMask;
+    for (int k = 0; k < 8; ++k)
+    {
+        __builtin_prefetch (line + reads[k]);
+        __builtin_prefetch (line + k * stride + write, 1);
+    }
+}
 } // namespace
 
 template <bool textural, bool quantise>
@@ -250,6 +271,8 @@ ReverbTank::runWideAs (const float* input, float* out, int count, const Settings
     for (int j = 0; j < count;)
     {
         const int group = inEights && count - j >= 8 ? 8 : 1;
+        if (group == 8)
+            prefetchAhead (line, lineStart, stride, length, w + prefetchFrames, size - 1);
         for (int g = 0; g < group; ++g)
         {
             WideLanes offset;
