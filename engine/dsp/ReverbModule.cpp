@@ -280,7 +280,7 @@ mixOutputLanes (const Vector& tankL, const Vector& tankR, const Vector& eL, cons
 void ReverbModule::prepare (double newSampleRate, int /*maxBlock: the module works in its own chunks*/)
 {
     sampleRate = newSampleRate;
-    setUpValid = false; // the set-up depends on the rate and the lines' sizes
+    lastSetUp = {}; // the set-up depends on the rate and the lines' sizes: no block's key matches
     const double r = sampleRate;
 
     tank.prepare (r);
@@ -395,7 +395,7 @@ ReverbModule::ChunkSettings ReverbModule::beginBlock (const float* padParams, in
     // alone: while they stay as they were, to the bit, so does the set-up, and it is kept.
     const float lowCutHz = readParam (padParams, rowLowCut, 20.0f, 1000.0f);
     const SetUpKey key{model, {g, (float)decay, damp, width, vintage, preDelay, lowCutHz}};
-    if (!(setUpValid && key == lastSetUp))
+    if (!(key == lastSetUp))
     {
         // Each model's view of the decay knob: a small room cannot ring longer than its size
         // allows, an ambience stays short, a texture lingers.
@@ -480,7 +480,6 @@ ReverbModule::ChunkSettings ReverbModule::beginBlock (const float* padParams, in
         }
         erCoefficient = erCoef;
         lastSetUp = key;
-        setUpValid = true;
     }
 
     return {shape.duckDepth, width, shape.tankLevel, mixTarget, erCoefficient};

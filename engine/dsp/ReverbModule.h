@@ -167,8 +167,7 @@ private:
                    std::memcmp (values.data(), other.values.data(), sizeof (values)) == 0;
         }
     };
-    SetUpKey lastSetUp;
-    bool setUpValid = false;
+    SetUpKey lastSetUp; // the model -1 of a new or re-prepared module matches no block
     float erCoefficient = 0.0f; // the early reflections' smoothing one-pole
 
     ParamSmoother size, mix;

@@ -192,6 +192,7 @@ writeEight (const WideLanes* held, const float* input, float* out, WideLanes vin
         }
     }
 }
+
 /** How far ahead of a group of eight frames its lines' samples are asked for. */
 constexpr int prefetchFrames = 48;
 
