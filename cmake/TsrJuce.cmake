@@ -28,10 +28,8 @@ target_link_libraries(tsr_juce
         ${TSR_JUCE_MODULES}
     PUBLIC
         PkgConfig::TSR_CODECS)
-# JUCE's recommended flags are its optimisation level, which the sanitizer builds lower.
-if(NOT TSR_TSAN AND NOT TSR_ASAN)
-    target_link_libraries(tsr_juce PUBLIC juce::juce_recommended_config_flags)
-endif()
+# JUCE's recommended flags are left out: they are only the build type's own optimisation level
+# again, placed after every target's options, where a target could not choose its own.
 
 target_compile_definitions(tsr_juce
     PUBLIC

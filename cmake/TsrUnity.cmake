@@ -14,6 +14,7 @@
 # or when it is marked SKIP_UNITY_BUILD_INCLUSION. Editing one source recompiles its batch.
 option(TSR_UNITY_BUILD "Compile the sources of the targets that ask in batches" ON)
 set(TSR_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
+# A target may ask for batches of another size (its TSR_UNITY_BATCH_SIZE property).
 
 # The batches are made when the calling folder's CMakeLists.txt has been read to its end, so
 # that properties set on the target's sources after the call count too.
@@ -50,6 +51,10 @@ function(tsr_make_unity_batches target)
     set(content "")
     set(in_batch 0)
     set(index 0)
+    get_target_property(batch_size ${target} TSR_UNITY_BATCH_SIZE)
+    if(NOT batch_size)
+        set(batch_size ${TSR_UNITY_BATCH_SIZE})
+    endif()
     foreach(source IN LISTS sources)
         get_filename_component(source ${source} ABSOLUTE BASE_DIR ${target_dir})
         if(NOT source MATCHES "\\.cpp$")
@@ -73,7 +78,7 @@ function(tsr_make_unity_batches target)
         file(RELATIVE_PATH relative ${unity_dir} ${source})
         string(APPEND content "#include \"${relative}\"\n")
         math(EXPR in_batch "${in_batch} + 1")
-        if(in_batch EQUAL TSR_UNITY_BATCH_SIZE)
+        if(in_batch EQUAL batch_size)
             tsr_close_unity_batch()
         endif()
     endforeach()

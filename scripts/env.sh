@@ -12,6 +12,10 @@ export CCACHE_NOHASHDIR=true
 # calls), which would make it a miss in every build of every configuration.
 sloppiness=(time_macros)
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
+# A miss runs the compiler once: the cache learns which headers a source read from the
+# dependency list the compiler writes anyway (-MD), instead of running the preprocessor over the
+# source first, which costs up to a second and a half for each of JUCE's modules.
+export CCACHE_DEPEND=true
 
 # Precompiled headers (cmake/TsrPch.cmake) make a build a few per cent shorter where at most
 # two compiles run at once; with six the build takes two fifths longer than without. A source
