@@ -3,6 +3,9 @@
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
-phase "linux install" bash "$root/scripts/install-deps.sh"
-configure_and_build linux
+if wants build; then
+    phase "linux install" bash "$root/scripts/install-deps.sh"
+    configure_and_build linux
+fi
+wants test || exit 0
 phase "linux test" /usr/bin/python3 "$root/tests/ui/display-pool.py" "$jobs" ctest --test-dir "$build_dir" -j "$jobs" --timeout "$test_timeout" --output-on-failure "$@"
