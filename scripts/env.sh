@@ -40,21 +40,15 @@ done
 # Every configure of this project: the build type, and precompiled headers or not.
 cmake_options=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DTSR_PRECOMPILED_HEADERS="$TSR_PRECOMPILED_HEADERS")
 
-# TSR_STEPS=build runs only a script's install, configure and build; TSR_STEPS=test only its
-# tests, on what an earlier build left; unset, both. scripts/test-all.sh builds the next
-# configuration while the tests of the last one run.
-wants() { [ -z "${TSR_STEPS:-}" ] || [ "$TSR_STEPS" = "$1" ]; }
-
 # The longest a single test may run before CTest stops it: a test that hangs (a dialog waiting for
 # a click, a process waiting for a peer) fails on its own instead of holding the whole run.
 test_timeout=${TSR_TEST_TIMEOUT:-1200}
 
 # phase NAME COMMAND...: runs the command and, when TSR_PHASE_LOG names a file (as
 # scripts/test-all.sh sets it), adds a line "NAME<tab>SECONDS<tab>STATUS" to it, so the time of
-# every phase can be listed at the end (TSR_PHASE_NOTE is added to the name). The command's exit
-# status passes through.
+# every phase can be listed at the end. The command's exit status passes through.
 phase() {
-    local name=$1${TSR_PHASE_NOTE:-} start status=0
+    local name=$1 start status=0
     shift
     start=$(date +%s)
     "$@" || status=$?
@@ -69,9 +63,9 @@ print_phases() {
     [ -s "$1" ] || return 0
     echo
     echo "Time of each phase:"
-    awk -F '\t' '{ printf "  %-44s %4d:%02d%s\n", $1, $2 / 60, $2 % 60, ($3 == 0 ? "" : "  (failed)") }
+    awk -F '\t' '{ printf "  %-34s %4d:%02d%s\n", $1, $2 / 60, $2 % 60, ($3 == 0 ? "" : "  (failed)") }
         $1 !~ /alongside/ { total += $2 }
-        END { printf "  %-44s %4d:%02d\n", "sum of the phases in turn", total / 60, total % 60 }' "$1"
+        END { printf "  %-34s %4d:%02d\n", "sum of the phases in turn", total / 60, total % 60 }' "$1"
 }
 
 # configure_and_build PREFIX [CMAKE ARGS...]: the build folder's two phases, named after PREFIX.

@@ -36,19 +36,17 @@ if [ ! -f "$source_dir/CMakeLists.txt" ]; then
     echo "pluginval: no sources in $source_dir (set TSR_PLUGINVAL_SOURCE)" >&2
     exit 1
 fi
-# pluginval and its copy of JUCE compile at -O1, as the sanitizer builds do: the code it runs
-# hot is the plug-in's, which keeps its own optimisation, and -O3 would take much longer to build.
-if wants build; then
-    phase "$name configure" cmake -S "$source_dir" -B "$pluginval_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        "${cross[@]}" -DCMAKE_C_FLAGS_RELEASE="-O1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" \
-        -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
-    phase "$name build" cmake --build "$pluginval_build" -j "$jobs" --target pluginval
-fi
-wants test || exit 0
 if [ ! -d "$bundle" ]; then
     echo "pluginval: no plug-in bundle at $bundle; build it first (scripts/test.sh)" >&2
     exit 1
 fi
+
+# pluginval and its copy of JUCE compile at -O1, as the sanitizer builds do: the code it runs
+# hot is the plug-in's, which keeps its own optimisation, and -O3 would take much longer to build.
+phase "$name configure" cmake -S "$source_dir" -B "$pluginval_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    "${cross[@]}" -DCMAKE_C_FLAGS_RELEASE="-O1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" \
+    -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
+phase "$name build" cmake --build "$pluginval_build" -j "$jobs" --target pluginval
 pluginval=("$pluginval_build/pluginval/pluginval_artefacts/Release/$program")
 target="$bundle"
 

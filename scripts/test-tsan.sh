@@ -8,15 +8,12 @@
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
+phase "tsan install" bash "$root/scripts/install-deps.sh"
 tsan_dir=${TSR_TSAN_BUILD_DIR:-$root/build-tsan}
-if wants build; then
-    phase "tsan install" bash "$root/scripts/install-deps.sh"
-    phase "tsan configure" cmake -S "$root" -B "$tsan_dir" "${cmake_options[@]}" -DTSR_TSAN=ON \
-        -DTSR_BUILD_BENCHMARKS=OFF
-    phase "tsan build" cmake --build "$tsan_dir" -j "$jobs" --target tsr_sample_tests tsr_model_tests tsr_midi_tests \
-        tsr_engine_tests tsr_update_tests tsr_manifest tsr_processor_tests tsr_platform_tests
-fi
-wants test || exit 0
+phase "tsan configure" cmake -S "$root" -B "$tsan_dir" "${cmake_options[@]}" -DTSR_TSAN=ON \
+    -DTSR_BUILD_BENCHMARKS=OFF
+phase "tsan build" cmake --build "$tsan_dir" -j "$jobs" --target tsr_sample_tests tsr_model_tests tsr_midi_tests \
+    tsr_engine_tests tsr_update_tests tsr_manifest tsr_processor_tests tsr_platform_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 # Long tests whose process never starts a second thread (checked with strace: no clone of a
 # thread, only encoders forked as child processes) have no race for ThreadSanitizer to see, and

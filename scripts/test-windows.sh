@@ -5,13 +5,10 @@ set -euo pipefail
 source "$(dirname "$0")/env.sh"
 build_dir=${TSR_WIN_BUILD_DIR:-$root/build-win}
 
-if wants build; then
-    phase "windows install" bash "$root/scripts/install-deps.sh" windows
-    phase "windows libraries" bash "$root/scripts/build-mingw-deps.sh"
-    configure_and_build windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/MinGW-w64.cmake" \
-        -DTSR_MINGW_PREFIX="$TSR_MINGW_PREFIX"
-fi
-wants test || exit 0
+phase "windows install" bash "$root/scripts/install-deps.sh" windows
+phase "windows libraries" bash "$root/scripts/build-mingw-deps.sh"
+configure_and_build windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/MinGW-w64.cmake" \
+    -DTSR_MINGW_PREFIX="$TSR_MINGW_PREFIX"
 
 # Every run starts from a new wine prefix, so no test sees what an earlier run left; the
 # standalone program's test keeps a prefix of its own beside it, made anew too.

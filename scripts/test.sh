@@ -3,9 +3,6 @@
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
-if wants build; then
-    phase "linux install" bash "$root/scripts/install-deps.sh"
-    configure_and_build linux
-fi
-wants test || exit 0
+phase "linux install" bash "$root/scripts/install-deps.sh"
+configure_and_build linux
 phase "linux test" /usr/bin/python3 "$root/tests/ui/display-pool.py" "$jobs" ctest --test-dir "$build_dir" -j "$jobs" --timeout "$test_timeout" --output-on-failure "$@"
