@@ -93,12 +93,15 @@ cmake_build() {
 }
 
 # opus's CMake files are incomplete in its release tarball; both opus packages use autotools.
+# Their default flags are "-g -O2": the debugging information would only be compiled, archived
+# and linked into every Windows program, so they build at -O2 alone.
+# A tree built once needs no dependency tracking.
 autotools_build() {
     local source=$1
     shift
     (cd "$source" && PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" ./configure -q \
         --host=x86_64-w64-mingw32 CC=x86_64-w64-mingw32-gcc-posix --prefix="$prefix" \
-        --disable-shared --enable-static --disable-doc "$@" \
+        --disable-shared --enable-static --disable-doc --disable-dependency-tracking CFLAGS=-O2 "$@" \
         && make -j "$jobs" && make install) >>"$log" 2>&1
 }
 
@@ -153,8 +156,10 @@ build_package() {
         libsodium)
             # Debian's source is the upstream git tree, without a generated configure script.
             [ -x "$dir/configure" ] || (cd "$dir" && autoreconf -fi >>"$log" 2>&1)
-            # Stack protection would need MinGW's libssp in every program.
-            autotools_build "$dir" --disable-ssp CPPFLAGS=-D_FORTIFY_SOURCE=0 ;;
+            # Stack protection would need MinGW's libssp in every program. The minimal library
+            # keeps what the update checks use (Ed25519 signatures, SHA-256, random bytes) and
+            # leaves out a fifth of the sources.
+            autotools_build "$dir" --disable-ssp --enable-minimal CPPFLAGS=-D_FORTIFY_SOURCE=0 ;;
         benchmark)
             # Without git metadata the version comes from the folder name, as Debian does.
             cmake_build "$dir" -DGIT_VERSION="${dir##*-}" -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
