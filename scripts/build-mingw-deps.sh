@@ -92,10 +92,10 @@ cmake_build() {
     cmake --install "$source/_build" >>"$log" 2>&1
 }
 
-# opus's CMake files are incomplete in its release tarball; both opus packages use autotools.
-# Their default flags are "-g -O2": the debugging information would only be compiled, archived
-# and linked into every Windows program, so they build at -O2 alone.
-# A tree built once needs no dependency tracking.
+# opus's CMake files are incomplete in its release tarball; both opus packages and libsodium use
+# autotools. Their default flags carry -g: the debugging information would only be compiled,
+# archived and linked into every Windows program, so they build at -O2 alone. A tree built once
+# needs no dependency tracking.
 autotools_build() {
     local source=$1
     shift
