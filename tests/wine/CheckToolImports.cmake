@@ -4,6 +4,9 @@
 # Usage: cmake -DOBJDUMP=<objdump> -DTOOLS="<program>;<program>..." -P CheckToolImports.cmake
 cmake_minimum_required(VERSION 3.22)
 set(gui_libraries GDI32.dll dxgi.dll comdlg32.dll OLEAUT32.dll IMM32.dll)
+if(NOT TOOLS)
+    message(FATAL_ERROR "No tools to check: the build named none that draws nothing")
+endif()
 foreach(tool IN LISTS TOOLS)
     execute_process(COMMAND "${OBJDUMP}" -p "${tool}" OUTPUT_VARIABLE headers RESULT_VARIABLE result)
     if(NOT result EQUAL 0)
