@@ -17,15 +17,14 @@ export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
 # source first, which costs up to a second and a half for each of JUCE's modules.
 export CCACHE_DEPEND=true
 
-# Precompiled headers (cmake/TsrPch.cmake) make a build a few per cent shorter where at most
-# two compiles run at once; with six the build takes two fifths longer than without. A source
-# that reads one is a cache hit only if the cache may trust the header's macros (pch_defines)
-# and a header written moments before the source's compile (include_file_mtime,
-# include_file_ctime).
-if [ -z "${TSR_PRECOMPILED_HEADERS:-}" ]; then
-    TSR_PRECOMPILED_HEADERS=OFF
-    [ "$jobs" -le 2 ] && TSR_PRECOMPILED_HEADERS=ON
-fi
+# Precompiled headers (cmake/TsrPch.cmake) stay off unless TSR_PRECOMPILED_HEADERS=ON asks for
+# them: they made a two-compile build only a few per cent shorter and a six-compile one two
+# fifths longer, and a setting that followed the number of cores would build a two-core machine
+# differently from the one whose run passed. Every machine builds alike; only the number of jobs
+# follows it. A source that reads one is a cache hit only if the cache may trust the header's
+# macros (pch_defines) and a header written moments before the source's compile
+# (include_file_mtime, include_file_ctime).
+TSR_PRECOMPILED_HEADERS=${TSR_PRECOMPILED_HEADERS:-OFF}
 # Each source that reads one hashes it for the cache; the inode cache hashes each once.
 if [ "$TSR_PRECOMPILED_HEADERS" = ON ]; then
     export CCACHE_INODECACHE=true
@@ -74,6 +73,19 @@ configure_and_build() {
     shift
     phase "$prefix configure" cmake -S "$root" -B "$build_dir" "${cmake_options[@]}" "$@"
     phase "$prefix build" cmake --build "$build_dir" -j "$jobs"
+}
+
+# end_wine PREFIX...: ends the wine server of each prefix and every process of its session
+# (services, winedevice), which wine keeps running after its last program has ended and which
+# would otherwise outlive the run by hours.
+end_wine() {
+    local prefix wineserver
+    wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+    for prefix in "$@"; do
+        [ -d "$prefix" ] || continue
+        WINEPREFIX=$(realpath "$prefix") "$wineserver" -k 2>/dev/null || true
+        WINEPREFIX=$(realpath "$prefix") "$wineserver" -w 2>/dev/null || true
+    done
 }
 
 # print_reruns DIR: the tests that the programs running all their tests in one process ran

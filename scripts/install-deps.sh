@@ -16,7 +16,6 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-19-dev
     sox aubio-tools libsndfile1-dev sndfile-programs midicsv python3 python3-numpy python3-mido
     lame opus-tools valgrind strace xdotool
-    ladspa-sdk
 )
 
 # MinGW-w64, its zlib, wine to run the tests, dpkg-dev to unpack Debian's source packages,

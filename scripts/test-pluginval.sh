@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Validates the VST3 bundle with pluginval at strictness 10, its editor tests included, as a host
-# vendor would before shipping it. pluginval is built from the shared tools folder beside the
-# clone (../shared/tools/pluginval, or TSR_PLUGINVAL_SOURCE) through the compiler cache: into
-# build-pluginval for the Linux bundle of build/, or, with `windows`, cross-built with the MinGW
-# toolchain into build-pluginval-win and run under wine (its X11 driver on the display or a
-# private Xvfb, no audio driver) on the Windows bundle of build-win/. Each run takes a new random
-# seed (TSR_PLUGINVAL_SEED repeats one) and prints it with its time; TSR_PLUGINVAL_RUNS runs it
-# that many times in a row. A failure prints pluginval's failing lines and fails the script; the
-# whole log stays in the pluginval build folder's logs/.
+# vendor would before shipping it. pluginval is built by the build it validates, from the shared
+# tools folder beside the clone (../shared/tools/pluginval, or TSR_PLUGINVAL_SOURCE) against the
+# build's own JUCE (tests/pluginval): the program pluginval/pluginval of build/, or, with
+# `windows`, pluginval/pluginval.exe of build-win/, run under wine (its X11 driver on the display
+# or a private Xvfb, no audio driver) on the Windows bundle. Each run takes a new random seed
+# (TSR_PLUGINVAL_SEED repeats one) and prints it with its time; TSR_PLUGINVAL_RUNS runs it that
+# many times in a row. A failure prints pluginval's failing lines and fails the script; the whole
+# log stays in the folder pluginval/logs of that build.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
@@ -15,45 +15,37 @@ source "$(dirname "$0")/env.sh"
 # ends at once and nothing leaves the machine.
 export TESSARA_UPDATE_URL=http://127.0.0.1:9/latest.json
 
-source_dir=${TSR_PLUGINVAL_SOURCE:-$root/../shared/tools/pluginval}
 runs=${TSR_PLUGINVAL_RUNS:-1}
 if [ "${1:-}" = windows ]; then
-    pluginval_build=${TSR_PLUGINVAL_BUILD_DIR:-$root/build-pluginval-win}
-    bundle="${TSR_WIN_BUILD_DIR:-$root/build-win}/ovrix Tessara.vst3"
-    cross=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/MinGW-w64.cmake")
+    build_dir=${TSR_WIN_BUILD_DIR:-$root/build-win}
     program=pluginval.exe
     name="pluginval windows"
 else
-    pluginval_build=${TSR_PLUGINVAL_BUILD_DIR:-$root/build-pluginval}
-    bundle="$build_dir/ovrix Tessara.vst3"
-    cross=()
     program=pluginval
     name="pluginval linux"
 fi
-logs="$pluginval_build/logs"
+bundle="$build_dir/ovrix Tessara.vst3"
+logs="$build_dir/pluginval/logs"
 
-if [ ! -f "$source_dir/CMakeLists.txt" ]; then
-    echo "pluginval: no sources in $source_dir (set TSR_PLUGINVAL_SOURCE)" >&2
-    exit 1
-fi
 if [ ! -d "$bundle" ]; then
     echo "pluginval: no plug-in bundle at $bundle; build it first (scripts/test.sh)" >&2
     exit 1
 fi
-
-# pluginval and its copy of JUCE compile at -O1, as the sanitizer builds do: the code it runs
-# hot is the plug-in's, which keeps its own optimisation, and -O3 would take much longer to build.
-phase "$name configure" cmake -S "$source_dir" -B "$pluginval_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    "${cross[@]}" -DCMAKE_C_FLAGS_RELEASE="-O1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" \
-    -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
-phase "$name build" cmake --build "$pluginval_build" -j "$jobs" --target pluginval
-pluginval=("$pluginval_build/pluginval/pluginval_artefacts/Release/$program")
+# The build makes pluginval where its sources are; a build configured without them has none.
+if ! grep -q '^build pluginval/' "$build_dir/build.ninja" 2>/dev/null; then
+    echo "pluginval: $build_dir builds no pluginval: its sources were not found at configure time" \
+        "(../shared/tools/pluginval beside the clone, or TSR_PLUGINVAL_SOURCE)" >&2
+    exit 1
+fi
+phase "$name build" cmake --build "$build_dir" -j "$jobs" --target tsr_pluginval
+pluginval=("$build_dir/pluginval/$program")
 target="$bundle"
 
 if [ "${1:-}" = windows ]; then
     # The editor tests open windows, which wine's "null" driver cannot: this prefix of its own
     # uses the X11 driver, and no audio driver.
-    prefix="$pluginval_build/wine-prefix"
+    prefix="$build_dir/pluginval/wine-prefix"
+    trap 'end_wine "$prefix"' EXIT
     phase "$name wine prefix" bash "$root/cmake/wine-run.sh" "$prefix"
     export WINEPREFIX=$(realpath "$prefix") WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     wine=(bash "$root/cmake/wine.sh")

@@ -11,8 +11,12 @@ configure_and_build windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/MinGW-w64.cmake"
     -DTSR_MINGW_PREFIX="$TSR_MINGW_PREFIX"
 
 # Every run starts from a new wine prefix, so no test sees what an earlier run left; the
-# standalone program's test keeps a prefix of its own beside it, made anew too.
+# standalone program's test keeps a prefix of its own beside it, made anew too. The servers of
+# both end with the script, whether the tests passed or not, and one left by an earlier run ends
+# before its prefix goes.
 wine_prefix="$build_dir/wine-prefix"
+trap 'end_wine "$wine_prefix" "$wine_prefix-standalone"' EXIT
+end_wine "$wine_prefix" "$wine_prefix-standalone"
 rm -rf "$wine_prefix" "$wine_prefix-standalone"
 phase "windows wine prefix" bash "$root/cmake/wine-run.sh" "$wine_prefix"
 
