@@ -14,7 +14,7 @@
 # into each compiler. Since the sources compile in batches (cmake/TsrUnity.cmake) there are few
 # compiles left to save it for: with two compilers at once the build is a few per cent shorter,
 # with six the loads contend for memory and it takes two fifths longer than without. So it is
-# off by default, and the scripts turn it on where they run at most two compiles at once.
+# off unless asked for, on every machine alike.
 #
 # The compiler cache keys each source on the precompiled header it read. GCC does not write
 # the same bytes twice, but the host's own compile is cached too, so a clone whose cache
