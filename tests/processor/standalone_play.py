@@ -229,19 +229,21 @@ def click_and_settle(env, origin, point, area, settled, what):
 
 def open_and_close_sequencer(env, origin):
     xdo(env, "mousemove", "--sync", str(origin[0] + BODY_SPOT[0]), str(origin[1] + BODY_SPOT[1]))
-    # The face has painted once the display's top stops changing.
-    shown = [grab(env, origin, DISPLAY_TOP)]
+    # The face has painted once the display and the page, painted and not blank, stay the same
+    # for a second (five reads in a row).
+    shown, same_reads = [None], [0]
 
-    def still():
-        now = grab(env, origin, DISPLAY_TOP)
-        same = changed_share(now, shown[0]) == 0.0 and float(now.std()) > 4.0  # painted, not blank
+    def rested():
+        now = (grab(env, origin, DISPLAY_TOP), grab(env, origin, PAGE_BLOCK))
+        same = (shown[0] is not None and all(changed_share(a, b) == 0.0 for a, b in zip(now, shown[0]))
+                and all(float(a.std()) > 4.0 for a in now))
+        same_reads[0] = same_reads[0] + 1 if same else 0
         shown[0] = now
-        return same
-    if not wait_until(still, DEADLINE):
-        print("the display never came to rest")
+        return same_reads[0] >= 5
+    if not wait_until(rested, DEADLINE):
+        print("the face never came to rest")
         return 1
-    main_screen = shown[0]
-    pad_page = grab(env, origin, PAGE_BLOCK)
+    main_screen, pad_page = shown[0]
 
     click_and_settle(env, origin, SEQ_PAGE_KEY, PAGE_BLOCK, lambda page: changed_share(page, pad_page) > 0.2,
                      "the SEQ page after a click on its key")
