@@ -15,7 +15,7 @@ packages=(
     libxinerama-dev libxcursor-dev libxext-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-19-dev
     sox aubio-tools libsndfile1-dev sndfile-programs midicsv python3 python3-numpy python3-mido
-    lame opus-tools valgrind strace xdotool
+    lame opus-tools valgrind strace xdotool python3-pil
 )
 
 # MinGW-w64, its zlib, wine to run the tests, dpkg-dev to unpack Debian's source packages,

@@ -61,6 +61,7 @@ int main (int argc, char* argv[])
     for (auto& keys : tsr::snapshot::keyGallery())
         subjects.push_back (std::move (keys));
     subjects.push_back (tsr::snapshot::displaySubject());
+    subjects.push_back (tsr::snapshot::displayLoadingSubject());
     subjects.push_back (tsr::snapshot::editorSubject());
     subjects.push_back (tsr::snapshot::questionSubject());
     for (auto& subject : tsr::snapshot::overlaySubjects())

@@ -5,12 +5,15 @@ virtual display, and listens to its JACK output with a recorder of its own.
   click: a mouse press on pad A01 makes the output sound.
   key:   the key "Z" (the 4 x 4 key block's bottom left, pad A01 on bank A), held down, makes
          the output sound; after it is released the output falls silent.
+  seq:   the SEQ page key, then the page's EDITOR key, open the large sequencer over the
+         display; its MAIN SCREEN key closes it and the display shows again. Judged by the
+         screen's pixels, read back from the virtual display.
 
 Pad A01 gets a long sine tone from the project the program restores at start: the plug-in
 state in its settings file, as the standalone wrapper saves it ("filterState"). For the key
 the pad plays in GATE mode, so only the release can end the tone.
 
-Usage: standalone_play.py PROGRAM click|key
+Usage: standalone_play.py PROGRAM click|key|seq
 """
 import math
 import os
@@ -21,6 +24,8 @@ import time
 import wave
 from array import array
 from xml.sax.saxutils import quoteattr
+
+import numpy
 
 from smoke_support import (JACK_DEVICE, exit_status, program_ports, run_jack_tool, running_standalone, server_log,
                            standalone_env, wait_until, write_settings)
@@ -40,6 +45,17 @@ GRID_X, GRID_Y, GRID_W, GRID_H, GRID_MARGIN, GAP, NAME_LINE = 905, 257, 466, 478
 # keys): a click there gives the editor the keyboard focus and plays nothing.
 BODY_SPOT = (1180, 244)
 FACE_W, FACE_H = 1400, 900
+# The large sequencer's way in and out, key centres on the face: the SEQ page key (192, 433,
+# 71 x 52); the SEQ page's EDITOR key, row 3 of the page's column (page at 26, 572; key at 767,
+# 122 in it, 73 x 30); the layer's MAIN SCREEN key (layer at 20, 62; key at 12, 6, 136 x 34).
+SEQ_PAGE_KEY = (227, 459)
+EDITOR_KEY = (829, 709)
+MAIN_SCREEN_KEY = (100, 85)
+# Where the layer covers the display: the display's header, information line and waveform
+# (the display is at 36, 78, 720 x 310), without its status line, which names the layer for a
+# few seconds after it opened; and the page block, where the SEQ page shows.
+DISPLAY_TOP = (36, 78, 756, 278)
+PAGE_BLOCK = (26, 572, 870, 832)
 
 JUCE_BASE64 = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
 
@@ -61,11 +77,12 @@ def juce_base64(data):
 
 def plugin_state(sample, gate):
     """The processor's state block: a magic word, the text's length, then the project as
-    NUL-terminated XML."""
+    NUL-terminated XML. Without a sample no pad holds one."""
     params = '<P id="playmode" v="1"/>' if gate else ""
+    pads = (f'<Pad g="0" file={quoteattr(sample)} slice="-1" rs="-1" re="-1" ls="-1" le="-1">{params}</Pad>'
+            if sample else "")
     xml = ('<?xml version="1.0" encoding="UTF-8"?>\n'
-           '<TSRTessara formatVersion="3"><Pads>'
-           f'<Pad g="0" file={quoteattr(sample)} slice="-1" rs="-1" re="-1" ls="-1" le="-1">{params}</Pad>'
+           f'<TSRTessara formatVersion="3"><Pads>{pads}'
            '</Pads><UI keyboard="1" scale="1.0" theme="color" panel="0"/></TSRTessara>').encode() + b"\0"
     return (0x21324356).to_bytes(4, "little") + len(xml).to_bytes(4, "little") + xml
 
@@ -182,8 +199,84 @@ def play_by_key(env, window, origin, listener):
     return 1
 
 
+def grab(env, origin, area):
+    """The screen's pixels of a face rectangle (left, top, right, bottom) as an array."""
+    from PIL import ImageGrab
+    left, top, right, bottom = area
+    box = (origin[0] + left, origin[1] + top, origin[0] + right, origin[1] + bottom)
+    return numpy.asarray(ImageGrab.grab(bbox=box, xdisplay=env["DISPLAY"]).convert("RGB"), dtype=numpy.int16)
+
+
+def changed_share(a, b):
+    """The share of pixels that differ by more than a few steps in some channel."""
+    return float(numpy.mean(numpy.abs(a - b).max(axis=2) > 8))
+
+
+def click_and_settle(env, origin, point, area, settled, what):
+    """Clicks a point of the face, moves the pointer to an empty spot (so no tooltip or hover
+    shows in what is read back), and waits until the area's pixels satisfy settled."""
+    click_at(env, origin, point)
+    xdo(env, "mousemove", "--sync", str(origin[0] + BODY_SPOT[0]), str(origin[1] + BODY_SPOT[1]))
+    seen = []
+
+    def check():
+        seen[:] = [grab(env, origin, area)]
+        return settled(seen[0])
+    if wait_until(check, DEADLINE):
+        return seen[0]
+    raise RuntimeError(f"{what}: not seen within {DEADLINE} s")
+
+
+def open_and_close_sequencer(env, origin):
+    xdo(env, "mousemove", "--sync", str(origin[0] + BODY_SPOT[0]), str(origin[1] + BODY_SPOT[1]))
+    # The face has painted once the display and the page, painted and not blank, stay the same
+    # for a second (five reads in a row).
+    shown, same_reads = [None], [0]
+
+    def rested():
+        now = (grab(env, origin, DISPLAY_TOP), grab(env, origin, PAGE_BLOCK))
+        same = (shown[0] is not None and all(changed_share(a, b) == 0.0 for a, b in zip(now, shown[0]))
+                and all(float(a.std()) > 4.0 for a in now))
+        same_reads[0] = same_reads[0] + 1 if same else 0
+        shown[0] = now
+        return same_reads[0] >= 5
+    if not wait_until(rested, DEADLINE):
+        print("the face never came to rest")
+        return 1
+    main_screen, pad_page = shown[0]
+
+    click_and_settle(env, origin, SEQ_PAGE_KEY, PAGE_BLOCK, lambda page: changed_share(page, pad_page) > 0.2,
+                     "the SEQ page after a click on its key")
+    print("SEQ shows its page")
+    covered = click_and_settle(env, origin, EDITOR_KEY, DISPLAY_TOP,
+                               lambda top: changed_share(top, main_screen) > 0.5,
+                               "the large sequencer after a click on EDITOR")
+    print(f"EDITOR: the large sequencer covers {changed_share(covered, main_screen):.0%} of the display's top")
+    back = click_and_settle(env, origin, MAIN_SCREEN_KEY, DISPLAY_TOP,
+                            lambda top: changed_share(top, main_screen) < 0.001,
+                            "the main screen after a click on MAIN SCREEN")
+    print(f"MAIN SCREEN: the display is back ({changed_share(back, main_screen):.2%} of its top differs)")
+    return 0
+
+
 def main():
     program, mode = sys.argv[1], sys.argv[2]
+    if mode == "seq":
+        with tempfile.TemporaryDirectory() as root:
+            env = standalone_env(root, "tsr-seq")
+            state = juce_base64(plugin_state(None, gate=False))
+            write_settings(env, JACK_DEVICE + f'  <VALUE name="filterState" val="{state}"/>\n')
+            with running_standalone(program, env, root, DEADLINE, subprocess.DEVNULL) as (app, _):
+                _, origin = find_window(env)
+                try:
+                    result = open_and_close_sequencer(env, origin)
+                except RuntimeError as e:
+                    print(e)
+                    result = 1
+                if app.poll() is not None:
+                    print("the program ended meanwhile, status", app.returncode)
+                    return 1
+                return result
     with tempfile.TemporaryDirectory() as root:
         env = standalone_env(root, "tsr-play")
 

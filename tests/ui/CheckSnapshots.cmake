@@ -1,8 +1,8 @@
 # Checks that the render tool left every picture of the look gallery, of the editor and of its
 # overlays (the paper look, every state of the update dialog, every About page) in DIR: each
 # subject in both screen themes at scales 1 and 2, in DIR/chassis the editor and the PAD page
-# and in DIR/pages the whole editor on each of its six pages, at the scales 0.6, 1 and 1.6; each
-# a PNG file (by its signature) of some size.
+# and in DIR/pages the whole editor on each of its six pages and with the large sequencer layer
+# open, at the scales 0.6, 1 and 1.6; each a PNG file (by its signature) of some size.
 set(count 0)
 function(check_picture file)
     if(NOT EXISTS "${file}")
@@ -24,7 +24,7 @@ foreach(theme color lcd)
             bankrow-pads bankrow-slots padmenu slotmenu
             sample-strip
             midipage projectpage helppage
-            seqpage seqlayer
+            seqpage seqlayer display-loading
             transport-lit transport-dark page-pad page-fx page-seq page-midi page-project page-help)
         foreach(scale 1 2)
             check_picture("${DIR}/${subject}-${theme}-${scale}x.png")
@@ -37,7 +37,7 @@ foreach(theme color lcd)
             math(EXPR count "${count} + 1")
         endforeach()
     endforeach()
-    foreach(subject page-pad page-fx page-seq page-midi page-project page-help)
+    foreach(subject page-pad page-fx page-seq page-midi page-project page-help seqlayer)
         foreach(scale 0.6 1 1.6)
             check_picture("${DIR}/pages/${subject}-${theme}-${scale}x.png")
             math(EXPR count "${count} + 1")

@@ -1,8 +1,10 @@
 #include "DisplayGallery.h"
+#include "EditorSubject.h"
 #include "QuietServices.h"
 
 #include "engine/model/PadParamRules.h"
 #include "processor/TSRProcessor.h"
+#include "ui/editor/TSREditor.h"
 #include "ui/panels/DisplayPanel.h"
 
 #include <cmath>
@@ -78,6 +80,23 @@ struct DisplayPair : juce::Component
 SnapshotSubject displaySubject()
 {
     return {"display", 760, 490, [] { return std::make_unique<DisplayPair>(); }};
+}
+
+SnapshotSubject displayLoadingSubject()
+{
+    return {"display-loading", TSREditor::chassisWidth, TSREditor::chassisHeight,
+            []
+            {
+                return makeEditorPicture (
+                    [] (TSREditor& editor)
+                    {
+                        // The selected pad plays a sample while a long file dropped onto it is
+                        // still being read: the picture is taken before any answer could come.
+                        auto& processor = dynamic_cast<TSRProcessor&> (*editor.getAudioProcessor());
+                        processor.padTable.setPadSample (0, syntheticSample(), 0, 88200);
+                        processor.padLoader.beginPadLoad (0);
+                    });
+            }};
 }
 
 } // namespace tsr::snapshot

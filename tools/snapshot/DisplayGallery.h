@@ -9,4 +9,9 @@ namespace tsr::snapshot
     playhead and a status line), below on an empty pad. */
 SnapshotSubject displaySubject();
 
+/** "display-loading": the whole editor while a file dropped onto the selected pad A01, which
+    still plays an earlier sample, is being read: the display's header and the pad say
+    LOADING.... */
+SnapshotSubject displayLoadingSubject();
+
 } // namespace tsr::snapshot

@@ -1,7 +1,8 @@
 #include "SeqSubjects.h"
 
+#include "EditorSubject.h"
 #include "PageOnProcessor.h"
-#include "ui/editors/SeqEditorLayer.h"
+#include "ui/editor/TSREditor.h"
 #include "ui/editors/SeqPanel.h"
 
 namespace tsr::snapshot
@@ -54,23 +55,6 @@ void selectTwo (ui::NoteGrid& grid)
     }
 }
 
-/** The layer with the panel moved in, as the editor shell does it. */
-struct LayerOnProcessor : juce::Component
-{
-    LayerOnProcessor()
-    {
-        drumPattern (services.owner);
-        addAndMakeVisible (layer);
-        layer.addAndMakeVisible (panel);
-        layer.setHostedPanel (&panel);
-        panel.setExpanded (true);
-    }
-    void resized() override { layer.setBounds (getLocalBounds()); }
-
-    PageServices services;
-    ui::SeqEditorLayer layer{services};
-    ui::SeqPanel panel{services};
-};
 } // namespace
 
 std::vector<SnapshotSubject> seqSubjects()
@@ -87,22 +71,28 @@ std::vector<SnapshotSubject> seqSubjects()
                  grid.refresh();
                  return shown;
              }},
-            {"seqlayer", 856, 776,
+            {"seqlayer", TSREditor::chassisWidth, TSREditor::chassisHeight,
              []
              {
-                 auto shown = std::make_unique<LayerOnProcessor>();
-                 shown->setBounds (0, 0, 856, 776);
-                 auto& grid = shown->panel.getGrid();
-                 grid.refresh();
-                 selectTwo (grid);
-                 const auto area = grid.noteArea();
-                 const juce::Point<float> from (grid.beatToX (8.6), area.getY() + 1.5f * grid.laneHeight());
-                 const juce::Point<float> to (grid.beatToX (11.4), area.getY() + 3.5f * grid.laneHeight());
-                 const int ctrl = juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier;
-                 grid.mouseDown (mouseOn (grid, from, from, ctrl));
-                 grid.mouseDrag (mouseOn (grid, to, from, ctrl));
-                 shown->panel.refresh();
-                 return shown;
+                 // Opened by the SEQ page's EDITOR key, so the picture shows the layer where
+                 // and as the editor places it.
+                 return makeEditorPicture ([] (TSREditor& editor)
+                 {
+                     drumPattern (dynamic_cast<TSRProcessor&> (*editor.getAudioProcessor()));
+                     editor.showPage (2);
+                     auto& panel = editor.getSeqPanel();
+                     panel.getEditorKey().onClick();
+                     auto& grid = panel.getGrid();
+                     grid.refresh();
+                     selectTwo (grid);
+                     const auto area = grid.noteArea();
+                     const juce::Point<float> from (grid.beatToX (8.6), area.getY() + 1.5f * grid.laneHeight());
+                     const juce::Point<float> to (grid.beatToX (11.4), area.getY() + 3.5f * grid.laneHeight());
+                     const int ctrl = juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier;
+                     grid.mouseDown (mouseOn (grid, from, from, ctrl));
+                     grid.mouseDrag (mouseOn (grid, to, from, ctrl));
+                     panel.refresh();
+                 });
              }}};
 }
 

@@ -6,8 +6,8 @@ namespace tsr::snapshot
 {
 
 /** The sequencer editor with a drum pattern: "seqpage" (the SEQ page with two notes selected)
-    and "seqlayer" (the large edit layer with a muted note, a selection and a rubber band being
-    drawn). */
+    and "seqlayer" (the whole editor with its large edit layer open, as the editor opens it, with
+    a muted note, a selection and a rubber band being drawn). */
 std::vector<SnapshotSubject> seqSubjects();
 
 } // namespace tsr::snapshot

@@ -732,6 +732,7 @@ void TSREditor::tick()
     }
     if (now - lastMidiActivityTime < midiLampMs + 2.0 * timerPeriodMs)
         chassis.repaint (804, 21, 20, 16);
+    followLearnReminder();
 
     // A relief stretched during a live resize is rebuilt at the new scale once the window has
     // rested for 300 ms.
@@ -756,6 +757,17 @@ void TSREditor::tick()
     followHeaderKeys();
     followClipHold (now);
     followTriggers();
+}
+
+void TSREditor::followLearnReminder()
+{
+    // The face is kept as a picture: the MIDI LEARN reminder in the top readout appears, blinks
+    // and goes only through the repaints asked here, every tick while a learn waits and once
+    // after it ended.
+    const bool learning = tsrProcessor.midiMapping.isLearning();
+    if (learning || learnReminderShown)
+        chassis.repaint (layoutAreas[topReadout]);
+    learnReminderShown = learning;
 }
 
 void TSREditor::followControls()

@@ -272,6 +272,8 @@ private:
     void tick();
     /** The region faders and fields, the steppers and the meters follow the model. */
     void followControls();
+    /** The top readout repaints while a MIDI learn waits and once after, for its reminder. */
+    void followLearnReminder();
     // The tick's duties that follow the engine and the model, in the order the tick runs them.
     void followBulkAssignment();
     void followBankHits (double now);
@@ -431,6 +433,7 @@ private:
     int lastInstrumentState = -1;
     int lastTriggerCount = -1;
     double lastMidiActivityTime = 0.0;
+    bool learnReminderShown = false; // the MIDI LEARN reminder as the last tick left it
     double lastResizeTime = -1.0e9;
     float scale = 1.0f;
     bool screenTheme = false;

@@ -117,9 +117,9 @@ void TSREditor::showSeqEditor (bool show)
         seqLayer.setBounds (sampleEditor.getBounds());
         panel->setVisible (true);
         seqLayer.addAndMakeVisible (panel);
+        // The layer places the panel under its header: its keys and title stay uncovered.
         seqLayer.setHostedPanel (panel);
         panel->setExpanded (true);
-        panel->setBounds (seqLayer.getLocalBounds());
         seqLayer.setVisible (true);
         seqLayer.toBehind (&logoHotspot);
         tsrProcessor.setStatus (

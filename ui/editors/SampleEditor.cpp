@@ -122,6 +122,8 @@ void SampleEditor::openSample (SampleAsset::Ptr asset)
     sampleKey = tsr::sampleKey (*shownAsset);
     waveform.setSource (shownAsset);
     waveform.showWholeFile();
+    // Another sample's tiles start from its first.
+    sliceStrip.setScroll (0.0f);
     setMode (chop);
 }
 
@@ -360,6 +362,12 @@ void SampleEditor::refresh()
         const double now = EditorEnvironment::current().highResolutionMillis();
         if (trimPending && now - lastTrimEdit > trimCloseMs)
             endTrim ("Trim");
+        // What changed the pad elsewhere (LOOP MODE, the DATA wheel on another panel, a MIDI
+        // binding, an undo) reaches the flags here, so they show and can be grabbed at once.
+        const std::array<int, 4> shown{waveform.regionStart, waveform.regionEnd, waveform.loopStart,
+                                       waveform.loopEnd};
+        if (shownAsset != nullptr && trimFlags() != shown)
+            updateWaveMarkers();
     }
 
     if (markerWheelPending && EditorEnvironment::current().highResolutionMillis() - lastMarkerWheel > trimCloseMs)

@@ -224,6 +224,9 @@ private:
     void wireTrimControls();
     void updateChopMarkers();
     void updateTrimMarkers();
+    /** The flags TRIM shows for the shown pad's row now: region start and end, then loop start
+        and end (both 0 while the pad's LOOP MODE is OFF). */
+    std::array<int, 4> trimFlags() const;
     juce::String markerFieldText() const;
     juce::String bpmFieldText() const;
     juce::String slicesFieldText() const;

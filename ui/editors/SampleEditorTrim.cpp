@@ -294,18 +294,27 @@ bool SampleEditor::loopFlagsShown() const
     return waveform.loopStart != waveform.loopEnd;
 }
 
-void SampleEditor::updateTrimMarkers()
+std::array<int, 4> SampleEditor::trimFlags() const
 {
     const int start = regionValue (0);
-    waveform.regionStart = start;
-    waveform.regionEnd = std::max (start, regionValue (1));
+    std::array<int, 4> flags{start, std::max (start, regionValue (1)), 0, 0};
     const int loopMode = juce::roundToInt (
         services.processor().padTable.param (PadTable::clampRow (shownPad), padParamLoopMode));
     if (loopMode != 0)
     {
-        waveform.loopStart = regionValue (2);
-        waveform.loopEnd = std::max (waveform.loopStart, regionValue (3));
+        flags[2] = regionValue (2);
+        flags[3] = std::max (flags[2], regionValue (3));
     }
+    return flags;
+}
+
+void SampleEditor::updateTrimMarkers()
+{
+    const auto flags = trimFlags();
+    waveform.regionStart = flags[0];
+    waveform.regionEnd = flags[1];
+    waveform.loopStart = flags[2];
+    waveform.loopEnd = flags[3];
 }
 
 void SampleEditor::wireTrimControls()

@@ -47,8 +47,7 @@ SeqEditorLayer::~SeqEditorLayer() = default;
 void SeqEditorLayer::setHostedPanel (SeqPanel* panel)
 {
     hosted = panel;
-    if (hosted != nullptr)
-        hosted->setBounds (content);
+    resized();
 }
 
 bool SeqEditorLayer::handleKey (const juce::KeyPress& key)

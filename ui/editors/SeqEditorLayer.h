@@ -23,7 +23,8 @@ public:
     /** MAIN SCREEN (and the shell's Esc). */
     std::function<void()> onClose;
 
-    /** The panel the shell moved in, or none; the layer does not own it. */
+    /** The panel the shell moved in, or none; the layer does not own it. The layer lays itself
+        out at once, so the panel takes the content area under the header. */
     void setHostedPanel (SeqPanel* panel);
     SeqPanel* getHostedPanel() const noexcept { return hosted; }
 

@@ -205,7 +205,7 @@ void DisplayPanel::paintHeader (juce::Graphics& g, const PadRecord& record, int 
                     true);
 
     bool alert = false;
-    const auto name = padHeaderText (record, alert);
+    const auto name = padHeaderText (record, services.processor().padLoader.isLoadPending (pad), alert);
     auto nameBox = header.withTrimmedLeft (chip.getWidth() + 10.0f);
     drawScreenText (g, name, nameBox, juce::Justification::centredLeft, 18.0f, screen (alert ? 12 : 3), true);
 

@@ -32,10 +32,11 @@ juce::String sampleInfoLine (const SampleFacts& facts)
     return text;
 }
 
-juce::String padHeaderText (const PadRecord& record, bool& alert)
+juce::String padHeaderText (const PadRecord& record, bool loadPending, bool& alert)
 {
     alert = false;
-    if (record.state == LoadState::loading)
+    // A file on its way to the pad names the pad before the sound it still plays does.
+    if (loadPending || record.state == LoadState::loading)
         return "LOADING...";
     if (record.state == LoadState::fileMissing)
     {

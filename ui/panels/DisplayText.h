@@ -27,10 +27,11 @@ struct SampleFacts
     and bank tune when there are some. */
 juce::String sampleInfoLine (const SampleFacts& facts);
 
-/** The name the display's header shows for a pad: "LOADING..." while loading, "MISSING: " and
-    the file's name, "ERROR: " and the load error, "- EMPTY PAD -", else the display name.
-    alert is set for the missing and failed states. */
-juce::String padHeaderText (const PadRecord& record, bool& alert);
+/** The name the display's header shows for a pad: "LOADING..." while a load for the pad is
+    pending (loadPending, the loader's flag) or its record says loading, "MISSING: " and the
+    file's name, "ERROR: " and the load error, "- EMPTY PAD -", else the display name. alert is
+    set for the missing and failed states. */
+juce::String padHeaderText (const PadRecord& record, bool loadPending, bool& alert);
 
 /** True while a status line taken at shownAt (ms) still shows at now: for 5 s, when it has text. */
 bool statusLineShowing (const juce::String& text, double shownAt, double now) noexcept;

@@ -1,13 +1,15 @@
 // The chassis painter on a live editor: the body relief held stale through a live resize until
 // the window has rested 300 ms, the MIDI LEARN reminder blinking while a learn waits, every view
 // of the info block painted, the logo opening the About overlay on its first page, and the
-// tick's part: the MIDI IN lamp lit by input and the stale relief rebuilt once resizing stopped.
+// tick's part: the MIDI IN lamp lit by input, the MIDI LEARN reminder repainted as it comes,
+// blinks and goes, and the stale relief rebuilt once resizing stopped.
 #include "EditorTestSupport.h"
 #include "OnScreen.h"
 #include "support/MessagePump.h"
 #include "ui/look/ImageProbe.h"
 
 #include <array>
+#include <functional>
 
 namespace
 {
@@ -134,6 +136,7 @@ TEST_F (ChassisPaintTest, MidiLearnReminderBlinksWhileALearnWaits)
 {
     open();
     const juce::Rectangle<int> reminder (680, 20, 116, 18);
+    const juce::Rectangle<int> topStrip (0, 0, 1400, 58); // all the reminder could touch
     // Palette colour 39 with each channel scaled by 0.8333, the even-period colour.
     const juce::Colour steady{0xff5aa6d4};
     machine.system = 300u * 334u; // an even 300 ms period
@@ -149,6 +152,65 @@ TEST_F (ChassisPaintTest, MidiLearnReminderBlinksWhileALearnWaits)
     machine.system += 300u;
     EXPECT_GT (countNear (paintBody (1.0f), reminder, steady), 20);
     processor->midiMapping.cancelLearn();
+}
+
+// The reminder as a window shows it. The editor keeps its face as a picture, so a change of the
+// body shows only where something asks for a repaint: on each tick, the areas asked must cover
+// every pixel of the body that changed, when a learn starts, at each blink, when it ends.
+// Once nothing waits, the tick leaves the reminder's box alone.
+TEST_F (ChassisPaintTest, TheTickRepaintsTheMidiLearnReminderAsItComesBlinksAndGoes)
+{
+    auto& e = open();
+    e.setVisible (true); // a hidden editor passes no repaint on
+    auto& mapping = processor->midiMapping;
+    const juce::Rectangle<int> reminder (680, 20, 116, 18);
+    const juce::Rectangle<int> topStrip (0, 0, 1400, 58); // all the reminder could touch
+    machine.system = 300u * 334u; // an even 300 ms period: the steady colour
+    machine.tick();
+    auto& asked = tsr::test::RepaintCounter::attach (e);
+    auto shown = paintBody (1.0f);
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::array<Step, 6> steps{{
+        {"a pad-note learn starts", [&] { mapping.startPadNoteLearn (2); }},
+        {"it blinks", [&] { machine.system += 300u; }},
+        {"and back", [&] { machine.system += 300u; }},
+        {"it is cancelled", [&] { mapping.cancelLearn(); }},
+        {"a bulk learn starts", [&] { mapping.startBulkPadNoteLearn (0); }},
+        {"it ends", [&] { mapping.cancelLearn(); }},
+    }};
+    for (const auto& step : steps)
+    {
+        const auto from = asked.areas.size();
+        step.change();
+        machine.tick();
+        juce::RectangleList<int> repainted;
+        for (auto i = from; i < asked.areas.size(); ++i)
+            repainted.add (e.getChassis().getLocalArea (&e, asked.areas[i]));
+        const auto now = paintBody (1.0f);
+        int changed = 0, uncovered = 0;
+        for (int y = 0; y < topStrip.getBottom(); ++y)
+            for (int x = 0; x < topStrip.getRight(); ++x)
+                if (now.getPixelAt (x, y) != shown.getPixelAt (x, y))
+                {
+                    ++changed;
+                    uncovered += repainted.containsPoint ({x, y}) ? 0 : 1;
+                }
+        EXPECT_GT (changed, 20) << step.what;
+        EXPECT_EQ (uncovered, 0) << step.what << ": changed pixels left as the picture had them";
+        shown = now;
+    }
+
+    const auto from = asked.areas.size();
+    machine.system += 300u;
+    machine.tick();
+    for (auto i = from; i < asked.areas.size(); ++i)
+        EXPECT_FALSE (e.getChassis().getLocalArea (&e, asked.areas[i]).intersects (reminder))
+            << "nothing waits: no repaint of the reminder";
 }
 
 TEST_F (ChassisPaintTest, EachViewOfThePadInfoBlockPaintsSomethingOfItsOwn)

@@ -52,25 +52,31 @@ TEST (DisplayInfoLineTest, ComposesRateChannelsLengthTempoAndKey)
 TEST (DisplayHeaderTextTest, NamesThePadByItsState)
 {
     // A missing file is named by its file name whichever separator its path uses: projects
-    // made on Windows carry backslash paths onto every system.
+    // made on Windows carry backslash paths onto every system. A load pending for the pad (a
+    // file dropped or loaded onto it, still decoding) says so whatever the pad holds meanwhile.
     struct Case
     {
         int state;
+        bool pending;
         const char* label;
         const char* path;
         const char* error;
         const char* text;
         bool alert;
     };
-    const std::array<Case, 7> cases{{
-        {tsr::LoadState::loading, "Kick", "", "", "LOADING...", false},
-        {tsr::LoadState::fileMissing, "", "C:\\Samples\\Drums\\Kick 01.wav", "", "MISSING: Kick 01.wav",
+    const std::array<Case, 11> cases{{
+        {tsr::LoadState::loading, false, "Kick", "", "", "LOADING...", false},
+        {tsr::LoadState::fileMissing, false, "", "C:\\Samples\\Drums\\Kick 01.wav", "", "MISSING: Kick 01.wav",
          true},
-        {tsr::LoadState::fileMissing, "", "/home/me/Samples/Snare.wav", "", "MISSING: Snare.wav", true},
-        {tsr::LoadState::fileMissing, "", "Hat.flac", "", "MISSING: Hat.flac", true},
-        {tsr::LoadState::loadFailed, "", "/x/y.wav", "not an audio file", "ERROR: not an audio file", true},
-        {tsr::LoadState::empty, "", "", "", "- EMPTY PAD -", false},
-        {tsr::LoadState::loaded, "My Kick", "", "", "My Kick", false},
+        {tsr::LoadState::fileMissing, false, "", "/home/me/Samples/Snare.wav", "", "MISSING: Snare.wav", true},
+        {tsr::LoadState::fileMissing, false, "", "Hat.flac", "", "MISSING: Hat.flac", true},
+        {tsr::LoadState::loadFailed, false, "", "/x/y.wav", "not an audio file", "ERROR: not an audio file", true},
+        {tsr::LoadState::empty, false, "", "", "", "- EMPTY PAD -", false},
+        {tsr::LoadState::loaded, false, "My Kick", "", "", "My Kick", false},
+        {tsr::LoadState::empty, true, "", "", "", "LOADING...", false},
+        {tsr::LoadState::loaded, true, "My Kick", "", "", "LOADING...", false},
+        {tsr::LoadState::fileMissing, true, "", "Hat.flac", "", "LOADING...", false},
+        {tsr::LoadState::loadFailed, true, "", "/x/y.wav", "not an audio file", "LOADING...", false},
     }};
     for (const auto& c : cases)
     {
@@ -80,7 +86,8 @@ TEST (DisplayHeaderTextTest, NamesThePadByItsState)
         record.filePath = c.path;
         record.error = c.error;
         bool alert = !c.alert;
-        EXPECT_EQ (tsr::ui::padHeaderText (record, alert), juce::String (c.text)) << c.path;
+        EXPECT_EQ (tsr::ui::padHeaderText (record, c.pending, alert), juce::String (c.text))
+            << c.path << (c.pending ? " pending" : "");
         EXPECT_EQ (alert, c.alert) << c.text;
     }
 }

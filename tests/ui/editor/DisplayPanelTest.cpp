@@ -6,6 +6,7 @@
 #include "../look/MouseEvents.h"
 #include "EditorTestSupport.h"
 #include "SyntheticSamples.h"
+#include "ui/look/ImageProbe.h"
 
 #include <array>
 
@@ -102,6 +103,45 @@ TEST_F (DisplayPanelTest, EmptyPadShowsNoWaveform)
     services.selected = 0;
     panel.refresh();
     EXPECT_NE (wave().asset, nullptr);
+}
+
+// A file dropped or loaded onto the selected pad: until the loader's answer arrives the header
+// names the pad LOADING..., as for a pad whose record says loading, while the waveform still
+// shows the sample the pad plays meanwhile.
+TEST_F (DisplayPanelTest, HeaderSaysLoadingWhileTheLoaderWaitsForThePadsFile)
+{
+    panel.refresh();
+    const auto header = [this]
+    {
+        const auto area = panel.getHeaderArea();
+        return tsr::test::paintImage (area.getWidth(), area.getHeight(), 1.0f,
+                                      [this, area] (juce::Graphics& g)
+                                      {
+                                          g.setOrigin (-area.getPosition());
+                                          panel.paint (g);
+                                      });
+    };
+    const auto named = header();
+    const auto* shown = wave().asset.get();
+    ASSERT_NE (shown, nullptr);
+
+    auto& loader = processor->padLoader;
+    loader.beginPadLoad (1);
+    EXPECT_TRUE (tsr::test::sameBytes (header(), named)) << "a load onto another pad";
+    loader.beginPadLoad (0);
+    panel.refresh();
+    const auto pending = header();
+    EXPECT_FALSE (tsr::test::sameBytes (pending, named));
+    EXPECT_EQ (wave().asset.get(), shown) << "the old sample still shows";
+
+    loader.supersedeLoad (0);
+    panel.refresh();
+    EXPECT_TRUE (tsr::test::sameBytes (header(), named)) << "the answer (or a later choice) ends it";
+    {
+        const juce::ScopedLock held (processor->padTable.getLock());
+        processor->padTable.pad (0).state = tsr::LoadState::loading;
+    }
+    EXPECT_TRUE (tsr::test::sameBytes (header(), pending)) << "the same header as a pad being relinked";
 }
 
 TEST_F (DisplayPanelTest, PlayheadMovesRepaintTheWaveformWithoutRenderingIt)

@@ -100,6 +100,23 @@ TEST_F (SliceStripTest, ASelectedSliceIsScrolledIntoView)
     EXPECT_FLOAT_EQ (strip().getScroll(), 104.0f) << "already in view";
 }
 
+// Another pool sample opened in CHOP starts at its first tile, wherever the last one's row
+// was scrolled; the same sample opened again too.
+TEST_F (SliceStripTest, OpeningASampleScrollsTheRowBackToItsStart)
+{
+    const auto first = showEqual (40, 1000);
+    ASSERT_GT (strip().maxScroll(), 1000.0f);
+    strip().setScroll (1000.0f);
+    ASSERT_FLOAT_EQ (strip().getScroll(), 1000.0f);
+    showEqual (30, 1200);
+    EXPECT_FLOAT_EQ (strip().getScroll(), 0.0f);
+
+    editor->openSample (first);
+    strip().setScroll (500.0f);
+    editor->openSample (first);
+    EXPECT_FLOAT_EQ (strip().getScroll(), 0.0f);
+}
+
 TEST_F (SliceStripTest, AClickSelectsAndDuringClickPadsNamesTheSlice)
 {
     showEqual (4, 1000);
