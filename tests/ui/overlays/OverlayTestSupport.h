@@ -86,6 +86,14 @@ protected:
         overlay.open();
     }
 
+    /** Lets the check of the installer that INSTALL asked the manager for come to its answer
+        (a generous bound, only a deadline), and delivers what the answer posted. */
+    void finishInstallerCheck()
+    {
+        ASSERT_TRUE (pumpMessagesUntil ([this] { return !manager.isCheckingInstaller(); }, 60000));
+        runPostedMessages();
+    }
+
     FakeEnvironment machine;
     ui::EditorEnvironment::ScopedEnvironment installed{machine};
     ScopedUserFolders folders;
