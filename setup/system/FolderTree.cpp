@@ -4,6 +4,8 @@
 
 #if JUCE_WINDOWS
  #include <windows.h>
+
+ #include <vector>
 #else
  #include <cerrno>
  #include <dirent.h>
@@ -17,30 +19,38 @@ namespace
 {
 #if JUCE_WINDOWS
 
-/** The names in a folder whose handle the caller holds, so its path still names it. */
-juce::StringArray entryNamesOfHeldFolder (const juce::File& folder)
+/** The names in the folder behind the handle, read through the handle itself. */
+juce::StringArray entryNamesOf (HANDLE folder)
 {
     juce::StringArray names;
-    WIN32_FIND_DATAW data {};
-    const auto find = FindFirstFileW ((folder.getFullPathName() + "\\*").toWideCharPointer(), &data);
+    std::vector<unsigned char> buffer (65536);
+    auto kind = FileIdBothDirectoryRestartInfo;
 
-    if (find == INVALID_HANDLE_VALUE)
-        return names;
-
-    do
+    while (GetFileInformationByHandleEx (folder, kind, buffer.data(), (DWORD) buffer.size()))
     {
-        const juce::String name (data.cFileName);
+        kind = FileIdBothDirectoryInfo;
 
-        if (name != "." && name != "..")
-            names.add (name);
-    } while (FindNextFileW (find, &data));
+        for (size_t offset = 0;;)
+        {
+            const auto* found = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*> (buffer.data() + offset);
+            const juce::String name (found->FileName, (size_t) found->FileNameLength / sizeof (WCHAR));
 
-    FindClose (find);
+            if (name != "." && name != "..")
+                names.add (name);
+
+            if (found->NextEntryOffset == 0)
+                break;
+
+            offset += found->NextEntryOffset;
+        }
+    }
+
     return names;
 }
 
 // The entry's folder is held open by the caller, so the path reaches into that very folder;
-// the entry itself is opened on itself, never through a link, and deleted through that handle.
+// the entry itself is opened on itself, never through a link, listed and deleted through that
+// handle.
 bool removeTreeEntry (const juce::File& entry)
 {
     files::beforeChange (entry);
@@ -62,7 +72,7 @@ bool removeTreeEntry (const juce::File& entry)
 
     if (emptied && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
         && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
-        for (const auto& name : entryNamesOfHeldFolder (entry))
+        for (const auto& name : entryNamesOf (handle))
             emptied = removeTreeEntry (entry.getChildFile (name)) && emptied;
 
     // A reparse point goes as itself; a folder only once it is empty.

@@ -17,7 +17,7 @@ namespace ovrix::setup
     link the user chose).
     - Windows: each folder, the parent included, stays open without delete sharing while its
       entries go, so no one may rename or replace it meanwhile; every entry is opened on
-      itself (FILE_FLAG_OPEN_REPARSE_POINT) and deleted through that handle.
+      itself (FILE_FLAG_OPEN_REPARSE_POINT), and listed and deleted through that handle.
     - Elsewhere: each folder is opened inside the one above it (openat with O_NOFOLLOW) and its
       entries are removed relative to it (unlinkat): a folder swapped after it was opened is
       still the folder that was opened, and a link swapped in before is only unlinked.

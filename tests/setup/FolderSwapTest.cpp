@@ -113,7 +113,7 @@ TEST (FolderSwap, AProgramFolderSwappedForALinkCarriesNoChangeElsewhere)
 
     before.sort (false);
     after.sort (false);
-    EXPECT_EQ (after, before) << error;
+    EXPECT_EQ (after.joinIntoString ("\n"), before.joinIntoString ("\n")) << error;
     EXPECT_GT (before.size(), 2);
 #if JUCE_WINDOWS
     EXPECT_FALSE (swapped);

@@ -6,7 +6,6 @@
 //   checkInstaller -> pool thread: size, SHA-256 (progress 0..0.99) -> message thread: answer
 #include "UpdateServerSupport.h"
 #include "support/MessagePump.h"
-#include "update/Sha256File.h"
 #include "update/UpdateManager.h"
 
 #include <gtest/gtest.h>
@@ -25,18 +24,9 @@ class InstallerCheck : public ::testing::Test
 protected:
     void SetUp() override
     {
-        juce::MemoryBlock bytes (2 * 1048576 + 524288); // two and a half blocks
-        juce::Random (11).fillBitsRandomly (bytes.getData(), bytes.getSize());
-        installer = UpdateManager::getDownloadFolder().getChildFile ("TessaraSetup.exe");
-        ASSERT_TRUE (installer.getParentDirectory().createDirectory());
-        ASSERT_TRUE (installer.replaceWithData (bytes.getData(), bytes.getSize()));
-
         release.version = "99.0.0";
-        release.file = "TessaraSetup.exe";
-        release.size = (juce::int64) bytes.getSize();
-        const std::atomic<bool> never { false };
-        release.sha256 = sha256OfFile (installer, never).value_or ("");
-        ASSERT_EQ (release.sha256.length(), 64);
+        installer = test::placeDownloadedInstaller (2 * 1048576 + 524288, 11, release); // two and a half blocks
+        ASSERT_NE (installer, juce::File());
     }
 
     /** A manager holding the release, and the installer when downloaded. */
