@@ -6,6 +6,7 @@
 #include "SafePaths.h"
 #include "Versions.h"
 #include "system/FileCalls.h"
+#include "system/FolderGuard.h"
 #include "system/OutsideXml.h"
 #include "system/Shell.h"
 
@@ -221,7 +222,10 @@ bool Engine::writeManifest (const InstallOptions& options, const juce::StringArr
         }
     }
 
-    return root.writeTo (juce::File (options.appDir).getChildFile (product::manifestFile));
+    // The program folder may have been swapped for a link since the operation began.
+    const auto manifest = juce::File (options.appDir).getChildFile (product::manifestFile);
+    const FolderGuard guard (juce::File (options.appDir), manifest, FolderGuard::Root::ours);
+    return guard.holds() && root.writeTo (manifest);
 }
 
 bool Engine::writeRegistry (const InstallOptions& options, juce::int64 sizeInBytes)

@@ -119,8 +119,9 @@ juce::String InstallMove::copyFolder (const FolderMove& move)
 
         // Both ends stay guarded from the check to the copy, so neither can be swapped for a
         // link that would read or write elsewhere.
-        const FolderGuard sourceGuard (juce::File (move.source), source);
-        const FolderGuard destinationGuard (juce::File (move.destination), destination);
+        const auto rootKind = samePath (move.source, state.appDir) ? FolderGuard::Root::ours : FolderGuard::Root::mayBeALink;
+        const FolderGuard sourceGuard (juce::File (move.source), source, rootKind);
+        const FolderGuard destinationGuard (juce::File (move.destination), destination, rootKind);
 
         if (! samePath (source.getFullPathName(), destination.getFullPathName()))
         {

@@ -205,7 +205,8 @@ juce::String PayloadInstall::placeEntry (juce::ZipFile& zip, int index, const ju
     const auto targetPath = target.getFullPathName();
 
     target.getParentDirectory().createDirectory();
-    const FolderGuard guard (juce::File (root), target);
+    const FolderGuard guard (juce::File (root), target,
+                             samePath (root, options.appDir) ? FolderGuard::Root::ours : FolderGuard::Root::mayBeALink);
     files::beforeChange (target);
 
     if (! guard.holds())
@@ -247,7 +248,7 @@ juce::String PayloadInstall::copySetup()
 
     if (! samePath (setupProgram.getFullPathName(), destination.getFullPathName()))
     {
-        const FolderGuard guard (juce::File (options.appDir), destination);
+        const FolderGuard guard (juce::File (options.appDir), destination, FolderGuard::Root::ours);
 
         if (! guard.holds() || ! setupProgram.existsAsFile() || ! files::copyOver (setupProgram, destination))
             return "Could not copy the setup to " + destination.getFullPathName() + ".";

@@ -3,6 +3,7 @@
 #include "platform/PlatformPaths.h"
 #include "system/FileCalls.h"
 #include "system/FolderGuard.h"
+#include "system/FolderTree.h"
 
 namespace ovrix::setup
 {
@@ -105,8 +106,7 @@ bool deleteNamedFolder (const juce::File& folder, const juce::String& expectedNa
     if (! isFullPath (folder.getFullPathName()) || folder.getFileName() != expectedName)
         return false;
 
-    folder.deleteRecursively (false);
-    return ! folder.exists() && ! folder.isSymbolicLink();
+    return deleteFolderTree (folder);
 }
 
 void removeEmptyFolders (const juce::File& file, const juce::File& stopFolder)
@@ -151,7 +151,11 @@ Removal deleteInside (const juce::String& root, const juce::String& relative, co
     {
         // The folders on the way stay guarded from the check to the deletion, so none of
         // them can be swapped for a link that would carry it elsewhere.
-        const FolderGuard guard (juce::File (root), file);
+        // A root whose files are listed as its own is the program folder; the shared plug-in
+        // folder, whose stop folder is the bundle below it, may be a link the user chose.
+        const FolderGuard guard (juce::File (root), file,
+                                 samePath (root, stopFolder.getFullPathName()) ? FolderGuard::Root::ours
+                                                                               : FolderGuard::Root::mayBeALink);
         files::beforeChange (file);
 
         if (! guard.holds())

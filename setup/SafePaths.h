@@ -37,8 +37,9 @@ bool samePath (const juce::String& a, const juce::String& b);
 /** True when the folder is the root or lies below it (without regard to case). */
 bool isSameOrInside (const juce::String& folder, const juce::String& root);
 
-/** Deletes a folder with everything in it, without following links, only when it is a full
-    path whose own name is the expected one. True when nothing is left of it. */
+/** Deletes a folder with everything in it, never through a link at any level (a link goes as
+    itself), only when it is a full path whose own name is the expected one. True when
+    nothing is left of it. */
 bool deleteNamedFolder (const juce::File& folder, const juce::String& expectedName);
 
 /** Deletes the folders that hold the file, from the innermost outwards, while they are
@@ -55,7 +56,8 @@ enum class Removal
 
 /** Deletes the file at a relative path inside the root, never through a link and never
     outside the stop folder (the folder the listed files belong to), and prunes the folders it
-    leaves empty up to the stop folder. */
+    leaves empty up to the stop folder. A root that is the stop folder itself is the program
+    folder, and is refused as well when it is a link. */
 Removal deleteInside (const juce::String& root, const juce::String& relative, const juce::File& stopFolder);
 
 /** Removes the program folder when it is empty, then its parent when that is empty too and

@@ -28,7 +28,7 @@ juce::String Uninstall::run()
     if (const auto manifest = fileInside (state.appDir, product::manifestFile); manifest != juce::File())
     {
         if (keptApp.isEmpty() && keptVst3.isEmpty())
-            manifest.deleteFile();
+            deleteInside (state.appDir, product::manifestFile, juce::File (state.appDir));
         else
             Engine::writeManifest (state.options(), keptApp, keptVst3);
     }

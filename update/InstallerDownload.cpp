@@ -137,14 +137,22 @@ DownloadOutcome downloadInstaller (const UpdateInfo& release, const juce::File& 
     return outcome;
 }
 
-bool isVerifiedInstaller (const juce::File& installer, const UpdateInfo& release)
+bool isVerifiedInstaller (const juce::File& installer, const UpdateInfo& release, UpdateJobState& state)
 {
-    const std::atomic<bool> never { false };
+    constexpr double blockBytes = 1048576.0;
 
     if (! installer.existsAsFile() || installer.getSize() != release.size)
         return false;
 
-    const auto digest = sha256OfFile (installer, never);
+    state.progress = 0.0;
+    int blocks = 0;
+    const auto digest = sha256OfFile (installer, state.closing, [&state, &blocks, &release]
+    {
+        state.progress = juce::jmin (0.99, ++blocks * blockBytes / (double) juce::jmax<juce::int64> (release.size, 1));
+
+        if (state.afterHashBlock)
+            state.afterHashBlock();
+    });
     return digest.has_value() && *digest == release.sha256;
 }
 

@@ -29,7 +29,8 @@ DownloadOutcome downloadInstaller (const UpdateInfo& release, const juce::File& 
 
 /** Hashes a downloaded installer again and compares size and SHA-256 with the release: to
     be called right before the file is started, since it may have changed since the
-    download was verified. */
-bool isVerifiedInstaller (const juce::File& installer, const UpdateInfo& release);
+    download was verified. On the calling (pool) thread: the state's progress climbs from 0
+    with every hashed block (at most 0.99), and a closing manager stops it (false). */
+bool isVerifiedInstaller (const juce::File& installer, const UpdateInfo& release, UpdateJobState& state);
 
 } // namespace tsr

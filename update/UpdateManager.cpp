@@ -168,6 +168,44 @@ void UpdateManager::cancelDownload()
     jobs->stop (false);
 }
 
+bool UpdateManager::checkInstaller (std::function<void (bool matches)> whenChecked)
+{
+    const auto file = getDownloadedFile();
+
+    if (getStatus() != UpdateStatus::downloaded || checkingInstaller || ! juce::File::isAbsolutePath (file))
+        return false;
+
+    checkingInstaller = true;
+    sendChangeMessage();
+
+    const auto queued = pool.addJob ([weak = juce::WeakReference<UpdateManager> (this), state = jobs, release = getInfo(),
+                                      installer = juce::File (file), answer = std::move (whenChecked)] (const std::atomic<bool>&)
+    {
+        const auto matches = isVerifiedInstaller (installer, release, *state);
+
+        juce::MessageManager::callAsync ([weak, answer, matches]
+        {
+            if (auto* manager = weak.get())
+            {
+                manager->checkingInstaller = false;
+                manager->jobs->progress = 1.0;
+                manager->sendChangeMessage();
+
+                if (answer)
+                    answer (matches);
+            }
+        });
+    });
+
+    if (! queued)
+    {
+        checkingInstaller = false;
+        sendChangeMessage();
+    }
+
+    return queued;
+}
+
 void UpdateManager::applyDownloadResult (const DownloadResult& result)
 {
     const auto& outcome = result.outcome;

@@ -8,6 +8,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace tsr
@@ -66,6 +67,18 @@ public:
         returns to available. Any thread. */
     void cancelDownload();
 
+    /** Hashes the downloaded installer again on the pool thread, since it may have lain in
+        its folder for days since its download was verified, so the window that asked does
+        not stall. While it runs isCheckingInstaller holds and the progress climbs from 0 as a
+        download's does; a change message marks its start and its end, when the progress is
+        1 again. whenChecked then runs on the message thread with true only for a file that
+        still matches the release's size and SHA-256; never once the manager is gone.
+        Ignored (false, whenChecked never runs) unless downloaded, or while a check runs. */
+    bool checkInstaller (std::function<void (bool matches)> whenChecked);
+
+    /** True from checkInstaller until its answer. Any thread. */
+    bool isCheckingInstaller() const noexcept { return checkingInstaller.load(); }
+
     UpdateInfo getInfo() const;
     juce::String getError() const;
     void setError (const juce::String& text); // a failed start of the installer, for example
@@ -117,6 +130,7 @@ private:
     juce::String error;
     juce::String downloadedFile;
     std::atomic<int> status { (int) UpdateStatus::idle };
+    std::atomic<bool> checkingInstaller { false };
     Ed25519PublicKey publicKey {};
     std::shared_ptr<UpdateJobState> jobs = std::make_shared<UpdateJobState>();
     platform::WorkerPool pool { 1, "ovrix updates" };

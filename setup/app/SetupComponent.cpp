@@ -89,16 +89,21 @@ SetupComponent::SetupComponent (Engine& e, SetupSystem& s, std::function<void()>
     licenceView.setText (juce::String::createStringFromData (SetupResources::EULA_txt, SetupResources::EULA_txtSize),
                          true);
     show (installation.installed ? Page::maintenance : Page::welcome);
+    workerFinished.signal();
 }
 
 SetupComponent::~SetupComponent()
 {
     stopTimer();
 
-    // The worker reports progress into this component: it must have ended before the
-    // component's members go.
-    if (workerActive)
-        workerFinished.wait();
+    // The worker reports progress into this component: it must have let go before the
+    // component's members go. A quit pending during an operation ends the program from the
+    // completion the worker posted, which may run before the worker has signalled; so the
+    // wait is unconditional, and returns at once when no worker ever ran.
+    if (workerEndSeams.waitingForWorker)
+        workerEndSeams.waitingForWorker();
+
+    workerFinished.wait();
 }
 
 void SetupComponent::show (Page newPage)
@@ -314,12 +319,12 @@ void SetupComponent::run (Op newOp)
     show (Page::progress);
     startTimer (50);
 
-    workerActive = true;
     workerFinished.reset();
 
     const auto task = [this, safe = juce::Component::SafePointer<SetupComponent> (this), operation = op, options,
                        audio = resetAudioBox.getToggleState(), profiles = resetProfilesBox.getToggleState(),
-                       userData = removeUserDataBox.getToggleState(), state = installation, bundles = oldBundles]
+                       userData = removeUserDataBox.getToggleState(), state = installation, bundles = oldBundles,
+                       lettingGo = workerEndSeams.workerLettingGo]
     {
         const ProgressCallback report = [this] (float fraction, const juce::String& text)
         {
@@ -345,13 +350,17 @@ void SetupComponent::run (Op newOp)
                                              if (auto* component = safe.getComponent())
                                                  component->complete (error, operation, options, bundles);
                                          });
-        workerActive = false;
+
+        if (lettingGo)
+            lettingGo();
+
+        // The last touch of the component: from here on the destructor may free it, so
+        // nothing after this line may reach it.
         workerFinished.signal();
     };
 
     if (! startWorker (task))
     {
-        workerActive = false;
         workerFinished.signal();
         complete (workerNotStarted, op, options, oldBundles);
     }

@@ -21,8 +21,11 @@ namespace ovrix::setup
     Threads: everything runs on the message thread except the operation. The worker writes
     `progress` (atomic) and `status` (under `statusLock`) and hands its result back through
     MessageManager::callAsync, guarded by a safe pointer. The component waits for a running
-    worker before it goes, so the worker's progress reports never reach a freed component;
-    the application defers a quit until the operation has ended (requestQuit). */
+    worker before it goes, so the worker's progress reports never reach a freed component:
+    the worker's last touch of the component is the signal of its finished event, and the
+    destructor always waits for that event (signalled while no worker runs). The application
+    defers a quit until the operation has ended (requestQuit), and the completion that ends
+    it may run before the worker has let go. */
 class SetupComponent final : public juce::Component, private juce::Timer
 {
 public:
@@ -46,6 +49,17 @@ public:
     /** Starts a worker thread with the task; false when none could be started. */
     using WorkerStarter = std::function<bool (std::function<void()> task)>;
     void setWorkerStarter (WorkerStarter starter) { startWorker = std::move (starter); }
+
+    /** Seams for a test that holds the worker where a quit would take the window away: at the
+        end of its operation, after it posted the completion and before it lets go.
+        `workerLettingGo` runs on the worker right there; `waitingForWorker` runs on the thread
+        that destroys the component, right before it waits for the worker. */
+    struct WorkerEndSeams
+    {
+        std::function<void()> workerLettingGo;
+        std::function<void()> waitingForWorker;
+    };
+    void setWorkerEndSeams (WorkerEndSeams seams) { workerEndSeams = std::move (seams); }
 
     Page currentPage() const noexcept { return page; }
     bool isRunning() const noexcept { return running; }
@@ -115,7 +129,9 @@ private:
     bool quitPending = false;
 
     WorkerStarter startWorker;
-    std::atomic<bool> workerActive { false };
+    WorkerEndSeams workerEndSeams;
+    /** Signalled whenever no worker uses the component: reset when one starts, signalled as
+        its very last touch of the component. */
     juce::WaitableEvent workerFinished { true };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SetupComponent)

@@ -38,12 +38,15 @@ struct FolderGuard::Held
     HANDLE handle = INVALID_HANDLE_VALUE;
 };
 
-FolderGuard::FolderGuard (const juce::File& root, const juce::File& file)
+FolderGuard::FolderGuard (const juce::File& root, const juce::File& file, Root rootKind)
+    : rootIsOurs (rootKind == Root::ours)
 {
     const auto path = foldersOnTheWay (root, file);
 
     for (int i = 0; i < path.size(); ++i)
     {
+        const auto noLink = i > 0 || rootIsOurs;
+
         // No FILE_SHARE_DELETE: while this handle is open, no one may rename or delete the
         // folder, which is what swapping it for a junction takes. The handle must ask for
         // data access (listing), since one that asks for attributes alone takes no part in
@@ -51,7 +54,7 @@ FolderGuard::FolderGuard (const juce::File& root, const juce::File& file)
         const auto handle = CreateFileW (path[i].getFullPathName().toWideCharPointer(),
                                          FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                         FILE_FLAG_BACKUP_SEMANTICS | (i > 0 ? FILE_FLAG_OPEN_REPARSE_POINT : 0),
+                                         FILE_FLAG_BACKUP_SEMANTICS | (noLink ? FILE_FLAG_OPEN_REPARSE_POINT : 0),
                                          nullptr);
 
         if (handle == INVALID_HANDLE_VALUE)
@@ -61,7 +64,7 @@ FolderGuard::FolderGuard (const juce::File& root, const juce::File& file)
         BY_HANDLE_FILE_INFORMATION info {};
 
         if (! GetFileInformationByHandle (handle, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0
-            || (i > 0 && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0))
+            || (noLink && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0))
             return;
     }
 
@@ -85,14 +88,16 @@ struct FolderGuard::Held
     struct stat identity {};
 };
 
-FolderGuard::FolderGuard (const juce::File& root, const juce::File& file)
+FolderGuard::FolderGuard (const juce::File& root, const juce::File& file, Root rootKind)
+    : rootIsOurs (rootKind == Root::ours)
 {
     const auto path = foldersOnTheWay (root, file);
 
     for (int i = 0; i < path.size(); ++i)
     {
         // Each folder below the root is opened inside the one above it, never through a link.
-        const auto fd = i == 0 ? ::open (path[i].getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+        const auto fd = i == 0 ? ::open (path[i].getFullPathName().toRawUTF8(),
+                                         O_RDONLY | O_DIRECTORY | O_CLOEXEC | (rootIsOurs ? O_NOFOLLOW : 0))
                                : ::openat (folders.back().fd, path[i].getFileName().toRawUTF8(),
                                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 
@@ -124,7 +129,7 @@ bool FolderGuard::holds() const
         struct stat now {};
         const auto path = folders[i].path.getFullPathName().toRawUTF8();
 
-        if ((i == 0 ? ::stat (path, &now) : ::lstat (path, &now)) != 0 || ! S_ISDIR (now.st_mode)
+        if ((i == 0 && ! rootIsOurs ? ::stat (path, &now) : ::lstat (path, &now)) != 0 || ! S_ISDIR (now.st_mode)
             || now.st_dev != folders[i].identity.st_dev || now.st_ino != folders[i].identity.st_ino)
             return false;
     }

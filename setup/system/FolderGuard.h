@@ -15,7 +15,10 @@ namespace ovrix::setup
     of the path and the change, and so redirect the change into a folder of the system's.
 
     Each folder below the root is opened without following a link, and a link or anything but
-    a folder is refused; the root itself may be a link the user chose.
+    a folder is refused. The root itself may be a link the user chose (a shared plug-in folder
+    on another drive); a root of the installer's own, the program folder, is guarded the same
+    way as the folders below it, since a user who may write beside it could otherwise swap
+    the whole folder between two guarded changes.
     - Windows: every folder, the root included, stays open without delete sharing for the
       guard's life, so Windows refuses to rename, delete or replace any of them meanwhile.
     - Elsewhere: the folders stay open, and `holds` checks, when it is called, that each path
@@ -24,8 +27,15 @@ namespace ovrix::setup
 class FolderGuard
 {
 public:
+    /** What the root may be. */
+    enum class Root
+    {
+        mayBeALink, // a folder the user chose, followed when it is a link
+        ours,       // the program folder: refused when it is a link
+    };
+
     /** Guards the folders of `file`, which must lie inside `root`; missing folders fail. */
-    FolderGuard (const juce::File& root, const juce::File& file);
+    FolderGuard (const juce::File& root, const juce::File& file, Root rootKind = Root::mayBeALink);
     ~FolderGuard();
 
     FolderGuard (const FolderGuard&) = delete;
@@ -39,6 +49,7 @@ private:
     struct Held;
     std::vector<Held> folders;
     bool opened = false;
+    bool rootIsOurs = false;
 };
 
 } // namespace ovrix::setup

@@ -1,7 +1,5 @@
 #include "SetupTestSupport.h"
 
-#include "setup/system/FileCalls.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -24,12 +22,6 @@ using namespace test;
 // The swap is made from the installer's own seam, right before the change. Whatever
 // happens then, nothing may reach the other folder. On Windows the swap itself must fail:
 // the checked folders are held open until the change is done.
-struct HookScope
-{
-    explicit HookScope (std::function<void (const juce::File&)> hook) { files::setBeforeChangeHook (std::move (hook)); }
-    ~HookScope() { files::setBeforeChangeHook ({}); }
-};
-
 TEST (FolderSwap, ALinkSwappedInBeforeAChangeReachesNothingElse)
 {
     for (const auto& [operation, name] : maintenanceOperations)
@@ -50,7 +42,7 @@ TEST (FolderSwap, ALinkSwappedInBeforeAChangeReachesNothingElse)
         setup.app ("licenses/JUCE.txt").replaceWithText ("changed by the user");
 
         bool swapped = false, tried = false;
-        const HookScope hook ([&] (const juce::File& file)
+        const BeforeChangeHook hook ([&] (const juce::File& file)
         {
             if (tried || file != watched)
                 return;
@@ -74,6 +66,60 @@ TEST (FolderSwap, ALinkSwappedInBeforeAChangeReachesNothingElse)
         EXPECT_EQ (error, juce::String()) << name;
 #endif
     }
+}
+
+// The program folder itself may lie in a folder the user may write to (one of the user's own
+// choosing). Swapped for a link between two changes, it would carry the next ones elsewhere:
+//
+//     program folder -> elsewhere              after the first file of an uninstall
+//     elsewhere/<the program's files>          must all survive
+//
+// An uninstall goes on past a file it may not touch, so every later file and the records
+// would meet the link.
+TEST (FolderSwap, AProgramFolderSwappedForALinkCarriesNoChangeElsewhere)
+{
+    SetupRoot setup;
+    auto& engine = setup.engine();
+    const auto state = setup.installDefault();
+    const auto appDir = setup.app ("");
+    const auto elsewhere = setup.tempFolder().getChildFile ("elsewhere");
+    juce::StringArray before;
+
+    bool tried = false, swapped = false, linked = false;
+    const BeforeChangeHook hook ([&] (const juce::File& file)
+    {
+        if (tried || ! file.isAChildOf (appDir))
+            return;
+
+        tried = true;
+        appDir.copyDirectoryTo (elsewhere);
+
+        for (const auto& copied : elsewhere.findChildFiles (juce::File::findFilesAndDirectories, true))
+            before.add (copied.getRelativePathFrom (elsewhere));
+
+        swapped = appDir.moveFileTo (appDir.getSiblingFile ("program moved"));
+
+        if (swapped)
+            linked = elsewhere.createSymbolicLink (appDir, false);
+    });
+
+    const auto error = engine.uninstall (state, false, {});
+
+    ASSERT_TRUE (tried);
+    juce::StringArray after;
+
+    for (const auto& left : elsewhere.findChildFiles (juce::File::findFilesAndDirectories, true))
+        after.add (left.getRelativePathFrom (elsewhere));
+
+    before.sort (false);
+    after.sort (false);
+    EXPECT_EQ (after.joinIntoString ("\n"), before.joinIntoString ("\n")) << error;
+    EXPECT_GT (before.size(), 2);
+#if JUCE_WINDOWS
+    EXPECT_FALSE (swapped);
+#else
+    EXPECT_TRUE (swapped && linked);
+#endif
 }
 
 } // namespace

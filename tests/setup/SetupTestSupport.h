@@ -1,9 +1,11 @@
 #pragma once
 
 #include "setup/Engine.h"
+#include "setup/system/FileCalls.h"
 #include "support/TempFolder.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -124,6 +126,21 @@ private:
 /** Makes an existing file, or a folder (made when missing), unchangeable for this process
     until the object goes away: immutable (chattr +i) for the administrator, who may write
     anywhere else; a read-only mode otherwise, which guards a folder but not a file's name. */
+/** Runs the hook right before each write or delete of the installer (files::beforeChange)
+    until the object goes away: the moment a user who may write to those folders would swap
+    one for a link. */
+struct BeforeChangeHook
+{
+    explicit BeforeChangeHook (std::function<void (const juce::File&)> hook)
+    {
+        files::setBeforeChangeHook (std::move (hook));
+    }
+    ~BeforeChangeHook() { files::setBeforeChangeHook ({}); }
+
+    BeforeChangeHook (const BeforeChangeHook&) = delete;
+    BeforeChangeHook& operator= (const BeforeChangeHook&) = delete;
+};
+
 class UnwritablePath
 {
 public:

@@ -156,10 +156,11 @@ TEST_F (UpdateEndToEnd, AGoodReleaseIsFoundDownloadedAndVerified)
     EXPECT_EQ (downloadFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 
     // Hashed again before it is started: a changed file is caught.
-    EXPECT_TRUE (isVerifiedInstaller (file, info));
+    UpdateJobState again;
+    EXPECT_TRUE (isVerifiedInstaller (file, info, again));
     static_cast<char*> (got.getData())[1000] ^= 1;
     ASSERT_TRUE (file.replaceWithData (got.getData(), got.getSize()));
-    EXPECT_FALSE (isVerifiedInstaller (file, info));
+    EXPECT_FALSE (isVerifiedInstaller (file, info, again));
 
     // Downloaded is final: neither a check nor a download changes anything or says so.
     test::pumpMessages (50);

@@ -5,6 +5,7 @@
 #include "platform/PlatformPaths.h"
 #include "support/MessagePump.h"
 #include "support/TempFolder.h"
+#include "update/Sha256File.h"
 #include "update/UpdateManager.h"
 
 #include <juce_events/juce_events.h>
@@ -27,6 +28,25 @@ inline UpdateStatus waitForJob (UpdateManager& manager, int boundMs = 30000)
         return s != UpdateStatus::checking && s != UpdateStatus::downloading;
     }, boundMs);
     return manager.getStatus();
+}
+
+/** Leaves an installer in the download folder as a finished download would: "TessaraSetup.exe"
+    of that many random bytes from the seed, which the release's file, size and SHA-256 then
+    describe. The file, or none when it could not be written or hashed. */
+inline juce::File placeDownloadedInstaller (size_t bytes, int seed, UpdateInfo& release)
+{
+    juce::MemoryBlock data (bytes);
+    juce::Random (seed).fillBitsRandomly (data.getData(), data.getSize());
+    const auto installer = UpdateManager::getDownloadFolder().getChildFile ("TessaraSetup.exe");
+
+    if (! installer.getParentDirectory().createDirectory() || ! installer.replaceWithData (data.getData(), data.getSize()))
+        return {};
+
+    const std::atomic<bool> never { false };
+    release.file = installer.getFileName();
+    release.size = (juce::int64) data.getSize();
+    release.sha256 = sha256OfFile (installer, never).value_or ("");
+    return release.sha256.length() == 64 ? installer : juce::File();
 }
 
 /** Counts change messages as the update dialog would receive them. */

@@ -2,7 +2,6 @@
 
 #include "ui/look/FontSet.h"
 #include "ui/look/PaperStyle.h"
-#include "update/InstallerDownload.h"
 #include "update/UpdateCheck.h"
 
 namespace tsr::ui
@@ -65,14 +64,15 @@ UpdateOverlay::~UpdateOverlay()
         key.reset();
 }
 
-std::array<bool, UpdateOverlay::numKeys> UpdateOverlay::keysShownFor (UpdateStatus status, bool setupOpenNow)
+std::array<bool, UpdateOverlay::numKeys> UpdateOverlay::keysShownFor (UpdateStatus status, bool setupOpenNow,
+                                                                      bool checkingInstaller)
 {
     std::array<bool, numKeys> shown{};
     shown[downloadKey] = status == UpdateStatus::available;
     shown[skipKey] = status == UpdateStatus::available;
     shown[closeKey] = status != UpdateStatus::downloading;
     shown[cancelKey] = status == UpdateStatus::downloading;
-    shown[installKey] = status == UpdateStatus::downloaded && !setupOpenNow;
+    shown[installKey] = status == UpdateStatus::downloaded && !setupOpenNow && !checkingInstaller;
     shown[showFileKey] = status == UpdateStatus::downloaded;
     shown[tryAgainKey] = status == UpdateStatus::failed;
     return shown;
@@ -108,18 +108,19 @@ void UpdateOverlay::refresh()
                       juce::dontSendNotification);
     notesBox.setVisible (true);
 
-    const auto shown = keysShownFor (status, setupOpen);
+    const auto checking = manager.isCheckingInstaller();
+    const auto shown = keysShownFor (status, setupOpen, checking);
     for (int i = 0; i < numKeys; ++i)
         keys[(size_t)i]->setVisible (shown[(size_t)i]);
 
-    followProgress (status);
+    followProgress (status == UpdateStatus::downloading || checking);
     resized();
     repaint();
 }
 
-void UpdateOverlay::followProgress (UpdateStatus status)
+void UpdateOverlay::followProgress (bool advancing)
 {
-    if (status != UpdateStatus::downloading || !isVisible())
+    if (!advancing || !isVisible())
     {
         progressTicker.reset();
         return;
@@ -195,9 +196,12 @@ void UpdateOverlay::paint (juce::Graphics& g)
 }
 
 UpdateOverlay::StatusMessage UpdateOverlay::describeStatus (UpdateStatus status, bool setupOpenNow,
-                                                           const juce::String& error, juce::int64 installerBytes)
+                                                           const juce::String& error, juce::int64 installerBytes,
+                                                           bool checkingInstaller)
 {
     const auto megabytes = megabytesText (installerBytes);
+    if (status == UpdateStatus::downloaded && checkingInstaller)
+        return {StatusMessage::progress, "Checking the installer (" + megabytes + " MB)...", 1.0f};
     switch (status)
     {
         case UpdateStatus::downloading:
@@ -227,7 +231,8 @@ UpdateOverlay::StatusMessage UpdateOverlay::describeStatus (UpdateStatus status,
 
 void UpdateOverlay::paintStatus (juce::Graphics& g, UpdateStatus status, const UpdateInfo& release)
 {
-    const auto message = describeStatus (status, setupOpen, manager.getError(), release.size);
+    const auto message =
+        describeStatus (status, setupOpen, manager.getError(), release.size, manager.isCheckingInstaller());
     const auto area = statusArea.toFloat();
     switch (message.style)
     {
@@ -299,8 +304,21 @@ void UpdateOverlay::install()
     }
 
     // The installer may have lain in its folder for days since its download was verified:
-    // only a file that still matches the signed release is started.
-    if (!isVerifiedInstaller (installer, manager.getInfo()))
+    // only a file that still matches the signed release is started. Hashing it takes a while
+    // for a large file, so it runs on the manager's worker and the dialog shows its progress.
+    const auto asked = manager.checkInstaller (
+        [safe = juce::Component::SafePointer<UpdateOverlay> (this), installer] (bool matches)
+        {
+            if (auto* overlay = safe.getComponent())
+                overlay->startCheckedInstaller (installer, matches);
+        });
+    if (asked)
+        refresh();
+}
+
+void UpdateOverlay::startCheckedInstaller (const juce::File& installer, bool matches)
+{
+    if (!matches)
     {
         manager.setError ("The installer has changed since it was downloaded and checked, so it was not started. "
                           "Press TRY AGAIN to download it again.");

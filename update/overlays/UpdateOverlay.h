@@ -23,10 +23,11 @@ namespace tsr::ui
     refreshing on the next open. The manager sends none while a download advances, so while one
     runs and the dialog shows, a tick of the editor's environment repaints the progress.
 
-    INSTALL hashes the downloaded file again right before it is started and starts only one
-    that still matches the signed release; a changed file is refused and offered for download
-    again. The desktop shell is given to the constructor, so a test records instead of starting
-    anything.
+    INSTALL has the manager hash the downloaded file again on its worker right before it is
+    started, and starts only one that still matches the signed release; a changed file is
+    refused and offered for download again. Meanwhile the dialog shows the check's progress
+    as a download's, and INSTALL is hidden. The desktop shell is given to the constructor, so
+    a test records instead of starting anything.
     Message thread only. */
 class UpdateOverlay : public PaperWindow, private juce::ChangeListener
 {
@@ -53,8 +54,8 @@ public:
     /** Reads the manager again: notes, keys shown, layout and a repaint. */
     void refresh();
 
-    /** Which keys a status shows. */
-    static std::array<bool, numKeys> keysShownFor (UpdateStatus status, bool setupOpen);
+    /** Which keys a status shows, and whether the downloaded installer is being checked. */
+    static std::array<bool, numKeys> keysShownFor (UpdateStatus status, bool setupOpen, bool checkingInstaller = false);
 
     /** What the status area says: a paragraph (at an alpha), the ruled note, or the progress
         bar under its line. */
@@ -73,7 +74,7 @@ public:
 
     /** The status area's message for a status; error is the manager's error text. */
     static StatusMessage describeStatus (UpdateStatus status, bool setupOpen, const juce::String& error,
-                                         juce::int64 installerBytes);
+                                         juce::int64 installerBytes, bool checkingInstaller = false);
 
     /** "82.0" for 85,983,232 bytes: mebibytes with one decimal place. */
     static juce::String megabytesText (juce::int64 bytes);
@@ -99,10 +100,11 @@ private:
     void dismiss();
     void skipThisVersion();
     void install();
+    void startCheckedInstaller (const juce::File& installer, bool matches);
     void showFile();
     void paintStatus (juce::Graphics& g, UpdateStatus status, const UpdateInfo& release);
     void paintProgress (juce::Graphics& g, const juce::String& line);
-    void followProgress (UpdateStatus status);
+    void followProgress (bool advancing);
 
     UpdateManager& manager;
     const platform::DesktopShell& shell;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <thread>
 
 namespace ovrix::setup::test
@@ -46,6 +48,53 @@ TEST (QuitDuringOperation, WaitsForTheOperationThenEnds)
     EXPECT_EQ (component.currentPage(), Page::done);
     EXPECT_EQ (closes, 1);
     EXPECT_TRUE (component.requestQuit());
+}
+
+// The quit that waited ends the program from the completion the worker posted, and that may
+// run while the worker has not yet let go of the window. The test holds the worker right
+// there and lets the application's quit destroy the window:
+//
+//   worker: operation -> posts the completion -> [held] ------------------> lets go
+//   window:                  completion -> quit -> destroyed: must wait for ^
+TEST (QuitDuringOperation, AQuitAtTheWorkersLastStepWaitsForTheWorkerToLetGo)
+{
+    AppRoot app;
+    int closes = 0;
+    std::thread worker;
+    juce::WaitableEvent held, mayLetGo { true };
+    std::atomic<bool> destroyed { false }, aliveWhenLettingGo { false };
+
+    auto component = std::make_unique<SetupComponent> (app.setup.engine(), app.system, [&closes] { ++closes; });
+    component->setWorkerStarter ([&worker] (std::function<void()> task)
+                                 {
+                                     worker = std::thread (std::move (task));
+                                     return true;
+                                 });
+    component->setWorkerEndSeams ({ [&]
+                                    {
+                                        held.signal();
+                                        mayLetGo.wait();
+                                        aliveWhenLettingGo = ! destroyed;
+                                    },
+                                    [&] { mayLetGo.signal(); } });
+
+    component->show (Page::options);
+    click (*component, "NEXT");
+    ASSERT_TRUE (component->isRunning());
+    EXPECT_FALSE (component->requestQuit());
+
+    held.wait();
+    tsr::test::runPostedMessages();
+    EXPECT_EQ (component->currentPage(), Page::done);
+    EXPECT_EQ (closes, 1);
+
+    // What the application does once it quits.
+    component.reset();
+    destroyed = true;
+    mayLetGo.signal(); // a window that did not wait has let the worker run on into freed memory
+    worker.join();
+
+    EXPECT_TRUE (aliveWhenLettingGo);
 }
 
 TEST (QuitDuringOperation, AWorkerThatCannotStartEndsOnTheErrorPage)

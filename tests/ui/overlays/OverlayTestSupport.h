@@ -5,7 +5,6 @@
 #include "support/FakeEnvironment.h"
 #include "support/MessagePump.h"
 #include "update/UpdateServerSupport.h"
-#include "update/Sha256File.h"
 #include "update/UpdateManager.h"
 #include "update/overlays/UpdateOverlay.h"
 
@@ -57,21 +56,12 @@ class OverlayFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        juce::MemoryBlock bytes (4000);
-        juce::Random (53).fillBitsRandomly (bytes.getData(), bytes.getSize());
-        installer = UpdateManager::getDownloadFolder().getChildFile ("TessaraSetup.exe");
-        ASSERT_TRUE (installer.getParentDirectory().createDirectory());
-        ASSERT_TRUE (installer.replaceWithData (bytes.getData(), bytes.getSize()));
-
         release.version = "1.7.0";
         release.released = "2026-11-02";
         release.notes = "Faster loading.\nA new filter.";
-        release.file = "TessaraSetup.exe";
         release.url = "https://updates.ovrix.example/TessaraSetup.exe";
-        release.size = (juce::int64)bytes.getSize();
-        const std::atomic<bool> never{false};
-        release.sha256 = sha256OfFile (installer, never).value_or ("");
-        ASSERT_EQ (release.sha256.length(), 64);
+        installer = placeDownloadedInstaller (4000, 53, release);
+        ASSERT_NE (installer, juce::File());
 
         overlay.setBounds (0, 0, 1400, 900);
     }
@@ -84,6 +74,14 @@ protected:
                                                                                : juce::String());
         manager.setStatus (status);
         overlay.open();
+    }
+
+    /** Lets the check of the installer that INSTALL asked the manager for come to its answer
+        (a generous bound, only a deadline), and delivers what the answer posted. */
+    void finishInstallerCheck()
+    {
+        ASSERT_TRUE (pumpMessagesUntil ([this] { return !manager.isCheckingInstaller(); }, 60000));
+        runPostedMessages();
     }
 
     FakeEnvironment machine;

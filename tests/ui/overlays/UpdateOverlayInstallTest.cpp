@@ -1,6 +1,7 @@
 // INSTALL starts the downloaded installer through the desktop shell, and only the installer
 // the signed release describes: the file is hashed again right before it is started, since it
-// may have lain in its folder for days. Every outcome is shown in the dialog.
+// may have lain in its folder for days. The hash runs on the manager's worker, never on the
+// message thread, with the dialog showing its progress. Every outcome is shown in the dialog.
 #include "OverlayTestSupport.h"
 
 namespace
@@ -14,7 +15,7 @@ TEST_F (InstallTest, AStartedSetupHidesInstallAndSaysSo)
 {
     showStatus (UpdateStatus::downloaded);
     tsr::test::click (overlay.getKey (Key::installKey));
-    tsr::test::runPostedMessages();
+    finishInstallerCheck();
 
     ASSERT_EQ (shell.started, juce::StringArray (installer.getFullPathName()));
     EXPECT_TRUE (overlay.setupOpen);
@@ -37,7 +38,7 @@ TEST_F (InstallTest, ASetupThatDoesNotStartLeavesItsErrorOnShowAndTheKeysForAnot
     shell.starts = false;
     showStatus (UpdateStatus::downloaded);
     tsr::test::click (overlay.getKey (Key::installKey));
-    tsr::test::runPostedMessages();
+    finishInstallerCheck();
 
     ASSERT_EQ (shell.started.size(), 1);
     EXPECT_EQ (manager.getError(),
@@ -55,6 +56,7 @@ TEST_F (InstallTest, ASetupThatDoesNotStartLeavesItsErrorOnShowAndTheKeysForAnot
     // A later start that succeeds clears it.
     shell.starts = true;
     tsr::test::click (overlay.getKey (Key::installKey));
+    finishInstallerCheck();
     EXPECT_EQ (manager.getError(), "");
     EXPECT_TRUE (overlay.setupOpen);
 }
@@ -88,7 +90,7 @@ TEST_F (InstallTest, AnInstallerChangedAfterItsDownloadIsRefusedAndNothingStarts
         change.apply (installer);
 
         tsr::test::click (overlay.getKey (Key::installKey));
-        tsr::test::runPostedMessages();
+        finishInstallerCheck();
 
         EXPECT_TRUE (shell.started.isEmpty());
         EXPECT_FALSE (overlay.setupOpen);
@@ -98,6 +100,53 @@ TEST_F (InstallTest, AnInstallerChangedAfterItsDownloadIsRefusedAndNothingStarts
         EXPECT_TRUE (overlay.getKey (Key::tryAgainKey).isVisible());
         EXPECT_FALSE (overlay.getKey (Key::installKey).isVisible());
     }
+}
+
+// The installer's check is held after its one block, on the thread that hashes it:
+//
+//   INSTALL -> manager's worker hashes (held here) -> the dialog shows the check's progress
+//           -> released -> the answer on the message thread -> the installer starts
+TEST_F (InstallTest, TheInstallerIsHashedOnTheWorkerWhileTheDialogShowsProgress)
+{
+    juce::WaitableEvent hashed, released{true};
+    std::atomic<bool> onMessageThread{true};
+    manager.jobStateForTesting().afterHashBlock = [&]
+    {
+        onMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
+        hashed.signal();
+        released.wait();
+    };
+
+    showStatus (UpdateStatus::downloaded);
+    tsr::test::click (overlay.getKey (Key::installKey));
+    const auto reached = hashed.wait (60000); // only a deadline: a hash on this thread never gets here
+    tsr::test::runPostedMessages();
+
+    const auto checking = manager.isCheckingInstaller();
+    const auto installShown = overlay.getKey (Key::installKey).isVisible();
+    const auto progress = manager.getProgress();
+    const auto tickers = machine.runningTickers();
+    const auto message = Key::describeStatus (manager.getStatus(), overlay.setupOpen, manager.getError(), release.size,
+                                              checking);
+    released.signal();
+
+    ASSERT_TRUE (reached);
+    EXPECT_FALSE (onMessageThread);
+    EXPECT_TRUE (checking);
+    EXPECT_TRUE (shell.started.isEmpty());
+    EXPECT_FALSE (installShown);
+    EXPECT_EQ (tickers, 1);
+    EXPECT_GT (progress, 0.0);
+    EXPECT_LE (progress, 0.99);
+    EXPECT_EQ (message.style, Key::StatusMessage::progress);
+    EXPECT_EQ (message.text, "Checking the installer (0.0 MB)...");
+
+    finishInstallerCheck();
+    EXPECT_EQ (shell.started, juce::StringArray (installer.getFullPathName()));
+    EXPECT_TRUE (overlay.setupOpen);
+    EXPECT_EQ (manager.getProgress(), 1.0);
+    EXPECT_EQ (machine.runningTickers(), 0);
+    EXPECT_FALSE (overlay.getKey (Key::installKey).isVisible());
 }
 
 TEST_F (InstallTest, AVanishedInstallerOrAnotherStatusStartsNothing)

@@ -17,9 +17,10 @@ struct Row
     UpdateStatus status;
     bool setupOpen;
     std::array<bool, Overlay::numKeys> shown;
+    bool checkingInstaller = false; // after INSTALL, while the manager hashes the file again
 };
 
-constexpr std::array<Row, 9> rows{{
+constexpr std::array<Row, 10> rows{{
     {UpdateStatus::idle, false, {false, false, true, false, false, false, false}},
     {UpdateStatus::checking, false, {false, false, true, false, false, false, false}},
     {UpdateStatus::upToDate, false, {false, false, true, false, false, false, false}},
@@ -27,6 +28,7 @@ constexpr std::array<Row, 9> rows{{
     {UpdateStatus::downloading, false, {false, false, false, true, false, false, false}},
     {UpdateStatus::downloaded, false, {false, false, true, false, true, true, false}},
     {UpdateStatus::downloaded, true, {false, false, true, false, false, true, false}},
+    {UpdateStatus::downloaded, false, {false, false, true, false, false, true, false}, true},
     {UpdateStatus::failed, false, {false, false, true, false, false, false, true}},
     {UpdateStatus::failed, true, {false, false, true, false, false, false, true}},
 }};
@@ -36,7 +38,9 @@ TEST_F (KeysTest, EachStatusShowsItsKeys)
     for (const auto& row : rows)
     {
         SCOPED_TRACE ((int)row.status);
-        EXPECT_EQ (Overlay::keysShownFor (row.status, row.setupOpen), row.shown);
+        EXPECT_EQ (Overlay::keysShownFor (row.status, row.setupOpen, row.checkingInstaller), row.shown);
+        if (row.checkingInstaller)
+            continue; // the dialog during a check: UpdateOverlayInstallTest
 
         showStatus (row.status);
         overlay.setupOpen = row.setupOpen;

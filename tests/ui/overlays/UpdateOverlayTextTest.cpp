@@ -62,9 +62,10 @@ TEST (UpdateOverlayText, TheStatusAreaSaysWhatEachStatusMeans)
         Overlay::StatusMessage::Style style;
         const char* startsWith;
         float alpha;
+        bool checkingInstaller = false;
     };
     using S = Overlay::StatusMessage;
-    const std::array<Case, 7> cases{{
+    const std::array<Case, 8> cases{{
         {UpdateStatus::available, false, "", S::paragraph,
          "DOWNLOAD fetches the installer (82.0 MB) and checks it. Nothing changes until you install it.", 0.75f},
         {UpdateStatus::idle, false, "", S::paragraph, "DOWNLOAD fetches the installer (82.0 MB)", 0.75f},
@@ -77,6 +78,7 @@ TEST (UpdateOverlayText, TheStatusAreaSaysWhatEachStatusMeans)
          "The setup is open. If your DAW is running, save your project and close it (and the standalone app) before "
          "you press UPDATE in the setup.",
          1.0f},
+        {UpdateStatus::downloaded, false, "", S::progress, "Checking the installer (82.0 MB)...", 1.0f, true},
         {UpdateStatus::downloaded, false, "The installer could not be started. Open it yourself: C:\\x.exe", S::note,
          "The installer could not be started. Open it yourself: C:\\x.exe", 1.0f},
         {UpdateStatus::failed, false, "The download was incomplete. Try again.", S::note,
@@ -85,7 +87,7 @@ TEST (UpdateOverlayText, TheStatusAreaSaysWhatEachStatusMeans)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.startsWith);
-        const auto message = Overlay::describeStatus (c.status, c.setupOpen, c.error, 85983232);
+        const auto message = Overlay::describeStatus (c.status, c.setupOpen, c.error, 85983232, c.checkingInstaller);
         EXPECT_EQ (message.style, c.style);
         EXPECT_TRUE (message.text.startsWith (c.startsWith)) << message.text;
         EXPECT_FLOAT_EQ (message.alpha, c.alpha);

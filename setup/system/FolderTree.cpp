@@ -1,0 +1,171 @@
+#include "FolderTree.h"
+
+#include "FileCalls.h"
+
+#if JUCE_WINDOWS
+ #include <windows.h>
+
+ #include <vector>
+#else
+ #include <cerrno>
+ #include <dirent.h>
+ #include <fcntl.h>
+ #include <unistd.h>
+#endif
+
+namespace ovrix::setup
+{
+namespace
+{
+#if JUCE_WINDOWS
+
+/** The names in the folder behind the handle, read through the handle itself. */
+juce::StringArray entryNamesOf (HANDLE folder)
+{
+    juce::StringArray names;
+    std::vector<unsigned char> buffer (65536);
+    auto kind = FileIdBothDirectoryRestartInfo;
+
+    while (GetFileInformationByHandleEx (folder, kind, buffer.data(), (DWORD) buffer.size()))
+    {
+        kind = FileIdBothDirectoryInfo;
+
+        for (size_t offset = 0;;)
+        {
+            const auto* found = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*> (buffer.data() + offset);
+            const juce::String name (found->FileName, (size_t) found->FileNameLength / sizeof (WCHAR));
+
+            if (name != "." && name != "..")
+                names.add (name);
+
+            if (found->NextEntryOffset == 0)
+                break;
+
+            offset += found->NextEntryOffset;
+        }
+    }
+
+    return names;
+}
+
+// The entry's folder is held open by the caller, so the path reaches into that very folder;
+// the entry itself is opened on itself, never through a link, listed and deleted through that
+// handle.
+bool removeTreeEntry (const juce::File& entry)
+{
+    files::beforeChange (entry);
+
+    // No FILE_SHARE_DELETE: while it is open no one may rename or replace this entry.
+    const auto handle = CreateFileW (entry.getFullPathName().toWideCharPointer(),
+                                     DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+
+    if (handle == INVALID_HANDLE_VALUE)
+    {
+        const auto error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    }
+
+    BY_HANDLE_FILE_INFORMATION info {};
+    auto emptied = GetFileInformationByHandle (handle, &info) != 0;
+
+    if (emptied && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+        && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+        for (const auto& name : entryNamesOf (handle))
+            emptied = removeTreeEntry (entry.getChildFile (name)) && emptied;
+
+    // A reparse point goes as itself; a folder only once it is empty.
+    FILE_DISPOSITION_INFO disposition { TRUE };
+    const auto deleted =
+        emptied && SetFileInformationByHandle (handle, FileDispositionInfo, &disposition, sizeof (disposition)) != 0;
+    CloseHandle (handle);
+    return deleted;
+}
+
+bool removeTree (const juce::File& parent, const juce::File& folder)
+{
+    const auto held = CreateFileW (parent.getFullPathName().toWideCharPointer(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+
+    if (held == INVALID_HANDLE_VALUE)
+        return ! folder.exists();
+
+    const auto removed = removeTreeEntry (folder);
+    CloseHandle (held);
+    return removed;
+}
+
+#else
+
+bool removeTreeEntry (int parentFd, const juce::File& entry)
+{
+    files::beforeChange (entry);
+    const auto name = entry.getFileName();
+    const auto fd = ::openat (parentFd, name.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+
+    if (fd < 0)
+    {
+        if (errno == ENOENT)
+            return true;
+
+        // A file or a link: the entry itself goes, whatever a link points at.
+        if (errno == ENOTDIR || errno == ELOOP)
+            return ::unlinkat (parentFd, name.toRawUTF8(), 0) == 0 || errno == ENOENT;
+
+        return false;
+    }
+
+    auto* const folder = ::fdopendir (fd);
+
+    if (folder == nullptr)
+    {
+        ::close (fd);
+        return false;
+    }
+
+    juce::StringArray names;
+
+    while (const auto* found = ::readdir (folder))
+        if (const auto entryName = juce::String::fromUTF8 (found->d_name); entryName != "." && entryName != "..")
+            names.add (entryName);
+
+    auto emptied = true;
+
+    for (const auto& child : names)
+        emptied = removeTreeEntry (::dirfd (folder), entry.getChildFile (child)) && emptied;
+
+    ::closedir (folder);
+
+    // Removes the name only while it still names a folder: one swapped for a link meanwhile
+    // stays, and so does the folder moved away, now outside this tree.
+    return emptied && (::unlinkat (parentFd, name.toRawUTF8(), AT_REMOVEDIR) == 0 || errno == ENOENT);
+}
+
+bool removeTree (const juce::File& parent, const juce::File& folder)
+{
+    const auto parentFd = ::open (parent.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    if (parentFd < 0)
+        return ! folder.exists() && ! folder.isSymbolicLink();
+
+    const auto removed = removeTreeEntry (parentFd, folder);
+    ::close (parentFd);
+    return removed;
+}
+
+#endif
+} // namespace
+
+bool deleteFolderTree (const juce::File& folder)
+{
+    const auto parent = folder.getParentDirectory();
+
+    if (folder == juce::File() || parent == folder)
+        return false;
+
+    return removeTree (parent, folder) && ! folder.exists() && ! folder.isSymbolicLink();
+}
+
+} // namespace ovrix::setup

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace ovrix::setup
+{
+
+/** Deletes a folder with everything in it, never through a link, at any level.
+
+    The installer runs with administrator rights, and the folders it deletes whole (the saved
+    controller profiles, the user data, an old bundle in a plug-in folder the user chose) may
+    be writable by the user. A delete that checked each folder for a link and then listed it
+    by its path could be carried elsewhere by a folder swapped for a link (on Windows a
+    junction) in between. So each folder is walked through a handle opened on the folder
+    itself, and a link met anywhere, the named folder included, is removed as the link it is:
+    what it points at stays untouched. The folder's parent is taken as it is (it may be a
+    link the user chose).
+    - Windows: each folder, the parent included, stays open without delete sharing while its
+      entries go, so no one may rename or replace it meanwhile; every entry is opened on
+      itself (FILE_FLAG_OPEN_REPARSE_POINT), and listed and deleted through that handle.
+    - Elsewhere: each folder is opened inside the one above it (openat with O_NOFOLLOW) and its
+      entries are removed relative to it (unlinkat): a folder swapped after it was opened is
+      still the folder that was opened, and a link swapped in before is only unlinked.
+
+    files::beforeChange runs for each entry, the folder itself first, right before it is
+    opened. True when nothing is left at the folder's path. */
+bool deleteFolderTree (const juce::File& folder);
+
+} // namespace ovrix::setup
