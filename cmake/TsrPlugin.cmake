@@ -60,3 +60,11 @@ target_compile_definitions(tsr_plugin_identity INTERFACE
     JucePlugin_Build_LV2=0
     JucePlugin_Build_Unity=0
     JUCE_VST3_CAN_REPLACE_VST2=0)
+
+# The programs the setup program ships write a map of their link into <build>/linkmaps: the
+# archives it names decide which licence texts ship with them (setup/app/licences.py).
+set(TSR_LINK_MAP_DIR "${PROJECT_BINARY_DIR}/linkmaps")
+file(MAKE_DIRECTORY "${TSR_LINK_MAP_DIR}")
+function(tsr_link_map target)
+    target_link_options(${target} PRIVATE "LINKER:-Map=${TSR_LINK_MAP_DIR}/${target}.map")
+endfunction()

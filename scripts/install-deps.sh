@@ -10,6 +10,8 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev libopus-dev libopusfile-dev
     zlib1g-dev libpng-dev libjpeg-dev
     libsodium-dev libcurl4-openssl-dev libxml2-utils openssl
+    # icotool packs the plug-in bundle's folder icon.
+    icoutils
     libjack-jackd2-dev jackd2 xvfb xauth x11-utils
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev
     libxinerama-dev libxcursor-dev libxext-dev libgl-dev
