@@ -19,6 +19,9 @@ packages=(
     sox aubio-tools libsndfile1-dev sndfile-programs midicsv python3 python3-numpy python3-mido
     lame opus-tools valgrind strace xdotool
     ladspa-sdk
+    # The user manual: WeasyPrint sets its HTML and CSS into the PDF, poppler's tools read the
+    # PDF back in its test.
+    weasyprint poppler-utils
 )
 
 # MinGW-w64, its zlib, wine to run the tests, dpkg-dev to unpack Debian's source packages,
