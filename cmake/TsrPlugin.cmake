@@ -68,3 +68,8 @@ file(MAKE_DIRECTORY "${TSR_LINK_MAP_DIR}")
 function(tsr_link_map target)
     target_link_options(${target} PRIVATE "LINKER:-Map=${TSR_LINK_MAP_DIR}/${target}.map")
 endfunction()
+
+# The Windows build runs some of its own programs while it builds (the module's description, the
+# manual's pictures): under wine, in one prefix of the build folder's own, made once and kept,
+# apart from the test runs' prefixes, which start anew each time.
+set(TSR_BUILD_WINE_PREFIX "${PROJECT_BINARY_DIR}/wine-prefix-build")
