@@ -128,6 +128,7 @@ def main():
     if not WINE:
         check(os.access(os.path.join(app, program_file), os.X_OK), "the program runs")
     check(os.path.isfile(os.path.join(root, "Start Menu", "ovrix Tessara", "ovrix Tessara.lnk")), "start-menu link")
+    check(os.path.isfile(os.path.join(root, "Start Menu", "ovrix Tessara", "User Manual.lnk")), "the manual's link")
     if WINE:
         check(registry_value("Version", env) == "1.6.5", "registry version after install")
 
