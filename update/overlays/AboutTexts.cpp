@@ -130,7 +130,7 @@ std::vector<AboutPair> AboutTexts::licences()
         {"Application framework",
          "JUCE 7.0.5, the cross-platform C++ framework for audio applications and plug-ins, is used under "
          "the terms of the JUCE licence."},
-        {"Permissive components", lines.joinIntoString ("\n")},
+        {"Linked components", lines.joinIntoString ("\n")},
         {"Typefaces",
          "IBM Plex Sans Condensed, IBM Plex Mono, Chakra Petch, Exo 2, Archivo and Parterre Display (a "
          "modified instance of Playfair Display) are used under the SIL Open Font License, version 1.1."},

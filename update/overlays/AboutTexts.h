@@ -28,7 +28,7 @@ struct AboutTexts
     static std::vector<AboutPair> facts();
     /** The 17 pairs of the legal page. */
     static std::vector<AboutPair> legal();
-    /** The 4 pairs of the licences page: the framework, the permissive components, the
+    /** The 4 pairs of the licences page: the framework, the linked components, the
         typefaces, and where the complete texts are. */
     static std::vector<AboutPair> licences();
     /** The components the licences page lists one per line, besides JUCE and the typefaces:
