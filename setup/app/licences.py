@@ -21,33 +21,42 @@ import sys
 
 DOC = "/usr/share/doc"
 
-# name: (licence file on Linux, on Windows, the archives whose members bring it in).
-# A licence file None means the component is never linked on that platform.
+# The libraries the Windows build links statically, by their archives; the Linux build loads
+# them from the system. The Windows archives are built from Debian's own source packages of the
+# versions the Linux build uses (scripts/build-mingw-deps.sh), so their -dev packages' copyright
+# files are theirs; zlib comes from Debian's MinGW-w64 package.
+def debian(package):
+    return f"{DOC}/{package}/copyright"
+
+
+# name: (licence file, the archives whose members bring it in); zlib's Windows package has a
+# copyright file of its own.
 ARCHIVE_COMPONENTS = {
-    "FLAC": (f"{DOC}/libflac-dev/copyright",) * 2 + ({"libFLAC.a"},),
-    "libogg": (f"{DOC}/libogg-dev/copyright",) * 2 + ({"libogg.a"},),
-    "libvorbis": (f"{DOC}/libvorbis-dev/copyright",) * 2 + ({"libvorbis.a", "libvorbisfile.a", "libvorbisenc.a"},),
-    "Opus": (f"{DOC}/libopus-dev/copyright",) * 2 + ({"libopus.a"},),
-    "opusfile": (f"{DOC}/libopusfile-dev/copyright",) * 2 + ({"libopusfile.a"},),
-    "libpng": (f"{DOC}/libpng-dev/copyright",) * 2 + ({"libpng.a", "libpng16.a"},),
-    "libjpeg-turbo": (f"{DOC}/libjpeg62-turbo-dev/copyright",) * 2 + ({"libjpeg.a"},),
-    "zlib": (f"{DOC}/zlib1g-dev/copyright", f"{DOC}/libz-mingw-w64-dev/copyright", {"libz.a"}),
-    "libsodium": (f"{DOC}/libsodium-dev/copyright",) * 2 + ({"libsodium.a"},),
+    "FLAC": (debian("libflac-dev"), {"libFLAC.a"}),
+    "libogg": (debian("libogg-dev"), {"libogg.a"}),
+    "libvorbis": (debian("libvorbis-dev"), {"libvorbis.a", "libvorbisfile.a", "libvorbisenc.a"}),
+    "Opus": (debian("libopus-dev"), {"libopus.a"}),
+    "opusfile": (debian("libopusfile-dev"), {"libopusfile.a"}),
+    "libpng": (debian("libpng-dev"), {"libpng.a", "libpng16.a"}),
+    "libjpeg-turbo": (debian("libjpeg62-turbo-dev"), {"libjpeg.a"}),
+    "zlib": (debian("zlib1g-dev"), {"libz.a"}),
+    "libsodium": (debian("libsodium-dev"), {"libsodium.a"}),
 }
+WINDOWS_LICENCE = {"zlib": debian("libz-mingw-w64-dev")}
 
 # The compilers' own runtime, by the folder its archives come from.
 RUNTIME_COMPONENTS = {
     "GCC runtime libraries": {
-        "linux": (f"{DOC}/libgcc-12-dev/copyright", re.compile(r"^/usr/lib/gcc/x86_64-linux-gnu/")),
-        "windows": (f"{DOC}/gcc-mingw-w64-x86-64-posix/copyright", re.compile(r"^/usr/lib/gcc/x86_64-w64-mingw32/")),
+        "linux": (debian("libgcc-12-dev"), re.compile(r"^/usr/lib/gcc/x86_64-linux-gnu/")),
+        "windows": (debian("gcc-mingw-w64-x86-64-posix"), re.compile(r"^/usr/lib/gcc/x86_64-w64-mingw32/")),
     },
     "GNU C Library": {
-        "linux": (f"{DOC}/libc6-dev/copyright", re.compile(r"^/usr/lib/x86_64-linux-gnu/libc_nonshared\.a$")),
+        "linux": (debian("libc6-dev"), re.compile(r"^/usr/lib/x86_64-linux-gnu/libc_nonshared\.a$")),
     },
     # The C runtime's start-up and helpers, winpthreads and the system import libraries all
     # come from the one MinGW-w64 package.
     "MinGW-w64 runtime and winpthreads": {
-        "windows": (f"{DOC}/mingw-w64-x86-64-dev/copyright", re.compile(r"^/usr/x86_64-w64-mingw32/lib/")),
+        "windows": (debian("mingw-w64-x86-64-dev"), re.compile(r"^/usr/x86_64-w64-mingw32/lib/")),
     },
 }
 
@@ -58,7 +67,7 @@ def compiled_in(juce_modules):
     """The components inside every program whatever the maps show: JUCE's modules are compiled
     into the programs (tsr_juce), the VST3 SDK with them."""
     return {
-        "JUCE": f"{DOC}/juce-modules-source/copyright",
+        "JUCE": debian("juce-modules-source"),
         "VST3 SDK": os.path.join(juce_modules, "juce_audio_processors/format_types/VST3_SDK/LICENSE.txt"),
     }
 
@@ -90,8 +99,8 @@ def component_of(archive, platform, build_dir):
     name = os.path.basename(archive)
     if not os.path.isabs(archive) or archive.startswith(os.path.normpath(build_dir) + os.sep):
         return None
-    for component, (linux, windows, names) in ARCHIVE_COMPONENTS.items():
-        if name in names and (linux if platform == "linux" else windows):
+    for component, (_, names) in ARCHIVE_COMPONENTS.items():
+        if name in names:
             return component
     for component, platforms in RUNTIME_COMPONENTS.items():
         if platform in platforms and platforms[platform][1].search(archive):
@@ -102,8 +111,9 @@ def component_of(archive, platform, build_dir):
 def licence_source(component, platform, juce_modules):
     """The licence file of a component on a platform."""
     if component in ARCHIVE_COMPONENTS:
-        linux, windows, _ = ARCHIVE_COMPONENTS[component]
-        return linux if platform == "linux" else windows
+        if platform == "windows" and component in WINDOWS_LICENCE:
+            return WINDOWS_LICENCE[component]
+        return ARCHIVE_COMPONENTS[component][0]
     if component in RUNTIME_COMPONENTS:
         return RUNTIME_COMPONENTS[component][platform][0]
     return compiled_in(juce_modules)[component]
