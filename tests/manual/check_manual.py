@@ -21,7 +21,7 @@ CHAPTERS = [
 # The product's typefaces, as WeasyPrint names them in the PDF.
 TYPEFACES = ["Plex-Condensed", "Plex-Mono", "Chakra-Petch", "Archivo-Expanded", "Parterre-Display"]
 # Distinct pictures the manual shows (the face in COLOR and LCD, the pages, the editors...).
-MIN_PICTURES = 17
+MIN_PICTURES = 18
 MIN_PAGES = 20
 
 failures = []
