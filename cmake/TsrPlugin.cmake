@@ -60,3 +60,16 @@ target_compile_definitions(tsr_plugin_identity INTERFACE
     JucePlugin_Build_LV2=0
     JucePlugin_Build_Unity=0
     JUCE_VST3_CAN_REPLACE_VST2=0)
+
+# The programs the setup program ships write a map of their link into <build>/linkmaps: the
+# archives it names decide which licence texts ship with them (setup/app/licences.py).
+set(TSR_LINK_MAP_DIR "${PROJECT_BINARY_DIR}/linkmaps")
+file(MAKE_DIRECTORY "${TSR_LINK_MAP_DIR}")
+function(tsr_link_map target)
+    target_link_options(${target} PRIVATE "LINKER:-Map=${TSR_LINK_MAP_DIR}/${target}.map")
+endfunction()
+
+# The Windows build runs some of its own programs while it builds (the module's description, the
+# manual's pictures): under wine, in one prefix of the build folder's own, made once and kept,
+# apart from the test runs' prefixes, which start anew each time.
+set(TSR_BUILD_WINE_PREFIX "${PROJECT_BINARY_DIR}/wine-prefix-build")

@@ -10,12 +10,17 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev libopus-dev libopusfile-dev
     zlib1g-dev libpng-dev libjpeg-dev
     libsodium-dev libcurl4-openssl-dev libxml2-utils openssl
+    # icotool packs the plug-in bundle's folder icon.
+    icoutils
     libjack-jackd2-dev jackd2 xvfb xauth x11-utils
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev
     libxinerama-dev libxcursor-dev libxext-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-19-dev
     sox aubio-tools libsndfile1-dev sndfile-programs midicsv python3 python3-numpy python3-mido
     lame opus-tools valgrind strace xdotool python3-pil
+    # The user manual: WeasyPrint sets its HTML and CSS into the PDF, poppler's tools read the
+    # PDF back in its test.
+    weasyprint poppler-utils
 )
 
 # MinGW-w64, its zlib, wine to run the tests, dpkg-dev to unpack Debian's source packages,

@@ -2,11 +2,14 @@
 // without a window:
 //
 //   tsr_snapshot --out DIR [--subject NAME]... [--scale S]... [--theme color|lcd]... [--list]
+//   tsr_snapshot --facts FILE
 //
 // Every chosen subject is drawn at every chosen scale in every chosen screen theme into
 // DIR/<subject>-<theme>-<scale>x.png (scale written without trailing zeros, e.g. 1.5x). By
 // default: every subject, scales 1 and 2, both themes. --list prints the subjects' names and
-// sizes. Exit code 0 when every file was written.
+// sizes. --facts writes, instead of pictures, the page keys, soft keys and computer-keyboard
+// block the user manual prints, as JSON (snapshot/ManualFacts.h). Exit code 0 when every file
+// was written.
 
 #include "snapshot/DisplayGallery.h"
 #include "snapshot/EditorSubject.h"
@@ -15,6 +18,7 @@
 #include "snapshot/MidiProjectGallery.h"
 #include "snapshot/KeyGallery.h"
 #include "snapshot/LookGallery.h"
+#include "snapshot/ManualFacts.h"
 #include "snapshot/MenuSubjects.h"
 #include "snapshot/OverlaySubjects.h"
 #include "snapshot/PadGridSubject.h"
@@ -45,7 +49,8 @@ juce::String scaleText (float scale)
 int usage()
 {
     std::fprintf (stderr, "usage: tsr_snapshot --out DIR [--subject NAME]... [--scale S]... "
-                          "[--theme color|lcd]... [--list]\n");
+                          "[--theme color|lcd]... [--list]\n"
+                          "       tsr_snapshot --facts FILE\n");
     return 2;
 }
 
@@ -54,6 +59,17 @@ int usage()
 int main (int argc, char* argv[])
 {
     juce::ScopedJuceInitialiser_GUI juce;
+
+    if (argc == 3 && juce::String (argv[1]) == "--facts")
+    {
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[2]));
+        if (!file.replaceWithText (tsr::snapshot::manualFacts() + "\n"))
+        {
+            std::fprintf (stderr, "Cannot write %s\n", file.getFullPathName().toRawUTF8());
+            return 1;
+        }
+        return 0;
+    }
 
     std::vector<tsr::snapshot::SnapshotSubject> subjects = tsr::snapshot::lookGallery();
     for (auto& subject : tsr::snapshot::widgetGallery())

@@ -1,5 +1,6 @@
 #include "TSREditor.h"
 #include "ui/editor/ParamMenus.h"
+#include "ui/editor/KeyLegends.h"
 
 #include "ui/look/EditorEnvironment.h"
 #include "ui/editor/RegionText.h"
@@ -79,38 +80,22 @@ TSREditor::TSREditor (TSRProcessor& p)
     };
     chassis.addChildComponent (jobStrip);
 
-    static const char* const softNames[] = {"TRIM", "PLAY", "CHOP", "LOAD", "RESAMPLE", "EXPORT"};
-    static const char* const softTips[] = {
-        "TRIM: start, end, loop and fades of the selected pad (Sample Editor, TRIM mode).",
-        "PLAY: audition the selected pad.",
-        "CHOP: cut the file into slices and drag them onto pads, or tap pads while it plays (Sample Editor, "
-        "CHOP mode).",
-        "LOAD: load audio files into the sample banks (hold Ctrl to see them on the pads). The first one "
-        "opens in CHOP.",
-        "RESAMPLE: render the selected pad with its effects onto the next free pad.",
-        "EXPORT: render the selected pad to a WAV file."};
     for (int i = 0; i < 6; ++i)
     {
-        auto* key = softKeys.add (new ui::HardwareButton (softNames[i], i == 1 ? 0 : 4, 0));
-        key->setTooltip (softTips[i]);
+        const auto& legend = ui::softKeyLegends[(size_t)i];
+        auto* key = softKeys.add (new ui::HardwareButton (legend.name, i == 1 ? 0 : 4, 0));
+        key->setTooltip (legend.tip);
         chassis.addAndMakeVisible (*key);
     }
 
-    static const char* const pageNames[] = {"PAD", "FX", "SEQ", "MIDI", "PROJECT", "HELP"};
-    static const char* const pageTips[] = {
-        "Voice settings of the selected pad.",
-        "Effect chain of the selected pad.",
-        "Sequencer: notes as blocks anywhere on the grid (EDITOR opens it large).",
-        "MIDI mapping, learn and controller profiles.",
-        "Banks, files, rendering, display.",
-        "Quick help."};
     for (int i = 0; i < 6; ++i)
     {
-        auto* key = pageKeys.add (new ui::HardwareButton (pageNames[i], 4, 1));
+        const auto& legend = ui::pageKeyLegends[(size_t)i];
+        auto* key = pageKeys.add (new ui::HardwareButton (legend.name, 4, 1));
         key->setCapText (juce::String (i + 1));
         key->legendHeight = 12.0f;
         key->setLed (ledAmber, [this, i] { return currentPage == i; });
-        key->setTooltip (pageTips[i]);
+        key->setTooltip (legend.tip);
         key->onClick = [this, i] { showPage (i); };
         chassis.addAndMakeVisible (*key);
     }

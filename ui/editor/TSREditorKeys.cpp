@@ -3,6 +3,7 @@
 // clears and Esc backs out of what is pending.
 #include "TSREditor.h"
 
+#include "ui/editor/KeyLegends.h"
 #include "processor/ProjectResetAction.h"
 #include "ui/look/EditorEnvironment.h"
 #include "ui/look/ThemePalette.h"
@@ -22,11 +23,10 @@ constexpr float auditionVelocity = 0.85f;
     for any other key. */
 int keyBlockPosition (int keyCode)
 {
-    static const char* const rows[] = {"ZXCV", "ASDF", "QWER", "1234"};
     const auto c = juce::CharacterFunctions::toUpperCase ((juce::juce_wchar)keyCode);
     for (int row = 0; row < 4; ++row)
         for (int column = 0; column < 4; ++column)
-            if (c == (juce::juce_wchar)rows[row][column])
+            if (c == (juce::juce_wchar)ui::keyBlockRows[(size_t)row][column])
                 return column + 4 * row;
     return -1;
 }

@@ -87,28 +87,56 @@ std::vector<AboutPair> AboutTexts::legal()
     };
 }
 
+std::vector<ThirdPartyComponent> AboutTexts::linkedComponents()
+{
+    // The Windows programs carry the codecs, the image libraries and the compiler's runtime
+    // linked in; the Linux programs load the codecs from the system, and only GCC's helpers
+    // are linked in.
+    return {
+        {"VST3 SDK", "Steinberg VST3 licence or GPL 3"},
+#if JUCE_WINDOWS
+        {"FLAC", "BSD 3-Clause licence"},
+        {"libogg", "BSD 3-Clause licence"},
+        {"libvorbis", "BSD 3-Clause licence"},
+        {"Opus", "BSD 3-Clause licence"},
+        {"opusfile", "BSD 3-Clause licence"},
+        {"libpng", "PNG Reference Library licence"},
+        {"libjpeg-turbo", "IJG licence and BSD 3-Clause licence"},
+        {"zlib", "zlib licence"},
+        {"libsodium", "ISC licence"},
+        {"MinGW-w64 runtime and winpthreads", "ZPL 2.1, MIT licence and public domain"},
+#endif
+        {"GCC runtime libraries", "GPL 3 with the GCC Runtime Library Exception"},
+    };
+}
+
+juce::StringArray AboutTexts::licenceFiles()
+{
+    juce::StringArray files{"JUCE.txt"};
+    for (const auto& component : linkedComponents())
+        files.add (component.name + ".txt");
+    for (const auto* typeface : {"OFL-Archivo", "OFL-ChakraPetch", "OFL-Exo2", "OFL-IBMPlex", "OFL-PlayfairDisplay"})
+        files.add (juce::String (typeface) + ".txt");
+    return files;
+}
+
 std::vector<AboutPair> AboutTexts::licences()
 {
+    juce::StringArray lines;
+    for (const auto& component : linkedComponents())
+        lines.add (component.name + " - " + component.licence);
+
     return {
         {"Application framework",
          "JUCE 7.0.5, the cross-platform C++ framework for audio applications and plug-ins, is used under "
          "the terms of the JUCE licence."},
-        {"Permissive components",
-         "FLAC - BSD 3-Clause licence\n"
-         "libogg - BSD 3-Clause licence\n"
-         "libvorbis - BSD 3-Clause licence\n"
-         "Opus and opusfile - BSD 3-Clause licence\n"
-         "libpng - PNG Reference Library licence\n"
-         "libjpeg-turbo - IJG licence and BSD 3-Clause licence\n"
-         "zlib - zlib licence\n"
-         "libsodium - ISC licence\n"
-         "libcurl (Linux build) - curl licence"},
+        {"Linked components", lines.joinIntoString ("\n")},
         {"Typefaces",
          "IBM Plex Sans Condensed, IBM Plex Mono, Chakra Petch, Exo 2, Archivo and Parterre Display (a "
          "modified instance of Playfair Display) are used under the SIL Open Font License, version 1.1."},
         {"Complete licence texts",
          "The complete texts of these licences, with the copyright notices of their authors, are "
-         "delivered with ovrix Tessara."},
+         "delivered with ovrix Tessara: in the folder \"licenses\" of its program folder."},
     };
 }
 

@@ -4,7 +4,10 @@ whole silent cycle: install, update, repair, move, reset and uninstall, each jud
 exit code, its log and the files it leaves; then a failing run. Nothing may be written
 outside the test root.
 
-Usage: setup_cycle.py PROGRAM STANDALONE BUNDLE [--wine WINE_RUN PREFIX]
+Usage: setup_cycle.py PROGRAM STANDALONE BUNDLE PAYLOAD [--wine WINE_RUN PREFIX]
+
+PAYLOAD is the archive the program carries: every file of it must be installed, moved and
+removed again (the manual, the licence texts and the bundle's own files among them).
 
 With --wine the Windows program runs under wine (WINE_RUN is cmake/wine-run.sh) in a new
 private prefix, with the real Windows registry of that prefix: its test keys are read back
@@ -17,9 +20,10 @@ import subprocess
 import sys
 import tempfile
 import time
+import zipfile
 
-PROGRAM, STANDALONE, BUNDLE = (os.path.abspath(p) for p in sys.argv[1:4])
-WINE = [os.path.abspath(p) for p in sys.argv[5:7]] if len(sys.argv) > 4 and sys.argv[4] == "--wine" else None
+PROGRAM, STANDALONE, BUNDLE, PAYLOAD = (os.path.abspath(p) for p in sys.argv[1:5])
+WINE = [os.path.abspath(p) for p in sys.argv[6:8]] if len(sys.argv) > 5 and sys.argv[5] == "--wine" else None
 PRODUCT_KEY = r"HKCU\Software\ovrix\SetupTest\Product"
 failures = []
 
@@ -52,7 +56,30 @@ def registry_value(name, env):
     return None
 
 
+def payload_files():
+    """The payload's files as (entry, folder key, relative path), folder key "App" or "VST3"."""
+    with zipfile.ZipFile(PAYLOAD) as archive:
+        return [(n,) + tuple(n.split("/", 1)) for n in archive.namelist()
+                if not n.endswith("/") and n.split("/", 1)[0] in ("App", "VST3")]
+
+
+def check_payload_installed(app, vst3, when):
+    """Every file of the payload lies in its folder with the archive's bytes."""
+    folders = {"App": app, "VST3": vst3}
+    with zipfile.ZipFile(PAYLOAD) as archive:
+        for entry, key, relative in payload_files():
+            path = os.path.join(folders[key], relative)
+            check(os.path.isfile(path), f"{when}: {relative} installed")
+            if os.path.isfile(path):
+                with open(path, "rb") as f:
+                    check(f.read() == archive.read(entry), f"{when}: {relative} as packed")
+
+
 def main():
+    check(any(r.startswith("Manual/") for _, _, r in payload_files())
+          and any(r.startswith("licenses/") for _, _, r in payload_files())
+          and any(r.endswith("moduleinfo.json") for _, _, r in payload_files()),
+          "the payload holds the manual, the licences and the bundle's description")
     temp = tempfile.mkdtemp(prefix="setup-cycle-")
     root = os.path.join(temp, "root")
     work = os.path.join(temp, "work")
@@ -94,11 +121,14 @@ def main():
     check(filecmp.cmp(os.path.join(app, program_file), STANDALONE, shallow=False), "standalone program installed")
     check(filecmp.cmp(os.path.join(vst3, module), os.path.join(BUNDLE, module.split("/", 1)[1]), shallow=False),
           "plug-in module installed")
-    for name in ("EULA.txt", "install.xml", "ovrix Tessara Setup.exe", "licenses/OFL-IBMPlex.txt"):
+    for name in ("EULA.txt", "install.xml", "ovrix Tessara Setup.exe", "licenses/OFL-IBMPlex.txt",
+                 "Manual/ovrix Tessara - User Manual.pdf"):
         check(os.path.isfile(os.path.join(app, name)), f"installed {name}")
+    check_payload_installed(app, vst3, "install")
     if not WINE:
         check(os.access(os.path.join(app, program_file), os.X_OK), "the program runs")
     check(os.path.isfile(os.path.join(root, "Start Menu", "ovrix Tessara", "ovrix Tessara.lnk")), "start-menu link")
+    check(os.path.isfile(os.path.join(root, "Start Menu", "ovrix Tessara", "User Manual.lnk")), "the manual's link")
     if WINE:
         check(registry_value("Version", env) == "1.6.5", "registry version after install")
 
@@ -167,6 +197,9 @@ def main():
     check(os.path.isfile(os.path.join(moved_vst3, module)), "moved plug-in")
     check(not os.path.exists(os.path.join(app, program_file)), "old program gone")
     check(not os.path.exists(os.path.join(vst3, module)), "old plug-in gone")
+    check_payload_installed(moved_app, moved_vst3, "move")
+    leftovers = [r for _, k, r in payload_files() if os.path.exists(os.path.join(app if k == "App" else vst3, r))]
+    check(leftovers == [], f"move left behind {leftovers}")
     if WINE:
         check(registry_value("InstallDir", env) == native(moved_app), "registry records the move")
 
@@ -190,6 +223,9 @@ def main():
     check(lines == ["OK", "uninstalled 1.6.5"], f"uninstall log {lines}")
     check(not os.path.exists(moved_app) and not os.path.exists(os.path.join(moved_vst3, "ovrix Tessara.vst3")),
           "program and plug-in removed")
+    leftovers = [r for _, k, r in payload_files()
+                 if os.path.exists(os.path.join(moved_app if k == "App" else moved_vst3, r))]
+    check(leftovers == [], f"uninstall left behind {leftovers}")
     check(not os.path.exists(user_data), "user data removed")
     check(not os.path.exists(os.path.join(root, "Start Menu", "ovrix Tessara")), "links removed")
     if WINE:

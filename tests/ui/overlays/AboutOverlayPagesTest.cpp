@@ -114,7 +114,9 @@ TEST_F (AboutPagesTest, AClickOnTheDimmedAreaClosesAndOneOnTheCardDoesNot)
 
 TEST_F (AboutPagesTest, AnotherTextPageShowsFromItsTop)
 {
-    about.setBounds (0, 0, 900, 600); // a narrower page: the licences page scrolls too
+    // A small editor: the licences page, whose list of linked components is shorter on Linux
+    // than on Windows, scrolls too.
+    about.setBounds (0, 0, 700, 420);
     about.setPage (2);
     about.getViewport().setViewPosition (0, 200);
     ASSERT_GT (about.getViewport().getViewPositionY(), 0) << "the licences page must be taller than its viewport";

@@ -1,0 +1,50 @@
+#include "ManualFacts.h"
+
+#include "ui/editor/ChassisText.h"
+#include "ui/editor/KeyLegends.h"
+#include "update/UpdateCheck.h"
+#include "update/overlays/AboutTexts.h"
+
+namespace tsr::snapshot
+{
+namespace
+{
+juce::var legendObject (const ui::KeyLegend& legend)
+{
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("name", juce::String (legend.name));
+    object->setProperty ("tip", juce::String (legend.tip));
+    return object;
+}
+} // namespace
+
+juce::String manualFacts()
+{
+    juce::Array<juce::var> pages;
+    for (size_t i = 0; i < ui::pageKeyLegends.size(); ++i)
+    {
+        auto page = legendObject (ui::pageKeyLegends[i]);
+        page.getDynamicObject()->setProperty ("number", (int)i + 1);
+        page.getDynamicObject()->setProperty ("title", ui::pageTitle ((int)i));
+        pages.add (page);
+    }
+
+    juce::Array<juce::var> softKeys;
+    for (const auto& legend : ui::softKeyLegends)
+        softKeys.add (legendObject (legend));
+
+    // The table counts rows from the bottom, as the pads do; a reader sees the top row first.
+    juce::Array<juce::var> keyBlock;
+    for (auto row = ui::keyBlockRows.rbegin(); row != ui::keyBlockRows.rend(); ++row)
+        keyBlock.add (juce::String (*row));
+
+    auto* facts = new juce::DynamicObject();
+    facts->setProperty ("version", juce::String (runningVersion));
+    facts->setProperty ("support", ui::AboutTexts::supportAddress());
+    facts->setProperty ("pages", pages);
+    facts->setProperty ("softKeys", softKeys);
+    facts->setProperty ("keyBlock", keyBlock);
+    return juce::JSON::toString (juce::var (facts));
+}
+
+} // namespace tsr::snapshot
