@@ -144,10 +144,9 @@ bool SliceSet::regenerateMarkers (const SampleAsset& asset, const std::function<
         {
             // Grid positions pulled onto transients within a quarter of a grid step, at most 45 ms.
             const auto tolerance = (int)std::min (beats * 60.0 / tempo * rate * 0.25, rate * 0.045);
-            candidates =
-                snapToTransients (beatGridSlices (s, e, rate, tempo, beats),
-                                  detectTransients (asset, s, e, std::max (sens, 0.35f), 35.0, cancelled),
-                                  tolerance);
+            candidates = snapToTransients (
+                beatGridSlices (s, e, rate, tempo, beats),
+                detectTransients (asset, s, e, std::max (sens, 0.35f), 35.0, cancelled), tolerance);
             break;
         }
 

@@ -347,7 +347,8 @@ TEST_F (SliceDetection, SmartProposals)
 // question is asked only a few times more: the search stops early rather than running to its end.
 TEST_F (SliceDetection, ACancelledSearchLeavesTheProposalAndStopsEarly)
 {
-    const auto longAsset = [] {
+    const auto longAsset = []
+    {
         juce::AudioBuffer<float> audio (1, 120 * 8000);
         audio.clear();
         for (int at = 4000; at < audio.getNumSamples(); at += 8000)

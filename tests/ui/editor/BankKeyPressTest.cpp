@@ -208,8 +208,12 @@ TEST_F (BankKeyPress, TheSampleBankViewTitleRepaintsWhenTheBankChanges)
         counter.areas.clear();
         switch (c.way)
         {
-            case bankKey: e.pressBankKey (2); break;
-            case dragOverKey: e.dragEnterBankKey (1); break;
+            case bankKey:
+                e.pressBankKey (2);
+                break;
+            case dragOverKey:
+                e.dragEnterBankKey (1);
+                break;
             case ctrlBracket:
                 machine.modifiers = juce::ModifierKeys::ctrlModifier;
                 EXPECT_TRUE (e.keyPressed (juce::KeyPress (']', juce::ModifierKeys::ctrlModifier, ']')));

@@ -2,9 +2,9 @@
 // page, the keys' row that gives the first key the whole width on a narrow page, and the keys'
 // hook to the About pages, which the editor answers with the About overlay.
 
+#include "ui/editor/HelpPanel.h"
 #include "MidiProjectSupport.h"
 #include "support/MessagePump.h"
-#include "ui/editor/HelpPanel.h"
 
 #include <array>
 

@@ -138,9 +138,11 @@ TEST_F (PadGridPressTest, DraggingElevenPixelsOutStartsTheDragNotTheLongPress)
         services.calls.clear();
         drags.clear();
         grid.mouseDown (mouseAt (grid, onFace (0, 0.5f)));
-        EXPECT_EQ (tsr::test::takeSentCommands (processor->samplerEngine), (Sent{{EngineCommand::noteOn, 0}}));
+        EXPECT_EQ (tsr::test::takeSentCommands (processor->samplerEngine),
+                   (Sent{{EngineCommand::noteOn, 0}}));
         grid.mouseDrag (mouseAt (grid, {face.getRight() + c.beyond, face.getCentreY()}));
-        EXPECT_EQ (drags, c.dragStarts ? juce::StringArray (tsr::ui::padDragDescription (0)) : juce::StringArray())
+        EXPECT_EQ (drags,
+                   c.dragStarts ? juce::StringArray (tsr::ui::padDragDescription (0)) : juce::StringArray())
             << c.beyond;
         EXPECT_EQ (tsr::test::takeSentCommands (processor->samplerEngine),
                    (c.dragStarts ? Sent{{EngineCommand::noteOff, 0}} : Sent{}))

@@ -272,7 +272,7 @@ TEST_F (PadMenu, SoundItemsActOnThePadTheMenuOpenedOn)
                 EXPECT_EQ (sampleEditor.getShownPad(), c.pad);
                 EXPECT_EQ (sampleEditor.getShownAsset(), soundBefore);
                 EXPECT_EQ (sampleEditor.getMode(), c.check == sampleEditorTrim ? tsr::ui::SampleEditor::trim
-                                                                              : tsr::ui::SampleEditor::chop);
+                                                                               : tsr::ui::SampleEditor::chop);
                 break;
             case projectPage:
                 EXPECT_EQ (e.getCurrentPage(), 4);
@@ -292,7 +292,8 @@ TEST_F (PadMenu, SoundItemsActOnThePadTheMenuOpenedOn)
             case pasteAsksFirst:
                 ASSERT_TRUE (e.getAskOverlay().isVisible());
                 EXPECT_EQ (e.getAskOverlay().getTitle(), juce::String ("REPLACE A05?"));
-                EXPECT_EQ (processor->padTable.row (c.pad).publishedSample(), soundBefore) << "not before the answer";
+                EXPECT_EQ (processor->padTable.row (c.pad).publishedSample(), soundBefore)
+                    << "not before the answer";
                 e.getAskOverlay().getKey (0).onClick();
                 ASSERT_TRUE (tsr::test::runPostedMessages());
                 EXPECT_EQ (processor->padTable.row (c.pad).publishedSample(),
@@ -336,7 +337,8 @@ TEST_F (PadMenu, ColourItemsColourThePad)
     ASSERT_TRUE (tsr::test::runPostedMessages());
     EXPECT_EQ (colourOf (9), 0xff102030u);
     box->dismiss();
-    ASSERT_TRUE (tsr::test::pumpMessagesUntil ([&] { return findInside<juce::CallOutBox> (e) == nullptr; }, 60000));
+    ASSERT_TRUE (
+        tsr::test::pumpMessagesUntil ([&] { return findInside<juce::CallOutBox> (e) == nullptr; }, 60000));
     e.removeFromDesktop();
 }
 

@@ -38,8 +38,10 @@ TEST_F (PadServicesTest, SelectPadRepaintsTheInfoStripAndThePageTitleAtOnce)
     const auto info = areas[TSREditor::padInfoBlock];
     const auto page = areas[TSREditor::pageBlock];
     auto& counter = tsr::test::RepaintCounter::attach (editor.getChassis());
-    const auto asked = [&] (juce::Rectangle<int> r)
-    { return std::any_of (counter.areas.begin(), counter.areas.end(), [&] (auto a) { return a.contains (r); }); };
+    const auto asked = [&] (juce::Rectangle<int> r) {
+        return std::any_of (counter.areas.begin(), counter.areas.end(),
+                            [&] (auto a) { return a.contains (r); });
+    };
     for (const bool fromSlot : {false, true})
     {
         if (fromSlot)

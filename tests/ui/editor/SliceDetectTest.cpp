@@ -142,7 +142,8 @@ TEST_F (SliceDetectTest, ASensitivityDragOverTwentyMinutesStaysResponsive)
     // Every search is counted where it runs: the message thread must run none of them, so
     // each step of the drag costs it no more than a request, however long the sample.
     std::atomic<int> searches{0}, onMessageThread{0};
-    editor->detector = [&] (SliceSet& set, const tsr::SampleAsset& sample, const std::function<bool()>& cancelled)
+    editor->detector =
+        [&] (SliceSet& set, const tsr::SampleAsset& sample, const std::function<bool()>& cancelled)
     {
         ++searches;
         if (juce::MessageManager::getInstance()->isThisTheMessageThread())
