@@ -119,7 +119,7 @@ int SliceSet::snapPosition (const SampleAsset& asset, int position) const noexce
     return position;
 }
 
-void SliceSet::regenerateMarkers (const SampleAsset& asset)
+bool SliceSet::regenerateMarkers (const SampleAsset& asset, const std::function<bool()>& cancelled)
 {
     const auto [s, e] = range (asset.length);
     const double tempo = effectiveBpm (asset);
@@ -137,22 +137,25 @@ void SliceSet::regenerateMarkers (const SampleAsset& asset)
             break;
 
         case transientMode:
-            candidates = detectTransients (asset, s, e, sens, 35.0);
+            candidates = detectTransients (asset, s, e, sens, 35.0, cancelled);
             break;
 
         case smartMode:
         {
             // Grid positions pulled onto transients within a quarter of a grid step, at most 45 ms.
             const auto tolerance = (int)std::min (beats * 60.0 / tempo * rate * 0.25, rate * 0.045);
-            candidates =
-                snapToTransients (beatGridSlices (s, e, rate, tempo, beats),
-                                  detectTransients (asset, s, e, std::max (sens, 0.35f), 35.0), tolerance);
+            candidates = snapToTransients (
+                beatGridSlices (s, e, rate, tempo, beats),
+                detectTransients (asset, s, e, std::max (sens, 0.35f), 35.0, cancelled), tolerance);
             break;
         }
 
         default:
             break;
     }
+
+    if (cancelled && cancelled())
+        return false;
 
     proposedMarkers.clear();
     for (const int m : candidates)
@@ -161,6 +164,7 @@ void SliceSet::regenerateMarkers (const SampleAsset& asset)
         if (inside && (proposedMarkers.empty() || (long long)m - proposedMarkers.back() >= minSliceFrames))
             proposedMarkers.push_back (m);
     }
+    return true;
 }
 
 void SliceSet::acceptProposal()

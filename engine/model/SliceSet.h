@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -57,8 +58,11 @@ struct SliceSet
     /** A position moved onto the grid and then onto a zero crossing, as the switches say. */
     int snapPosition (const SampleAsset& asset, int position) const noexcept;
 
-    /** Detects markers by the set's mode into proposedMarkers; markers stay as they are. */
-    void regenerateMarkers (const SampleAsset& asset);
+    /** Detects markers by the set's mode into proposedMarkers; markers stay as they are.
+        cancelled, when given, is asked now and then during a transient search (see
+        detectTransients) and once at the end: when it says true the proposal is left as it was
+        and false is returned. */
+    bool regenerateMarkers (const SampleAsset& asset, const std::function<bool()>& cancelled = {});
 
     /** The proposal becomes the markers. */
     void acceptProposal();

@@ -18,8 +18,11 @@ struct Peak
 };
 
 // Frames of the detection function that stand above their neighbourhood's median.
+// How many envelope frames (or located hits) pass between two questions to a cancel hook.
+constexpr int cancelEvery = 256;
+
 std::vector<Peak> pickPeaks (const std::vector<float>& f, int from, int to, int medianHalfWindow,
-                             float offset, int minGap)
+                             float offset, int minGap, const std::function<bool()>& cancelled)
 {
     const auto n = (int)f.size();
     std::vector<Peak> peaks;
@@ -27,6 +30,8 @@ std::vector<Peak> pickPeaks (const std::vector<float>& f, int from, int to, int 
 
     for (int j = from; j <= to; ++j)
     {
+        if (cancelled && (j - from) % cancelEvery == cancelEvery - 1 && cancelled())
+            return {};
         if (!(f[(size_t)j] >= 0.03f))
             continue;
 
@@ -101,7 +106,7 @@ int locateHit (const SampleAsset& asset, int64_t u, int hop, std::vector<float>&
 } // namespace
 
 std::vector<int> detectTransients (const SampleAsset& asset, int start, int end, float sensitivity,
-                                   double minGapMs)
+                                   double minGapMs, const std::function<bool()>& cancelled)
 {
     const auto& onsets = asset.onsets;
     const auto n = (int)std::min (onsets.flux.size(), onsets.highFlux.size());
@@ -128,13 +133,19 @@ std::vector<int> detectTransients (const SampleAsset& asset, int start, int end,
     const auto fiveMs = (int)std::floor (0.005 * asset.sampleRate);
     std::vector<int> result;
     std::vector<float> envelope;
-    for (const auto& peak : pickPeaks (f, from, to, medianHalfWindow, offset, minGap))
+    const auto peaks = pickPeaks (f, from, to, medianHalfWindow, offset, minGap, cancelled);
+    for (size_t k = 0; k < peaks.size(); ++k)
     {
+        if (cancelled && k % cancelEvery == cancelEvery - 1 && cancelled())
+            return {};
+        const auto& peak = peaks[k];
         const auto x = locateHit (asset, (int64_t)peak.frame * hop, hop, envelope);
         if ((int64_t)x >= (int64_t)start + fiveMs && x < end &&
             (result.empty() || x - result.back() > fiveMs))
             result.push_back (x);
     }
+    if (cancelled && cancelled())
+        return {};
     return result;
 }
 

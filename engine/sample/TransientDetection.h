@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 namespace tsr
@@ -13,9 +14,12 @@ class SampleAsset;
 /** Where hits start within [start, end): peaks of the asset's onset envelope above a moving
     median, each located on the audio and moved back onto a zero crossing. Ascending, each more
     than 5 ms after the one before and none in the first 5 ms after start. sensitivity 0 … 1
-    (values outside act as the nearest end); peaks closer than minGapMs keep the stronger. */
+    (values outside act as the nearest end); peaks closer than minGapMs keep the stronger.
+    cancelled, when given, is asked every few hundred envelope frames, every few hundred hits
+    and once at the end: once it says true the search stops and gives an empty list, so a
+    caller on another thread can drop a search it no longer wants without waiting for its end. */
 std::vector<int> detectTransients (const SampleAsset& asset, int start, int end, float sensitivity,
-                                   double minGapMs);
+                                   double minGapMs, const std::function<bool()>& cancelled = {});
 
 /** Cut positions every `beats` beats after start (start itself excluded), before end − 16;
     at most 4096 of them. Empty unless bpm > 1, beats > 0 and end > start, or when a step would

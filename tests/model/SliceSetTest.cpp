@@ -341,5 +341,51 @@ TEST_F (SliceDetection, SmartProposals)
     EXPECT_EQ (p[4], 120000);
 }
 
+// A search that is cancelled leaves the proposal it would have replaced and says so; one that
+// is never cancelled gives the same proposal as a search without a hook. A search of two
+// minutes of sound asks its hook many times on the way, and a hook that says stop at the first
+// question is asked only a few times more: the search stops early rather than running to its end.
+TEST_F (SliceDetection, ACancelledSearchLeavesTheProposalAndStopsEarly)
+{
+    const auto longAsset = []
+    {
+        juce::AudioBuffer<float> audio (1, 120 * 8000);
+        audio.clear();
+        for (int at = 4000; at < audio.getNumSamples(); at += 8000)
+            test::TestSignals::addHit (audio, at, 8000.0, 0.9f, 0.006, (unsigned)at);
+        SampleAsset::Ptr a = new SampleAsset (audio, 8000.0, "long hits", {});
+        a->analyse();
+        return a;
+    }();
+
+    for (const int mode : {(int)SliceSet::transientMode, (int)SliceSet::smartMode})
+    {
+        SCOPED_TRACE (mode);
+        for (const auto* sample : {asset.get(), longAsset.get()})
+        {
+            set.mode = mode;
+            set.sens = 1.0f;
+            SliceSet plain = set;
+            plain.regenerateMarkers (*sample);
+
+            SliceSet cancelled = set;
+            cancelled.proposedMarkers = {123, 456};
+            int asked = 0;
+            EXPECT_FALSE (cancelled.regenerateMarkers (*sample, [&] { return ++asked > 0; }));
+            EXPECT_EQ (cancelled.proposedMarkers, (std::vector<int>{123, 456}));
+            EXPECT_LE (asked, 3);
+
+            SliceSet kept = set;
+            int questions = 0;
+            EXPECT_TRUE (kept.regenerateMarkers (*sample, [&] { return ++questions < 0; }));
+            EXPECT_EQ (kept.proposedMarkers, plain.proposedMarkers);
+            if (sample == longAsset.get())
+            {
+                EXPECT_GT (questions, asked + 3);
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace tsr

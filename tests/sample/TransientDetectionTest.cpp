@@ -88,6 +88,23 @@ TEST (TransientDetection, FindsTheBeatsOfADrumLoop)
                      (int)(0.001 * rate));
 }
 
+// A hook that never says stop changes nothing; one that says stop gives an empty list, also
+// when it says so only at its last question, after every hit was found.
+TEST (TransientDetection, ACancelledSearchFindsNothing)
+{
+    constexpr double rate = 44100.0;
+    const auto asset = analysed (hitsAt ({0.5, 1.0, 1.5, 2.0}, rate, 2), rate);
+    const auto plain = detectTransients (*asset, 0, asset->length, 0.45f, 35.0);
+    ASSERT_EQ (plain.size(), 4u);
+    int asked = 0;
+    EXPECT_EQ (detectTransients (*asset, 0, asset->length, 0.45f, 35.0, [&] { return ++asked < 0; }), plain);
+    ASSERT_GE (asked, 1);
+    int questions = 0;
+    const int last = asked;
+    EXPECT_EQ (detectTransients (*asset, 0, asset->length, 0.45f, 35.0, [&] { return ++questions == last; }),
+               std::vector<int>());
+}
+
 TEST (TransientDetection, KeepsToTheRange)
 {
     constexpr double rate = 44100.0;

@@ -494,6 +494,13 @@ void TSREditor::updateBankKeys()
 {
     if (bankView.sampleBankView)
     {
+        // The pads' title names the current sample bank: whatever chose another one (a key, a
+        // drag hovering over a key, a sample loaded into another bank), the title shows it.
+        if (const int bank = tsrProcessor.sampleBanks.getCurrentBank(); bank != bankView.titleSampleBank)
+        {
+            bankView.titleSampleBank = bank;
+            chassis.repaint (instrumentRow);
+        }
         bankView.sampleBankPage = juce::jlimit (0, 1, bankView.sampleBankPage);
         for (int i = 0; i < bankKeys.size(); ++i)
         {
@@ -622,13 +629,23 @@ int TSREditor::selectedPad()
 void TSREditor::selectPad (int pad)
 {
     auto& pads = tsrProcessor.padTable;
-    bankView.selectedSampleSlot = -1;
+    const auto page = layoutAreas[pageBlock];
+    if (bankView.selectedSampleSlot >= 0)
+    {
+        // The FX page goes back from the slot's chain to the pad's.
+        bankView.selectedSampleSlot = -1;
+        chassis.repaint (page);
+    }
     const int p = PadTable::clampPad (pad);
     pads.setSelectedPad (p);
     if (p / PadTable::padsPerBank < pads.getNumBanks())
         pads.setActiveBank (p / PadTable::padsPerBank);
     padGrid.repaint();
     display.repaint();
+    // The pad info strip and the page's title (which names the pad on the PAD page) are part of
+    // the face: they show the new pad now, not at the tick's next slow round.
+    chassis.repaint (layoutAreas[padInfoBlock]);
+    chassis.repaint (page.withHeight (26));
 }
 
 void TSREditor::setFocus (const ui::FocusTarget& target)

@@ -220,6 +220,7 @@ public:
         double ctrlDownTime = 0.0;
         int selectedSampleSlot = -1; // -1: a pad is the FX and edit target
         int lastOpenRequest = 0;
+        int titleSampleBank = -1; // the sample bank the pads' title last asked to show
     };
     BankView& getBankView() noexcept { return bankView; }
 

@@ -204,7 +204,9 @@ void TSREditor::followClipHold (double now)
     auto& clipped = tsrProcessor.samplerEngine.clipped;
     if (!clipped.load())
         return;
-    if (clipSeenTime == 0.0)
+    // A clip time later than now was not seen on this clock (an editor that ran on another
+    // one, as each test's machine is): the hold starts now.
+    if (clipSeenTime == 0.0 || now < clipSeenTime)
         clipSeenTime = now;
     else if (now - clipSeenTime > clipHoldMs)
     {

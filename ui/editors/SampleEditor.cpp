@@ -46,8 +46,12 @@ SampleEditor::~SampleEditor()
 void SampleEditor::visibilityChanged()
 {
     // Hidden, the editor neither takes the pad hits nor follows the audition: end it as Esc does.
+    // Nor does it search on: a DETECT still running is dropped and stops early.
     if (!isVisible())
+    {
         stopTapChop (false);
+        dropDetectRequests();
+    }
 }
 
 //==============================================================================
@@ -70,7 +74,7 @@ void SampleEditor::openPad (int pad, int newMode)
 
     if (shownAsset != nullptr)
     {
-        sampleKey = tsr::sampleKey (*shownAsset);
+        showKey (tsr::sampleKey (*shownAsset));
         waveform.setSource (shownAsset);
         waveform.showWholeFile();
         const auto& row = processor.padTable.row (PadTable::clampRow (pad));
@@ -87,7 +91,7 @@ void SampleEditor::openPad (int pad, int newMode)
     }
     else
     {
-        sampleKey = {};
+        showKey ({});
         waveform.setSource (nullptr);
     }
 
@@ -119,12 +123,20 @@ void SampleEditor::openSample (SampleAsset::Ptr asset)
     selectedSlice = -1;
     shownAsset = asset;
     mode = chop;
-    sampleKey = tsr::sampleKey (*shownAsset);
+    showKey (tsr::sampleKey (*shownAsset));
     waveform.setSource (shownAsset);
     waveform.showWholeFile();
     // Another sample's tiles start from its first.
     sliceStrip.setScroll (0.0f);
     setMode (chop);
+}
+
+void SampleEditor::showKey (const juce::String& key)
+{
+    // A proposal asked for the sample shown so far belongs to that sample alone.
+    if (key != sampleKey)
+        dropDetectRequests();
+    sampleKey = key;
 }
 
 void SampleEditor::setMode (int newMode)

@@ -134,8 +134,16 @@ public:
     /** One undoable edit of the shown sample's slice set under the slice store's lock. */
     void editSlices (const juce::String& name, const std::function<void (SliceSet&)>& change);
     /** Asks for a proposal with the current settings; it is worked out on the editor's detect
-        thread and shown when it arrives. A later request makes every earlier one stale. */
+        thread and shown when it arrives, only if it is still the newest request and the sample
+        it was asked for is still the one shown. A later request, opening another sample and
+        closing the editor make every earlier one stale, and a stale search stops early. */
     void detect();
+    /** The search a DETECT request runs on the detect thread: a proposal into the set for the
+        asset, false once cancelled says to stop (SliceSet::regenerateMarkers). Tests put their
+        own in to hold a search or to count them. */
+    std::function<bool (SliceSet&, const SampleAsset&, const std::function<bool()>& cancelled)> detector =
+        [] (SliceSet& set, const SampleAsset& asset, const std::function<bool()>& cancelled)
+    { return set.regenerateMarkers (asset, cancelled); };
     /** True from a DETECT request until its proposal (or a later request's) has arrived. */
     bool isDetecting() const noexcept { return detectWanted != detectShown; }
     void applyProposal();
@@ -238,7 +246,11 @@ private:
     void setDetectedChoice (int index);
     void settingChanged (bool redetect);
     void moveMarkerByWheel (float value);
-    void showProposal (int generation, std::vector<int> proposal);
+    void showProposal (int generation, const juce::String& key, std::vector<int> proposal);
+    /** Makes every DETECT request made so far stale: its result, if any, is dropped. */
+    void dropDetectRequests();
+    /** The key of the sample now shown; requests for another sample's go stale. */
+    void showKey (const juce::String& key);
     bool regionPlaysShownAsset() const;
     int sampleAt (float x) const;
     int tolerance() const;

@@ -165,6 +165,8 @@ void SampleEditor::detect()
 
     // The work runs on the editor's detect thread on a copy of the set; only the newest
     // request's result is shown, so a knob dragged over a long sample never stalls the screen.
+    // A request that is no longer the newest, or whose pool is stopping because the editor
+    // goes, stops its search early: closing never waits for a long search to end.
     const int generation = ++detectWanted;
     detectLatest->store (generation);
     if (detectPool == nullptr)
@@ -172,26 +174,27 @@ void SampleEditor::detect()
     SliceSet copy = sliceSet();
     juce::Component::SafePointer<SampleEditor> safe (this);
     detectPool->addJob (
-        [safe, generation, latest = detectLatest, asset = shownAsset,
+        [safe, generation, latest = detectLatest, asset = shownAsset, key = sampleKey, search = detector,
          copy] (const std::atomic<bool>& stop) mutable
         {
-            if (stop.load() || latest->load() != generation)
-                return;
-            copy.regenerateMarkers (*asset);
-            if (stop.load() || latest->load() != generation)
+            const std::function<bool()> stale = [&stop, &latest, generation]
+            { return stop.load() || latest->load() != generation; };
+            if (stale() || !search (copy, *asset, stale) || stale())
                 return;
             juce::MessageManager::callAsync (
-                [safe, generation, proposal = std::move (copy.proposedMarkers)]() mutable
+                [safe, generation, key, proposal = std::move (copy.proposedMarkers)]() mutable
                 {
                     if (safe != nullptr)
-                        safe->showProposal (generation, std::move (proposal));
+                        safe->showProposal (generation, key, std::move (proposal));
                 });
         });
 }
 
-void SampleEditor::showProposal (int generation, std::vector<int> proposal)
+void SampleEditor::showProposal (int generation, const juce::String& key, std::vector<int> proposal)
 {
-    if (generation != detectWanted || shownAsset == nullptr)
+    // A result for another sample than the one shown (opened meanwhile) is never written into
+    // the shown sample's set; opening one already made the request stale, the key says it twice.
+    if (generation != detectWanted || shownAsset == nullptr || key != sampleKey)
         return;
     detectShown = generation;
     {
@@ -204,6 +207,12 @@ void SampleEditor::showProposal (int generation, std::vector<int> proposal)
     setStatusText (juce::String ((int)sliceSet().proposedMarkers.size() + 1) +
                    " slices proposed (dashed). Click to listen; drag any of them onto a pad (that keeps the "
                    "proposal), or DISCARD.");
+}
+
+void SampleEditor::dropDetectRequests()
+{
+    detectShown = ++detectWanted;
+    detectLatest->store (detectWanted);
 }
 
 void SampleEditor::applyProposal()
@@ -230,8 +239,7 @@ void SampleEditor::discardProposal()
         const juce::ScopedLock sl (services.processor().sliceStore.getLock());
         sliceSet().proposedMarkers.clear();
     }
-    detectShown = ++detectWanted; // a proposal still on its way is not wanted either
-    detectLatest->store (detectWanted);
+    dropDetectRequests(); // a proposal still on its way is not wanted either
     updateWaveMarkers();
     updateControls();
     setStatusText ("Proposal discarded.");

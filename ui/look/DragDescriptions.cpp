@@ -78,13 +78,18 @@ juce::Image makePadDragImage (const juce::String& padName)
 
 void startPadDrag (juce::Component* source, int pad, const juce::String& padName)
 {
+    if (source != nullptr)
+        startDragFrom (source, padDragDescription (pad), juce::ScaledImage (makePadDragImage (padName), 2.0));
+}
+
+void startDragFrom (juce::Component* source, const juce::String& description, const juce::ScaledImage& card)
+{
     if (source == nullptr)
         return;
     auto* container = juce::DragAndDropContainer::findParentDragContainerFor (source);
     if (container == nullptr || container->isDragAndDropActive())
         return;
-    container->startDragging (padDragDescription (pad), source,
-                              juce::ScaledImage (makePadDragImage (padName), 2.0), false);
+    container->startDragging (description, source, card, false);
 }
 
 } // namespace tsr::ui

@@ -37,4 +37,7 @@ juce::Image makePadDragImage (const juce::String& padName);
     already drags something. */
 void startPadDrag (juce::Component* source, int pad, const juce::String& padName);
 
+/** Starts dragging the description with that card from source, as startPadDrag does. */
+void startDragFrom (juce::Component* source, const juce::String& description, const juce::ScaledImage& card);
+
 } // namespace tsr::ui

@@ -38,6 +38,8 @@ class ThemePalette
 {
 public:
     static constexpr int size = 46;
+    /** The entries of the three LED colours. */
+    static constexpr int ledGreen = 36, ledRed = 37, ledAmber = 38;
 
     /** The process-wide palette, filled on the first call. */
     static const ThemePalette& get();

@@ -345,6 +345,10 @@ void DisplayPanel::waveDrag (const juce::MouseEvent& e)
     else
         end = std::max (f, start + shortestRegion);
     table.setRegion (pad, start, end);
+    // The table keeps the region inside the sample; a flag dragged past either end with Alt (no
+    // snapping) shows, and names, where the region really is, not where the pointer went.
+    start = row.regionStart.load();
+    end = row.regionEnd.load();
 
     const bool isEnd = dragEdge == 1;
     const int point = isEnd ? end : start;

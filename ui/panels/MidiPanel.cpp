@@ -10,7 +10,6 @@ namespace tsr::ui
 {
 namespace
 {
-const juce::Colour ledGreen{0xff3ddc5a};
 const juce::String noProfile ("Controller profiles...");
 
 juce::StringArray channelChoices()
@@ -73,7 +72,7 @@ MidiPanel::MidiPanel (EditorServices& s) : services (s)
     for (const auto& [key, lit] : toggles)
     {
         key->setClickingTogglesState (true);
-        key->setLed (ledGreen, lit);
+        key->setLed (ThemePalette::get()[ThemePalette::ledGreen], lit);
     }
     channelBankKey.onClick = [this]
     {
@@ -315,8 +314,8 @@ void MidiPanel::mouseDown (const juce::MouseEvent& e)
 void MidiPanel::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
     const int pad = cellPad (cellAt (e.getPosition()));
-    // Only the vertical movement turns a note; a sideways scroll leaves it alone.
-    if (pad < 0 || wheel.deltaY == 0.0f)
+    // An upward turn raises the note; any other movement, a sideways scroll too, lowers it.
+    if (pad < 0 || (wheel.deltaY == 0.0f && wheel.deltaX == 0.0f))
         return;
     const int note = mapping().padNotes[(size_t)pad].load();
     const bool up = wheel.deltaY > 0.0f;

@@ -140,6 +140,8 @@ juce::String padNoteName (int note)
 
 PadGrid::PadGrid (EditorServices& s) : services (s)
 {
+    startDrag = [this] (const juce::String& description, const juce::ScaledImage& card)
+    { startDragFrom (this, description, card); };
     services.addRefreshable (this);
 }
 
@@ -412,9 +414,6 @@ void PadGrid::mouseDrag (const juce::MouseEvent& e)
             return;
         slotDragStarted = true;
         repaint (pressedArea (pressedCell));
-        auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this);
-        if (container == nullptr || container->isDragAndDropActive())
-            return;
 
         juce::Image image (juce::Image::ARGB, 300, 88, true);
         {
@@ -432,8 +431,7 @@ void PadGrid::mouseDrag (const juce::MouseEvent& e)
             g.setFont (FontSet::font (semiBold, 13.0f));
             g.drawFittedText (name, {9, 21, 132, 18}, juce::Justification::centredLeft, 1, 0.8f);
         }
-        container->startDragging (juce::String (sampleDragPrefix) + juce::String (slot), this,
-                                  juce::ScaledImage (image, 2.0), false);
+        startDrag (juce::String (sampleDragPrefix) + juce::String (slot), juce::ScaledImage (image, 2.0));
         return;
     }
 
@@ -447,7 +445,7 @@ void PadGrid::mouseDrag (const juce::MouseEvent& e)
             const juce::ScopedLock lock (proc.padTable.getLock());
             name = proc.padTable.pad (pressedPad).displayName();
         }
-        startPadDrag (this, pressedPad, name);
+        startDrag (padDragDescription (pressedPad), juce::ScaledImage (makePadDragImage (name), 2.0));
         repaint (pressedArea (pressedCell));
     }
 }

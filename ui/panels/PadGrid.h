@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 
 namespace tsr::ui
 {
@@ -32,6 +33,11 @@ public:
 
     /** A mouse hit on a pad also selects it; the editor copies its "selectOnHit" setting. */
     bool selectOnHit = true;
+
+    /** Starts a drag out of the grid (a pad's sound, a pool sample) with its description and
+        the card under the pointer: in the drag-and-drop container above the grid (startDragFrom).
+        Tests put their own in to see what starts. */
+    std::function<void (const juce::String& description, const juce::ScaledImage& card)> startDrag;
 
     /** The pad index under the point (active bank x 16 + position), or -1 beside every pad. */
     int padAt (juce::Point<int> point) const;

@@ -16,7 +16,6 @@ namespace tsr::ui
 {
 namespace
 {
-const juce::Colour ledGreen{0xff3ddc5a};
 
 juce::String bankLetter (int bank)
 {
@@ -119,7 +118,7 @@ ProjectPanel::ProjectPanel (EditorServices& s) : services (s)
     for (const auto& [key, property] : toggles)
     {
         key->setClickingTogglesState (true);
-        key->setLed (ledGreen, {});
+        key->setLed (ThemePalette::get()[ThemePalette::ledGreen], {});
         key->setToggleState ((bool)settings.getProperty (property, true), juce::dontSendNotification);
         key->onClick = [this, key = key, name = juce::Identifier (property)]
         { setSetting (name, key->getToggleState()); };

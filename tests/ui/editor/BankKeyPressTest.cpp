@@ -2,6 +2,7 @@
 // view, on the sample banks; the page keys; "+"; a drag hovering over a bank key; the LEDs.
 #include "EditorTestSupport.h"
 
+#include <algorithm>
 #include <array>
 
 namespace
@@ -173,6 +174,61 @@ TEST_F (BankKeyPress, ADragOverABankKeyReachesItsBank)
     for (const auto& [text, wanted] : {std::pair{"tsr-slice:3", true}, std::pair{"tsr-sample:7", true},
                                        std::pair{"tsr-pad:2", false}, std::pair{"files", false}})
         EXPECT_EQ (key.isInterestedInDragSource ({juce::var (text), &source, {}}), wanted) << text;
+}
+
+// In the sample-bank view the pads' title names the current sample bank ("SAMPLES  -  BANK C
+// (CTRL)"); it is part of the chassis's face, so each way of choosing another bank must ask for
+// the title's band to be painted again, else the old letter stays.
+TEST_F (BankKeyPress, TheSampleBankViewTitleRepaintsWhenTheBankChanges)
+{
+    enum Way
+    {
+        bankKey,
+        dragOverKey,
+        ctrlBracket,
+        elsewhere // another part of the program chose it; the tick notices
+    };
+    struct Case
+    {
+        Way way;
+        int expected;
+    };
+    constexpr std::array<Case, 4> cases{{{bankKey, 2}, {dragOverKey, 1}, {ctrlBracket, 1}, {elsewhere, 6}}};
+    auto& e = open();
+    e.setVisible (true);
+    e.getBankView().sampleBankView = true;
+    e.updateBankKeys();
+    auto& counter = tsr::test::RepaintCounter::attach (e.getChassis());
+    const juce::Point<int> title{1138, 244}; // the middle of the pads' title, over the pad grid
+    for (const auto& c : cases)
+    {
+        processor->sampleBanks.setCurrentBank (0);
+        e.updateBankKeys();
+        e.getBankView().sampleBankPage = 0;
+        counter.areas.clear();
+        switch (c.way)
+        {
+            case bankKey:
+                e.pressBankKey (2);
+                break;
+            case dragOverKey:
+                e.dragEnterBankKey (1);
+                break;
+            case ctrlBracket:
+                machine.modifiers = juce::ModifierKeys::ctrlModifier;
+                EXPECT_TRUE (e.keyPressed (juce::KeyPress (']', juce::ModifierKeys::ctrlModifier, ']')));
+                machine.modifiers = {};
+                break;
+            case elsewhere:
+                processor->sampleBanks.setCurrentBank (6);
+                machine.tick (6);
+                break;
+        }
+        EXPECT_EQ (processor->sampleBanks.getCurrentBank(), c.expected) << "way " << (int)c.way;
+        EXPECT_TRUE (std::any_of (counter.areas.begin(), counter.areas.end(),
+                                  [&] (const auto& area) { return area.contains (title); }))
+            << "way " << (int)c.way;
+    }
 }
 
 TEST_F (BankKeyPress, LedsShowTheActiveBankAndFlashOnHits)

@@ -1,6 +1,7 @@
 // The colour picker opens in a call-out box in the target's window, sends every colour it
 // shows made opaque, and sends nothing once the box has closed.
 #include "ui/look/ColourPicker.h"
+#include "EditorTestSupport.h"
 #include "OnScreen.h"
 #include "support/MessagePump.h"
 
@@ -12,18 +13,7 @@
 namespace
 {
 
-template <typename T>
-T* findInside (juce::Component& parent)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (auto* found = dynamic_cast<T*> (child))
-            return found;
-        if (auto* deeper = findInside<T> (*child))
-            return deeper;
-    }
-    return nullptr;
-}
+using tsr::test::findInside;
 
 TEST (ColourPicker, SendsOpaqueColoursAndNothingAfterItCloses)
 {

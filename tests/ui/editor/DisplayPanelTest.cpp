@@ -248,6 +248,36 @@ TEST_F (DisplayPanelTest, FlagSnapsToTheNearestZeroCrossingUnlessAltIsHeld)
     EXPECT_EQ (regionEnd(), 5050);
 }
 
+// With Alt the flag follows the pointer unsnapped, also past either end of the sample; the
+// table keeps the region inside it, and the waveform and the status line's text show the
+// region as kept, never a start below 0 or an end past the sample.
+TEST_F (DisplayPanelTest, AnAltFlagDragPastTheSampleShowsTheRegionAsKept)
+{
+    struct Case
+    {
+        int from, to;
+        const char* label;
+        int start, end;
+        const char* text;
+    };
+    constexpr std::array<Case, 2> cases{{{1000, -500, "Region start", 0, 6000, "0 smp"},
+                                         {6000, frames + 700, "Region end", 1000, frames, "8000 smp"}}};
+    for (const auto& c : cases)
+    {
+        processor->padTable.setRegion (0, 1000, 6000);
+        panel.refresh();
+        dragFrames (
+            c.from, c.to,
+            juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier));
+        EXPECT_EQ (regionStart(), c.start) << c.label;
+        EXPECT_EQ (regionEnd(), c.end) << c.label;
+        EXPECT_EQ (wave().regionStart, c.start) << c.label;
+        EXPECT_EQ (wave().regionEnd, c.end) << c.label;
+        EXPECT_EQ (panel.focus.label, c.label);
+        EXPECT_EQ (panel.focus.text(), c.text) << c.label;
+    }
+}
+
 TEST_F (DisplayPanelTest, PlainClickOpensTheEditorButAClickOnAFlagDoesNot)
 {
     int clicks = 0;

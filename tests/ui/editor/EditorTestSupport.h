@@ -62,6 +62,20 @@ private:
     juce::Component& component;
 };
 
+/** The first component of type T among parent's descendants, depth first, or null. */
+template <typename T>
+T* findInside (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* found = dynamic_cast<T*> (child))
+            return found;
+        if (auto* deeper = findInside<T> (*child))
+            return deeper;
+    }
+    return nullptr;
+}
+
 /** A live processor, a fake machine installed for the test's length, and an editor opened on
     demand (so a test can prepare the processor's "UI" settings first). */
 class EditorFixture : public ::testing::Test

@@ -1,9 +1,10 @@
 // The HELP page: its entries joined as printed, columns that leave out whole entries on a short
 // page, the keys' row that gives the first key the whole width on a narrow page, and the keys'
-// hook to the About pages.
+// hook to the About pages, which the editor answers with the About overlay.
 
-#include "MidiProjectSupport.h"
 #include "ui/editor/HelpPanel.h"
+#include "MidiProjectSupport.h"
+#include "support/MessagePump.h"
 
 #include <array>
 
@@ -14,6 +15,7 @@ namespace
 struct HelpPanelPage : PageFixture<ui::HelpPanel>
 {
 };
+using HelpThroughTheEditor = EditorFixture;
 }
 
 TEST (HelpEntryTest, GestureAndDescriptionJoinAsPrinted)
@@ -89,6 +91,28 @@ TEST_F (HelpPanelPage, KeysAskForTheirAboutPage)
     click (panel->legalKey);
     click (panel->licencesKey);
     EXPECT_EQ (pages, juce::Array<int> ({0, 1, 2}));
+}
+
+// Through the editor: each key of the HELP page opens the About overlay on its own page.
+TEST_F (HelpThroughTheEditor, KeysOpenTheAboutOverlayOnTheirPage)
+{
+    auto& e = open();
+    e.showPage (5);
+    auto* help = dynamic_cast<ui::HelpPanel*> (e.getPage (5));
+    ASSERT_NE (help, nullptr);
+    struct Case
+    {
+        ui::HardwareButton* key;
+        int page;
+    };
+    for (const auto& c : {Case{&help->licencesKey, 2}, Case{&help->aboutKey, 0}, Case{&help->legalKey, 1}})
+    {
+        e.getAboutOverlay().setVisible (false);
+        c.key->triggerClick();
+        ASSERT_TRUE (runPostedMessages());
+        EXPECT_TRUE (e.getAboutOverlay().isVisible()) << c.page;
+        EXPECT_EQ (e.getAboutOverlay().getPage(), c.page);
+    }
 }
 
 } // namespace tsr::test

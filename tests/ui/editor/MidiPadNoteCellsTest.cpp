@@ -68,7 +68,8 @@ TEST_F (MidiCells, RightClickRestoresTheDefaultNote)
     }
 }
 
-TEST_F (MidiCells, WheelStepsByTheSignOfTheVerticalMovement)
+// Up raises the note; any other movement, down or sideways alone, lowers it.
+TEST_F (MidiCells, WheelUpRaisesAndAnyOtherMovementLowers)
 {
     struct Case
     {
@@ -76,10 +77,11 @@ TEST_F (MidiCells, WheelStepsByTheSignOfTheVerticalMovement)
         float deltaX, deltaY;
         int after;
     };
-    constexpr std::array cases{
-        Case{40, 0.0f, 0.2f, 41}, Case{40, 0.0f, -0.2f, 39}, Case{-1, 0.0f, 0.2f, 0},  Case{-1, 0.0f, -0.2f, -1},
-        Case{0, 0.0f, -0.2f, -1}, Case{127, 0.0f, 0.2f, 127}, Case{40, 0.3f, 0.0f, 40}, Case{40, -0.3f, 0.0f, 40},
-        Case{-1, 0.3f, 0.0f, -1}};
+    constexpr std::array cases{Case{40, 0.0f, 0.2f, 41}, Case{40, 0.0f, -0.2f, 39},
+                               Case{-1, 0.0f, 0.2f, 0},  Case{-1, 0.0f, -0.2f, -1},
+                               Case{0, 0.0f, -0.2f, -1}, Case{127, 0.0f, 0.2f, 127},
+                               Case{40, 0.3f, 0.0f, 39}, Case{40, -0.3f, 0.0f, 39},
+                               Case{-1, 0.3f, 0.0f, -1}, Case{40, 0.0f, 0.0f, 40}};
     for (const auto& c : cases)
     {
         processor.midiMapping.reset();

@@ -1,7 +1,9 @@
 // Mouse presses on the pads: the height of the hit sets the velocity, Shift selects only, a
 // long press opens the sample, a drag out of the face carries the sound instead, and in the
 // sample-bank view a slot acts on release.
+#include "EngineCommandLog.h"
 #include "PadTestSupport.h"
+#include "ui/look/DragDescriptions.h"
 #include "ui/look/MouseEvents.h"
 #include "ui/panels/PadGrid.h"
 
@@ -13,7 +15,7 @@ using tsr::test::mouseAt;
 struct PadGridPressTest : tsr::test::EditorFixture
 {
     tsr::test::GridServices services{*processor};
-    juce::Component container; // a plain parent: no drag container, so drags start nowhere
+    juce::Component container; // a plain parent; each test that drags sees the grid's drags itself
     tsr::ui::PadGrid grid{services};
 
     PadGridPressTest()
@@ -84,6 +86,7 @@ TEST_F (PadGridPressTest, InstrumentModeAndInterceptedPressesDoNotSelect)
 TEST_F (PadGridPressTest, LongPressOpensTheSampleOnceAndStillEndsTheNote)
 {
     tsr::test::loadPad (*processor, 4);
+    tsr::test::takeSentCommands (processor->samplerEngine); // only what the press sends counts
     grid.mouseDown (mouseAt (grid, onFace (4, 0.5f)));
     machine.advance (590);
     grid.refresh();
@@ -94,7 +97,13 @@ TEST_F (PadGridPressTest, LongPressOpensTheSampleOnceAndStillEndsTheNote)
     grid.refresh();
     EXPECT_EQ (std::count (services.calls.begin(), services.calls.end(), juce::String ("editPadSample 4")),
                1);
+    using tsr::EngineCommand;
+    using Sent = std::vector<tsr::test::SentCommand>;
+    EXPECT_EQ (tsr::test::takeSentCommands (processor->samplerEngine), (Sent{{EngineCommand::noteOn, 4}}))
+        << "the note sounds on while the sample opens";
     grid.mouseUp (mouseAt (grid, onFace (4, 0.5f)));
+    EXPECT_EQ (tsr::test::takeSentCommands (processor->samplerEngine), (Sent{{EngineCommand::noteOff, 4}}))
+        << "the release still ends it";
 }
 
 TEST_F (PadGridPressTest, LongPressOnAnEmptyPadDoesNothing)
@@ -105,10 +114,20 @@ TEST_F (PadGridPressTest, LongPressOnAnEmptyPadDoesNothing)
     EXPECT_FALSE (services.calls.joinIntoString (",").contains ("editPadSample"));
 }
 
+// Within 10 px of the face the press stays a press: the long press opens the sample and the
+// release ends the note. From 11 px out the pad's sound is dragged: the drag starts with the
+// pad's description, the note ends as the drag starts (not again on release), and the long
+// press never fires.
 TEST_F (PadGridPressTest, DraggingElevenPixelsOutStartsTheDragNotTheLongPress)
 {
     tsr::test::loadPad (*processor, 0);
+    tsr::test::takeSentCommands (processor->samplerEngine); // only what the presses send counts
+    juce::StringArray drags;
+    grid.startDrag = [&drags] (const juce::String& description, const juce::ScaledImage&)
+    { drags.add (description); };
     const auto face = grid.padFaceBounds (0).toFloat();
+    using tsr::EngineCommand;
+    using Sent = std::vector<tsr::test::SentCommand>;
     struct Case
     {
         float beyond; // px beyond the face's right edge
@@ -117,12 +136,58 @@ TEST_F (PadGridPressTest, DraggingElevenPixelsOutStartsTheDragNotTheLongPress)
     for (const auto c : {Case{9.0f, false}, Case{11.0f, true}})
     {
         services.calls.clear();
+        drags.clear();
         grid.mouseDown (mouseAt (grid, onFace (0, 0.5f)));
+        EXPECT_EQ (tsr::test::takeSentCommands (processor->samplerEngine),
+                   (Sent{{EngineCommand::noteOn, 0}}));
         grid.mouseDrag (mouseAt (grid, {face.getRight() + c.beyond, face.getCentreY()}));
+        EXPECT_EQ (drags,
+                   c.dragStarts ? juce::StringArray (tsr::ui::padDragDescription (0)) : juce::StringArray())
+            << c.beyond;
+        EXPECT_EQ (tsr::test::takeSentCommands (processor->samplerEngine),
+                   (c.dragStarts ? Sent{{EngineCommand::noteOff, 0}} : Sent{}))
+            << c.beyond;
         machine.advance (700);
         grid.refresh();
         EXPECT_EQ (services.calls.contains ("editPadSample 0"), !c.dragStarts) << c.beyond;
         grid.mouseUp (mouseAt (grid, {face.getRight() + c.beyond, face.getCentreY()}));
+        EXPECT_EQ (tsr::test::takeSentCommands (processor->samplerEngine),
+                   (c.dragStarts ? Sent{} : Sent{{EngineCommand::noteOff, 0}}))
+            << c.beyond;
+    }
+}
+
+// In the sample-bank view a slot with a sample is dragged out of the grid as a pool sample
+// ("tsr-sample:" and the slot's index in the whole pool); an empty slot refuses: nothing
+// starts, and the release far away does not press it either.
+TEST_F (PadGridPressTest, DraggingALoadedSlotCarriesItAndAnEmptyOneDoesNot)
+{
+    services.sampleView = true;
+    processor->sampleBanks.setCurrentBank (2);
+    tsr::test::fillSlot (*processor, 2 * 16 + 5, "snare");
+    tsr::test::takeSentCommands (processor->samplerEngine);
+    juce::StringArray drags;
+    grid.startDrag = [&drags] (const juce::String& description, const juce::ScaledImage&)
+    { drags.add (description); };
+    struct Case
+    {
+        int position;
+        const char* drag; // "" none
+    };
+    for (const auto c : {Case{5, "tsr-sample:37"}, Case{6, ""}})
+    {
+        services.calls.clear();
+        drags.clear();
+        const auto face = grid.padFaceBounds (c.position).toFloat();
+        const juce::Point<float> away (face.getRight() + 30.0f, face.getCentreY());
+        grid.mouseDown (mouseAt (grid, face.getCentre()));
+        grid.mouseDrag (mouseAt (grid, away));
+        grid.mouseDrag (mouseAt (grid, away.translated (5.0f, 0.0f))); // one drag, however long
+        grid.mouseUp (mouseAt (grid, away));
+        EXPECT_EQ (drags, juce::String (c.drag).isEmpty() ? juce::StringArray() : juce::StringArray (c.drag))
+            << c.position;
+        EXPECT_TRUE (services.calls.isEmpty()) << c.position << ": " << services.calls.joinIntoString (", ");
+        EXPECT_TRUE (tsr::test::takeSentCommands (processor->samplerEngine).empty()) << "a slot plays no pad";
     }
 }
 

@@ -2,14 +2,19 @@
 // empty, missing and loaded pads, and what their results do.
 #include "EditorTestSupport.h"
 #include "MenuItems.h"
+#include "OnScreen.h"
 #include "PadTestSupport.h"
 #include "support/MessagePump.h"
 #include "ui/editor/PadMenus.h"
+#include "ui/look/LookSettings.h"
+
+#include <juce_gui_extra/juce_gui_extra.h>
 
 #include <array>
 
 namespace
 {
+using tsr::test::findInside;
 using tsr::test::MenuItems;
 namespace Ids = tsr::ui::PadMenuIds;
 using PadMenu = tsr::test::EditorFixture;
@@ -210,6 +215,131 @@ TEST_F (PadMenu, AChoiceOnAPadThatChangedMeanwhileDoesNothing)
 
     e.handlePadMenuResult (6, e.takePadSnapshot (6), Ids::clear);
     EXPECT_FALSE (processor->padTable.hasSample (6));
+}
+
+// What the sound items do to the pad the menu opened on (the right-click selected it first):
+// TRIM and CHOP open it in the sample editor in that mode, EXPORT WAV shows the PROJECT page
+// whose export renders it, RESAMPLE with no free pad after it warns instead of rendering, and
+// PASTE pastes onto an empty pad at once but asks before replacing a sound.
+TEST_F (PadMenu, SoundItemsActOnThePadTheMenuOpenedOn)
+{
+    enum Check
+    {
+        sampleEditorTrim,
+        sampleEditorChop,
+        projectPage,
+        noFreePad,
+        pastedAtOnce,
+        pasteAsksFirst
+    };
+    struct Case
+    {
+        int pad;
+        int id;
+        bool loaded;
+        Check check;
+    };
+    constexpr std::array<Case, 7> cases{{{4, Ids::trim, true, sampleEditorTrim},
+                                         {4, Ids::chop, true, sampleEditorChop},
+                                         {4, Ids::exportWav, true, projectPage},
+                                         {15, Ids::resample, true, noFreePad},
+                                         {13, Ids::resample, true, noFreePad}, // 14 and 15 are full
+                                         {4, Ids::paste, false, pastedAtOnce},
+                                         {4, Ids::paste, true, pasteAsksFirst}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("pad " + std::to_string (c.pad) + ", item " + std::to_string (c.id));
+        processor = std::make_unique<tsr::TSRProcessor>();
+        processor->padTable.setNumBanks (1); // so that A16 is the last pad
+        tsr::test::loadPad (*processor, 0);
+        processor->padEdits.copyPad (0);
+        if (c.loaded)
+            tsr::test::loadPad (*processor, c.pad);
+        for (const int full : {14, 15})
+            tsr::test::loadPad (*processor, full);
+        auto& e = open();
+        e.selectPad (c.pad);
+        const auto* soundBefore = processor->padTable.row (c.pad).publishedSample();
+        e.handlePadMenuResult (c.pad, e.takePadSnapshot (c.pad), c.id);
+        ASSERT_TRUE (tsr::test::runPostedMessages()); // PASTE clicks its key through the queue
+
+        auto& sampleEditor = e.getSampleEditor();
+        switch (c.check)
+        {
+            case sampleEditorTrim:
+            case sampleEditorChop:
+                EXPECT_TRUE (sampleEditor.isVisible());
+                EXPECT_EQ (sampleEditor.getShownPad(), c.pad);
+                EXPECT_EQ (sampleEditor.getShownAsset(), soundBefore);
+                EXPECT_EQ (sampleEditor.getMode(), c.check == sampleEditorTrim ? tsr::ui::SampleEditor::trim
+                                                                               : tsr::ui::SampleEditor::chop);
+                break;
+            case projectPage:
+                EXPECT_EQ (e.getCurrentPage(), 4);
+                EXPECT_FALSE (sampleEditor.isVisible());
+                break;
+            case noFreePad:
+                EXPECT_EQ (processor->getStatus().text,
+                           "No free pad after " + tsr::padCode (c.pad) + " - add a bank first.");
+                EXPECT_EQ (processor->getStatus().level, tsr::StatusLine::warning);
+                EXPECT_FALSE (processor->getJobState().busy.load()) << "nothing renders";
+                break;
+            case pastedAtOnce:
+                EXPECT_FALSE (e.getAskOverlay().isVisible());
+                EXPECT_EQ (processor->padTable.row (c.pad).publishedSample(),
+                           processor->padTable.row (0).publishedSample());
+                break;
+            case pasteAsksFirst:
+                ASSERT_TRUE (e.getAskOverlay().isVisible());
+                EXPECT_EQ (e.getAskOverlay().getTitle(), juce::String ("REPLACE A05?"));
+                EXPECT_EQ (processor->padTable.row (c.pad).publishedSample(), soundBefore)
+                    << "not before the answer";
+                e.getAskOverlay().getKey (0).onClick();
+                ASSERT_TRUE (tsr::test::runPostedMessages());
+                EXPECT_EQ (processor->padTable.row (c.pad).publishedSample(),
+                           processor->padTable.row (0).publishedSample());
+                break;
+        }
+        editor.reset();
+    }
+}
+
+// The colour items: each of the nine named colours colours the pad, "Follow PAD LIGHT" gives
+// it back to the pad light, and "Custom colour..." opens the picker at the pad light's colour
+// of its position, whose every change colours the pad.
+TEST_F (PadMenu, ColourItemsColourThePad)
+{
+    auto& e = open();
+    const auto colourOf = [this] (int pad)
+    {
+        const juce::ScopedLock lock (processor->padTable.getLock());
+        return processor->padTable.pad (pad).colour;
+    };
+    for (size_t i = 0; i < tsr::ui::padMenuColours.size(); ++i)
+    {
+        e.handlePadMenuResult (9, e.takePadSnapshot (9), Ids::namedColour + (int)i);
+        EXPECT_EQ (colourOf (9), tsr::ui::padMenuColours[i].argb) << tsr::ui::padMenuColours[i].name;
+        EXPECT_TRUE (padMenu (e, 9).ticked (Ids::namedColour + (int)i));
+    }
+    e.handlePadMenuResult (9, e.takePadSnapshot (9), Ids::followLight);
+    EXPECT_EQ (colourOf (9), 0u);
+
+    TSR_SKIP_WITHOUT_WINDOWS(); // the picker opens in the editor's window
+    e.addToDesktop (0);
+    e.setVisible (true);
+    e.handlePadMenuResult (9, e.takePadSnapshot (9), Ids::customColour);
+    auto* box = findInside<juce::CallOutBox> (e);
+    ASSERT_NE (box, nullptr);
+    auto* selector = findInside<juce::ColourSelector> (*box);
+    ASSERT_NE (selector, nullptr);
+    EXPECT_EQ (selector->getCurrentColour(), tsr::ui::padLightColour (9).withAlpha (1.0f));
+    selector->setCurrentColour (juce::Colour (0xff102030));
+    ASSERT_TRUE (tsr::test::runPostedMessages());
+    EXPECT_EQ (colourOf (9), 0xff102030u);
+    box->dismiss();
+    ASSERT_TRUE (
+        tsr::test::pumpMessagesUntil ([&] { return findInside<juce::CallOutBox> (e) == nullptr; }, 60000));
+    e.removeFromDesktop();
 }
 
 TEST_F (PadMenu, TheKeyMenuTunesWithinAnOctaveEachWay)

@@ -2,6 +2,8 @@
 // its name, the INSTRUMENT key names, the badges, the learn target and slot presses.
 #include "PadTestSupport.h"
 
+#include <algorithm>
+
 namespace
 {
 using namespace tsr;
@@ -21,6 +23,34 @@ TEST_F (PadServicesTest, SelectPadChangesTheBankOnlyWhenItExists)
         editor.selectPad (c.pad);
         EXPECT_EQ (editor.selectedPad(), c.selected) << c.pad;
         EXPECT_EQ (processor->padTable.getActiveBank(), c.shownBank) << c.pad;
+    }
+}
+
+// The pad info strip and the page's title band ("PAD A07" on the PAD page) are painted on the
+// chassis: selecting a pad asks for both at once, and, coming back from a sample slot, for the
+// whole page, whose FX chain changes with it.
+TEST_F (PadServicesTest, SelectPadRepaintsTheInfoStripAndThePageTitleAtOnce)
+{
+    auto& editor = open();
+    editor.setVisible (true);
+    tsr::test::fillSlot (*processor, 0, "kick");
+    const auto& areas = editor.getLayoutAreas();
+    const auto info = areas[TSREditor::padInfoBlock];
+    const auto page = areas[TSREditor::pageBlock];
+    auto& counter = tsr::test::RepaintCounter::attach (editor.getChassis());
+    const auto asked = [&] (juce::Rectangle<int> r) {
+        return std::any_of (counter.areas.begin(), counter.areas.end(),
+                            [&] (auto a) { return a.contains (r); });
+    };
+    for (const bool fromSlot : {false, true})
+    {
+        if (fromSlot)
+            editor.pressSampleSlot (0);
+        counter.areas.clear();
+        editor.selectPad (fromSlot ? 3 : 6);
+        EXPECT_TRUE (asked (info)) << fromSlot;
+        EXPECT_TRUE (asked (page.withHeight (26))) << fromSlot;
+        EXPECT_EQ (asked (page), fromSlot);
     }
 }
 

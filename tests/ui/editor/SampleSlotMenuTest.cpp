@@ -87,6 +87,61 @@ TEST_F (SampleSlotMenu, TempoFactors)
     EXPECT_EQ (processor->getStatus().text, juce::String ("beat: tempo 175.00 BPM"));
 }
 
+// "Open in CHOP" makes the slot the current one and opens its sample in the sample editor's
+// CHOP screen; "Put the whole sample on the selected pad" puts all of it there as one undo
+// step. Both do nothing when the slot was emptied while the menu was open.
+TEST_F (SampleSlotMenu, OpenInChopAndPutOnThePad)
+{
+    struct Case
+    {
+        int id;
+        bool emptiedMeanwhile;
+    };
+    constexpr std::array<Case, 4> cases{
+        {{Ids::openChop, false}, {Ids::openChop, true}, {Ids::toPad, false}, {Ids::toPad, true}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.id) + (c.emptiedMeanwhile ? ", emptied" : ""));
+        processor = std::make_unique<tsr::TSRProcessor>();
+        tsr::test::fillSlot (*processor, 18, "loop"); // B03
+        const auto asset = slotNow (*processor, 18).asset;
+        auto& e = open();
+        e.selectPad (5);
+        const auto snapshot = e.takeSlotSnapshot (18);
+        if (c.emptiedMeanwhile)
+            processor->sampleBanks.setSlot (18, {});
+        processor->getUndoManager().clearUndoHistory();
+        e.handleSampleMenuResult (18, snapshot, c.id);
+
+        auto& sampleEditor = e.getSampleEditor();
+        const auto* onPad = processor->padTable.row (5).publishedSample();
+        if (c.emptiedMeanwhile)
+        {
+            EXPECT_FALSE (sampleEditor.isVisible());
+            EXPECT_EQ (onPad, nullptr);
+            EXPECT_FALSE (processor->getUndoManager().canUndo());
+        }
+        else if (c.id == Ids::openChop)
+        {
+            EXPECT_TRUE (sampleEditor.isVisible());
+            EXPECT_EQ (sampleEditor.getMode(), tsr::ui::SampleEditor::chop);
+            EXPECT_EQ (sampleEditor.getShownAsset(), asset.get());
+            EXPECT_EQ (processor->sampleBanks.getCurrentSlot(), 18);
+            EXPECT_EQ (onPad, nullptr) << "no pad gets it";
+        }
+        else
+        {
+            EXPECT_FALSE (sampleEditor.isVisible());
+            EXPECT_EQ (onPad, asset.get());
+            EXPECT_EQ (processor->padTable.row (5).regionStart.load(), 0);
+            EXPECT_EQ (processor->padTable.row (5).regionEnd.load(), asset->length);
+            EXPECT_EQ (processor->getUndoManager().getUndoDescription(), juce::String ("Sample to pad"));
+            EXPECT_EQ (processor->getStatus().text, juce::String ("B03 loop -> A06"));
+        }
+        editor.reset();
+    }
+}
+
 TEST_F (SampleSlotMenu, RemovingTheFxTargetAndUndoingIt)
 {
     tsr::test::fillSlot (*processor, 6, "pad");

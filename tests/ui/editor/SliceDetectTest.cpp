@@ -1,12 +1,15 @@
 // DETECT works on the editor's own detect thread: the message thread only asks and later shows
-// the proposal, the newest request wins and older results are dropped. A SENSITIVITY drag over
-// a twenty-minute sample keeps every call on the message thread short (a watchdog times each
-// one) and ends with the proposal of the last setting, the slicer's own answer for it.
+// the proposal, the newest request wins and older results are dropped. A result belongs to the
+// sample it was asked for: opening another sample drops it, wherever it is on its way. A
+// SENSITIVITY drag over a twenty-minute sample does no search on the message thread and ends
+// with the proposal of the last setting, the slicer's own answer for it; closing the editor
+// stops a search still running instead of waiting for it.
 #include "SliceEditTestSupport.h"
 
 #include "support/MessagePump.h"
 
 #include <array>
+#include <thread>
 
 namespace
 {
@@ -14,18 +17,61 @@ using tsr::SliceSet;
 using tsr::test::clickTrack;
 using SliceDetectTest = tsr::test::SliceEditFixture;
 
-/** Times the calls it runs on the message thread and keeps the longest. The clock is the
-    machine's: this measures, it never waits. */
-struct Watchdog
+/** A search that holds until the test lets it go or the editor cancels it, then proposes fixed
+    cuts. Its flags are the test's view of the detect thread. A search nobody lets go or
+    cancels gives up after a great many polls, so a fault fails the test instead of hanging it. */
+struct HeldSearch
 {
-    template <typename Fn>
-    void run (Fn&& fn)
+    static constexpr long giveUpAfterPolls = 200000000L;
+
+    std::function<bool (SliceSet&, const tsr::SampleAsset&, const std::function<bool()>&)> search()
     {
-        const double start = juce::Time::getMillisecondCounterHiRes();
-        fn();
-        longest = std::max (longest, juce::Time::getMillisecondCounterHiRes() - start);
+        return [this] (SliceSet& set, const tsr::SampleAsset&, const std::function<bool()>& cancelled)
+        {
+            started = true;
+            bool found = true;
+            // A cancel is seen first: once the editor has said stop, the search never finishes.
+            for (long polls = 0;; ++polls)
+            {
+                if (cancelled())
+                {
+                    endedByCancel = true;
+                    found = false;
+                    break;
+                }
+                if (released.load())
+                    break;
+                if (polls > giveUpAfterPolls)
+                {
+                    found = false;
+                    break;
+                }
+                std::this_thread::yield();
+            }
+            if (found)
+                set.proposedMarkers = cuts;
+            finished = true;
+            return found;
+        };
     }
-    double longest = 0.0;
+
+    /** Waits, without a clock, for the detect thread to reach a flag. */
+    static void waitFor (const std::atomic<bool>& flag)
+    {
+        while (!flag.load())
+            std::this_thread::yield();
+    }
+
+    /** Puts this search into the editor and asks for a proposal; returns once it runs. */
+    void runIn (tsr::ui::SampleEditor& editor)
+    {
+        editor.detector = search();
+        editor.detect();
+        waitFor (started);
+    }
+
+    std::vector<int> cuts{20000, 40000};
+    std::atomic<bool> started{false}, released{false}, finished{false}, endedByCancel{false};
 };
 
 std::vector<int> proposalFor (SliceSet set, const tsr::SampleAsset& asset)
@@ -93,18 +139,113 @@ TEST_F (SliceDetectTest, ASensitivityDragOverTwentyMinutesStaysResponsive)
     set().mode = SliceSet::transientMode;
     auto& dial = static_cast<tsr::ui::Knob&> (control ("SENSITIVITY")).getSlider();
 
-    Watchdog watchdog;
+    // Every search is counted where it runs: the message thread must run none of them, so
+    // each step of the drag costs it no more than a request, however long the sample.
+    std::atomic<int> searches{0}, onMessageThread{0};
+    editor->detector =
+        [&] (SliceSet& set, const tsr::SampleAsset& sample, const std::function<bool()>& cancelled)
+    {
+        ++searches;
+        if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+            ++onMessageThread;
+        return set.regenerateMarkers (sample, cancelled);
+    };
+
     dial.onDragStart();
-    for (double v = 0.1; v <= 0.91; v += 0.1)
-        watchdog.run ([&] { dial.setValue (v, juce::sendNotificationSync); });
+    int steps = 0;
+    for (double v = 0.1; v <= 0.91; v += 0.1, ++steps)
+        dial.setValue (v, juce::sendNotificationSync);
     dial.onDragEnd();
-    EXPECT_LT (watchdog.longest, 50.0);
+    EXPECT_TRUE (editor->isDetecting());
 
     ASSERT_TRUE (tsr::test::pumpMessagesUntil ([&] { return !editor->isDetecting(); }, 600000));
     tsr::test::runPostedMessages();
+    EXPECT_EQ (onMessageThread.load(), 0);
+    EXPECT_GE (searches.load(), 1);
+    EXPECT_LE (searches.load(), steps) << "one request per step of the drag at most";
     EXPECT_NEAR (set().sens, 0.9f, 1e-6f);
     EXPECT_EQ (set().proposedMarkers, proposalFor (set(), *asset));
     EXPECT_EQ (dynamic_cast<tsr::ui::Knob&> (control ("SENSITIVITY")).getValueText(), "90%");
+}
+
+// A result asked for sample A never lands on sample B opened meanwhile, whether B opens while
+// A's search still runs (the search is cancelled) or after its result was posted (the result
+// is dropped when it arrives), and whichever way B opens.
+TEST_F (SliceDetectTest, AResultForASampleNoLongerShownIsDropped)
+{
+    struct Case
+    {
+        const char* name;
+        bool openWhileSearching;
+        bool fromSlot; // B opens from the sample bank instead of from its pad
+    };
+    constexpr std::array<Case, 4> cases{{{"pad, search running", true, false},
+                                         {"pad, result posted", false, false},
+                                         {"slot, search running", true, true},
+                                         {"slot, result posted", false, true}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto a = clickTrack (4.0, 44100.0, 120.0, 1, "sample a");
+        auto b = clickTrack (3.0, 44100.0, 120.0, 1, "sample b");
+        load (1, b);
+        show (a);
+        const auto keyA = editor->getSampleKey();
+        HeldSearch held;
+        held.runIn (*editor);
+        if (!c.openWhileSearching)
+        {
+            held.released = true;
+            HeldSearch::waitFor (held.finished);
+        }
+
+        if (c.fromSlot)
+            editor->openSample (b);
+        else
+            editor->openPad (1, tsr::ui::SampleEditor::chop);
+        ASSERT_NE (editor->getSampleKey(), keyA);
+        EXPECT_FALSE (editor->isDetecting());
+        const auto bBefore = set();
+
+        held.released = true;
+        HeldSearch::waitFor (held.finished);
+        tsr::test::runPostedMessages();
+        EXPECT_EQ (held.endedByCancel.load(), c.openWhileSearching);
+        EXPECT_EQ (set().proposedMarkers, bBefore.proposedMarkers) << "B keeps its own proposal";
+        EXPECT_EQ (set().markers, bBefore.markers);
+        EXPECT_FALSE (editor->getStatusText().contains ("slices proposed"));
+        EXPECT_TRUE (processor->sliceStore[keyA].proposedMarkers.empty()) << "nor is it kept for A";
+    }
+}
+
+// Closing the editor while a search runs cancels it: the editor's end waits only for the
+// search to notice, never for it to finish on its own.
+TEST_F (SliceDetectTest, ClosingTheEditorCancelsARunningSearch)
+{
+    show (clickTrack (4.0));
+    HeldSearch held;
+    held.runIn (*editor);
+    editor.reset();
+    EXPECT_TRUE (held.finished.load());
+    EXPECT_TRUE (held.endedByCancel.load());
+    tsr::test::runPostedMessages(); // nothing may reach the editor that is gone
+}
+
+// A newer request cancels the search of an older one still running, so a knob swept over a
+// long sample never queues up whole searches behind each other.
+TEST_F (SliceDetectTest, ANewerRequestCancelsTheRunningSearch)
+{
+    show (clickTrack (4.0));
+    HeldSearch first;
+    first.runIn (*editor);
+    HeldSearch second;
+    second.cuts = {30000};
+    second.released = true;
+    second.runIn (*editor);
+    HeldSearch::waitFor (first.finished);
+    EXPECT_TRUE (first.endedByCancel.load());
+    ASSERT_TRUE (tsr::test::pumpMessagesUntil ([&] { return !editor->isDetecting(); }, 60000));
+    EXPECT_EQ (set().proposedMarkers, second.cuts);
 }
 
 TEST_F (SliceDetectTest, SensitivityWithoutADragOrInGridModeDoesNotDetect)

@@ -229,6 +229,16 @@ TEST_F (TimerDutiesTest, ClipFlagIsHeldForAboutOneAndAHalfSeconds)
     machine.advance (1000.0);
     machine.tick();
     EXPECT_TRUE (engine().clipped.load());
+
+    // The clip time is shared by every editor of the process; one left by an editor on a clock
+    // further on (each test's machine starts its clock anew) does not stretch the next hold.
+    engine().clipped.store (false);
+    machine.highResolution -= 20000.0;
+    engine().clipped.store (true);
+    machine.tick();
+    machine.advance (1533.0);
+    machine.tick();
+    EXPECT_FALSE (engine().clipped.load());
 }
 
 TEST_F (TimerDutiesTest, LedWalkRepaintsOnlyKeysWhoseStateChanged)
