@@ -427,6 +427,9 @@ void TSREditor::resized()
 
 void TSREditor::paint (juce::Graphics& g)
 {
+    // The chassis' relief covers every pixel that lies wholly inside it: only the edges a
+    // scale leaves between pixels, and what lies beyond, need the ground colour.
+    g.excludeClipRegion (chassis.getBoundsInParent().reduced (1));
     g.fillAll (ui::ThemePalette::get()[1]);
 }
 
