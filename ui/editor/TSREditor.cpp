@@ -779,8 +779,9 @@ void TSREditor::followControls()
         if (value != stepper->getIndex())
             stepper->setIndex (std::max (0, value), juce::dontSendNotification);
 
-    meterLeft.repaint();
-    meterRight.repaint();
+    // The meters repaint when a segment lights or goes dark.
+    meterLeft.followLevel();
+    meterRight.followLevel();
 }
 
 void TSREditor::mouseDown (const juce::MouseEvent&)

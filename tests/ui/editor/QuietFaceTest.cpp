@@ -4,6 +4,7 @@
 //
 //   pad grid 484 x 484 (cells 102 x 105, faces 92 x 78); display 720 x 310
 #include "PadTestSupport.h"
+#include "ui/look/LedMeter.h"
 #include "ui/panels/DisplayPanel.h"
 #include "ui/panels/PadGrid.h"
 
@@ -191,6 +192,43 @@ TEST_F (QuietDisplayTest, BackgroundIsPaintedOnceAndAMovingPlayheadRepaintsTwoSt
                                   [x] (const juce::Rectangle<int>& a)
                                   { return a.getX() < x - 3.0f && a.getRight() > x + 3.0f && a.getWidth() < 12; }))
             << frame;
+    }
+}
+
+TEST (QuietMeterTest, RepaintsOnlyWhenASegmentLightsOrGoesDark)
+{
+    tsr::ui::LedMeter meter;
+    meter.setBounds (0, 0, 11, 80);
+    meter.setVisible (true);
+    float level = 0.0f;
+    bool clipped = false;
+    meter.level = [&level] { return level; };
+    meter.clip = [&clipped] { return clipped; };
+    auto& counter = tsr::test::RepaintCounter::attach (meter);
+    struct Step
+    {
+        const char* what;
+        float level;
+        bool clip;
+        bool repaints;
+    };
+    // Twelve segments 48/11 dB apart from -48 dB: -6 dB lights ten, -5.5 dB still ten.
+    const Step steps[] = {{"silence", 0.0f, false, false},
+                          {"below the lowest segment", 0.001f, false, false},
+                          {"-6 dB", 0.5f, false, true},
+                          {"-6 dB again", 0.5f, false, false},
+                          {"within the same segment", 0.53f, false, false},
+                          {"the clip lamp", 0.53f, true, true},
+                          {"silence again", 0.0f, false, true}};
+    paintInto (meter);
+    for (const auto& step : steps)
+    {
+        level = step.level;
+        clipped = step.clip;
+        counter.areas.clear();
+        meter.followLevel();
+        EXPECT_EQ (counter.count(), step.repaints ? 1 : 0) << step.what;
+        paintInto (meter);
     }
 }
 
