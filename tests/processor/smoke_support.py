@@ -4,6 +4,7 @@ import contextlib
 import os
 import subprocess
 import time
+from xml.sax.saxutils import quoteattr
 
 
 def wait_until(condition, seconds):
@@ -15,13 +16,13 @@ def wait_until(condition, seconds):
     return False
 
 
-def start_virtual_display(env, processes):
+def start_virtual_display(env, processes, screen="1920x1080x24"):
     """Starts Xvfb on a free display number, sets env["DISPLAY"] and appends the server to
     processes; returns False when no display could be started."""
     # Xvfb picks the number itself under its own lock files and writes it back, so tests that
     # start their displays at the same moment never end up on one display.
     read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-screen", "0", "1920x1080x24"],
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-screen", "0", screen],
                             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     processes.append(xvfb)
@@ -63,6 +64,29 @@ def write_settings(env, values=JACK_DEVICE):
     os.makedirs(settings_dir, exist_ok=True)
     with open(os.path.join(settings_dir, "ovrix Tessara.settings"), "w") as f:
         f.write('<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n' + values + "</PROPERTIES>\n")
+
+
+JUCE_BASE64 = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+
+
+def juce_base64(data):
+    """The text form the framework's settings keep a memory block in: its size, a dot, then
+    six bits at a time from the lowest bit of the first byte up."""
+    bits = int.from_bytes(data, "little")
+    chars = ((len(data) * 8) + 5) // 6
+    return f"{len(data)}." + "".join(JUCE_BASE64[(bits >> (6 * i)) & 63] for i in range(chars))
+
+
+def project_state(samples, params="", scale="1.0"):
+    """The processor's state block: a magic word, the text's length, then the project as
+    NUL-terminated XML. samples maps pad indices to sample files; every pad gets the same
+    parameter elements; the editor opens at the given scale."""
+    pads = "".join(f'<Pad g="{pad}" file={quoteattr(path)} slice="-1" rs="-1" re="-1" ls="-1" le="-1">{params}</Pad>'
+                   for pad, path in sorted(samples.items()))
+    xml = ('<?xml version="1.0" encoding="UTF-8"?>\n'
+           f'<TSRTessara formatVersion="3"><Pads>{pads}</Pads>'
+           f'<UI keyboard="1" scale="{scale}" theme="color" panel="0"/></TSRTessara>').encode() + b"\0"
+    return (0x21324356).to_bytes(4, "little") + len(xml).to_bytes(4, "little") + xml
 
 
 # A JACK tool has been seen to hang in jack_client_close while the program opened and closed
@@ -127,13 +151,14 @@ class StartFailure(Exception):
 
 
 @contextlib.contextmanager
-def running_standalone(program, env, root, seconds, output=subprocess.PIPE):
+def running_standalone(program, env, root, seconds, output=subprocess.PIPE, launcher=(), screen="1920x1080x24"):
     """Starts the JACK dummy server, the virtual display and the program, in a working folder
     of its own under root, and waits until its JACK client has ports; yields the program's
-    process and its working folder, or raises StartFailure. All of them stop on leaving."""
+    process and its working folder, or raises StartFailure. All of them stop on leaving.
+    launcher goes before the program on its command line (taskset and its core, say)."""
     processes = []
     try:
-        yield start_standalone(program, env, root, processes, seconds, output)
+        yield start_standalone(program, env, root, processes, seconds, output, launcher, screen)
     finally:
         stop_all(processes)
 
@@ -160,14 +185,14 @@ def stop_and_read(app):
     return said or ""
 
 
-def start_standalone(program, env, root, processes, seconds, output):
+def start_standalone(program, env, root, processes, seconds, output, launcher=(), screen="1920x1080x24"):
     workdir = os.path.join(root, "cwd")
     os.makedirs(workdir)
     if not start_jack_dummy(env, processes):
         raise StartFailure("the JACK dummy server did not start")
-    if not start_virtual_display(env, processes):
+    if not start_virtual_display(env, processes, screen):
         raise StartFailure("no virtual display could be started")
-    app = subprocess.Popen([program], env=env, cwd=workdir, stdout=output, stderr=subprocess.STDOUT, text=True)
+    app = subprocess.Popen([*launcher, program], env=env, cwd=workdir, stdout=output, stderr=subprocess.STDOUT, text=True)
     processes.append(app)
     # Its client's ports appear once the device runs; the dummy backend then calls its
     # process callback every period.

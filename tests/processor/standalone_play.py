@@ -23,12 +23,11 @@ import tempfile
 import time
 import wave
 from array import array
-from xml.sax.saxutils import quoteattr
 
 import numpy
 
-from smoke_support import (JACK_DEVICE, exit_status, program_ports, run_jack_tool, running_standalone, server_log,
-                           standalone_env, wait_until, write_settings)
+from smoke_support import (JACK_DEVICE, exit_status, juce_base64, program_ports, project_state, run_jack_tool,
+                           running_standalone, server_log, standalone_env, wait_until, write_settings)
 
 TONE_SECONDS = 120  # far longer than any wait below: only a note-off can end it
 SOUNDING_DB = -40.0  # the tone peaks near -6 dBFS
@@ -57,9 +56,6 @@ MAIN_SCREEN_KEY = (100, 85)
 DISPLAY_TOP = (36, 78, 756, 278)
 PAGE_BLOCK = (26, 572, 870, 832)
 
-JUCE_BASE64 = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
-
-
 def pad_a01_centre():
     inner_w, inner_h = GRID_W - 2 * GRID_MARGIN, GRID_H - 2 * GRID_MARGIN
     cw, ch = (inner_w - 3 * GAP) // 4, (inner_h - 3 * GAP) // 4
@@ -67,24 +63,10 @@ def pad_a01_centre():
     return x0 + cw // 2, y0 + NAME_LINE + (ch - NAME_LINE) // 2
 
 
-def juce_base64(data):
-    """The text form the framework's settings keep a memory block in: its size, a dot, then
-    six bits at a time from the lowest bit of the first byte up."""
-    bits = int.from_bytes(data, "little")
-    chars = ((len(data) * 8) + 5) // 6
-    return f"{len(data)}." + "".join(JUCE_BASE64[(bits >> (6 * i)) & 63] for i in range(chars))
-
-
 def plugin_state(sample, gate):
-    """The processor's state block: a magic word, the text's length, then the project as
-    NUL-terminated XML. Without a sample no pad holds one."""
-    params = '<P id="playmode" v="1"/>' if gate else ""
-    pads = (f'<Pad g="0" file={quoteattr(sample)} slice="-1" rs="-1" re="-1" ls="-1" le="-1">{params}</Pad>'
-            if sample else "")
-    xml = ('<?xml version="1.0" encoding="UTF-8"?>\n'
-           f'<TSRTessara formatVersion="3"><Pads>{pads}'
-           '</Pads><UI keyboard="1" scale="1.0" theme="color" panel="0"/></TSRTessara>').encode() + b"\0"
-    return (0x21324356).to_bytes(4, "little") + len(xml).to_bytes(4, "little") + xml
+    """The processor's state block with the sample on pad A01 (in GATE mode when gate is set);
+    without a sample no pad holds one."""
+    return project_state({0: sample} if sample else {}, '<P id="playmode" v="1"/>' if gate else "")
 
 
 def peak_db(path):

@@ -25,6 +25,37 @@ void RefreshList::remove (Refreshable* r)
     }
 }
 
+namespace
+{
+/** Component::isShowing, with the window asked once per walk whether it is minimised: on X11
+    that question is a round trip to the server, and a walk asks it for every entry. */
+class ShowingTest
+{
+public:
+    bool operator() (const juce::Component& component)
+    {
+        const juce::Component* top = &component;
+        for (auto* c = &component; c != nullptr; c = c->getParentComponent())
+        {
+            if (!c->isVisible())
+                return false;
+            top = c;
+        }
+        if (top != lastTop)
+        {
+            lastTop = top;
+            auto* peer = top->getPeer();
+            lastShowing = peer != nullptr && !peer->isMinimised();
+        }
+        return lastShowing;
+    }
+
+private:
+    const juce::Component* lastTop = nullptr;
+    bool lastShowing = false;
+};
+} // namespace
+
 template <typename Visit>
 void RefreshList::walk (Visit&& visit)
 {
@@ -33,10 +64,11 @@ void RefreshList::walk (Visit&& visit)
     walking = true;
     ++walksRunning;
     walkEnd = entries.size();
+    ShowingTest showing;
     for (walkPosition = 0; walkPosition < walkEnd; ++walkPosition)
     {
         auto* component = dynamic_cast<juce::Component*> (entries.getUnchecked (walkPosition));
-        if (component != nullptr && component->isShowing())
+        if (component != nullptr && showing (*component))
             visit (*entries.getUnchecked (walkPosition), *component);
     }
     walking = false;

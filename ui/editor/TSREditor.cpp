@@ -412,6 +412,9 @@ void TSREditor::resized()
 
 void TSREditor::paint (juce::Graphics& g)
 {
+    // The chassis' relief covers every pixel that lies wholly inside it: only the edges a
+    // scale leaves between pixels, and what lies beyond, need the ground colour.
+    g.excludeClipRegion (chassis.getBoundsInParent().reduced (1));
     g.fillAll (ui::ThemePalette::get()[1]);
 }
 
@@ -790,8 +793,9 @@ void TSREditor::followControls()
         if (value != stepper->getIndex())
             stepper->setIndex (std::max (0, value), juce::dontSendNotification);
 
-    meterLeft.repaint();
-    meterRight.repaint();
+    // The meters repaint when a segment lights or goes dark.
+    meterLeft.followLevel();
+    meterRight.followLevel();
 }
 
 void TSREditor::mouseDown (const juce::MouseEvent&)

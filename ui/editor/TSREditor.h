@@ -14,6 +14,7 @@
 #include "ui/editors/SeqEditorLayer.h"
 #include "ui/editors/SeqPanel.h"
 #include "ui/look/AskOverlay.h"
+#include "ui/look/CachedLayer.h"
 #include "ui/look/ChoiceStepper.h"
 #include "ui/look/CursorPad.h"
 #include "ui/look/FineFader.h"
@@ -239,6 +240,8 @@ public:
     ui::GrainOverlay& getGrainOverlay() noexcept { return grainOverlay; }
     LogoHotspot& getLogoHotspot() noexcept { return logoHotspot; }
     const ui::PanelCache& getPanelCache() const noexcept { return panelCache; }
+    /** The display's bezel with the relief under it, kept as one picture. */
+    const ui::CachedLayer& getBezelPicture() const noexcept { return bezelPicture; }
     juce::Component* getPage (int page) const;
     const std::array<juce::Rectangle<int>, numChassisAreas>& getLayoutAreas() const noexcept
     {
@@ -290,6 +293,8 @@ private:
     void repaintForTheme (juce::Component& c);
     void paintChassis (juce::Graphics& g);
     void paintDisplayBezel (juce::Graphics& g);
+    /** The display block with the bezel's shadow around it. */
+    juce::Rectangle<float> bezelArea() const;
     void paintPadsTitle (juce::Graphics& g);
     void paintPadInfo (juce::Graphics& g);
     void layoutChassis();
@@ -329,6 +334,7 @@ private:
     ui::TSRLookAndFeel lookAndFeel;
     Chassis chassis;
     ui::PanelCache panelCache;
+    ui::CachedLayer bezelPicture;
     ui::GrainOverlay grainOverlay;
     ui::RefreshList refreshables;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;

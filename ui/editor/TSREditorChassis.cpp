@@ -65,24 +65,34 @@ void TSREditor::paintChassis (juce::Graphics& g)
     const auto left = juce::Justification::centredLeft;
     const auto centred = juce::Justification::centred;
 
+    // A repaint of a small part (a meter, a key, the pads) draws only what lies in it.
+    const auto reaches = [&g] (Rect box) { return g.clipRegionIntersects (box.getSmallestIntegerContainer()); };
+
     // Body relief, stretched from the last picture while the window is being resized.
-    panelCache.draw (g, {0, 0, chassisWidth, chassisHeight}, mouldFeatures(),
-                     now - lastResizeTime < liveResizeMs);
+    const bool resizing = now - lastResizeTime < liveResizeMs;
+    panelCache.draw (g, {0, 0, chassisWidth, chassisHeight}, mouldFeatures(), resizing);
 
     // Wordmark, subtitle and engine line.
-    const float wordmark = ui::drawWordmark (g, {28.0f, 41.0f}, 31.0f, palette[6], wordmarkShadow);
-    const float x0 = ui::subtitleX (wordmark);
-    drawLegend (g, "PAD SAMPLER  /  ANALOG SIGNAL PATH", {x0, 13.0f, 300.0f, 17.0f}, left, 13.0f, 7);
-    drawLegend (g, ui::engineLine(), {x0, 32.0f, 300.0f, 15.0f}, left, 11.5f, 8);
+    if (reaches ({0.0f, 0.0f, 700.0f, 56.0f}))
+    {
+        const float wordmark = ui::drawWordmark (g, {28.0f, 41.0f}, 31.0f, palette[6], wordmarkShadow);
+        const float x0 = ui::subtitleX (wordmark);
+        drawLegend (g, "PAD SAMPLER  /  ANALOG SIGNAL PATH", {x0, 13.0f, 300.0f, 17.0f}, left, 13.0f, 7);
+        drawLegend (g, ui::engineLine(), {x0, 32.0f, 300.0f, 15.0f}, left, 11.5f, 8);
+    }
 
     // MIDI IN lamp and the MIDI LEARN reminder.
-    ui::drawLed (g, Rect (8.0f, 8.0f).withCentre ({812.0f, 29.0f}), palette[38],
-                 now - lastMidiActivityTime < midiLampMs);
-    drawLegend (g, "MIDI IN", {823.0f, 21.0f, 60.0f, 16.0f}, left, 11.5f, 7);
+    if (reaches ({800.0f, 20.0f, 90.0f, 18.0f}))
+    {
+        ui::drawLed (g, Rect (8.0f, 8.0f).withCentre ({812.0f, 29.0f}), palette[38],
+                     now - lastMidiActivityTime < midiLampMs);
+        drawLegend (g, "MIDI IN", {823.0f, 21.0f, 60.0f, 16.0f}, left, 11.5f, 7);
+    }
 
     const auto& mapping = tsrProcessor.midiMapping;
-    if (mapping.bindingLearnArmed.load() || mapping.padLearnPad.load() >= 0 ||
-        mapping.bulkLearnPad.load() >= 0)
+    if ((mapping.bindingLearnArmed.load() || mapping.padLearnPad.load() >= 0 ||
+         mapping.bulkLearnPad.load() >= 0) &&
+        reaches ({680.0f, 20.0f, 116.0f, 18.0f}))
     {
         const auto blue = palette[39];
         const bool oddPeriod = (env.systemMillis() / 300u) % 2u == 1u;
@@ -98,8 +108,21 @@ void TSREditor::paintChassis (juce::Graphics& g)
         ui::drawSoftShadow (g, sampleEditor.getBounds().toFloat(), 3.0f, 7.0f, 0.62f);
     else if (seqLayer.isVisible())
         ui::drawSoftShadow (g, seqLayer.getBounds().toFloat(), 3.0f, 7.0f, 0.62f);
-    else
-        paintDisplayBezel (g);
+    else if (const auto bezel = bezelArea(); reaches (bezel))
+    {
+        if (resizing || panelCache.isStale())
+            paintDisplayBezel (g);
+        else
+            // The bezel and the relief under it, kept as one picture for this relief.
+            bezelPicture.draw (
+                g, chassis, bezel, (std::uint64_t) (juce::pointer_sized_int)panelCache.image().getPixelData(),
+                [&] (juce::Graphics& picture)
+                {
+                    panelCache.draw (picture, {0, 0, chassisWidth, chassisHeight}, mouldFeatures(), false);
+                    paintDisplayBezel (picture);
+                },
+                true);
+    }
 
     // Section legends.
     const auto pageKeys = area (pageKeyBlock);
@@ -143,8 +166,16 @@ void TSREditor::paintChassis (juce::Graphics& g)
     else
         drawLegend (g, "PAD BANK", banks, left, 13.0f, 6);
 
-    paintPadsTitle (g);
-    paintPadInfo (g);
+    if (reaches (instrumentRow.toFloat()))
+        paintPadsTitle (g);
+    if (reaches (area (padInfoBlock)))
+        paintPadInfo (g);
+}
+
+Rect TSREditor::bezelArea() const
+{
+    // The block and the soft shadow around it, which reaches 4.3 units out and 2.2 down.
+    return layoutAreas[displayBlock].toFloat().expanded (8.0f);
 }
 
 void TSREditor::paintDisplayBezel (juce::Graphics& g)

@@ -49,11 +49,10 @@ public:
         }
 
         g.setColour (juce::Colours::black.withAlpha (owner.getAlpha()));
-        g.drawImageTransformed (
-            picture,
+        ui::drawImageInClip (
+            g, picture,
             juce::AffineTransform::scale ((float)bounds.getWidth() / (float)picture.getWidth(),
-                                          (float)bounds.getHeight() / (float)picture.getHeight()),
-            false);
+                                          (float)bounds.getHeight() / (float)picture.getHeight()));
     }
 
     bool invalidateAll() override
@@ -84,6 +83,9 @@ void TSREditor::keepFaceAsPicture()
     // the editor has to be painted first.
     setOpaque (true);
     setCachedComponentImage (new FacePicture (*this));
+    // The picture's first pixel is the editor's origin: the parts of the face kept as pictures
+    // of their own line their pixels up with it.
+    ui::markPixelRoot (*this);
 }
 
 } // namespace tsr

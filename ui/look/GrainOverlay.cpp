@@ -1,6 +1,7 @@
 #include "ui/look/GrainOverlay.h"
 
 #include "engine/model/Xorshift.h"
+#include "ui/look/CachedLayer.h"
 #include "ui/look/LargeImage.h"
 
 #include <algorithm>
@@ -153,7 +154,9 @@ void GrainOverlay::paint (juce::Graphics& g)
                                        [width, height] { return makeGrain (width, height); });
     }
     g.setOpacity (opacity);
-    g.drawImage (grain, getLocalBounds().toFloat());
+    drawImageInClip (g, grain,
+                     juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
+                         .getTransformToFit (grain.getBounds().toFloat(), getLocalBounds().toFloat()));
 }
 
 void GrainOverlay::resized()

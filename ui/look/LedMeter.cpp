@@ -28,11 +28,28 @@ bool LedMeter::isLit (int segment, int count, float db, bool clipped) noexcept
     return db >= threshold (segment, count) || (clipped && segment == count - 1);
 }
 
+juce::uint64 LedMeter::litSegments() const
+{
+    const float db = levelDb (level != nullptr ? level() : 0.0f);
+    const bool clipped = clip != nullptr && clip();
+    juce::uint64 lit = 0;
+    for (int i = 0; i < std::min (segments, 64); ++i)
+        lit |= isLit (i, segments, db, clipped) ? (juce::uint64)1 << i : 0;
+    return lit;
+}
+
+void LedMeter::followLevel()
+{
+    if (litSegments() != painted)
+        repaint();
+}
+
 void LedMeter::paint (juce::Graphics& g)
 {
     const float db = levelDb (level != nullptr ? level() : 0.0f);
     const bool clipped = clip != nullptr && clip();
     const auto bounds = getLocalBounds().toFloat();
+    painted = litSegments();
 
     g.setColour (juce::Colour (0xff101112));
     g.fillRoundedRectangle (bounds, 2.5f);

@@ -27,9 +27,19 @@ public:
     /** Whether segment i of n is lit at a level in dB with the clip indicator as given. */
     static bool isLit (int segment, int count, float db, bool clipped) noexcept;
 
+    /** The lit segments the meter shows now, one bit each from the bottom. */
+    juce::uint64 litSegments() const;
+
+    /** Repaints the meter when the segments it would light differ from those it last painted:
+        a level that moves within a segment shows nothing new. */
+    void followLevel();
+
     void paint (juce::Graphics& g) override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LedMeter)
+
+private:
+    juce::uint64 painted = ~(juce::uint64)0; // none yet
 };
 
 } // namespace tsr::ui

@@ -1,5 +1,6 @@
 #include "ui/look/PanelCache.h"
 
+#include "ui/look/CachedLayer.h"
 #include "ui/look/ReliefRenderer.h"
 
 #include <bit>
@@ -56,7 +57,9 @@ void PanelCache::draw (juce::Graphics& g, juce::Rectangle<int> bounds,
     juce::Graphics::ScopedSaveState saved (g);
     g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
     g.setOpacity (1.0f);
-    g.drawImage (cached, bounds.toFloat());
+    drawImageInClip (g, cached,
+                     juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
+                         .getTransformToFit (cached.getBounds().toFloat(), bounds.toFloat()));
 }
 
 } // namespace tsr::ui

@@ -66,6 +66,8 @@ DisplayPanel::DisplayPanel (EditorServices& s) : services (s)
     waveform.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     addAndMakeVisible (waveform);
     waveform.addMouseListener (&waveMouse, false);
+    // The background fills every pixel, so nothing behind the screen is painted with it.
+    setOpaque (true);
     services.addRefreshable (this);
 }
 
@@ -146,7 +148,33 @@ void DisplayPanel::refresh()
         statusTime = EditorEnvironment::current().highResolutionMillis();
     }
 
-    repaint (headerArea.getUnion (infoArea).getUnion (statusArea));
+    followTexts();
+}
+
+void DisplayPanel::followTexts()
+{
+    const int pad = PadTable::clampPad (services.selectedPad());
+    const auto record = selectedRecord (pad);
+    const auto [infoLeft, infoRight] = infoTexts (record, pad);
+    const auto line = statusLine();
+    const std::pair<const juce::String, juce::Rectangle<int>> bands[] = {
+        {headerKey (record, pad), headerArea},
+        {infoLeft + "\n" + infoRight, infoArea},
+        {line.left + "\n" + line.right + "\n" + juce::String (line.colour), statusArea}};
+    juce::String* shown[] = {&shownHeader, &shownInfo, &shownStatusLine};
+    for (size_t i = 0; i < std::size (bands); ++i)
+        if (*shown[i] != bands[i].first)
+        {
+            *shown[i] = bands[i].first;
+            repaint (bands[i].second);
+        }
+}
+
+PadRecord DisplayPanel::selectedRecord (int pad) const
+{
+    auto& table = services.processor().padTable;
+    const juce::ScopedLock lock (table.getLock());
+    return table.pad (pad);
 }
 
 void DisplayPanel::followLoopAndPlayhead()
@@ -155,12 +183,19 @@ void DisplayPanel::followLoopAndPlayhead()
     const auto [loopStart, loopEnd] = waveform.asset != nullptr ? shownLoop (row) : std::pair{0, 0};
     const float playhead = row.playhead.load();
     const float shownPlayhead = playhead >= 0.0f ? playhead : -1.0f;
-    if (loopStart != waveform.loopStart || loopEnd != waveform.loopEnd || shownPlayhead != waveform.playhead)
+    if (loopStart != waveform.loopStart || loopEnd != waveform.loopEnd)
     {
         waveform.loopStart = loopStart;
         waveform.loopEnd = loopEnd;
         waveform.playhead = shownPlayhead;
         waveform.repaint();
+    }
+    else if (shownPlayhead != waveform.playhead)
+    {
+        // Only the playhead moved: the strips it leaves and enters.
+        waveform.repaint (waveform.playheadArea());
+        waveform.playhead = shownPlayhead;
+        waveform.repaint (waveform.playheadArea());
     }
 }
 
@@ -175,20 +210,26 @@ juce::String DisplayPanel::shownStatus() const
 void DisplayPanel::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
-    g.setGradientFill (juce::ColourGradient (screen (0).brighter (0.06f), bounds.getCentre(), screen (1),
-                                             bounds.getTopLeft(), true));
-    g.fillAll();
+    const auto from = screen (0).brighter (0.06f), to = screen (1);
+    background.draw (
+        g, *this, bounds, layerKey (layerKey (0, (std::uint64_t)from.getARGB()), (std::uint64_t)to.getARGB()),
+        [&] (juce::Graphics& picture)
+        {
+            // Every pixel the panel touches, edge pixels whole, as a fill of its clip fills them.
+            picture.setGradientFill (juce::ColourGradient (from, bounds.getCentre(), to, bounds.getTopLeft(), true));
+            picture.fillAll();
+        },
+        true);
 
-    auto& table = services.processor().padTable;
+    // Each band is drawn only where the repaint reaches it: a moving playhead asks for a strip.
     const int pad = PadTable::clampPad (services.selectedPad());
-    PadRecord record;
-    {
-        const juce::ScopedLock lock (table.getLock());
-        record = table.pad (pad);
-    }
-    paintHeader (g, record, pad);
-    paintInfo (g, record, pad);
-    paintStatus (g);
+    const auto record = selectedRecord (pad);
+    if (g.clipRegionIntersects (headerArea))
+        paintHeader (g, record, pad);
+    if (g.clipRegionIntersects (infoArea))
+        paintInfo (g, record, pad);
+    if (g.clipRegionIntersects (statusArea))
+        paintStatus (g);
 }
 
 void DisplayPanel::paintHeader (juce::Graphics& g, const PadRecord& record, int pad)
@@ -216,12 +257,22 @@ void DisplayPanel::paintHeader (juce::Graphics& g, const PadRecord& record, int 
                     juce::Justification::centredRight, 14.5f, screen (5), true);
 }
 
-void DisplayPanel::paintInfo (juce::Graphics& g, const PadRecord& record, int pad)
+juce::String DisplayPanel::headerKey (const PadRecord& record, int pad) const
+{
+    // What paintHeader reads: the pad, its name line and state, the loading flag, the play
+    // bank and the global voice mode.
+    auto& processor = services.processor();
+    bool alert = false;
+    const auto name = padHeaderText (record, processor.padLoader.isLoadPending (pad), alert);
+    return padCode (pad) + "\n" + name + "\n" + (alert ? "!" : "") + "\n" +
+           juce::String (processor.padTable.getActiveBank() % 26) +
+           (processor.samplerEngine.globalPoly.load() ? "P" : "M");
+}
+
+std::pair<juce::String, juce::String> DisplayPanel::infoTexts (const PadRecord& record, int pad) const
 {
     static const int srcBpm = param ("srcbpm"), tune = param ("tune"), fine = param ("fine"),
                      engine = param ("engine"), timeMode = param ("timemode");
-    auto info = infoArea.toFloat();
-    const auto rightBox = info.removeFromRight (std::min (info.getWidth(), 220.0f));
     const auto& table = services.processor().padTable;
     const auto& row = table.row (pad);
 
@@ -245,11 +296,27 @@ void DisplayPanel::paintInfo (juce::Graphics& g, const PadRecord& record, int pa
             facts.bankTuneText = table.bankTuneText (bank);
         text = sampleInfoLine (facts);
     }
-    drawScreenText (g, text, info, juce::Justification::centredLeft, 14.0f, screen (4), false);
-    drawScreenText (g,
-                    paramValueToText (engine, row.value (engine)) + " / " +
-                        paramValueToText (timeMode, row.value (timeMode)),
-                    rightBox, juce::Justification::centredRight, 14.0f, screen (4), false);
+    return {text, paramValueToText (engine, row.value (engine)) + " / " +
+                      paramValueToText (timeMode, row.value (timeMode))};
+}
+
+void DisplayPanel::paintInfo (juce::Graphics& g, const PadRecord& record, int pad)
+{
+    auto info = infoArea.toFloat();
+    const auto rightBox = info.removeFromRight (std::min (info.getWidth(), 220.0f));
+    const auto [left, right] = infoTexts (record, pad);
+    drawScreenText (g, left, info, juce::Justification::centredLeft, 14.0f, screen (4), false);
+    drawScreenText (g, right, rightBox, juce::Justification::centredRight, 14.0f, screen (4), false);
+}
+
+DisplayPanel::StatusLine DisplayPanel::statusLine() const
+{
+    if (const auto shown = shownStatus(); shown.isNotEmpty())
+        return {shown, {}, statusLevel == 1 ? 12 : 5, 14.5f, true};
+    if (focus.get != nullptr && focus.set != nullptr)
+        return {"> " + focus.label.toUpperCase(), focus.text != nullptr ? focus.text() : juce::String(), 3, 14.5f,
+                true};
+    return {"TOUCH A CONTROL, THEN TURN THE DATA WHEEL OR USE CURSOR", {}, 4, 13.5f, false};
 }
 
 void DisplayPanel::paintStatus (juce::Graphics& g)
@@ -259,19 +326,12 @@ void DisplayPanel::paintStatus (juce::Graphics& g)
     g.fillRect (area.withHeight (1.0f));
     const auto box = area.withTrimmedTop (2.0f);
 
-    if (const auto shown = shownStatus(); shown.isNotEmpty())
-        drawScreenText (g, shown, box, juce::Justification::centredLeft, 14.5f,
-                        screen (statusLevel == 1 ? 12 : 5), true);
-    else if (focus.get != nullptr && focus.set != nullptr)
-    {
-        drawScreenText (g, "> " + focus.label.toUpperCase(), box, juce::Justification::centredLeft, 14.5f,
-                        screen (3), true);
-        drawScreenText (g, focus.text != nullptr ? focus.text() : juce::String(), box,
-                        juce::Justification::centredRight, 14.5f, screen (5), true);
-    }
-    else
-        drawScreenText (g, "TOUCH A CONTROL, THEN TURN THE DATA WHEEL OR USE CURSOR", box,
-                        juce::Justification::centredLeft, 13.5f, screen (4), false);
+    const auto line = statusLine();
+    drawScreenText (g, line.left, box, juce::Justification::centredLeft, line.height, screen (line.colour),
+                    line.bold);
+    // The focused control's value, flush right in the value colour.
+    if (line.right.isNotEmpty())
+        drawScreenText (g, line.right, box, juce::Justification::centredRight, line.height, screen (5), line.bold);
 }
 
 void DisplayPanel::paintOverChildren (juce::Graphics& g)

@@ -2,6 +2,7 @@
 
 #include "engine/model/PadRecord.h"
 #include "ui/editor/EditorServices.h"
+#include "ui/look/CachedLayer.h"
 #include "ui/look/ScreenGlass.h"
 #include "ui/panels/WaveformView.h"
 
@@ -47,6 +48,9 @@ public:
     /** The control the DATA wheel edits, as the status line names it. */
     FocusTarget focus;
 
+    /** The screen's background, kept as a picture. */
+    const CachedLayer& getBackground() const noexcept { return background; }
+
 private:
     struct WaveMouse : juce::MouseListener
     {
@@ -62,6 +66,24 @@ private:
     /** The flag within 7 px of x: 0 start, 1 end, -1 none. */
     int flagNear (float x) const;
     void followLoopAndPlayhead();
+    /** Repaints each text band whose text differs from what it showed last. */
+    void followTexts();
+    PadRecord selectedRecord (int pad) const;
+
+    /** What the status line shows: a status message, the focused control, or the hint. */
+    struct StatusLine
+    {
+        juce::String left, right;
+        int colour = 4;
+        float height = 13.5f;
+        bool bold = false;
+    };
+    StatusLine statusLine() const;
+    /** The information line's left and right texts. */
+    std::pair<juce::String, juce::String> infoTexts (const PadRecord& record, int pad) const;
+    /** Everything the header shows, as one text to compare. */
+    juce::String headerKey (const PadRecord& record, int pad) const;
+
     void paintHeader (juce::Graphics& g, const PadRecord& record, int pad);
     void paintInfo (juce::Graphics& g, const PadRecord& record, int pad);
     void paintStatus (juce::Graphics& g);
@@ -81,6 +103,9 @@ private:
     double statusTime = 0.0;
     juce::Rectangle<int> headerArea, infoArea, waveArea, statusArea;
     GlassCache glass;
+    CachedLayer background;
+    // What each text band showed after the last refresh that looked.
+    juce::String shownHeader, shownInfo, shownStatusLine;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DisplayPanel)
 };

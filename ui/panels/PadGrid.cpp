@@ -223,7 +223,27 @@ void PadGrid::setIdleShow (bool on)
         return;
     idleShow = on;
     idleStart = now();
+    shownIdle = {};
     repaint();
+}
+
+void PadGrid::followIdleShow (double t)
+{
+    // The show moves on every tick, but a cell repaints only when its look changed: a dark cell
+    // stays as it was whatever colour it would have.
+    const int bank = activeBank();
+    for (int p = 0; p < 16; ++p)
+    {
+        const auto [colour, idle] = idleLight (p, (t - idleStart) / 1000.0);
+        const float level = juce::jlimit (0.0f, 1.0f, std::max (idle, ownLevel (p, bank * PadTable::padsPerBank + p, t)));
+        const auto look = level > 0.02f ? std::pair{colour.getARGB(), level} : std::pair{0u, 0.0f};
+        if (look != shownIdle[(size_t)p])
+        {
+            // Only the light moved: the halo, 8 units round the face, is the farthest it reaches.
+            shownIdle[(size_t)p] = look;
+            repaint (padFaceBounds (p).expanded (9));
+        }
+    }
 }
 
 void PadGrid::setDropHoverPad (int pad)
@@ -304,7 +324,7 @@ void PadGrid::refresh()
         return;
 
     if (idleShow)
-        repaint();
+        followIdleShow (t);
 
     if (++sharedTickCounter % 8 == 0)
         for (int p = 0; p < 16; ++p)
@@ -583,15 +603,12 @@ void PadGrid::paint (juce::Graphics& g)
     }
 }
 
-void PadGrid::paintPadBody (juce::Graphics& g, juce::Rectangle<float> face, float level, juce::Colour light,
-                            bool pressed) const
+namespace
 {
-    const auto well = face.expanded (5.0f);
-    if (level > 0.02f)
-    {
-        g.setColour (light.withAlpha (std::min (level * 0.1f, 1.0f)));
-        g.fillRoundedRectangle (face.expanded (8.0f), 5.2f);
-    }
+// The parts of the pad body that look the same on every frame, each painted once into its
+// picture: the well under the light, the rubber with its shadow, and the rim over it all.
+void paintWell (juce::Graphics& g, juce::Rectangle<float> well)
+{
     g.setColour (juce::Colour (0xff272a2e));
     g.fillRoundedRectangle (well, 5.2f);
     {
@@ -611,13 +628,17 @@ void PadGrid::paintPadBody (juce::Graphics& g, juce::Rectangle<float> face, floa
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8)61));
     g.drawLine (well.getX() + 4.0f, well.getBottom() - 0.45f, well.getRight() - 4.0f,
                 well.getBottom() - 0.45f, 0.9f);
-    if (level > 0.02f)
-    {
-        g.setColour (light.withAlpha (std::min (level * 0.65f, 1.0f)));
-        g.fillRoundedRectangle (well.reduced (1.2f), 4.2f);
-    }
+}
 
-    const auto rubber = pressed ? face.reduced (1.2f) : face;
+juce::Path rubberShape (juce::Rectangle<float> rubber)
+{
+    juce::Path shape;
+    shape.addRoundedRectangle (rubber, 2.2f);
+    return shape;
+}
+
+void paintRubber (juce::Graphics& g, juce::Rectangle<float> rubber, bool pressed)
+{
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) (pressed ? 56 : 107)));
     g.fillRoundedRectangle (rubber.translated (pressed ? 0.3f : 0.9f, pressed ? 0.8f : 2.2f), 2.2f);
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8)64));
@@ -628,29 +649,17 @@ void PadGrid::paintPadBody (juce::Graphics& g, juce::Rectangle<float> face, floa
                                false);
     body.addColour (0.4, palette[18]);
     g.setGradientFill (body);
-    juce::Path shape;
-    shape.addRoundedRectangle (rubber, 2.2f);
+    const auto shape = rubberShape (rubber);
     g.fillPath (shape);
     drawMouldTexture (g, shape, false, 0.5f, rubber.getTopLeft());
+}
 
-    if (level > 0.02f)
-    {
-        g.setColour (light.withAlpha (std::min (level * 0.55f, 1.0f)));
-        g.fillPath (shape);
-        const auto lifted =
-            juce::Colour ((juce::uint8) (255 - (255 - light.getRed()) * 0.625f),
-                          (juce::uint8) (255 - (255 - light.getGreen()) * 0.625f),
-                          (juce::uint8) (255 - (255 - light.getBlue()) * 0.625f), (juce::uint8)255);
-        g.setGradientFill (juce::ColourGradient (
-            light.withAlpha (std::min (level * 0.12f, 1.0f)), 0.0f, rubber.getY(),
-            lifted.withAlpha (std::min (level * 0.75f, 1.0f)), 0.0f, rubber.getBottom(), false));
-        g.fillPath (shape);
-    }
-
+void paintRim (juce::Graphics& g, juce::Rectangle<float> rubber)
+{
     g.setGradientFill (juce::ColourGradient (juce::Colours::transparentWhite, rubber.getX(), rubber.getY(),
                                              juce::Colours::white.withAlpha ((juce::uint8)20),
                                              rubber.getRight(), rubber.getBottom(), false));
-    g.fillPath (shape);
+    g.fillPath (rubberShape (rubber));
     static constexpr float strengths[] = {0.2f, 0.11f, 0.05f};
     for (int k = 0; k < 3; ++k)
     {
@@ -665,6 +674,75 @@ void PadGrid::paintPadBody (juce::Graphics& g, juce::Rectangle<float> face, floa
     g.drawRoundedRectangle (rubber, 2.2f, 1.0f);
 }
 
+std::uint64_t rectKey (std::uint64_t key, juce::Rectangle<float> r)
+{
+    for (const float v : {r.getX(), r.getY(), r.getWidth(), r.getHeight()})
+        key = layerKey (key, v);
+    return key;
+}
+} // namespace
+
+void PadGrid::paintPadBody (juce::Graphics& g, int p, juce::Rectangle<float> face, float level, juce::Colour light,
+                            bool pressed, std::uint64_t faceKey,
+                            const std::function<void (juce::Graphics&)>& paintFace)
+{
+    auto& layer = layers[(size_t)p];
+    const auto well = face.expanded (5.0f);
+    const auto rubber = pressed ? face.reduced (1.2f) : face;
+    const auto where = rectKey (layerKey (0, (std::uint64_t)pressed), face);
+
+    const auto paintRimAndFace = [rubber, &paintFace] (juce::Graphics& picture)
+    {
+        paintRim (picture, rubber);
+        if (paintFace != nullptr)
+            paintFace (picture);
+    };
+    if (level <= 0.02f)
+    {
+        // Unlit, the whole pad is one picture: nothing of the light lies between its layers.
+        layer.dark.draw (g, *this, well.expanded (5.0f), layerKey (where, faceKey),
+                         [&] (juce::Graphics& picture)
+                         {
+                             paintWell (picture, well);
+                             paintRubber (picture, rubber, pressed);
+                             paintRimAndFace (picture);
+                         });
+        return;
+    }
+
+    {
+        // The rubber's picture is opaque inside its rounded corners and replaces whatever lies
+        // under it there: the halo, the well and the lit well are drawn only round it.
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.excludeClipRegion (rubber.reduced (2.7f).getSmallestIntegerContainer().reduced (1));
+        g.setColour (light.withAlpha (std::min (level * 0.1f, 1.0f)));
+        g.fillRoundedRectangle (face.expanded (8.0f), 5.2f);
+        layer.well.draw (g, *this, well.expanded (1.0f), rectKey (0, well), [well] (juce::Graphics& picture)
+                         { paintWell (picture, well); });
+        g.setColour (light.withAlpha (std::min (level * 0.65f, 1.0f)));
+        g.fillRoundedRectangle (well.reduced (1.2f), 4.2f);
+    }
+
+    const auto shadow = rubber.expanded (0.8f).getUnion (rubber.translated (0.9f, 2.2f)).expanded (1.0f);
+    layer.rubber.draw (g, *this, shadow, where, [rubber, pressed] (juce::Graphics& picture)
+                       { paintRubber (picture, rubber, pressed); });
+
+    const auto shape = rubberShape (rubber);
+    g.setColour (light.withAlpha (std::min (level * 0.55f, 1.0f)));
+    g.fillPath (shape);
+    const auto lifted =
+        juce::Colour ((juce::uint8) (255 - (255 - light.getRed()) * 0.625f),
+                      (juce::uint8) (255 - (255 - light.getGreen()) * 0.625f),
+                      (juce::uint8) (255 - (255 - light.getBlue()) * 0.625f), (juce::uint8)255);
+    g.setGradientFill (juce::ColourGradient (light.withAlpha (std::min (level * 0.12f, 1.0f)), 0.0f,
+                                             rubber.getY(), lifted.withAlpha (std::min (level * 0.75f, 1.0f)),
+                                             0.0f, rubber.getBottom(), false));
+    g.fillPath (shape);
+
+    // The selection frames stand 4.25 units outside the well at the most.
+    layer.rim.draw (g, *this, well.expanded (5.0f), layerKey (where, faceKey), paintRimAndFace);
+}
+
 void PadGrid::paintDropOverlay (juce::Graphics& g, juce::Rectangle<float> face, const juce::String& first,
                                 bool replace) const
 {
@@ -676,6 +754,16 @@ void PadGrid::paintDropOverlay (juce::Graphics& g, juce::Rectangle<float> face, 
     g.setFont (FontSet::font (bold, 15.0f));
     g.drawFittedText (first + "\n" + (replace ? "REPLACE" : "DROP HERE"), face.reduced (6.0f).toNearestInt(),
                       juce::Justification::centred, 2, 0.8f);
+}
+
+float PadGrid::ownLevel (int p, int pad, double t) const
+{
+    const auto& state = padLight[(size_t)PadTable::clampPad (pad)];
+    const float flash = (float)std::exp (-(t - state.hitTime) / 120.0) * (0.35f + 0.65f * state.hitVelocity);
+    float level = std::max (flash, std::min (0.9f * std::sqrt (std::max (0.0f, state.level)), 0.75f));
+    if (pressedCell == p || keyLit[(size_t)p])
+        level = std::max (level, 0.85f);
+    return level;
 }
 
 void PadGrid::paintPad (juce::Graphics& g, int p)
@@ -704,48 +792,25 @@ void PadGrid::paintPad (juce::Graphics& g, int p)
     auto light = record.colour != 0 ? juce::Colour (record.colour) : padLightColour (p);
     const auto& state = padLight[(size_t)PadTable::clampPad (pad)];
     const double t = now();
-    const float flash = (float)std::exp (-(t - state.hitTime) / 120.0) * (0.35f + 0.65f * state.hitVelocity);
-    float level = std::max (flash, std::min (0.9f * std::sqrt (std::max (0.0f, state.level)), 0.75f));
+    float level = ownLevel (p, pad, t);
     const bool pressed = pressedCell == p || keyLit[(size_t)p];
-    if (pressed)
-        level = std::max (level, 0.85f);
     if (idleShow)
     {
         const auto [colour, idleLevel] = idleLight (p, (t - idleStart) / 1000.0);
         light = colour;
         level = std::max (level, idleLevel);
     }
-    paintPadBody (g, face, juce::jlimit (0.0f, 1.0f, level), light, pressed);
 
-    if (pad == services.selectedPad())
-        drawSelectionFrames (g, well, palette[24], (juce::uint8)71);
-    if (record.state == LoadState::fileMissing || record.state == LoadState::loadFailed)
-    {
-        g.setColour (palette[25]);
-        g.drawRoundedRectangle (face.reduced (2.0f), 1.2f, 2.0f);
-    }
-
+    // What the face shows over the rim; all of it goes into the rim's picture, so the key below
+    // names each thing it reads.
+    const bool selected = pad == services.selectedPad();
+    const bool broken = record.state == LoadState::fileMissing || record.state == LoadState::loadFailed;
     const auto text = face.reduced (8.0f, 7.0f);
     const auto ledBox =
         juce::Rectangle<float> (7.0f, 7.0f).withCentre ({text.getRight() - 3.5f, text.getY() + 7.0f});
     const auto badge = services.padBadge (pad);
     const auto keyLabel = services.instrumentKeyLabel (p);
-    if (keyLabel.isNotEmpty() && pad != dropHoverPad && badge.isEmpty())
-    {
-        const auto noteName = keyLabel.upToFirstOccurrenceOf (" ", false, false);
-        const auto rest = keyLabel.fromFirstOccurrenceOf (" ", false, false);
-        g.setFont (FontSet::font (bold, 22.0f));
-        g.setColour (juce::Colours::black.withAlpha ((juce::uint8)115));
-        g.drawText (noteName, text.translated (0.0f, 1.0f), juce::Justification::centred);
-        g.setColour (noteName.contains ("#") ? cream.withAlpha ((juce::uint8)219) : cream);
-        g.drawText (noteName, text, juce::Justification::centred);
-        g.setFont (FontSet::font (semiBold, 12.0f));
-        g.setColour (palette[38].withAlpha ((juce::uint8)230));
-        g.drawText (rest, text.withTrimmedTop (text.getHeight() - std::min (text.getHeight(), 16.0f)),
-                    juce::Justification::centred);
-        drawLed (g, ledBox, palette[38], true);
-        return;
-    }
+    const bool keyFace = keyLabel.isNotEmpty() && pad != dropHoverPad && badge.isEmpty();
 
     // Voice flags as chips along the top, as many as fit.
     const auto& pads = proc.padTable;
@@ -767,23 +832,84 @@ void PadGrid::paintPad (juce::Graphics& g, int p)
         flags.add ("KEYS");
     if (juce::roundToInt (paramByName ("timemode")) == 1)
         flags.add ("STR");
-    const auto chipFont = FontSet::font (bold, 10.5f);
-    float x = text.getX();
-    for (const auto& flag : flags)
-    {
-        const float w = chipFont.getStringWidthFloat (flag) + 8.0f;
-        if (x + w > text.getRight() - 12.0f)
-            break;
-        const juce::Rectangle<float> chip (x, text.getY(), w, 15.0f);
-        g.setColour (juce::Colours::black.withAlpha ((juce::uint8)82));
-        g.fillRoundedRectangle (chip, 3.0f);
-        g.setColour (cream.withAlpha ((juce::uint8)230));
-        g.setFont (chipFont);
-        g.drawText (flag, chip, juce::Justification::centred);
-        x += w + 3.0f;
-    }
 
     const bool hasSample = pads.hasSample (row);
+    const bool playing = pads.row (row).voiceCount.load() > 0 && state.level > 0.001f;
+    juce::String name = "-";
+    auto nameColour = cream.withAlpha ((juce::uint8)89);
+    if (proc.padLoader.isLoadPending (pad))
+    {
+        name = "LOADING...";
+        nameColour = palette[38];
+    }
+    else if (broken)
+    {
+        name = record.state == LoadState::fileMissing ? "MISSING" : "ERROR";
+        nameColour = palette[25].brighter (0.3f);
+    }
+    else if (const auto shown = record.displayName(); shown.isNotEmpty())
+    {
+        name = shown;
+        nameColour = cream;
+    }
+
+    auto key = layerKey (layerKey (0, (std::uint64_t)selected), (std::uint64_t)broken);
+    key = keyFace ? layerKey (layerKey (key, "key"), keyLabel)
+                  : layerKey (layerKey (layerKey (layerKey (key, flags.joinIntoString ("|")), (std::uint64_t)hasSample),
+                                        (std::uint64_t)playing),
+                              layerKey (layerKey (0, name), (std::uint64_t)nameColour.getARGB()));
+
+    paintPadBody (g, p, face, juce::jlimit (0.0f, 1.0f, level), light, pressed, key,
+                  [&] (juce::Graphics& picture)
+                  {
+                      if (selected)
+                          drawSelectionFrames (picture, well, palette[24], (juce::uint8)71);
+                      if (broken)
+                      {
+                          picture.setColour (palette[25]);
+                          picture.drawRoundedRectangle (face.reduced (2.0f), 1.2f, 2.0f);
+                      }
+                      if (keyFace)
+                      {
+                          const auto noteName = keyLabel.upToFirstOccurrenceOf (" ", false, false);
+                          const auto rest = keyLabel.fromFirstOccurrenceOf (" ", false, false);
+                          picture.setFont (FontSet::font (bold, 22.0f));
+                          picture.setColour (juce::Colours::black.withAlpha ((juce::uint8)115));
+                          picture.drawText (noteName, text.translated (0.0f, 1.0f), juce::Justification::centred);
+                          picture.setColour (noteName.contains ("#") ? cream.withAlpha ((juce::uint8)219) : cream);
+                          picture.drawText (noteName, text, juce::Justification::centred);
+                          picture.setFont (FontSet::font (semiBold, 12.0f));
+                          picture.setColour (palette[38].withAlpha ((juce::uint8)230));
+                          picture.drawText (rest,
+                                            text.withTrimmedTop (text.getHeight() - std::min (text.getHeight(), 16.0f)),
+                                            juce::Justification::centred);
+                          drawLed (picture, ledBox, palette[38], true);
+                          return;
+                      }
+                      const auto chipFont = FontSet::font (bold, 10.5f);
+                      float x = text.getX();
+                      for (const auto& flag : flags)
+                      {
+                          const float w = chipFont.getStringWidthFloat (flag) + 8.0f;
+                          if (x + w > text.getRight() - 12.0f)
+                              break;
+                          const juce::Rectangle<float> chip (x, text.getY(), w, 15.0f);
+                          picture.setColour (juce::Colours::black.withAlpha ((juce::uint8)82));
+                          picture.fillRoundedRectangle (chip, 3.0f);
+                          picture.setColour (cream.withAlpha ((juce::uint8)230));
+                          picture.setFont (chipFont);
+                          picture.drawText (flag, chip, juce::Justification::centred);
+                          x += w + 3.0f;
+                      }
+                      drawLed (picture, ledBox, playing ? palette[38] : palette[36], hasSample);
+                      drawName (picture, name,
+                                text.withTrimmedTop (text.getHeight() - std::min (text.getHeight(), 34.0f)),
+                                nameColour);
+                  });
+    if (keyFace)
+        return;
+
+    // The hold bar runs along the face's foot, below the name: it touches nothing in the picture.
     if (pad == pressedPad && !longPressFired && !padDragStarted && hasSample)
     {
         const float held = (float)juce::jlimit (0.0, 1.0, ((t - pressTime) / 1000.0 - 0.15) * 2.2222);
@@ -794,20 +920,6 @@ void PadGrid::paintPad (juce::Graphics& g, int p)
                                     (face.getWidth() - 12.0f) * held, 2.0f, 1.0f);
         }
     }
-
-    const bool playing = pads.row (row).voiceCount.load() > 0 && state.level > 0.001f;
-    drawLed (g, ledBox, playing ? palette[38] : palette[36], hasSample);
-
-    const auto nameArea = text.withTrimmedTop (text.getHeight() - std::min (text.getHeight(), 34.0f));
-    if (proc.padLoader.isLoadPending (pad))
-        drawName (g, "LOADING...", nameArea, palette[38]);
-    else if (record.state == LoadState::fileMissing || record.state == LoadState::loadFailed)
-        drawName (g, record.state == LoadState::fileMissing ? "MISSING" : "ERROR", nameArea,
-                  palette[25].brighter (0.3f));
-    else if (const auto name = record.displayName(); name.isNotEmpty())
-        drawName (g, name, nameArea, cream);
-    else
-        drawName (g, "-", nameArea, cream.withAlpha ((juce::uint8)89));
 
     if (pad == dropHoverPad)
     {
@@ -848,9 +960,13 @@ void PadGrid::paintSampleSlot (juce::Graphics& g, int p)
                      {well.getX(), well.getY() - 17.0f, well.getWidth(), 15.0f},
                      juce::Justification::centredLeft, 11.5f, current ? gold : palette[14]);
     const bool pressed = p == pressedCell;
-    paintPadBody (g, face, pressed ? 0.9f : (current ? 0.85f : (loaded ? 0.22f : 0.0f)), gold, pressed);
-    if (current)
-        drawSelectionFrames (g, well, gold, (juce::uint8)89);
+    paintPadBody (g, p, face, pressed ? 0.9f : (current ? 0.85f : (loaded ? 0.22f : 0.0f)), gold, pressed,
+                  layerKey (layerKey (0, "slot"), (std::uint64_t)current),
+                  [&] (juce::Graphics& picture)
+                  {
+                      if (current)
+                          drawSelectionFrames (picture, well, gold, (juce::uint8)89);
+                  });
 
     const auto text = face.reduced (8.0f, 7.0f);
     if (loaded)

@@ -2,10 +2,12 @@
 
 #include "engine/sample/SampleAsset.h"
 #include "ui/editor/EditorServices.h"
+#include "ui/look/CachedLayer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 
 namespace tsr::ui
@@ -59,6 +61,15 @@ public:
     /** The colour and level the idle show gives position p, t seconds after it began. */
     static std::pair<juce::Colour, float> idleLight (int position, double seconds);
 
+    /** The parts of a pad's face kept as pictures, drawn under and over its light: the well,
+        the rubber with its shadow and texture, and the rim with what is printed on the face;
+        and the whole pad in one picture for when it is not lit. */
+    struct PadLayers
+    {
+        CachedLayer well, rubber, rim, dark;
+    };
+    const PadLayers& getLayers (int position) const { return layers[(size_t)position]; }
+
     /** The bins of a mini waveform for a sample of this length drawn in columns pixels: the
         coarsest overview level no wider than a column, else the finest there is; null only
         for a sample without an overview. */
@@ -95,8 +106,14 @@ private:
     juce::Rectangle<int> pressedArea (int position) const;
     int activeBank() const;
     void updateTooltip (int hovered);
-    void paintPadBody (juce::Graphics& g, juce::Rectangle<float> face, float level, juce::Colour light,
-                       bool pressed) const;
+    /** The pad body in its layers, light and all; paintFace adds what the face shows over the
+        rim (kept with the rim's picture, so faceKey must name everything it draws). */
+    void paintPadBody (juce::Graphics& g, int position, juce::Rectangle<float> face, float level, juce::Colour light,
+                       bool pressed, std::uint64_t faceKey, const std::function<void (juce::Graphics&)>& paintFace);
+    /** The level of a pad's own light: its hit flash, its meter glow, and a press. */
+    float ownLevel (int position, int pad, double now) const;
+    /** Repaints the cells whose look the idle show changed since the last refresh. */
+    void followIdleShow (double now);
     void paintPad (juce::Graphics& g, int position);
     void paintSampleSlot (juce::Graphics& g, int position);
     void paintDropOverlay (juce::Graphics& g, juce::Rectangle<float> face, const juce::String& first,
@@ -120,6 +137,9 @@ private:
     int lastBankChangeCount = 0, lastSampleBank = -1, lastSampleSlot = -2;
     bool idleShow = false;
     double idleStart = 0.0;
+    /** What the idle show last gave each cell: its colour and level (0 when dark). */
+    std::array<std::pair<juce::uint32, float>, 16> shownIdle{};
+    std::array<PadLayers, 16> layers;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PadGrid)
 };

@@ -235,6 +235,15 @@ void WaveformView::paintOverlays (juce::Graphics& g)
     }
 }
 
+juce::Rectangle<int> WaveformView::playheadArea() const noexcept
+{
+    if (playhead < 0.0f)
+        return {};
+    return juce::Rectangle<float> (frameToX (playhead) - 3.0f, 0.0f, 6.0f, (float)getHeight())
+        .getSmallestIntegerContainer()
+        .expanded (1, 0);
+}
+
 void WaveformView::paintEmpty (juce::Graphics& g)
 {
     const auto b = getLocalBounds().toFloat();

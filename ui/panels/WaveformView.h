@@ -49,6 +49,8 @@ public:
     int sourceLength() const noexcept;
     /** The x of a frame in the view. */
     float frameToX (double frame) const noexcept;
+    /** The strip the playhead covers where it stands now (its glow is 6 wide); empty without one. */
+    juce::Rectangle<int> playheadArea() const noexcept;
 
     /** What one column of the waveform shows of frames [a, b) of a channel: the extremes
         (starting from 0) and the RMS, from the overview level when there is one, else from

@@ -1,0 +1,111 @@
+#include "ui/look/CachedLayer.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace tsr::ui
+{
+namespace
+{
+const juce::Identifier pixelRootProperty{"tsrPixelRoot"};
+} // namespace
+
+void markPixelRoot (juce::Component& component)
+{
+    component.getProperties().set (pixelRootProperty, true);
+}
+
+juce::Point<float> pixelOrigin (const juce::Component& component, float physicalScale)
+{
+    const juce::Component* root = &component;
+    while (root->getParentComponent() != nullptr && !root->getProperties().contains (pixelRootProperty))
+        root = root->getParentComponent();
+    if (root == &component)
+        return {};
+    const auto origin = root->getLocalPoint (&component, juce::Point<float>());
+    const float chain = root->getLocalPoint (&component, juce::Point<float> (1.0f, 0.0f)).getDistanceFrom (origin);
+    // The context's scale is the root's own times the transforms between it and the component.
+    const float rootScale = chain > 0.0f ? physicalScale / chain : physicalScale;
+    return origin * rootScale;
+}
+
+bool CachedLayer::prepare (juce::Graphics& g, const juce::Component& owner, juce::Rectangle<float> area,
+                           std::uint64_t key, bool opaque)
+{
+    const float s = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto at = pixelOrigin (owner, s);
+    const auto device = area * s + at;
+    const auto pixels = device.getSmallestIntegerContainer();
+    const auto inPicture = at - pixels.getPosition().toFloat();
+    // An opaque part whose edges fall between pixels covers its edge pixels only in part: its
+    // picture keeps alpha there, so those pixels still show what lies under them.
+    const auto onWholePixels = [] (float v) { return std::abs (v - std::round (v)) < 0.001f; };
+    opaque = opaque && onWholePixels (device.getX()) && onWholePixels (device.getY()) &&
+             onWholePixels (device.getRight()) && onWholePixels (device.getBottom());
+    if (image.isValid() && key == cachedKey && s == scale && opaque == cachedOpaque &&
+        image.getBounds() == pixels.withZeroOrigin() && std::abs (inPicture.x - origin.x) < 0.001f &&
+        std::abs (inPicture.y - origin.y) < 0.001f)
+    {
+        ++hits;
+        return true;
+    }
+
+    ++renders;
+    cachedKey = key;
+    scale = s;
+    origin = inPicture;
+    cachedOpaque = opaque;
+    image = juce::Image (opaque ? juce::Image::RGB : juce::Image::ARGB, std::max (1, pixels.getWidth()),
+                         std::max (1, pixels.getHeight()), !opaque);
+    return false;
+}
+
+juce::AffineTransform CachedLayer::pictureTransform() const noexcept
+{
+    return juce::AffineTransform::scale (scale).translated (origin);
+}
+
+void CachedLayer::blit (juce::Graphics& g) const
+{
+    // Its pixels sit on the target's own, so it is drawn without resampling.
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (image, juce::AffineTransform::translation (-origin).scaled (1.0f / scale));
+}
+
+void drawImageInClip (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& transform)
+{
+    if (!image.isValid() || transform.isSingularity())
+        return;
+    const auto clip = g.getClipBounds();
+    if (clip.isEmpty())
+        return;
+    // Two pixels more on every side: what a resampled pixel at the clip's edge reads.
+    const auto part = clip.toFloat()
+                          .transformedBy (transform.inverted())
+                          .getSmallestIntegerContainer()
+                          .expanded (2)
+                          .getIntersection (image.getBounds());
+    if (part.isEmpty())
+        return;
+    if (part == image.getBounds())
+        g.drawImageTransformed (image, transform);
+    else
+        g.drawImageTransformed (image.getClippedImage (part),
+                                juce::AffineTransform::translation (part.getPosition().toFloat()).followedBy (transform));
+}
+
+std::uint64_t layerKey (std::uint64_t key, const juce::String& text) noexcept
+{
+    return layerKey (key, (std::uint64_t)text.hashCode64());
+}
+
+std::uint64_t layerKey (std::uint64_t key, float value) noexcept
+{
+    std::uint32_t bits = 0;
+    std::memcpy (&bits, &value, sizeof bits);
+    return layerKey (key, (std::uint64_t)bits);
+}
+
+} // namespace tsr::ui

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+
+namespace tsr::ui
+{
+
+/** Where a component's origin lands in the pixels of what it is painted into, at that context's
+    physical pixel scale: measured from the nearest ancestor marked as a pixel root (a component
+    that keeps its own picture, see markPixelRoot), else from the top-level component, whose
+    origin is the first pixel of its window or image. Fractional where a transform (the
+    chassis scale) puts the component between pixels. */
+juce::Point<float> pixelOrigin (const juce::Component& component, float physicalScale);
+
+/** Marks a component whose paints go into a picture of its own, whose first pixel is its origin. */
+void markPixelRoot (juce::Component& component);
+
+/** One picture of a part of a component's face that looks the same from frame to frame (a pad's
+    well, the display's background, the bezel), kept in exactly the pixels it lands on: drawing
+    it is a copy, and the copy shows what painting the part directly showed. It is painted again
+    only when its key, its area, the pixel scale or where its pixels fall change. Message thread. */
+class CachedLayer
+{
+public:
+    /** Draws the part over area (in the owner's coordinates, which g must be in), painting it
+        first with paint (taking a graphics context in the same coordinates) when the picture
+        is missing or stale. The picture has alpha unless opaque is set and the area's edges
+        fall on whole pixels, in which case paint must cover every pixel of the area. */
+    template <typename Paint>
+    void draw (juce::Graphics& g, const juce::Component& owner, juce::Rectangle<float> area, std::uint64_t key,
+               Paint&& paint, bool opaque = false)
+    {
+        if (!prepare (g, owner, area, key, opaque))
+        {
+            juce::Graphics picture (image);
+            picture.addTransform (pictureTransform());
+            paint (picture);
+        }
+        blit (g);
+    }
+
+    /** Forgets the picture: the next draw paints it again. */
+    void reset() noexcept { image = {}; }
+
+    /** Draws that copied the kept picture, and draws that had to paint it. */
+    int hits = 0;
+    int renders = 0;
+
+private:
+    /** True when the kept picture can be drawn as it is; else makes an empty one to paint. */
+    bool prepare (juce::Graphics& g, const juce::Component& owner, juce::Rectangle<float> area, std::uint64_t key,
+                  bool opaque);
+    juce::AffineTransform pictureTransform() const noexcept;
+    void blit (juce::Graphics& g) const;
+
+    juce::Image image;
+    std::uint64_t cachedKey = 0;
+    float scale = 0.0f;
+    juce::Point<float> origin; // the owner's origin in the picture's pixels
+    bool cachedOpaque = false;
+};
+
+/** Draws an image mapped by transform (from its pixels to g's coordinates), as
+    Graphics::drawImageTransformed does, but hands the framework only the part that lands in
+    g's clip, with a margin for resampling. The framework builds its coverage of an image over
+    the whole image, lines and all, before it clips: for a picture of a whole window repainted
+    in a few small places, that was most of the work. */
+void drawImageInClip (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& transform);
+
+/** A key for CachedLayer made of what a picture shows: each value mixes into the one before. */
+constexpr std::uint64_t layerKey (std::uint64_t key, std::uint64_t value) noexcept
+{
+    return (key ^ value) * 0x100000001b3ull + 0x9E3779B97F4A7C15ull;
+}
+
+std::uint64_t layerKey (std::uint64_t key, const juce::String& text) noexcept;
+std::uint64_t layerKey (std::uint64_t key, float value) noexcept;
+
+} // namespace tsr::ui
