@@ -91,7 +91,13 @@ struct EditorFrame
         for (int i = 0; i < 12; ++i)
             tick();
         if (which == idleShow)
-            machine.advance (31000.0); // nothing touched for 31 s: the show runs
+        {
+            // Nothing touched for 31 s: the show runs, and its first frame (the whole grid) is
+            // behind us, so every measured frame is one of the show's own.
+            machine.advance (31000.0);
+            tick();
+            paint (peer->areas);
+        }
         peer->areas.clear();
     }
 
@@ -107,6 +113,9 @@ struct EditorFrame
         g.reduceClipRegion (areas);
         window.paintEntireComponent (g, true);
     }
+
+    /** One frame's paint, apart from the opening's (a profiler can count this one alone). */
+    [[gnu::noinline]] void paintFrame (const juce::RectangleList<int>& areas) { paint (areas); }
 
     /** What happens between two frames: the clock moves on 33 ms, the audio thread plays
         those 33 ms (a hit on all 16 pads every three seconds, as the last one dies away), the
@@ -165,7 +174,7 @@ void BM_EditorFrame (benchmark::State& state)
         // The tick's own work is BM_EditorIdleTick's; here only the paint it asked for.
         const auto areas = frame.peer->areas;
         frame.peer->areas.clear();
-        frame.paint (areas);
+        frame.paintFrame (areas);
         for (const auto& area : areas)
             pixels += area.getWidth() * (double)area.getHeight();
     }

@@ -15,18 +15,29 @@ constexpr int maxChunk = 4096;
 
 /** On the message thread: publishes the host-parameter moves that the audio thread asked for
     (the framework's notification of the host may lock, so it never runs inside a block), and
-    lets the engine free the samples its audio thread can no longer reach. */
+    lets the engine free the samples its audio thread can no longer reach. Moves come in bursts
+    (a controller swept): during one they go out every 10 ms; between them the timer wakes only
+    every 50 ms, so an instance nobody plays does not wake the message thread a hundred times a
+    second. The engine takes every move at once; only the host hears of the first one later. */
 struct TSRProcessor::HostRequestPublisher : juce::Timer
 {
-    explicit HostRequestPublisher (TSRProcessor& p) : processor (p) { startTimer (10); }
+    static constexpr int busyMs = 10, quietMs = 50, quietAfterTicks = 20, releaseEveryMs = 250;
+
+    explicit HostRequestPublisher (TSRProcessor& p) : processor (p) { startTimer (quietMs); }
     void timerCallback() override
     {
-        processor.publishHostParamRequests();
-        if (++ticks % 25 == 0)
+        const int period = getTimerInterval();
+        quietTicks = processor.publishHostParamRequests() ? 0 : quietTicks + 1;
+        if ((sinceRelease += period) >= releaseEveryMs)
+        {
+            sinceRelease = 0;
             processor.samplerEngine.releaseUnusedAssets();
+        }
+        if (const int next = quietTicks >= quietAfterTicks ? quietMs : busyMs; next != period)
+            startTimer (next);
     }
     TSRProcessor& processor;
-    int ticks = 0;
+    int quietTicks = quietAfterTicks, sinceRelease = 0;
 };
 
 TSRProcessor::TSRProcessor()
@@ -240,10 +251,10 @@ void TSRProcessor::hostParamCallback (int index, float value, bool relative, flo
     applyHostParam (index, hostParams[(size_t)index]->convertFrom0to1 (next));
 }
 
-void TSRProcessor::publishHostParamRequests()
+bool TSRProcessor::publishHostParamRequests()
 {
     if (! hostRequestsPending.exchange (false))
-        return;
+        return false;
     for (int i = 0; i < numHostParams; ++i)
     {
         auto& slot = requestedHostValues[(size_t)i];
@@ -255,6 +266,7 @@ void TSRProcessor::publishHostParamRequests()
         hostParams[(size_t)i]->setValueNotifyingHost (v);
         slot.compare_exchange_strong (v, std::numeric_limits<float>::quiet_NaN());
     }
+    return true;
 }
 
 void TSRProcessor::setStatus (const juce::String& text, std::uint8_t level)

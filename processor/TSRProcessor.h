@@ -141,7 +141,8 @@ private:
     float hostParamValue (int index) const noexcept;
     void applyHostParam (int index, float value) noexcept;
     void applyMacro (int macro, float t) noexcept;
-    void publishHostParamRequests();
+    /** Tells the host of the moves the audio thread asked for; false when there were none. */
+    bool publishHostParamRequests();
     void loadRestoredPads (const std::vector<ProjectState::PendingLoad>& loads);
     // The host parameters of a project tree (any thread; non-finite values become defaults),
     // the values its assigned macros will take from their targets (any thread), and the whole

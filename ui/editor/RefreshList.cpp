@@ -25,36 +25,24 @@ void RefreshList::remove (Refreshable* r)
     }
 }
 
-namespace
+bool RefreshList::isShowing (const juce::Component& component)
 {
-/** Component::isShowing, with the window asked once per walk whether it is minimised: on X11
-    that question is a round trip to the server, and a walk asks it for every entry. */
-class ShowingTest
-{
-public:
-    bool operator() (const juce::Component& component)
+    const juce::Component* top = &component;
+    for (auto* c = &component; c != nullptr; c = c->getParentComponent())
     {
-        const juce::Component* top = &component;
-        for (auto* c = &component; c != nullptr; c = c->getParentComponent())
-        {
-            if (!c->isVisible())
-                return false;
-            top = c;
-        }
-        if (top != lastTop)
-        {
-            lastTop = top;
-            auto* peer = top->getPeer();
-            lastShowing = peer != nullptr && !peer->isMinimised();
-        }
-        return lastShowing;
+        if (!c->isVisible())
+            return false;
+        top = c;
     }
-
-private:
-    const juce::Component* lastTop = nullptr;
-    bool lastShowing = false;
-};
-} // namespace
+    if (top != askedTop || askedAtWalk < 0 || walkCount - askedAtWalk >= walksPerMinimisedQuestion)
+    {
+        askedTop = top;
+        askedAtWalk = walkCount;
+        auto* peer = top->getPeer();
+        askedShowing = peer != nullptr && !peer->isMinimised();
+    }
+    return askedShowing;
+}
 
 template <typename Visit>
 void RefreshList::walk (Visit&& visit)
@@ -64,11 +52,11 @@ void RefreshList::walk (Visit&& visit)
     walking = true;
     ++walksRunning;
     walkEnd = entries.size();
-    ShowingTest showing;
+    ++walkCount;
     for (walkPosition = 0; walkPosition < walkEnd; ++walkPosition)
     {
         auto* component = dynamic_cast<juce::Component*> (entries.getUnchecked (walkPosition));
-        if (component != nullptr && showing (*component))
+        if (component != nullptr && isShowing (*component))
             visit (*entries.getUnchecked (walkPosition), *component);
     }
     walking = false;

@@ -28,6 +28,12 @@ public:
     /** Calls refresh on every registered component that is showing. */
     void refreshShowing();
 
+    /** Component::isShowing, with the window asked whether it is minimised only every eighth
+        walk: on X11 that question is a round trip to the server, and the tick would ask it on
+        every frame. A window minimised or shown again is seen within a quarter of a second;
+        until then its refreshes go on, or wait, as before. */
+    bool isShowing (const juce::Component& component);
+
     /** Repaints every registered component that is showing (the learn feedback). */
     void repaintShowing();
 
@@ -44,6 +50,11 @@ private:
     static inline int walksRunning = 0;
     int walkPosition = 0; // the entry being visited
     int walkEnd = 0;      // entries from here on were added during the walk
+    static constexpr int walksPerMinimisedQuestion = 8;
+    int walkCount = 0;
+    const juce::Component* askedTop = nullptr;
+    int askedAtWalk = -1;
+    bool askedShowing = false;
 
     JUCE_DECLARE_NON_COPYABLE (RefreshList)
 };

@@ -750,7 +750,7 @@ void TSREditor::tick()
     refreshables.refreshShowing();
     // The job strip hides while no job runs and shows itself when one starts, so it is asked
     // while hidden too; once shown, the walk above reaches it.
-    if (!jobStrip.isVisible() && chassis.isShowing())
+    if (!jobStrip.isVisible() && refreshables.isShowing (chassis))
         jobStrip.refresh();
     // Controls pulse while a learn waits for the player's controller.
     if (tsrProcessor.midiMapping.isLearning())

@@ -251,6 +251,18 @@ public:
         window, the pad card and the screw heads. */
     std::vector<ui::MouldFeature> mouldFeatures() const;
 
+    /** Where the pad info block's lines go: onto a graphics context, or into a key of what they
+        show (so the tick's sweep repaints the block only when that changed). */
+    struct InfoPen
+    {
+        virtual ~InfoPen() = default;
+        virtual void line (const juce::String& text, juce::Rectangle<float> box, int typeface, float height,
+                           juce::Colour colour,
+                           juce::Justification justification = juce::Justification::centredLeft) = 0;
+        virtual void codeAndName (juce::Rectangle<float> box, const juce::String& code, juce::Colour codeColour,
+                                  const juce::String& name) = 0;
+    };
+
 private:
     /** Notes the time of every mouse press, drag or wheel anywhere on the face. */
     struct ActivityListener : juce::MouseListener
@@ -297,6 +309,11 @@ private:
     juce::Rectangle<float> bezelArea() const;
     void paintPadsTitle (juce::Graphics& g);
     void paintPadInfo (juce::Graphics& g);
+    /** The pad info block's lines, handed to a pen that paints them or keys what they show. */
+    void writePadInfo (InfoPen& pen);
+    /** Keys of what the pad info block and the page title show now. */
+    std::uint64_t padInfoLook();
+    std::uint64_t pageTitleLook();
     void layoutChassis();
     void openAbout (int page);
     // Header keys and the PROJECT page's hooks (TSREditorHeader.cpp).
@@ -439,6 +456,9 @@ private:
     int lastMidiActivity = 0;
     int lastInstrumentState = -1;
     int lastTriggerCount = -1;
+    /** What the pad info block and the page title showed when last painted whole (0: not). */
+    std::uint64_t paintedPadInfo = 0, paintedPageTitle = 0;
+    inline static const juce::Rectangle<int> pageTitleBand{20, 548, 856, 26};
     double lastMidiActivityTime = 0.0;
     bool learnReminderShown = false; // the MIDI LEARN reminder as the last tick left it
     double lastResizeTime = -1.0e9;

@@ -49,6 +49,41 @@ void drawCodeAndName (juce::Graphics& g, Rect line, const juce::String& code, ju
     drawLine (g, name, line, 1, 18.0f, palette[6]);
 }
 
+/** Draws the info block's lines. */
+struct DrawingPen final : TSREditor::InfoPen
+{
+    explicit DrawingPen (juce::Graphics& graphics) : g (graphics) {}
+    void line (const juce::String& text, Rect box, int typeface, float height, juce::Colour colour,
+               juce::Justification justification) override
+    {
+        drawLine (g, text, box, typeface, height, colour, justification);
+    }
+    void codeAndName (Rect box, const juce::String& code, juce::Colour codeColour, const juce::String& name) override
+    {
+        drawCodeAndName (g, box, code, codeColour, name);
+    }
+    juce::Graphics& g;
+};
+
+/** Mixes everything the info block's lines show into one key. */
+struct KeyPen final : TSREditor::InfoPen
+{
+    void line (const juce::String& text, Rect box, int typeface, float height, juce::Colour colour,
+               juce::Justification justification) override
+    {
+        key = ui::layerKey (ui::layerKey (ui::layerKey (key, text), (std::uint64_t)colour.getARGB()),
+                            ui::layerKey (ui::layerKey (ui::layerKey (0, box.getX()), box.getWidth()),
+                                          (std::uint64_t) (typeface * 1000 + justification.getFlags())));
+        key = ui::layerKey (key, height);
+    }
+    void codeAndName (Rect box, const juce::String& code, juce::Colour codeColour, const juce::String& name) override
+    {
+        line (code, box, -1, 0.0f, codeColour, juce::Justification::left);
+        line (name, box, -2, 0.0f, {}, juce::Justification::left);
+    }
+    std::uint64_t key = 0;
+};
+
 /** Takes a line of at most height units off the top of what is left. */
 Rect takeLine (Rect& area, float height)
 {
@@ -150,6 +185,7 @@ void TSREditor::paintChassis (juce::Graphics& g)
     if (currentPage == 0)
         drawLegend (g, "PAD " + padCode (selectedPad()), titleBox, juce::Justification::centredRight, 13.0f,
                     7);
+    paintedPageTitle = g.getClipBounds().contains (pageTitleBand) ? pageTitleLook() : 0;
 
     const auto performance = area (performanceStrip);
     const auto tempo = tempoField.getBounds().toFloat();
@@ -252,6 +288,27 @@ void TSREditor::paintPadsTitle (juce::Graphics& g)
 
 void TSREditor::paintPadInfo (juce::Graphics& g)
 {
+    DrawingPen pen (g);
+    writePadInfo (pen);
+    // A block painted only in part may still show old lines elsewhere: the next sweep paints it.
+    paintedPadInfo = g.getClipBounds().contains (layoutAreas[padInfoBlock]) ? padInfoLook() : 0;
+}
+
+std::uint64_t TSREditor::padInfoLook()
+{
+    KeyPen pen;
+    writePadInfo (pen);
+    return pen.key;
+}
+
+std::uint64_t TSREditor::pageTitleLook()
+{
+    return ui::layerKey (ui::layerKey (0, (std::uint64_t)currentPage),
+                         (std::uint64_t) (currentPage == 0 ? selectedPad() : -1));
+}
+
+void TSREditor::writePadInfo (InfoPen& pen)
+{
     const auto& palette = ui::ThemePalette::get();
     auto info = layoutAreas[padInfoBlock].toFloat();
     info = info.withTrimmedLeft (4.0f).withTrimmedRight (4.0f).withTrimmedTop (2.0f);
@@ -279,9 +336,9 @@ void TSREditor::paintPadInfo (juce::Graphics& g)
             seconds = asset->sampleRate > 0.0 ? asset->length / asset->sampleRate : 0.0;
             bpm = asset->bpm * asset->tempoFactor.load();
         }
-        drawCodeAndName (g, first, ui::slotCodeText (slot), slotAmber, ui::slotNameText (slot, current.name));
-        drawLine (g, ui::sampleBankSummary (filled, seconds, bpm), second, 0, 14.0f, palette[7]);
-        drawLine (g, ui::sampleBankHint(), third, 0, 12.5f, palette[8]);
+        pen.codeAndName (first, ui::slotCodeText (slot), slotAmber, ui::slotNameText (slot, current.name));
+        pen.line (ui::sampleBankSummary (filled, seconds, bpm), second, 0, 14.0f, palette[7]);
+        pen.line (ui::sampleBankHint(), third, 0, 12.5f, palette[8]);
         return;
     }
 
@@ -289,10 +346,10 @@ void TSREditor::paintPadInfo (juce::Graphics& g)
     if (const int hitPad = engine.lastTriggerPad.load(); hitPad >= 0)
     {
         auto hit = first.removeFromRight (std::min (226.0f, first.getWidth()));
-        drawLine (g, "LAST HIT", hit.removeFromLeft (std::min (58.0f, hit.getWidth())), 1, 11.5f, palette[8]);
+        pen.line ("LAST HIT", hit.removeFromLeft (std::min (58.0f, hit.getWidth())), 1, 11.5f, palette[8]);
         const auto source = hit.removeFromRight (std::min (50.0f, hit.getWidth()));
-        drawLine (g, ui::lastHitText (hitPad, engine.lastTriggerVelocity.load()), hit, 4, 13.5f, palette[6]);
-        drawLine (g, ui::triggerSourceName (engine.lastTriggerSource.load()), source, 1, 11.5f, palette[7],
+        pen.line (ui::lastHitText (hitPad, engine.lastTriggerVelocity.load()), hit, 4, 13.5f, palette[6]);
+        pen.line (ui::triggerSourceName (engine.lastTriggerSource.load()), source, 1, 11.5f, palette[7],
                   juce::Justification::centredRight);
     }
 
@@ -302,7 +359,7 @@ void TSREditor::paintPadInfo (juce::Graphics& g)
         const juce::ScopedLock locked (tsrProcessor.padTable.getLock());
         record = tsrProcessor.padTable.pad (pad);
     }
-    drawCodeAndName (g, first, padCode (pad), palette[10], ui::padNameText (record.displayName()));
+    pen.codeAndName (first, padCode (pad), palette[10], ui::padNameText (record.displayName()));
 
     ui::PadDetail detail;
     const auto& mapping = tsrProcessor.midiMapping;
@@ -313,8 +370,8 @@ void TSREditor::paintPadInfo (juce::Graphics& g)
     if (record.asset != nullptr && record.asset->key.tonic >= 0)
         detail.key = record.asset->key;
     detail.bankTune = tsrProcessor.padTable.bankTune (pad / PadTable::padsPerBank);
-    drawLine (g, ui::padDetailLine (detail), second, 0, 14.0f, palette[7]);
-    drawLine (g, ui::padPathText (record.filePath), third, 0, 12.5f, palette[8]);
+    pen.line (ui::padDetailLine (detail), second, 0, 14.0f, palette[7]);
+    pen.line (ui::padPathText (record.filePath), third, 0, 12.5f, palette[8]);
 }
 
 } // namespace tsr

@@ -39,11 +39,19 @@ public:
 
         if (!valid.containsRectangle (bounds))
         {
+            // What is stale, in whole pixels of the picture: a pixel that a stale area only
+            // touches is painted again whole, as a fresh picture would have it.
+            juce::RectangleList<int> stale (bounds);
+            stale.subtract (valid);
+            juce::RectangleList<int> pixels;
+            for (const auto& area : stale)
+                pixels.add ((area.toFloat() * scale).getSmallestIntegerContainer().getIntersection (picture.getBounds()));
             juce::Graphics pictureGraphics (picture);
             auto& context = pictureGraphics.getInternalContext();
+            context.clipToRectangleList (pixels);
             context.addTransform (juce::AffineTransform::scale (scale));
-            for (const auto& area : valid)
-                context.excludeClipRectangle (area);
+            // The grain over the face goes straight onto these pixels.
+            const ui::GrainOverlay::ScopedPicture grainTarget (owner, picture, pixels, context);
             owner.paintEntireComponent (pictureGraphics, true);
             valid = bounds;
         }

@@ -109,7 +109,10 @@ void TSREditor::followAutoBank (double now)
 void TSREditor::followCtrlBankView (double now)
 {
     const auto& machine = ui::EditorEnvironment::current();
-    const bool ctrl = machine.currentModifiers().isCtrlDown();
+    // The keys held now are a round trip to the window system; without the keyboard focus the
+    // view is never wanted, so Ctrl then counts as up and nothing is asked.
+    const bool focused = machine.isForeground() && machine.hasKeyboardFocus (*this);
+    const bool ctrl = focused && machine.currentModifiers().isCtrlDown();
     if (!ctrl)
     {
         bankView.ctrlDownTime = 0.0;
@@ -119,8 +122,7 @@ void TSREditor::followCtrlBankView (double now)
         bankView.ctrlDownTime = now;
 
     const bool wanted = ctrl && !bankView.ctrlUsed && !askOverlay.isVisible() && !aboutOverlay.isVisible() &&
-                        !updateOverlay.isVisible() && machine.isForeground() &&
-                        machine.hasKeyboardFocus (*this) && now - bankView.ctrlDownTime >= ctrlHoldMs;
+                        !updateOverlay.isVisible() && now - bankView.ctrlDownTime >= ctrlHoldMs;
     if (wanted == bankView.sampleBankView)
         return;
 
@@ -224,11 +226,15 @@ void TSREditor::followTriggers()
         chassis.repaint (896, 748, 484, 36);
     }
 
+    // Every sixth tick looks for what the pad info block and the page title show changing
+    // without a tick seeing it; what still looks as it was painted is left alone.
     if (++tickCount % 6 == 0)
     {
         updateBankKeys();
-        chassis.repaint (layoutAreas[padInfoBlock]);
-        chassis.repaint (20, 548, 856, 26);
+        if (padInfoLook() != paintedPadInfo)
+            chassis.repaint (layoutAreas[padInfoBlock]);
+        if (pageTitleLook() != paintedPageTitle)
+            chassis.repaint (pageTitleBand);
     }
 }
 

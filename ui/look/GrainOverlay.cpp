@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace tsr::ui
 {
@@ -153,10 +154,109 @@ void GrainOverlay::paint (juce::Graphics& g)
         grain = textures->sharedImage ("grain " + juce::String (width) + "x" + juce::String (height),
                                        [width, height] { return makeGrain (width, height); });
     }
+    if (blendIntoPicture (g))
+        return;
     g.setOpacity (opacity);
     drawImageInClip (g, grain,
                      juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
                          .getTransformToFit (grain.getBounds().toFloat(), getLocalBounds().toFloat()));
+}
+
+GrainOverlay::ScopedPicture::ScopedPicture (const juce::Component& o, juce::Image& p,
+                                           const juce::RectangleList<int>& areas,
+                                           const juce::LowLevelGraphicsContext& c)
+    : owner (o), picture (p), pixels (areas), context (c), previous (current)
+{
+    current = this;
+}
+
+GrainOverlay::ScopedPicture::~ScopedPicture()
+{
+    current = previous;
+}
+
+bool GrainOverlay::blendIntoPicture (juce::Graphics& g)
+{
+    const auto* target = ScopedPicture::current;
+    auto* parent = getParentComponent();
+    if (target == nullptr || &g.getInternalContext() != &target->context || parent != &target->owner)
+        return false;
+    // The grain's pixels must be the picture's pixels one for one, and nothing the framework
+    // would do on the way (a fade, a transform) may stand between them.
+    if (getBounds() != parent->getLocalBounds() || grain.getBounds() != target->picture.getBounds() ||
+        getAlpha() < 1.0f || isTransformed() || target->picture.getFormat() != juce::Image::RGB ||
+        grain.getFormat() != juce::Image::ARGB)
+        return false;
+    // An opaque sibling above the grain (a tooltip) takes its area out of the clip, as the
+    // framework takes it out: a whole rectangle of pixels at a whole scale; at another scale the
+    // framework's edges are its own, so the grain is left to it.
+    juce::RectangleList<int> region (target->pixels);
+    const auto scale = (float)target->picture.getWidth() / (float)juce::jmax (1, parent->getWidth());
+    for (int i = parent->getIndexOfChildComponent (this) + 1; i < parent->getNumChildComponents(); ++i)
+        if (const auto* sibling = parent->getChildComponent (i);
+            sibling->isVisible() && sibling->isOpaque() && !sibling->isTransformed())
+        {
+            if (scale != std::round (scale))
+                return false;
+            region.subtract (sibling->getBounds() * (int)scale);
+        }
+    return blendGrain (target->picture, grain, region, opacity);
+}
+
+bool GrainOverlay::blendGrain (juce::Image& target, const juce::Image& grain, const juce::RectangleList<int>& areas,
+                               float opacity)
+{
+    // The framework's image fill multiplies the first pixel of each run of a row by the
+    // context's alpha plus one and the rest by 255 / 256 of that; from 0xfe on it copies rows
+    // by another formula, which is not followed here.
+    const auto first = (juce::uint32)juce::Colours::black.withAlpha (opacity).getAlpha() + 1;
+    const auto rest = (255u * first) >> 8;
+    if (first >= 0xfe || target.getFormat() != juce::Image::RGB || grain.getFormat() != juce::Image::ARGB)
+        return false;
+    const auto bounds = areas.getBounds().getIntersection (target.getBounds()).getIntersection (grain.getBounds());
+    if (bounds.isEmpty())
+        return true;
+
+    const juce::Image::BitmapData to (target, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData from (const_cast<juce::Image&> (grain), juce::Image::BitmapData::readOnly);
+    // PixelRGB::blend (source, extra alpha), channel by channel: no product reaches 16 bits, so
+    // its packed arithmetic is the same as this, and its clamp is a minimum with 255.
+    const auto blend = [] (juce::uint8* __restrict d, const juce::uint8* __restrict s, int count, juce::uint32 extra)
+    {
+        for (int i = 0; i < count; ++i, d += 3, s += 4)
+        {
+            const auto keep = 0x100u - ((extra * s[3]) >> 8);
+            for (int c = 0; c < 3; ++c)
+                d[c] = (juce::uint8)std::min (255u, ((extra * s[c]) >> 8) + ((d[c] * keep) >> 8));
+        }
+    };
+    static_assert (sizeof (juce::PixelRGB) == 3 && sizeof (juce::PixelARGB) == 4);
+
+    // Row by row, the runs the areas make there: spans that touch or overlap are one run.
+    std::vector<juce::Range<int>> spans;
+    for (int y = bounds.getY(); y < bounds.getBottom(); ++y)
+    {
+        spans.clear();
+        for (const auto& area : areas)
+            if (y >= area.getY() && y < area.getBottom())
+                if (const auto span = area.getHorizontalRange().getIntersectionWith (bounds.getHorizontalRange());
+                    !span.isEmpty())
+                    spans.push_back (span);
+        std::sort (spans.begin(), spans.end(), [] (auto a, auto b) { return a.getStart() < b.getStart(); });
+        auto* d = reinterpret_cast<juce::PixelRGB*> (to.getLinePointer (y));
+        const auto* s = reinterpret_cast<const juce::PixelARGB*> (from.getLinePointer (y));
+        for (size_t i = 0; i < spans.size();)
+        {
+            auto run = spans[i];
+            for (++i; i < spans.size() && spans[i].getStart() <= run.getEnd(); ++i)
+                run = run.getUnionWith (spans[i]);
+            auto* dest = reinterpret_cast<juce::uint8*> (d + run.getStart());
+            const auto* src = reinterpret_cast<const juce::uint8*> (s + run.getStart());
+            blend (dest, src, 1, first);
+            blend (dest + 3, src + 4, run.getLength() - 1, rest);
+        }
+    }
+    return true;
 }
 
 void GrainOverlay::resized()

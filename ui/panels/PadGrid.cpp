@@ -326,9 +326,12 @@ void PadGrid::refresh()
     if (idleShow)
         followIdleShow (t);
 
+    // Every eighth tick looks for faces that changed without a tick seeing it (a name, a flag,
+    // a colour set elsewhere); a face that looks as it was painted is left alone.
     if (++sharedTickCounter % 8 == 0)
         for (int p = 0; p < 16; ++p)
-            repaint (lightArea (p));
+            if (describePad (p).look() != paintedLook[(size_t)p])
+                repaint (lightArea (p));
 
     const auto& engine = proc.samplerEngine;
     const bool keyMode = engine.instrument.load() || engine.sixteenLevels.load();
@@ -596,6 +599,10 @@ void PadGrid::paint (juce::Graphics& g)
                                          c.ch - c.lh > 10 ? c.ch - c.lh + 40 : 50);
         if (!g.clipRegionIntersects (test))
             continue;
+        // Each picture drawn below is clipped against what remains of the clip: narrowed to this
+        // cell, that is a rectangle or two instead of every area the frame repaints.
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (test);
         if (slots)
             paintSampleSlot (g, p);
         else
@@ -766,15 +773,91 @@ float PadGrid::ownLevel (int p, int pad, double t) const
     return level;
 }
 
-void PadGrid::paintPad (juce::Graphics& g, int p)
+PadGrid::PadFace PadGrid::describePad (int p) const
 {
     auto& proc = services.processor();
-    const int pad = activeBank() * PadTable::padsPerBank + p;
+    PadFace f;
+    f.nameColour = cream.withAlpha ((juce::uint8)89);
+    f.pad = activeBank() * PadTable::padsPerBank + p;
     PadRecord record;
     {
         const juce::ScopedLock lock (proc.padTable.getLock());
-        record = proc.padTable.pad (pad);
+        record = proc.padTable.pad (f.pad);
     }
+    const auto& palette = ThemePalette::get();
+    f.light = record.colour != 0 ? juce::Colour (record.colour) : padLightColour (p);
+    f.selected = f.pad == services.selectedPad();
+    f.broken = record.state == LoadState::fileMissing || record.state == LoadState::loadFailed;
+    f.badge = services.padBadge (f.pad);
+    f.keyLabel = services.instrumentKeyLabel (p);
+    f.keyFace = f.keyLabel.isNotEmpty() && f.pad != dropHoverPad && f.badge.isEmpty();
+
+    // Voice flags as chips along the top, as many as fit.
+    const auto& pads = proc.padTable;
+    const int row = PadTable::clampRow (f.pad);
+    auto paramByName = [&pads, row] (const char* id) { return pads.param (row, paramIndexOf (id)); };
+    const int voice = juce::roundToInt (paramByName ("voicemode"));
+    if (voice == 1)
+        f.flags.add ("MONO");
+    else if (voice == 2)
+        f.flags.add ("POLY");
+    if (const int choke = juce::roundToInt (paramByName ("choke")); choke > 0)
+        f.flags.add ("C" + juce::String (choke));
+    if (juce::roundToInt (paramByName ("loopmode")) > 0)
+        f.flags.add ("LOOP");
+    if (paramByName ("reverse") >= 0.5f)
+        f.flags.add ("REV");
+    if (paramByName ("chromatic") >= 0.5f)
+        f.flags.add ("KEYS");
+    if (juce::roundToInt (paramByName ("timemode")) == 1)
+        f.flags.add ("STR");
+
+    f.hasSample = pads.hasSample (row);
+    f.playing = pads.row (row).voiceCount.load() > 0 && padLight[(size_t)PadTable::clampPad (f.pad)].level > 0.001f;
+    if (proc.padLoader.isLoadPending (f.pad))
+    {
+        f.name = "LOADING...";
+        f.nameColour = palette[38];
+    }
+    else if (f.broken)
+    {
+        f.name = record.state == LoadState::fileMissing ? "MISSING" : "ERROR";
+        f.nameColour = palette[25].brighter (0.3f);
+    }
+    else if (const auto shown = record.displayName(); shown.isNotEmpty())
+    {
+        f.name = shown;
+        f.nameColour = cream;
+    }
+
+    auto key = layerKey (layerKey (0, (std::uint64_t)f.selected), (std::uint64_t)f.broken);
+    f.faceKey = f.keyFace ? layerKey (layerKey (key, "key"), f.keyLabel)
+                          : layerKey (layerKey (layerKey (layerKey (key, f.flags.joinIntoString ("|")),
+                                                          (std::uint64_t)f.hasSample),
+                                                (std::uint64_t)f.playing),
+                                      layerKey (layerKey (0, f.name), (std::uint64_t)f.nameColour.getARGB()));
+    return f;
+}
+
+std::uint64_t PadGrid::PadFace::look() const noexcept
+{
+    return layerKey (layerKey (layerKey (faceKey, (std::uint64_t)light.getARGB()), badge), (std::uint64_t)pad);
+}
+
+void PadGrid::paintPad (juce::Graphics& g, int p)
+{
+    auto& proc = services.processor();
+    const auto described = describePad (p);
+    const int pad = described.pad;
+    const bool selected = described.selected, broken = described.broken, keyFace = described.keyFace;
+    const bool hasSample = described.hasSample, playing = described.playing;
+    const auto& badge = described.badge;
+    const auto& keyLabel = described.keyLabel;
+    const auto& flags = described.flags;
+    const auto& name = described.name;
+    const auto nameColour = described.nameColour;
+    const auto key = described.faceKey;
+    paintedLook[(size_t)p] = described.look();
     const auto& palette = ThemePalette::get();
     const auto face = padFaceBounds (p).toFloat();
     const auto well = face.expanded (5.0f);
@@ -789,8 +872,7 @@ void PadGrid::paintPad (juce::Graphics& g, int p)
                 juce::Rectangle<float> (well.getRight() - 54.0f, well.getY() - 17.0f, 54.0f, 15.0f),
                 juce::Justification::centredRight);
 
-    auto light = record.colour != 0 ? juce::Colour (record.colour) : padLightColour (p);
-    const auto& state = padLight[(size_t)PadTable::clampPad (pad)];
+    auto light = described.light;
     const double t = now();
     float level = ownLevel (p, pad, t);
     const bool pressed = pressedCell == p || keyLit[(size_t)p];
@@ -801,63 +883,11 @@ void PadGrid::paintPad (juce::Graphics& g, int p)
         level = std::max (level, idleLevel);
     }
 
-    // What the face shows over the rim; all of it goes into the rim's picture, so the key below
-    // names each thing it reads.
-    const bool selected = pad == services.selectedPad();
-    const bool broken = record.state == LoadState::fileMissing || record.state == LoadState::loadFailed;
+    // What the face shows over the rim; all of it goes into the rim's picture, so faceKey names
+    // each thing it reads.
     const auto text = face.reduced (8.0f, 7.0f);
     const auto ledBox =
         juce::Rectangle<float> (7.0f, 7.0f).withCentre ({text.getRight() - 3.5f, text.getY() + 7.0f});
-    const auto badge = services.padBadge (pad);
-    const auto keyLabel = services.instrumentKeyLabel (p);
-    const bool keyFace = keyLabel.isNotEmpty() && pad != dropHoverPad && badge.isEmpty();
-
-    // Voice flags as chips along the top, as many as fit.
-    const auto& pads = proc.padTable;
-    const int row = PadTable::clampRow (pad);
-    juce::StringArray flags;
-    auto paramByName = [&pads, row] (const char* id) { return pads.param (row, paramIndexOf (id)); };
-    const int voice = juce::roundToInt (paramByName ("voicemode"));
-    if (voice == 1)
-        flags.add ("MONO");
-    else if (voice == 2)
-        flags.add ("POLY");
-    if (const int choke = juce::roundToInt (paramByName ("choke")); choke > 0)
-        flags.add ("C" + juce::String (choke));
-    if (juce::roundToInt (paramByName ("loopmode")) > 0)
-        flags.add ("LOOP");
-    if (paramByName ("reverse") >= 0.5f)
-        flags.add ("REV");
-    if (paramByName ("chromatic") >= 0.5f)
-        flags.add ("KEYS");
-    if (juce::roundToInt (paramByName ("timemode")) == 1)
-        flags.add ("STR");
-
-    const bool hasSample = pads.hasSample (row);
-    const bool playing = pads.row (row).voiceCount.load() > 0 && state.level > 0.001f;
-    juce::String name = "-";
-    auto nameColour = cream.withAlpha ((juce::uint8)89);
-    if (proc.padLoader.isLoadPending (pad))
-    {
-        name = "LOADING...";
-        nameColour = palette[38];
-    }
-    else if (broken)
-    {
-        name = record.state == LoadState::fileMissing ? "MISSING" : "ERROR";
-        nameColour = palette[25].brighter (0.3f);
-    }
-    else if (const auto shown = record.displayName(); shown.isNotEmpty())
-    {
-        name = shown;
-        nameColour = cream;
-    }
-
-    auto key = layerKey (layerKey (0, (std::uint64_t)selected), (std::uint64_t)broken);
-    key = keyFace ? layerKey (layerKey (key, "key"), keyLabel)
-                  : layerKey (layerKey (layerKey (layerKey (key, flags.joinIntoString ("|")), (std::uint64_t)hasSample),
-                                        (std::uint64_t)playing),
-                              layerKey (layerKey (0, name), (std::uint64_t)nameColour.getARGB()));
 
     paintPadBody (g, p, face, juce::jlimit (0.0f, 1.0f, level), light, pressed, key,
                   [&] (juce::Graphics& picture)

@@ -114,6 +114,26 @@ private:
     float ownLevel (int position, int pad, double now) const;
     /** Repaints the cells whose look the idle show changed since the last refresh. */
     void followIdleShow (double now);
+    /** What a pad's face shows apart from its light's level: read from the model on each paint,
+        and on every eighth tick to find the faces that changed without a tick seeing it. */
+    struct PadFace
+    {
+        int pad = 0;
+        juce::Colour light;
+        bool selected = false, broken = false;
+        juce::String badge, keyLabel;
+        bool keyFace = false;
+        juce::StringArray flags;
+        bool hasSample = false, playing = false;
+        juce::String name = "-";
+        juce::Colour nameColour;
+        /** Names everything the rim's picture shows. */
+        std::uint64_t faceKey = 0;
+
+        /** Names everything the face shows over its light area. */
+        std::uint64_t look() const noexcept;
+    };
+    PadFace describePad (int position) const;
     void paintPad (juce::Graphics& g, int position);
     void paintSampleSlot (juce::Graphics& g, int position);
     void paintDropOverlay (juce::Graphics& g, juce::Rectangle<float> face, const juce::String& first,
@@ -140,6 +160,8 @@ private:
     /** What the idle show last gave each cell: its colour and level (0 when dark). */
     std::array<std::pair<juce::uint32, float>, 16> shownIdle{};
     std::array<PadLayers, 16> layers;
+    /** The look of each cell when it was last painted. */
+    std::array<std::uint64_t, 16> paintedLook{};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PadGrid)
 };

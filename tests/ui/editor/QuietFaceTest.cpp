@@ -23,6 +23,10 @@ juce::Image paintInto (juce::Component& c, float scale = 1.0f)
     return image;
 }
 
+struct QuietEditorTest : tsr::test::EditorFixture
+{
+};
+
 struct QuietPadsTest : tsr::test::EditorFixture
 {
     tsr::test::GridServices services{*processor};
@@ -115,6 +119,65 @@ TEST_F (QuietPadsTest, IdleShowRepaintsOnlyThePadsWhoseLightMoved)
     }
     EXPECT_GT (lit, 0);
     EXPECT_LT (lit, 16) << "the sweeping bar leaves some pads dark";
+}
+
+// Every eighth tick the grid looks for faces that changed without a tick seeing it: a face that
+// looks as it was painted asks for nothing, one that changed asks for its light area once.
+TEST_F (QuietPadsTest, TheEighthTickSweepRepaintsOnlyTheFacesThatChanged)
+{
+    tsr::test::loadPad (*processor, 3);
+    paintInto (grid);
+    auto& counter = tsr::test::RepaintCounter::attach (grid);
+    for (int i = 0; i < 16; ++i)
+        grid.refresh();
+    EXPECT_EQ (counter.count(), 0) << "two sweeps over faces as they were painted";
+
+    {
+        const juce::ScopedLock lock (processor->padTable.getLock());
+        processor->padTable.pad (5).label = "SNARE";
+    }
+    for (int i = 0; i < 8; ++i)
+        grid.refresh();
+    EXPECT_EQ (counter.areas, std::vector<juce::Rectangle<int>> {grid.lightArea (5)});
+
+    paintInto (grid);
+    counter.areas.clear();
+    for (int i = 0; i < 8; ++i)
+        grid.refresh();
+    EXPECT_EQ (counter.count(), 0) << "the new name was painted";
+}
+
+// Every sixth tick the editor looks at what the pad info block and the page title show: only
+// a change repaints them.
+TEST_F (QuietEditorTest, TheSixthTickSweepRepaintsTheInfoBlockAndTitleOnlyWhenTheyChanged)
+{
+    auto& e = open();
+    e.setVisible (true); // a hidden editor passes no repaint on
+    paintInto (e);
+    auto& counter = tsr::test::RepaintCounter::attach (e.getChassis());
+    const auto info = e.getLayoutAreas()[tsr::TSREditor::padInfoBlock];
+    const juce::Rectangle<int> title (20, 548, 856, 26);
+    const auto asked = [&counter] (juce::Rectangle<int> area)
+    { return std::count (counter.areas.begin(), counter.areas.end(), area); };
+    for (int i = 0; i < 12; ++i)
+        machine.tick();
+    EXPECT_EQ (asked (info), 0) << "two sweeps, nothing changed";
+    EXPECT_EQ (asked (title), 0);
+
+    {
+        const juce::ScopedLock lock (processor->padTable.getLock());
+        processor->padTable.pad (e.selectedPad()).label = "SNARE";
+    }
+    for (int i = 0; i < 6; ++i)
+        machine.tick();
+    EXPECT_EQ (asked (info), 1) << "the selected pad's new name";
+    EXPECT_EQ (asked (title), 0);
+
+    paintInto (e);
+    counter.areas.clear();
+    for (int i = 0; i < 6; ++i)
+        machine.tick();
+    EXPECT_EQ (asked (info), 0) << "the name was painted";
 }
 
 struct QuietDisplayTest : tsr::test::EditorFixture

@@ -73,3 +73,54 @@ TEST (GrainOverlayTest, PaintMakesTheGrainInPhysicalPixelsAndResizeDropsIt)
 }
 
 } // namespace
+
+namespace
+{
+// The grain laid straight on a picture's pixels is what the framework draws with the grain's
+// image at the overlay's opacity, byte for byte, over any background and within any clip: one
+// area, areas side by side on a row (where the framework's runs start), areas apart.
+TEST (GrainOverlayTest, GrainBlendedOntoPixelsIsWhatTheFrameworkDraws)
+{
+    const auto grain = GrainOverlay::makeGrain (97, 61);
+    juce::Image background (juce::Image::RGB, 97, 61, false);
+    juce::Random random (4711);
+    for (int y = 0; y < background.getHeight(); ++y)
+        for (int x = 0; x < background.getWidth(); ++x)
+            background.setPixelAt (x, y, juce::Colour ((juce::uint32)random.nextInt() | 0xff000000u));
+
+    const auto list = [] (std::initializer_list<juce::Rectangle<int>> rects)
+    {
+        juce::RectangleList<int> l;
+        for (const auto& r : rects)
+            l.add (r);
+        return l;
+    };
+    const std::array<juce::RectangleList<int>, 5> clips{{
+        list ({{0, 0, 97, 61}}),
+        list ({{13, 7, 40, 29}}),
+        list ({{90, 50, 20, 20}}),
+        list ({{5, 5, 10, 20}, {15, 10, 10, 20}, {40, 0, 3, 61}}),
+        list ({{1, 1, 30, 5}, {31, 1, 30, 9}, {20, 30, 50, 2}, {72, 30, 5, 2}}),
+    }};
+    for (const float opacity : {0.5f, 0.2f, 0.73f, 0.003f})
+        for (const auto& clip : clips)
+        {
+            auto drawn = background.createCopy();
+            {
+                juce::Graphics g (drawn);
+                g.reduceClipRegion (clip);
+                g.setOpacity (opacity);
+                g.drawImageAt (grain, 0, 0);
+            }
+            auto blended = background.createCopy();
+            ASSERT_TRUE (GrainOverlay::blendGrain (blended, grain, clip, opacity)) << opacity;
+            EXPECT_TRUE (tsr::test::sameBytes (drawn, blended))
+                << "opacity " << opacity << " within " << clip.getBounds().toString();
+        }
+
+    // Near full opacity the framework copies rows by another formula: left to it.
+    auto untouched = background.createCopy();
+    EXPECT_FALSE (GrainOverlay::blendGrain (untouched, grain, clips[0], 1.0f));
+    EXPECT_TRUE (tsr::test::sameBytes (untouched, background));
+}
+} // namespace
