@@ -220,14 +220,30 @@ bool GrainOverlay::blendGrain (juce::Image& target, const juce::Image& grain, co
     const juce::Image::BitmapData to (target, juce::Image::BitmapData::readWrite);
     const juce::Image::BitmapData from (const_cast<juce::Image&> (grain), juce::Image::BitmapData::readOnly);
     // PixelRGB::blend (source, extra alpha), channel by channel: no product reaches 16 bits, so
-    // its packed arithmetic is the same as this, and its clamp is a minimum with 255.
-    const auto blend = [] (juce::uint8* __restrict d, const juce::uint8* __restrict s, int count, juce::uint32 extra)
+    // its packed arithmetic is the same as this, and its clamp is a minimum with 255. The
+    // source's products with the extra alpha come from a table made once per alpha.
+    struct Scaled
+    {
+        std::array<juce::uint8, 256> times{};
+        std::array<juce::uint16, 256> keep{};
+        explicit Scaled (juce::uint32 extra)
+        {
+            for (juce::uint32 v = 0; v < 256; ++v)
+            {
+                times[v] = (juce::uint8) ((extra * v) >> 8);
+                keep[v] = (juce::uint16) (0x100u - times[v]);
+            }
+        }
+    };
+    const Scaled firstScaled (first), restScaled (rest);
+    const auto blend = [] (juce::uint8* __restrict d, const juce::uint8* __restrict s, int count, const Scaled& by)
     {
         for (int i = 0; i < count; ++i, d += 3, s += 4)
         {
-            const auto keep = 0x100u - ((extra * s[3]) >> 8);
-            for (int c = 0; c < 3; ++c)
-                d[c] = (juce::uint8)std::min (255u, ((extra * s[c]) >> 8) + ((d[c] * keep) >> 8));
+            const juce::uint32 keep = by.keep[s[3]];
+            d[0] = (juce::uint8)std::min (255u, by.times[s[0]] + ((d[0] * keep) >> 8));
+            d[1] = (juce::uint8)std::min (255u, by.times[s[1]] + ((d[1] * keep) >> 8));
+            d[2] = (juce::uint8)std::min (255u, by.times[s[2]] + ((d[2] * keep) >> 8));
         }
     };
     static_assert (sizeof (juce::PixelRGB) == 3 && sizeof (juce::PixelARGB) == 4);
@@ -252,8 +268,8 @@ bool GrainOverlay::blendGrain (juce::Image& target, const juce::Image& grain, co
                 run = run.getUnionWith (spans[i]);
             auto* dest = reinterpret_cast<juce::uint8*> (d + run.getStart());
             const auto* src = reinterpret_cast<const juce::uint8*> (s + run.getStart());
-            blend (dest, src, 1, first);
-            blend (dest + 3, src + 4, run.getLength() - 1, rest);
+            blend (dest, src, 1, firstScaled);
+            blend (dest + 3, src + 4, run.getLength() - 1, restScaled);
         }
     }
     return true;
