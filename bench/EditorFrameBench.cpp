@@ -184,5 +184,7 @@ BENCHMARK (BM_EditorFrame)
     ->ArgNames ({"case", "scale"})
     ->ArgsProduct ({{0, 1, 2}, {100, 160}})
     ->Unit (benchmark::kMicrosecond)
-    ->MinTime (1.0);
+    // Three seconds of frames, a whole cycle of the hits: the same frames on every machine, so
+    // two builds compare frame for frame (and a count of instructions repeats exactly).
+    ->Iterations (90);
 } // namespace
