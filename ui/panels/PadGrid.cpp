@@ -857,7 +857,8 @@ void PadGrid::paintPad (juce::Graphics& g, int p)
     const auto& name = described.name;
     const auto nameColour = described.nameColour;
     const auto key = described.faceKey;
-    paintedLook[(size_t)p] = described.look();
+    // A face painted only in part may still show its old look elsewhere: the next sweep paints it.
+    paintedLook[(size_t)p] = g.getClipBounds().contains (lightArea (p)) ? described.look() : 0;
     const auto& palette = ThemePalette::get();
     const auto face = padFaceBounds (p).toFloat();
     const auto well = face.expanded (5.0f);

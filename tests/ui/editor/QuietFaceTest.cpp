@@ -140,6 +140,18 @@ TEST_F (QuietPadsTest, TheEighthTickSweepRepaintsOnlyTheFacesThatChanged)
         grid.refresh();
     EXPECT_EQ (counter.areas, std::vector<juce::Rectangle<int>> {grid.lightArea (5)});
 
+    // A paint that reaches only part of the face leaves the old name showing elsewhere.
+    {
+        juce::Image image (juce::Image::RGB, 484, 484, true);
+        juce::Graphics g (image);
+        g.reduceClipRegion (grid.lightArea (5).withHeight (10));
+        grid.paintEntireComponent (g, true);
+    }
+    counter.areas.clear();
+    for (int i = 0; i < 8; ++i)
+        grid.refresh();
+    EXPECT_EQ (counter.areas, std::vector<juce::Rectangle<int>> {grid.lightArea (5)}) << "painted in part only";
+
     paintInto (grid);
     counter.areas.clear();
     for (int i = 0; i < 8; ++i)
