@@ -51,6 +51,7 @@ bool CachedLayer::prepare (juce::Graphics& g, const juce::Component& owner, juce
     }
 
     ++renders;
+    strips.clear();
     cachedKey = key;
     scale = s;
     origin = inPicture;
@@ -71,7 +72,37 @@ void CachedLayer::blit (juce::Graphics& g) const
     const juce::Graphics::ScopedSaveState saved (g);
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.setOpacity (1.0f);
-    g.drawImageTransformed (image, juce::AffineTransform::translation (-origin).scaled (1.0f / scale));
+    g.drawImageTransformed (image, pictureToOwner());
+}
+
+void CachedLayer::blitAround (juce::Graphics& g, juce::Rectangle<int> hole)
+{
+    hole = hole.getIntersection (image.getBounds());
+    if (hole.isEmpty())
+    {
+        blit (g);
+        return;
+    }
+    if (strips.empty() || hole != stripsHole)
+    {
+        strips.clear();
+        stripsHole = hole;
+        juce::RectangleList<int> around (image.getBounds());
+        around.subtract (hole);
+        for (const auto& strip : around)
+            strips.emplace_back (strip, image.getClippedImage (strip));
+    }
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.setOpacity (1.0f);
+    for (const auto& [area, strip] : strips)
+        g.drawImageTransformed (strip, juce::AffineTransform::translation (area.getPosition().toFloat())
+                                           .followedBy (pictureToOwner()));
+}
+
+juce::AffineTransform CachedLayer::pictureToOwner() const noexcept
+{
+    return juce::AffineTransform::translation (-origin).scaled (1.0f / scale);
 }
 
 void drawImageInClip (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& transform)

@@ -3,6 +3,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace tsr::ui
 {
@@ -32,14 +34,34 @@ public:
     void draw (juce::Graphics& g, const juce::Component& owner, juce::Rectangle<float> area, std::uint64_t key,
                Paint&& paint, bool opaque = false)
     {
+        update (g, owner, area, key, std::forward<Paint> (paint), opaque);
+        blit (g);
+    }
+
+    /** What draw does before it copies: the picture made ready for area, painted if stale. */
+    template <typename Paint>
+    void update (juce::Graphics& g, const juce::Component& owner, juce::Rectangle<float> area, std::uint64_t key,
+                 Paint&& paint, bool opaque = false)
+    {
         if (!prepare (g, owner, area, key, opaque))
         {
             juce::Graphics picture (image);
             picture.addTransform (pictureTransform());
             paint (picture);
         }
-        blit (g);
     }
+
+    /** Copies the picture as update last made it ready, pixel for pixel. */
+    void blit (juce::Graphics& g) const;
+    /** Copies all of it but the pixels of hole (in the picture's own pixels), in strips round the
+        hole: the same pixels as blit with the hole taken out of the clip, without that clip's
+        cost to every call. */
+    void blitAround (juce::Graphics& g, juce::Rectangle<int> hole);
+
+    /** The picture, and the transform from its pixels to the owner's coordinates with which
+        blit draws it (at low resampling quality and full opacity). */
+    const juce::Image& picture() const noexcept { return image; }
+    juce::AffineTransform pictureToOwner() const noexcept;
 
     /** Forgets the picture: the next draw paints it again. */
     void reset() noexcept { image = {}; }
@@ -53,9 +75,11 @@ private:
     bool prepare (juce::Graphics& g, const juce::Component& owner, juce::Rectangle<float> area, std::uint64_t key,
                   bool opaque);
     juce::AffineTransform pictureTransform() const noexcept;
-    void blit (juce::Graphics& g) const;
 
     juce::Image image;
+    /** The strips blitAround last copied, and the hole they go round. */
+    std::vector<std::pair<juce::Rectangle<int>, juce::Image>> strips;
+    juce::Rectangle<int> stripsHole;
     std::uint64_t cachedKey = 0;
     float scale = 0.0f;
     juce::Point<float> origin; // the owner's origin in the picture's pixels

@@ -1,6 +1,7 @@
 #include "PadGrid.h"
 
 #include "processor/TSRProcessor.h"
+#include "ui/look/DirectPixels.h"
 #include "ui/look/DragDescriptions.h"
 #include "ui/look/EditorEnvironment.h"
 #include "ui/look/FontSet.h"
@@ -717,37 +718,95 @@ void PadGrid::paintPadBody (juce::Graphics& g, int p, juce::Rectangle<float> fac
         return;
     }
 
-    {
-        // The rubber's picture is opaque inside its rounded corners and replaces whatever lies
-        // under it there: the halo, the well and the lit well are drawn only round it.
-        const juce::Graphics::ScopedSaveState saved (g);
-        g.excludeClipRegion (rubber.reduced (2.7f).getSmallestIntegerContainer().reduced (1));
-        g.setColour (light.withAlpha (std::min (level * 0.1f, 1.0f)));
-        g.fillRoundedRectangle (face.expanded (8.0f), 5.2f);
-        layer.well.draw (g, *this, well.expanded (1.0f), rectKey (0, well), [well] (juce::Graphics& picture)
-                         { paintWell (picture, well); });
-        g.setColour (light.withAlpha (std::min (level * 0.65f, 1.0f)));
-        g.fillRoundedRectangle (well.reduced (1.2f), 4.2f);
-    }
-
+    // The rubber's picture is opaque inside its rounded corners and replaces whatever lies under
+    // it there: the halo, the well and the lit well are drawn only round that middle.
+    const auto middle = rubber.reduced (2.7f).getSmallestIntegerContainer().reduced (1);
     const auto shadow = rubber.expanded (0.8f).getUnion (rubber.translated (0.9f, 2.2f)).expanded (1.0f);
-    layer.rubber.draw (g, *this, shadow, where, [rubber, pressed] (juce::Graphics& picture)
-                       { paintRubber (picture, rubber, pressed); });
-
+    const auto paintRubberPicture = [rubber, pressed] (juce::Graphics& picture) { paintRubber (picture, rubber, pressed); };
+    const auto rimKey = layerKey (where, faceKey);
     const auto shape = rubberShape (rubber);
-    g.setColour (light.withAlpha (std::min (level * 0.55f, 1.0f)));
-    g.fillPath (shape);
+    const auto litRubber = light.withAlpha (std::min (level * 0.55f, 1.0f));
     const auto lifted =
         juce::Colour ((juce::uint8) (255 - (255 - light.getRed()) * 0.625f),
                       (juce::uint8) (255 - (255 - light.getGreen()) * 0.625f),
                       (juce::uint8) (255 - (255 - light.getBlue()) * 0.625f), (juce::uint8)255);
-    g.setGradientFill (juce::ColourGradient (light.withAlpha (std::min (level * 0.12f, 1.0f)), 0.0f,
-                                             rubber.getY(), lifted.withAlpha (std::min (level * 0.75f, 1.0f)),
-                                             0.0f, rubber.getBottom(), false));
-    g.fillPath (shape);
+    const juce::ColourGradient litGradient (light.withAlpha (std::min (level * 0.12f, 1.0f)), 0.0f, rubber.getY(),
+                                            lifted.withAlpha (std::min (level * 0.75f, 1.0f)), 0.0f,
+                                            rubber.getBottom(), false);
+    const auto paintLitRubber = [&]
+    {
+        g.setColour (litRubber);
+        g.fillPath (shape);
+        g.setGradientFill (litGradient);
+        g.fillPath (shape);
+    };
 
-    // The selection frames stand 4.25 units outside the well at the most.
-    layer.rim.draw (g, *this, well.expanded (5.0f), layerKey (where, faceKey), paintRimAndFace);
+    const auto wellArea = well.expanded (1.0f);
+    const auto paintWellPicture = [well] (juce::Graphics& picture) { paintWell (picture, well); };
+    const auto rimArea = well.expanded (5.0f); // the selection frames stand 4.25 units outside the well
+    const auto paintHaloAndWell = [&] (std::optional<juce::Point<int>> wellAt, juce::Rectangle<int> middlePixels)
+    {
+        g.setColour (light.withAlpha (std::min (level * 0.1f, 1.0f)));
+        g.fillRoundedRectangle (face.expanded (8.0f), 5.2f);
+        if (wellAt)
+            layer.well.blitAround (g, middlePixels - *wellAt);
+        else
+            layer.well.draw (g, *this, wellArea, rectKey (0, well), paintWellPicture);
+        g.setColour (light.withAlpha (std::min (level * 0.65f, 1.0f)));
+        g.fillRoundedRectangle (well.reduced (1.2f), 4.2f);
+    };
+
+    // That middle is most of a lit pad's pixels, and the framework would go over them four times
+    // (the rubber, the light, its gradient, the rim): where the pixels can be reached, they are
+    // blended in one pass instead, with the same arithmetic, and the framework paints only round
+    // them.
+    auto direct = DirectPixels::of (g);
+    juce::Rectangle<int> middlePixels;
+    std::optional<juce::Point<int>> wellAt, rubberAt, rimAt;
+    juce::PixelARGB litPixel;
+    DirectPixels::RowGradient litRows;
+    if (direct)
+    {
+        layer.well.update (g, *this, wellArea, rectKey (0, well), paintWellPicture);
+        layer.rubber.update (g, *this, shadow, where, paintRubberPicture);
+        layer.rim.update (g, *this, rimArea, rimKey, paintRimAndFace);
+        middlePixels = direct->excludedPixels (middle);
+        wellAt = direct->copiedAt (layer.well.pictureToOwner());
+        rubberAt = direct->copiedAt (layer.rubber.pictureToOwner());
+        rimAt = direct->copiedAt (layer.rim.pictureToOwner());
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.setColour (litRubber);
+        litPixel = direct->fillColour();
+        g.setGradientFill (litGradient);
+        if (!wellAt || !rubberAt || !rimAt || !direct->captureGradient (litRows) ||
+            !DirectPixels::canBlendLayers (middlePixels, {layer.rubber.picture(), *rubberAt},
+                                           {layer.rim.picture(), *rimAt}))
+            direct.reset();
+    }
+    if (direct)
+    {
+        {
+            const juce::Graphics::ScopedSaveState saved (g);
+            g.excludeClipRegion (middle);
+            // The pictures go round the middle in strips, which the clip's hole need not cut.
+            paintHaloAndWell (wellAt, middlePixels);
+            layer.rubber.blitAround (g, middlePixels - *rubberAt);
+            paintLitRubber();
+            layer.rim.blitAround (g, middlePixels - *rimAt);
+        }
+        direct->blendLayers (middlePixels, {layer.rubber.picture(), *rubberAt}, litPixel, litRows,
+                             {layer.rim.picture(), *rimAt});
+        return;
+    }
+
+    {
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.excludeClipRegion (middle);
+        paintHaloAndWell ({}, {});
+    }
+    layer.rubber.draw (g, *this, shadow, where, paintRubberPicture);
+    paintLitRubber();
+    layer.rim.draw (g, *this, rimArea, rimKey, paintRimAndFace);
 }
 
 void PadGrid::paintDropOverlay (juce::Graphics& g, juce::Rectangle<float> face, const juce::String& first,

@@ -4,11 +4,13 @@
 //
 //   pad grid 484 x 484 (cells 102 x 105, faces 92 x 78); display 720 x 310
 #include "PadTestSupport.h"
+#include "ui/look/DirectPixels.h"
 #include "ui/look/LedMeter.h"
 #include "ui/panels/DisplayPanel.h"
 #include "ui/panels/PadGrid.h"
 
 #include <cmath>
+#include <cstring>
 #include <set>
 
 namespace
@@ -91,6 +93,71 @@ TEST_F (QuietPadsTest, ALitPadDrawsItsLightBetweenItsPicturesAndRendersNothingWh
     paintInto (grid);
     paintInto (grid);
     EXPECT_EQ (layers.rim.renders, 2);
+}
+
+// The middle of a lit rubber is blended straight into the pixels in one pass: what it shows is
+// what the framework's own four passes show, byte for byte, at every scale and whatever the clip.
+TEST_F (QuietPadsTest, ALitRubberBlendedInOnePassIsWhatTheFrameworkPaints)
+{
+    tsr::test::loadPad (*processor, 3);
+    {
+        const juce::ScopedLock lock (processor->padTable.getLock());
+        processor->padTable.pad (3).label = "KICK";
+    }
+    services.selected = 3;
+    grid.setKeyLit (6, true); // pressed: a smaller rubber
+    grid.setIdleShow (true);
+    machine.advance (3500.0); // the diagonal wave: the pads lit, each its own colour and level
+    grid.refresh();
+    int lit = 0;
+    for (int p = 0; p < 16; ++p)
+        lit += p == 6 || tsr::ui::PadGrid::idleLight (p, 3.5).second > 0.02f ? 1 : 0;
+    ASSERT_GE (lit, 14);
+
+    // A clip with holes and edges through the faces, as several repaints and an opaque box over
+    // the grid leave it.
+    juce::RectangleList<int> holes (grid.getLocalBounds());
+    holes.subtract ({60, 40, 90, 50});
+    holes.subtract ({250, 300, 17, 120});
+    holes.subtract ({0, 233, 484, 3});
+
+    const auto paint = [this] (float scale, const juce::RectangleList<int>* clip, bool direct)
+    {
+        const int before = tsr::ui::DirectPixels::blends;
+        tsr::ui::DirectPixels::enabled = direct;
+        juce::Image image (juce::Image::RGB, (int)std::ceil (484 * scale), (int)std::ceil (484 * scale), false);
+        image.clear (image.getBounds(), juce::Colour (0xff405060));
+        {
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            if (clip != nullptr)
+                g.reduceClipRegion (*clip);
+            grid.paintEntireComponent (g, true);
+        }
+        tsr::ui::DirectPixels::enabled = true;
+        return std::pair{image, tsr::ui::DirectPixels::blends - before};
+    };
+    for (const float scale : {1.0f, 1.25f, 1.5f, 1.6f, 2.0f})
+        for (const juce::RectangleList<int>* clip : {(const juce::RectangleList<int>*)nullptr, (const juce::RectangleList<int>*)&holes})
+        {
+            const auto [framework, none] = paint (scale, clip, false);
+            const auto [direct, blended] = paint (scale, clip, true);
+            EXPECT_EQ (none, 0);
+            EXPECT_EQ (blended, lit) << scale;
+            const juce::Image::BitmapData a (framework, juce::Image::BitmapData::readOnly);
+            const juce::Image::BitmapData b (direct, juce::Image::BitmapData::readOnly);
+            int differing = 0;
+            for (int y = 0; y < framework.getHeight(); ++y)
+                differing += std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t)framework.getWidth() * 3) != 0;
+            EXPECT_EQ (differing, 0) << "rows that differ at scale " << scale << (clip != nullptr ? " with holes" : "");
+        }
+
+    // Into an image with alpha the framework paints as before.
+    const int before = tsr::ui::DirectPixels::blends;
+    juce::Image argb (juce::Image::ARGB, 484, 484, true);
+    juce::Graphics g (argb);
+    grid.paintEntireComponent (g, true);
+    EXPECT_EQ (tsr::ui::DirectPixels::blends, before);
 }
 
 TEST_F (QuietPadsTest, IdleShowRepaintsOnlyThePadsWhoseLightMoved)

@@ -1,0 +1,213 @@
+#include "ui/look/DirectPixels.h"
+
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define TSR_DIRECT_PIXELS_SSE2 1
+#endif
+
+namespace tsr::ui
+{
+namespace
+{
+using SavedState = juce::RenderingHelpers::SoftwareRendererSavedState;
+using RectangleListRegion = SavedState::RectangleListRegionType;
+
+/** The renderer keeps its state stack to itself and its subclasses; a pointer to that member,
+    named through a subclass, reads it. */
+struct StateAccess : juce::LowLevelGraphicsSoftwareRenderer
+{
+    static SavedState& of (juce::LowLevelGraphicsSoftwareRenderer& r) { return *(r.*(&StateAccess::stack)); }
+};
+
+static_assert (sizeof (juce::PixelRGB) == 3 && sizeof (juce::PixelARGB) == 4);
+
+#if TSR_DIRECT_PIXELS_SSE2
+/** c = min (255, s + c x (256 - a) / 256) on each 16-bit channel: the framework's blend of a
+    premultiplied pixel onto an opaque one. */
+inline __m128i blendLanes (__m128i c, __m128i inverseAlpha, __m128i s)
+{
+    return _mm_min_epi16 (_mm_add_epi16 (_mm_srli_epi16 (_mm_mullo_epi16 (c, inverseAlpha), 8), s),
+                          _mm_set1_epi16 (255));
+}
+
+/** A pixel's colour in the four 16-bit lanes of each half, and 256 minus its alpha in all four. */
+inline __m128i colourLanes (juce::PixelARGB p)
+{
+    return _mm_set_epi16 (0, (short)p.getRed(), (short)p.getGreen(), (short)p.getBlue(), 0, (short)p.getRed(),
+                          (short)p.getGreen(), (short)p.getBlue());
+}
+
+inline __m128i inverseAlphaLanes (juce::PixelARGB p)
+{
+    return _mm_set1_epi16 ((short)(256 - p.getAlpha()));
+}
+
+/** Each pixel's 256 minus alpha across its four lanes. */
+inline __m128i inverseAlphaOf (__m128i pixels16)
+{
+    const auto alpha = _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (pixels16, 0xff), 0xff);
+    return _mm_sub_epi16 (_mm_set1_epi16 (256), alpha);
+}
+#endif
+
+/** One row: dest (RGB) gets under, the colour, the row's colour and over, each blended as the
+    framework blends a picture drawn at full opacity or a fill covering the pixel whole. */
+void blendRow (std::uint8_t* dest, const juce::PixelARGB* under, const juce::PixelARGB* over, int width,
+               juce::PixelARGB colour, juce::PixelARGB rowColour)
+{
+    const auto one = [&] (int x)
+    {
+        auto& d = *reinterpret_cast<juce::PixelRGB*> (dest + 3 * x);
+        d.blend (under[x]);
+        d.blend (colour);
+        d.blend (rowColour);
+        d.blend (over[x]);
+    };
+    int x = 0;
+#if TSR_DIRECT_PIXELS_SSE2
+    const auto zero = _mm_setzero_si128();
+    const auto alphaMask = _mm_set1_epi32 ((int)0xff000000u);
+    const auto colourSource = colourLanes (colour), colourInverse = inverseAlphaLanes (colour);
+    const auto rowSource = colourLanes (rowColour), rowInverse = inverseAlphaLanes (rowColour);
+    for (; x + 4 <= width; x += 4)
+    {
+        const auto u = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (under + x));
+        // A picture pixel that is not opaque blends with what lies under it: the plain blend.
+        if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_and_si128 (u, alphaMask), alphaMask)) != 0xffff)
+        {
+            for (int i = 0; i < 4; ++i)
+                one (x + i);
+            continue;
+        }
+        const auto o = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (over + x));
+        __m128i half[2] = {_mm_unpacklo_epi8 (u, zero), _mm_unpackhi_epi8 (u, zero)};
+        const __m128i overHalf[2] = {_mm_unpacklo_epi8 (o, zero), _mm_unpackhi_epi8 (o, zero)};
+        for (int h = 0; h < 2; ++h)
+        {
+            half[h] = blendLanes (half[h], colourInverse, colourSource);
+            half[h] = blendLanes (half[h], rowInverse, rowSource);
+            half[h] = blendLanes (half[h], inverseAlphaOf (overHalf[h]), overHalf[h]);
+        }
+        // Four pixels of four bytes (blue, green, red, unused) to four of three.
+        alignas (16) std::uint64_t q[2];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (q), _mm_packus_epi16 (half[0], half[1]));
+        const std::uint64_t first = (q[0] & 0xffffffu) | ((q[0] >> 32 & 0xffffffu) << 24) | ((q[1] & 0xffffu) << 48);
+        const auto second = (std::uint32_t)((q[1] >> 16 & 0xffu) | ((q[1] >> 32 & 0xffffffu) << 8));
+        std::memcpy (dest + 3 * x, &first, sizeof first);
+        std::memcpy (dest + 3 * x + 8, &second, sizeof second);
+    }
+#endif
+    for (; x < width; ++x)
+        one (x);
+}
+} // namespace
+
+std::optional<DirectPixels> DirectPixels::of (juce::Graphics& g)
+{
+    if (!enabled)
+        return {};
+    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    if (renderer == nullptr)
+        return {};
+    const auto& s = StateAccess::of (*renderer);
+    if (s.clip == nullptr || dynamic_cast<const RectangleListRegion*> (s.clip.get()) == nullptr ||
+        s.transform.isRotated || s.image.getFormat() != juce::Image::RGB)
+        return {};
+    return DirectPixels (*renderer);
+}
+
+SavedState& DirectPixels::state() const
+{
+    return StateAccess::of (renderer);
+}
+
+juce::Rectangle<int> DirectPixels::excludedPixels (juce::Rectangle<int> area) const
+{
+    const auto& s = state();
+    return SavedState::getLargestIntegerWithin (s.transform.isOnlyTranslated ? s.transform.translated (area.toFloat())
+                                                                              : s.transform.transformed (area.toFloat()));
+}
+
+std::optional<juce::Point<int>> DirectPixels::copiedAt (const juce::AffineTransform& t) const
+{
+    const auto full = state().transform.getTransformWith (t);
+    if (!SavedState::isOnlyTranslationAllowingError (full, 0.002f))
+        return {};
+    // In 1/256 of a pixel, rounded to the nearest pixel, as the renderer places a copy.
+    return juce::Point<int> (((int)(full.getTranslationX() * 256.0f) + 128) >> 8,
+                             ((int)(full.getTranslationY() * 256.0f) + 128) >> 8);
+}
+
+juce::PixelARGB DirectPixels::fillColour() const
+{
+    return state().fillType.colour.getPixelARGB();
+}
+
+bool DirectPixels::captureGradient (RowGradient& rows) const
+{
+    const auto& s = state();
+    if (!s.fillType.isGradient() || s.fillType.gradient->isRadial)
+        return false;
+    auto gradient = *s.fillType.gradient;
+    gradient.multiplyOpacity (s.fillType.getOpacity());
+    auto t = s.transform.getTransformWith (s.fillType.transform).translated (-0.5f, -0.5f);
+    if (t.isOnlyTranslation())
+    {
+        gradient.point1.applyTransform (t);
+        gradient.point2.applyTransform (t);
+        t = {};
+    }
+    const int entries = gradient.createLookupTable (t, rows.table);
+    // The gradient filler hands its iterator one entry fewer than the table holds.
+    rows.linear.emplace (gradient, t, rows.table.get(), entries - 1);
+    if (rows.linear->vertical)
+        return true;
+    rows.linear.reset();
+    return false;
+}
+
+juce::PixelARGB DirectPixels::RowGradient::at (int y) noexcept
+{
+    linear->setY (y);
+    return linear->getPixel (0);
+}
+
+bool DirectPixels::canBlendLayers (juce::Rectangle<int> area, Placed under, Placed over)
+{
+    const auto holds = [area] (Placed p)
+    { return p.image.getFormat() == juce::Image::ARGB && (p.image.getBounds() + p.at).contains (area); };
+    return holds (under) && holds (over);
+}
+
+void DirectPixels::blendLayers (juce::Rectangle<int> area, Placed under, juce::PixelARGB colour, RowGradient& rows,
+                                Placed over) const
+{
+    auto& s = state();
+    const auto* region = dynamic_cast<const RectangleListRegion*> (s.clip.get());
+    jassert (region != nullptr && rows.isValid() && canBlendLayers (area, under, over));
+    if (region == nullptr || !rows.isValid() || !canBlendLayers (area, under, over))
+        return;
+    ++blends;
+    area = area.getIntersection (s.image.getBounds());
+    if (area.isEmpty())
+        return;
+    const juce::Image::BitmapData dest (s.image, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData below (under.image, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData above (over.image, juce::Image::BitmapData::readOnly);
+    for (const auto& clipped : region->clip)
+    {
+        const auto part = clipped.getIntersection (area);
+        for (int y = part.getY(); y < part.getBottom(); ++y)
+            blendRow (dest.getPixelPointer (part.getX(), y),
+                      reinterpret_cast<const juce::PixelARGB*> (
+                          below.getPixelPointer (part.getX() - under.at.x, y - under.at.y)),
+                      reinterpret_cast<const juce::PixelARGB*> (
+                          above.getPixelPointer (part.getX() - over.at.x, y - over.at.y)),
+                      part.getWidth(), colour, rows.at (y));
+    }
+}
+
+} // namespace tsr::ui

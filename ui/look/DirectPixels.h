@@ -1,0 +1,78 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
+
+namespace tsr::ui
+{
+
+/** The pixels behind a Graphics, for a painter that would otherwise make several of the
+    framework's passes over the same pixels: the software renderer's target image, its device
+    transform and its clip. What such a painter writes is what the framework's own calls would
+    have written: it takes the colours, gradients and picture positions from the renderer's state
+    as those calls would, and blends with the framework's pixel arithmetic, only all in one pass.
+    Message thread. */
+class DirectPixels
+{
+public:
+    /** Nothing unless g draws with the software renderer into an RGB image, without rotation,
+        and its clip is a list of rectangles. */
+    static std::optional<DirectPixels> of (juce::Graphics& g);
+
+    /** Tests turn it off to paint the framework's own result, to compare. */
+    static inline bool enabled = true;
+    /** The calls of blendLayers so far, for tests to see which way a paint went. */
+    static inline int blends = 0;
+
+    /** The device pixels that g.excludeClipRegion (area) takes out of the clip. */
+    juce::Rectangle<int> excludedPixels (juce::Rectangle<int> area) const;
+
+    /** Where g.drawImageTransformed (image, t) at low resampling quality puts the image's first
+        pixel when it copies the image pixel for pixel; nothing when it would resample it. */
+    std::optional<juce::Point<int>> copiedAt (const juce::AffineTransform& t) const;
+
+    /** The current fill colour, as a fill blends it. */
+    juce::PixelARGB fillColour() const;
+
+    /** The current fill's gradient as a fill blends it, one colour per row of device pixels. */
+    class RowGradient
+    {
+    public:
+        /** The colour a fill blends into every pixel of device row y. */
+        juce::PixelARGB at (int y) noexcept;
+        bool isValid() const noexcept { return linear.has_value(); }
+
+    private:
+        friend class DirectPixels;
+        juce::HeapBlock<juce::PixelARGB> table;
+        std::optional<juce::RenderingHelpers::GradientPixelIterators::Linear> linear;
+    };
+    /** False unless the current fill is a linear gradient whose colour changes only from row to
+        row (a vertical one, as the renderer finds it in device pixels). */
+    bool captureGradient (RowGradient& rows) const;
+
+    /** A picture copied pixel for pixel with its first pixel at a device position. */
+    struct Placed
+    {
+        const juce::Image& image;
+        juce::Point<int> at;
+    };
+
+    /** True when both pictures have alpha and cover area, as blendLayers needs. */
+    static bool canBlendLayers (juce::Rectangle<int> area, Placed under, Placed over);
+
+    /** Paints the device pixels of area that the clip holds as the framework paints them with
+        these calls in turn, all of them covering area whole: under drawn, a fill of colour, a
+        fill of the gradient, over drawn (see canBlendLayers). */
+    void blendLayers (juce::Rectangle<int> area, Placed under, juce::PixelARGB colour, RowGradient& rows,
+                      Placed over) const;
+
+private:
+    explicit DirectPixels (juce::LowLevelGraphicsSoftwareRenderer& r) : renderer (r) {}
+    juce::RenderingHelpers::SoftwareRendererSavedState& state() const;
+
+    juce::LowLevelGraphicsSoftwareRenderer& renderer;
+};
+
+} // namespace tsr::ui
