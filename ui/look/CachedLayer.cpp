@@ -1,5 +1,7 @@
 #include "ui/look/CachedLayer.h"
 
+#include "ui/look/DirectPixels.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -52,6 +54,7 @@ bool CachedLayer::prepare (juce::Graphics& g, const juce::Component& owner, juce
 
     ++renders;
     strips.clear();
+    stripsReady = false;
     cachedKey = key;
     scale = s;
     origin = inPicture;
@@ -75,19 +78,15 @@ void CachedLayer::blit (juce::Graphics& g) const
     g.drawImageTransformed (image, pictureToOwner());
 }
 
-void CachedLayer::blitAround (juce::Graphics& g, juce::Rectangle<int> hole)
+void CachedLayer::blitAround (juce::Graphics& g, juce::Rectangle<int> hole, juce::Rectangle<int> visible)
 {
-    hole = hole.getIntersection (image.getBounds());
-    if (hole.isEmpty())
-    {
-        blit (g);
-        return;
-    }
-    if (strips.empty() || hole != stripsHole)
+    if (!stripsReady || hole != stripsHole || visible != stripsVisible)
     {
         strips.clear();
+        stripsReady = true;
         stripsHole = hole;
-        juce::RectangleList<int> around (image.getBounds());
+        stripsVisible = visible;
+        juce::RectangleList<int> around (visible.getIntersection (image.getBounds()));
         around.subtract (hole);
         for (const auto& strip : around)
             strips.emplace_back (strip, image.getClippedImage (strip));
@@ -112,6 +111,24 @@ void drawImageInClip (juce::Graphics& g, const juce::Image& image, const juce::A
     const auto clip = g.getClipBounds();
     if (clip.isEmpty())
         return;
+    // A copy pixel for pixel at full opacity into a clip of several rectangles goes in one part
+    // per rectangle: given the whole, the framework would cut the gaps between them out of its
+    // coverage row by row. (At less than full opacity the first pixel of each run the framework
+    // copies is blended apart, so the parts would have to start where its runs start.)
+    if (const auto direct = DirectPixels::of (g);
+        direct && direct->fillIsOpaque() && direct->clipRectangles().getNumRectangles() > 1)
+        if (const auto at = direct->copiedAt (transform, false))
+        {
+            for (const auto& area : direct->clipRectangles())
+            {
+                const auto part = (area - *at).getIntersection (image.getBounds());
+                if (!part.isEmpty())
+                    g.drawImageTransformed (image.getClippedImage (part),
+                                            juce::AffineTransform::translation (part.getPosition().toFloat())
+                                                .followedBy (transform));
+            }
+            return;
+        }
     // Two pixels more on every side: what a resampled pixel at the clip's edge reads.
     const auto part = clip.toFloat()
                           .transformedBy (transform.inverted())

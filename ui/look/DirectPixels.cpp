@@ -53,6 +53,69 @@ inline __m128i inverseAlphaOf (__m128i pixels16)
 }
 #endif
 
+/** Passes a coverage's pixels on to a filler, except those of a hole: what the filler would get
+    from the coverage with the hole cut out. A run that resumes after the hole starts with its
+    first pixel on its own, as a cut coverage's run would. */
+template <class Filler>
+struct AroundHole
+{
+    Filler& filler;
+    juce::Rectangle<int> hole;
+    bool rowCrosses = false;
+
+    void setEdgeTableYPos (int y) noexcept
+    {
+        rowCrosses = y >= hole.getY() && y < hole.getBottom();
+        filler.setEdgeTableYPos (y);
+    }
+    bool inHole (int x) const noexcept { return rowCrosses && x >= hole.getX() && x < hole.getRight(); }
+    void handleEdgeTablePixel (int x, int level) noexcept
+    {
+        if (!inHole (x))
+            filler.handleEdgeTablePixel (x, level);
+    }
+    void handleEdgeTablePixelFull (int x) noexcept
+    {
+        if (!inHole (x))
+            filler.handleEdgeTablePixelFull (x);
+    }
+    void handleEdgeTableLine (int x, int width, int level) noexcept
+    {
+        run (x, width, [this, level] (int from, int count) { filler.handleEdgeTableLine (from, count, level); },
+             [this, level] (int at)
+             {
+                 if (level >= 255)
+                     filler.handleEdgeTablePixelFull (at);
+                 else
+                     filler.handleEdgeTablePixel (at, level);
+             });
+    }
+    void handleEdgeTableLineFull (int x, int width) noexcept
+    {
+        run (x, width, [this] (int from, int count) { filler.handleEdgeTableLineFull (from, count); },
+             [this] (int at) { filler.handleEdgeTablePixelFull (at); });
+    }
+
+    template <typename Line, typename Pixel>
+    void run (int x, int width, const Line& line, const Pixel& pixel) noexcept
+    {
+        const int end = x + width;
+        if (!rowCrosses || end <= hole.getX() || x >= hole.getRight())
+        {
+            line (x, width);
+            return;
+        }
+        if (x < hole.getX())
+            line (x, hole.getX() - x);
+        if (end > hole.getRight())
+        {
+            pixel (hole.getRight());
+            if (end > hole.getRight() + 1)
+                line (hole.getRight() + 1, end - hole.getRight() - 1);
+        }
+    }
+};
+
 /** One row: dest (RGB) gets under, the colour, the row's colour and over, each blended as the
     framework blends a picture drawn at full opacity or a fill covering the pixel whole. */
 void blendRow (std::uint8_t* dest, const juce::PixelARGB* under, const juce::PixelARGB* over, int width,
@@ -124,6 +187,18 @@ SavedState& DirectPixels::state() const
     return StateAccess::of (renderer);
 }
 
+juce::Rectangle<int> DirectPixels::clipBounds() const
+{
+    const auto& s = state();
+    return s.clip != nullptr ? s.clip->getClipBounds() : juce::Rectangle<int>();
+}
+
+const juce::RectangleList<int>& DirectPixels::clipRectangles() const
+{
+    // Only made for a clip of rectangles, which no call of this object changes into another kind.
+    return static_cast<const RectangleListRegion&> (*state().clip).clip;
+}
+
 juce::Rectangle<int> DirectPixels::excludedPixels (juce::Rectangle<int> area) const
 {
     const auto& s = state();
@@ -131,14 +206,82 @@ juce::Rectangle<int> DirectPixels::excludedPixels (juce::Rectangle<int> area) co
                                                                               : s.transform.transformed (area.toFloat()));
 }
 
-std::optional<juce::Point<int>> DirectPixels::copiedAt (const juce::AffineTransform& t) const
+std::optional<juce::Point<int>> DirectPixels::copiedAt (const juce::AffineTransform& t, bool atLowQuality) const
 {
-    const auto full = state().transform.getTransformWith (t);
+    const auto& s = state();
+    const auto full = s.transform.getTransformWith (t);
     if (!SavedState::isOnlyTranslationAllowingError (full, 0.002f))
         return {};
-    // In 1/256 of a pixel, rounded to the nearest pixel, as the renderer places a copy.
-    return juce::Point<int> (((int)(full.getTranslationX() * 256.0f) + 128) >> 8,
-                             ((int)(full.getTranslationY() * 256.0f) + 128) >> 8);
+    // In 1/256 of a pixel, rounded to the nearest pixel, as the renderer places a copy; off whole
+    // pixels it resamples unless told not to.
+    const auto x = (int)(full.getTranslationX() * 256.0f), y = (int)(full.getTranslationY() * 256.0f);
+    if (!atLowQuality && s.interpolationQuality != juce::Graphics::lowResamplingQuality && ((x | y) & 224) != 0)
+        return {};
+    return juce::Point<int> ((x + 128) >> 8, (y + 128) >> 8);
+}
+
+bool DirectPixels::canFillAround (juce::Rectangle<int> hole) const
+{
+    const auto* region = dynamic_cast<const RectangleListRegion*> (state().clip.get());
+    if (region == nullptr)
+        return false;
+    juce::RectangleList<int> clip (region->clip);
+    clip.subtract (hole);
+    // The framework cuts out of a path's coverage what its clip's bounds hold beyond the clip.
+    juce::RectangleList<int> cut (clip.getBounds());
+    cut.subtract (clip);
+    return cut.isEmpty() || (cut.getNumRectangles() == 1 && cut.getRectangle (0) == clip.getBounds().getIntersection (hole));
+}
+
+void DirectPixels::fillAround (const juce::Path& path, juce::Rectangle<int> hole) const
+{
+    jassert (canFillAround (hole));
+    auto& s = state();
+    const auto* region = dynamic_cast<const RectangleListRegion*> (s.clip.get());
+    if (region == nullptr || path.isEmpty())
+        return;
+    juce::RectangleList<int> clip (region->clip);
+    clip.subtract (hole);
+    if (clip.isEmpty())
+        return;
+    // As the renderer fills a path: its coverage over the clip's bounds, the current fill.
+    const auto bounds = clip.getBounds();
+    const auto trans = s.transform.getTransformWith ({});
+    if (!path.getBoundsTransformed (trans).getSmallestIntegerContainer().intersects (bounds))
+        return;
+    const juce::EdgeTable coverage (bounds, path, trans);
+    const juce::Image::BitmapData dest (s.image, juce::Image::BitmapData::readWrite);
+    namespace fillers = juce::RenderingHelpers::EdgeTableFillers;
+    if (s.fillType.isGradient())
+    {
+        auto gradient = *s.fillType.gradient;
+        jassert (!gradient.isRadial);
+        gradient.multiplyOpacity (s.fillType.getOpacity());
+        auto t = s.transform.getTransformWith (s.fillType.transform).translated (-0.5f, -0.5f);
+        if (t.isOnlyTranslation())
+        {
+            gradient.point1.applyTransform (t);
+            gradient.point2.applyTransform (t);
+            t = {};
+        }
+        juce::HeapBlock<juce::PixelARGB> table;
+        const int entries = gradient.createLookupTable (t, table);
+        fillers::Gradient<juce::PixelRGB, juce::RenderingHelpers::GradientPixelIterators::Linear> filler (
+            dest, gradient, t, table, entries);
+        AroundHole<decltype (filler)> around{filler, hole};
+        coverage.iterate (around);
+    }
+    else
+    {
+        fillers::SolidColour<juce::PixelRGB, false> filler (dest, s.fillType.colour.getPixelARGB());
+        AroundHole<decltype (filler)> around{filler, hole};
+        coverage.iterate (around);
+    }
+}
+
+bool DirectPixels::fillIsOpaque() const
+{
+    return state().fillType.colour.getAlpha() == 255;
 }
 
 juce::PixelARGB DirectPixels::fillColour() const

@@ -25,12 +25,20 @@ public:
     /** The calls of blendLayers so far, for tests to see which way a paint went. */
     static inline int blends = 0;
 
+    /** The bounds of the clip, and its rectangles, in device pixels. */
+    juce::Rectangle<int> clipBounds() const;
+    const juce::RectangleList<int>& clipRectangles() const;
+
     /** The device pixels that g.excludeClipRegion (area) takes out of the clip. */
     juce::Rectangle<int> excludedPixels (juce::Rectangle<int> area) const;
 
-    /** Where g.drawImageTransformed (image, t) at low resampling quality puts the image's first
-        pixel when it copies the image pixel for pixel; nothing when it would resample it. */
-    std::optional<juce::Point<int>> copiedAt (const juce::AffineTransform& t) const;
+    /** Where g.drawImageTransformed (image, t) puts the image's first pixel when it copies the
+        image pixel for pixel; nothing when it would resample it. Drawn at low resampling quality
+        (as CachedLayer::blit draws), or else at the quality g has now. */
+    std::optional<juce::Point<int>> copiedAt (const juce::AffineTransform& t, bool atLowQuality) const;
+
+    /** True when the current fill is opaque: an image drawn now is drawn at full opacity. */
+    bool fillIsOpaque() const;
 
     /** The current fill colour, as a fill blends it. */
     juce::PixelARGB fillColour() const;
@@ -51,6 +59,16 @@ public:
     /** False unless the current fill is a linear gradient whose colour changes only from row to
         row (a vertical one, as the renderer finds it in device pixels). */
     bool captureGradient (RowGradient& rows) const;
+
+    /** True when fillAround can draw: the clip, with hole taken out, is a rectangle with that
+        hole or without it. */
+    bool canFillAround (juce::Rectangle<int> hole) const;
+
+    /** Fills path (in g's coordinates) with the current fill, a colour or a linear gradient, as
+        g.fillPath would with hole (device pixels) taken out of the clip (see canFillAround).
+        The framework would cut the hole out of the path's coverage row by row; this leaves the
+        coverage whole and steps over the hole's pixels. */
+    void fillAround (const juce::Path& path, juce::Rectangle<int> hole) const;
 
     /** A picture copied pixel for pixel with its first pixel at a device position. */
     struct Placed

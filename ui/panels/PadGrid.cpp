@@ -744,17 +744,6 @@ void PadGrid::paintPadBody (juce::Graphics& g, int p, juce::Rectangle<float> fac
     const auto wellArea = well.expanded (1.0f);
     const auto paintWellPicture = [well] (juce::Graphics& picture) { paintWell (picture, well); };
     const auto rimArea = well.expanded (5.0f); // the selection frames stand 4.25 units outside the well
-    const auto paintHaloAndWell = [&] (std::optional<juce::Point<int>> wellAt, juce::Rectangle<int> middlePixels)
-    {
-        g.setColour (light.withAlpha (std::min (level * 0.1f, 1.0f)));
-        g.fillRoundedRectangle (face.expanded (8.0f), 5.2f);
-        if (wellAt)
-            layer.well.blitAround (g, middlePixels - *wellAt);
-        else
-            layer.well.draw (g, *this, wellArea, rectKey (0, well), paintWellPicture);
-        g.setColour (light.withAlpha (std::min (level * 0.65f, 1.0f)));
-        g.fillRoundedRectangle (well.reduced (1.2f), 4.2f);
-    };
 
     // That middle is most of a lit pad's pixels, and the framework would go over them four times
     // (the rubber, the light, its gradient, the rim): where the pixels can be reached, they are
@@ -771,9 +760,9 @@ void PadGrid::paintPadBody (juce::Graphics& g, int p, juce::Rectangle<float> fac
         layer.rubber.update (g, *this, shadow, where, paintRubberPicture);
         layer.rim.update (g, *this, rimArea, rimKey, paintRimAndFace);
         middlePixels = direct->excludedPixels (middle);
-        wellAt = direct->copiedAt (layer.well.pictureToOwner());
-        rubberAt = direct->copiedAt (layer.rubber.pictureToOwner());
-        rimAt = direct->copiedAt (layer.rim.pictureToOwner());
+        wellAt = direct->copiedAt (layer.well.pictureToOwner(), true);
+        rubberAt = direct->copiedAt (layer.rubber.pictureToOwner(), true);
+        rimAt = direct->copiedAt (layer.rim.pictureToOwner(), true);
         const juce::Graphics::ScopedSaveState saved (g);
         g.setColour (litRubber);
         litPixel = direct->fillColour();
@@ -786,13 +775,34 @@ void PadGrid::paintPadBody (juce::Graphics& g, int p, juce::Rectangle<float> fac
     if (direct)
     {
         {
+            // Round the middle, the light's fills step over its pixels and the pictures go round
+            // it in strips; where the clip is not that simple the fills leave it out of the clip.
+            const bool around = direct->canFillAround (middlePixels);
+            const auto fill = [&] (const juce::Path& path)
+            {
+                if (around)
+                    direct->fillAround (path, middlePixels);
+                else
+                    g.fillPath (path);
+            };
+            const auto visible = direct->clipBounds();
             const juce::Graphics::ScopedSaveState saved (g);
-            g.excludeClipRegion (middle);
-            // The pictures go round the middle in strips, which the clip's hole need not cut.
-            paintHaloAndWell (wellAt, middlePixels);
-            layer.rubber.blitAround (g, middlePixels - *rubberAt);
-            paintLitRubber();
-            layer.rim.blitAround (g, middlePixels - *rimAt);
+            if (!around)
+                g.excludeClipRegion (middle);
+            juce::Path halo, litWell;
+            halo.addRoundedRectangle (face.expanded (8.0f), 5.2f);
+            litWell.addRoundedRectangle (well.reduced (1.2f), 4.2f);
+            g.setColour (light.withAlpha (std::min (level * 0.1f, 1.0f)));
+            fill (halo);
+            layer.well.blitAround (g, middlePixels - *wellAt, visible - *wellAt);
+            g.setColour (light.withAlpha (std::min (level * 0.65f, 1.0f)));
+            fill (litWell);
+            layer.rubber.blitAround (g, middlePixels - *rubberAt, visible - *rubberAt);
+            g.setColour (litRubber);
+            fill (shape);
+            g.setGradientFill (litGradient);
+            fill (shape);
+            layer.rim.blitAround (g, middlePixels - *rimAt, visible - *rimAt);
         }
         direct->blendLayers (middlePixels, {layer.rubber.picture(), *rubberAt}, litPixel, litRows,
                              {layer.rim.picture(), *rimAt});
@@ -802,7 +812,11 @@ void PadGrid::paintPadBody (juce::Graphics& g, int p, juce::Rectangle<float> fac
     {
         const juce::Graphics::ScopedSaveState saved (g);
         g.excludeClipRegion (middle);
-        paintHaloAndWell ({}, {});
+        g.setColour (light.withAlpha (std::min (level * 0.1f, 1.0f)));
+        g.fillRoundedRectangle (face.expanded (8.0f), 5.2f);
+        layer.well.draw (g, *this, wellArea, rectKey (0, well), paintWellPicture);
+        g.setColour (light.withAlpha (std::min (level * 0.65f, 1.0f)));
+        g.fillRoundedRectangle (well.reduced (1.2f), 4.2f);
     }
     layer.rubber.draw (g, *this, shadow, where, paintRubberPicture);
     paintLitRubber();

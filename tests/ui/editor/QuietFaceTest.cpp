@@ -114,25 +114,39 @@ TEST_F (QuietPadsTest, ALitRubberBlendedInOnePassIsWhatTheFrameworkPaints)
         lit += p == 6 || tsr::ui::PadGrid::idleLight (p, 3.5).second > 0.02f ? 1 : 0;
     ASSERT_GE (lit, 14);
 
+    // As in the editor: in a window, inside a face scaled by a transform, off the face's origin.
+    juce::Component window, face;
+    window.addAndMakeVisible (face);
+    face.setBounds (0, 0, 560, 560);
+    face.addAndMakeVisible (grid);
+    grid.setTopLeftPosition (33, 41);
+
     // A clip with holes and edges through the faces, as several repaints and an opaque box over
     // the grid leave it.
-    juce::RectangleList<int> holes (grid.getLocalBounds());
-    holes.subtract ({60, 40, 90, 50});
-    holes.subtract ({250, 300, 17, 120});
-    holes.subtract ({0, 233, 484, 3});
+    juce::RectangleList<int> holes (face.getLocalBounds());
+    holes.subtract ({93, 81, 90, 50});
+    holes.subtract ({283, 341, 17, 120});
+    holes.subtract ({0, 274, 560, 3});
 
-    const auto paint = [this] (float scale, const juce::RectangleList<int>* clip, bool direct)
+    const auto paint = [&] (float scale, const juce::RectangleList<int>* clip, bool direct)
     {
         const int before = tsr::ui::DirectPixels::blends;
         tsr::ui::DirectPixels::enabled = direct;
-        juce::Image image (juce::Image::RGB, (int)std::ceil (484 * scale), (int)std::ceil (484 * scale), false);
+        const int side = (int)std::ceil (560 * scale);
+        window.setSize (side, side);
+        face.setTransform (juce::AffineTransform::scale (scale));
+        juce::Image image (juce::Image::RGB, side, side, false);
         image.clear (image.getBounds(), juce::Colour (0xff405060));
         {
             juce::Graphics g (image);
-            g.addTransform (juce::AffineTransform::scale (scale));
             if (clip != nullptr)
-                g.reduceClipRegion (*clip);
-            grid.paintEntireComponent (g, true);
+            {
+                juce::RectangleList<int> scaled;
+                for (const auto& area : *clip)
+                    scaled.add ((area.toFloat() * scale).getSmallestIntegerContainer());
+                g.reduceClipRegion (scaled);
+            }
+            window.paintEntireComponent (g, true);
         }
         tsr::ui::DirectPixels::enabled = true;
         return std::pair{image, tsr::ui::DirectPixels::blends - before};
