@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -52,6 +53,22 @@ inline __m128i inverseAlphaOf (__m128i pixels16)
     return _mm_sub_epi16 (_mm_set1_epi16 (256), alpha);
 }
 #endif
+
+/** The current gradient fill and the transform with which the renderer fills it: a gradient
+    merely moved is moved into device pixels itself. */
+std::pair<juce::ColourGradient, juce::AffineTransform> deviceGradient (const SavedState& s)
+{
+    auto gradient = *s.fillType.gradient;
+    gradient.multiplyOpacity (s.fillType.getOpacity());
+    auto t = s.transform.getTransformWith (s.fillType.transform).translated (-0.5f, -0.5f);
+    if (t.isOnlyTranslation())
+    {
+        gradient.point1.applyTransform (t);
+        gradient.point2.applyTransform (t);
+        t = {};
+    }
+    return {gradient, t};
+}
 
 /** Passes a coverage's pixels on to a filler, except those of a hole: what the filler would get
     from the coverage with the hole cut out. A run that resumes after the hole starts with its
@@ -254,16 +271,8 @@ void DirectPixels::fillAround (const juce::Path& path, juce::Rectangle<int> hole
     namespace fillers = juce::RenderingHelpers::EdgeTableFillers;
     if (s.fillType.isGradient())
     {
-        auto gradient = *s.fillType.gradient;
-        jassert (!gradient.isRadial);
-        gradient.multiplyOpacity (s.fillType.getOpacity());
-        auto t = s.transform.getTransformWith (s.fillType.transform).translated (-0.5f, -0.5f);
-        if (t.isOnlyTranslation())
-        {
-            gradient.point1.applyTransform (t);
-            gradient.point2.applyTransform (t);
-            t = {};
-        }
+        jassert (!s.fillType.gradient->isRadial);
+        auto [gradient, t] = deviceGradient (s);
         juce::HeapBlock<juce::PixelARGB> table;
         const int entries = gradient.createLookupTable (t, table);
         fillers::Gradient<juce::PixelRGB, juce::RenderingHelpers::GradientPixelIterators::Linear> filler (
@@ -294,15 +303,7 @@ bool DirectPixels::captureGradient (RowGradient& rows) const
     const auto& s = state();
     if (!s.fillType.isGradient() || s.fillType.gradient->isRadial)
         return false;
-    auto gradient = *s.fillType.gradient;
-    gradient.multiplyOpacity (s.fillType.getOpacity());
-    auto t = s.transform.getTransformWith (s.fillType.transform).translated (-0.5f, -0.5f);
-    if (t.isOnlyTranslation())
-    {
-        gradient.point1.applyTransform (t);
-        gradient.point2.applyTransform (t);
-        t = {};
-    }
+    auto [gradient, t] = deviceGradient (s);
     const int entries = gradient.createLookupTable (t, rows.table);
     // The gradient filler hands its iterator one entry fewer than the table holds.
     rows.linear.emplace (gradient, t, rows.table.get(), entries - 1);
