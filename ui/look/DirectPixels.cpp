@@ -4,10 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define TSR_DIRECT_PIXELS_SSE2 1
-#endif
+#include "ui/look/PixelLanes.h"
 
 namespace tsr::ui
 {
@@ -25,32 +22,17 @@ struct StateAccess : juce::LowLevelGraphicsSoftwareRenderer
 
 static_assert (sizeof (juce::PixelRGB) == 3 && sizeof (juce::PixelARGB) == 4);
 
-#if TSR_DIRECT_PIXELS_SSE2
-/** c = min (255, s + c x (256 - a) / 256) on each 16-bit channel: the framework's blend of a
-    premultiplied pixel onto an opaque one. */
-inline __m128i blendLanes (__m128i c, __m128i inverseAlpha, __m128i s)
-{
-    return _mm_min_epi16 (_mm_add_epi16 (_mm_srli_epi16 (_mm_mullo_epi16 (c, inverseAlpha), 8), s),
-                          _mm_set1_epi16 (255));
-}
-
-/** A pixel's colour in the four 16-bit lanes of each half, and 256 minus its alpha in all four. */
+#if TSR_PIXEL_LANES
+/** A colour in the three lanes of each pixel of a half (two pixels), and 256 minus its alpha. */
 inline __m128i colourLanes (juce::PixelARGB p)
 {
     return _mm_set_epi16 (0, (short)p.getRed(), (short)p.getGreen(), (short)p.getBlue(), 0, (short)p.getRed(),
                           (short)p.getGreen(), (short)p.getBlue());
 }
 
-inline __m128i inverseAlphaLanes (juce::PixelARGB p)
+inline __m128i keepLanes (juce::PixelARGB p)
 {
     return _mm_set1_epi16 ((short)(256 - p.getAlpha()));
-}
-
-/** Each pixel's 256 minus alpha across its four lanes. */
-inline __m128i inverseAlphaOf (__m128i pixels16)
-{
-    const auto alpha = _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (pixels16, 0xff), 0xff);
-    return _mm_sub_epi16 (_mm_set1_epi16 (256), alpha);
 }
 #endif
 
@@ -147,11 +129,11 @@ void blendRow (std::uint8_t* dest, const juce::PixelARGB* under, const juce::Pix
         d.blend (over[x]);
     };
     int x = 0;
-#if TSR_DIRECT_PIXELS_SSE2
+#if TSR_PIXEL_LANES
     const auto zero = _mm_setzero_si128();
     const auto alphaMask = _mm_set1_epi32 ((int)0xff000000u);
-    const auto colourSource = colourLanes (colour), colourInverse = inverseAlphaLanes (colour);
-    const auto rowSource = colourLanes (rowColour), rowInverse = inverseAlphaLanes (rowColour);
+    const auto colourSource = colourLanes (colour), colourKeep = keepLanes (colour);
+    const auto rowSource = colourLanes (rowColour), rowKeep = keepLanes (rowColour);
     for (; x + 4 <= width; x += 4)
     {
         const auto u = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (under + x));
@@ -167,17 +149,11 @@ void blendRow (std::uint8_t* dest, const juce::PixelARGB* under, const juce::Pix
         const __m128i overHalf[2] = {_mm_unpacklo_epi8 (o, zero), _mm_unpackhi_epi8 (o, zero)};
         for (int h = 0; h < 2; ++h)
         {
-            half[h] = blendLanes (half[h], colourInverse, colourSource);
-            half[h] = blendLanes (half[h], rowInverse, rowSource);
-            half[h] = blendLanes (half[h], inverseAlphaOf (overHalf[h]), overHalf[h]);
+            half[h] = lanes::blend (half[h], colourKeep, colourSource);
+            half[h] = lanes::blend (half[h], rowKeep, rowSource);
+            half[h] = lanes::blend (half[h], lanes::keepOf (overHalf[h]), overHalf[h]);
         }
-        // Four pixels of four bytes (blue, green, red, unused) to four of three.
-        alignas (16) std::uint64_t q[2];
-        _mm_store_si128 (reinterpret_cast<__m128i*> (q), _mm_packus_epi16 (half[0], half[1]));
-        const std::uint64_t first = (q[0] & 0xffffffu) | ((q[0] >> 32 & 0xffffffu) << 24) | ((q[1] & 0xffffu) << 48);
-        const auto second = (std::uint32_t)((q[1] >> 16 & 0xffu) | ((q[1] >> 32 & 0xffffffu) << 8));
-        std::memcpy (dest + 3 * x, &first, sizeof first);
-        std::memcpy (dest + 3 * x + 8, &second, sizeof second);
+        lanes::storeRgb (dest + 3 * x, _mm_packus_epi16 (half[0], half[1]));
     }
 #endif
     for (; x < width; ++x)

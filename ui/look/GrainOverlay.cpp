@@ -3,6 +3,7 @@
 #include "engine/model/Xorshift.h"
 #include "ui/look/CachedLayer.h"
 #include "ui/look/LargeImage.h"
+#include "ui/look/PixelLanes.h"
 
 #include <algorithm>
 #include <array>
@@ -203,6 +204,38 @@ bool GrainOverlay::blendIntoPicture (juce::Graphics& g)
     return blendGrain (target->picture, grain, region, opacity);
 }
 
+namespace
+{
+/** The same blend as blendGrain's loop, four pixels at a time, for as many of count as it can
+    without reading past the last: returns how many it blended. */
+int blendLanes (juce::uint8* dest, const juce::uint8* src, int count, juce::uint32 extra)
+{
+    int done = 0;
+#if TSR_PIXEL_LANES
+    const auto zero = _mm_setzero_si128();
+    const auto by = _mm_set1_epi16 ((short)extra);
+    // Each load of four pixels reads one byte past them: the fifth pixel must be there.
+    for (; done + 5 <= count; done += 4)
+    {
+        const auto s = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (src + 4 * done));
+        const auto d = lanes::loadRgbPlusOne (dest + 3 * done);
+        __m128i half[2];
+        for (int h = 0; h < 2; ++h)
+        {
+            const auto source = h == 0 ? _mm_unpacklo_epi8 (s, zero) : _mm_unpackhi_epi8 (s, zero);
+            const auto scaled = _mm_srli_epi16 (_mm_mullo_epi16 (source, by), 8);
+            half[h] = lanes::blend (h == 0 ? _mm_unpacklo_epi8 (d, zero) : _mm_unpackhi_epi8 (d, zero),
+                                    lanes::keepOf (scaled), scaled);
+        }
+        lanes::storeRgb (dest + 3 * done, _mm_packus_epi16 (half[0], half[1]));
+    }
+#else
+    juce::ignoreUnused (dest, src, count, extra);
+#endif
+    return done;
+}
+} // namespace
+
 bool GrainOverlay::blendGrain (juce::Image& target, const juce::Image& grain, const juce::RectangleList<int>& areas,
                                float opacity)
 {
@@ -269,7 +302,9 @@ bool GrainOverlay::blendGrain (juce::Image& target, const juce::Image& grain, co
             auto* dest = reinterpret_cast<juce::uint8*> (d + run.getStart());
             const auto* src = reinterpret_cast<const juce::uint8*> (s + run.getStart());
             blend (dest, src, 1, firstScaled);
-            blend (dest + 3, src + 4, run.getLength() - 1, restScaled);
+            const int after = run.getLength() - 1;
+            const int laned = blendLanes (dest + 3, src + 4, after, rest);
+            blend (dest + 3 + 3 * laned, src + 4 + 4 * laned, after - laned, restScaled);
         }
     }
     return true;
