@@ -53,8 +53,6 @@ bool CachedLayer::prepare (juce::Graphics& g, const juce::Component& owner, juce
     }
 
     ++renders;
-    strips.clear();
-    stripsReady = false;
     cachedKey = key;
     scale = s;
     origin = inPicture;
@@ -76,27 +74,6 @@ void CachedLayer::blit (juce::Graphics& g) const
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.setOpacity (1.0f);
     g.drawImageTransformed (image, pictureToOwner());
-}
-
-void CachedLayer::blitAround (juce::Graphics& g, juce::Rectangle<int> hole, juce::Rectangle<int> visible)
-{
-    if (!stripsReady || hole != stripsHole || visible != stripsVisible)
-    {
-        strips.clear();
-        stripsReady = true;
-        stripsHole = hole;
-        stripsVisible = visible;
-        juce::RectangleList<int> around (visible.getIntersection (image.getBounds()));
-        around.subtract (hole);
-        for (const auto& strip : around)
-            strips.emplace_back (strip, image.getClippedImage (strip));
-    }
-    const juce::Graphics::ScopedSaveState saved (g);
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.setOpacity (1.0f);
-    for (const auto& [area, strip] : strips)
-        g.drawImageTransformed (strip, juce::AffineTransform::translation (area.getPosition().toFloat())
-                                           .followedBy (pictureToOwner()));
 }
 
 juce::AffineTransform CachedLayer::pictureToOwner() const noexcept

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <utility>
-#include <vector>
 
 namespace tsr::ui
 {
@@ -53,12 +52,6 @@ public:
 
     /** Copies the picture as update last made it ready, pixel for pixel. */
     void blit (juce::Graphics& g) const;
-    /** Copies the part of it within visible but not in hole (both in the picture's own pixels),
-        in strips round the hole: the same pixels as blit when visible holds what the clip lets
-        through and the hole is taken out of the clip, without the cost to every call of cutting
-        the parts outside the clip out of its coverage row by row. */
-    void blitAround (juce::Graphics& g, juce::Rectangle<int> hole, juce::Rectangle<int> visible);
-
     /** The picture, and the transform from its pixels to the owner's coordinates with which
         blit draws it (at low resampling quality and full opacity). */
     const juce::Image& picture() const noexcept { return image; }
@@ -78,10 +71,6 @@ private:
     juce::AffineTransform pictureTransform() const noexcept;
 
     juce::Image image;
-    /** The strips blitAround last copied, and the hole they go round within the visible part. */
-    std::vector<std::pair<juce::Rectangle<int>, juce::Image>> strips;
-    juce::Rectangle<int> stripsHole, stripsVisible;
-    bool stripsReady = false;
     std::uint64_t cachedKey = 0;
     float scale = 0.0f;
     juce::Point<float> origin; // the owner's origin in the picture's pixels

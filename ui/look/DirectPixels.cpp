@@ -115,6 +115,27 @@ struct AroundHole
     }
 };
 
+/** One row of a picture with alpha blended onto dest (RGB) at full opacity. */
+void copyRow (std::uint8_t* dest, const juce::PixelARGB* picture, int width)
+{
+    int x = 0;
+#if TSR_PIXEL_LANES
+    const auto zero = _mm_setzero_si128();
+    // Each load of four pixels of dest reads one byte past them: the fifth pixel must be there.
+    for (; x + 5 <= width; x += 4)
+    {
+        const auto p = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (picture + x));
+        const auto d = lanes::loadRgbPlusOne (dest + 3 * x);
+        const auto low = _mm_unpacklo_epi8 (p, zero), high = _mm_unpackhi_epi8 (p, zero);
+        lanes::storeRgb (dest + 3 * x,
+                         _mm_packus_epi16 (lanes::blend (_mm_unpacklo_epi8 (d, zero), lanes::keepOf (low), low),
+                                           lanes::blend (_mm_unpackhi_epi8 (d, zero), lanes::keepOf (high), high)));
+    }
+#endif
+    for (; x < width; ++x)
+        reinterpret_cast<juce::PixelRGB*> (dest + 3 * x)->blend (picture[x]);
+}
+
 /** One row: dest (RGB) gets under, the colour, the row's colour and over, each blended as the
     framework blends a picture drawn at full opacity or a fill covering the pixel whole. */
 void blendRow (std::uint8_t* dest, const juce::PixelARGB* under, const juce::PixelARGB* over, int width,
@@ -178,12 +199,6 @@ std::optional<DirectPixels> DirectPixels::of (juce::Graphics& g)
 SavedState& DirectPixels::state() const
 {
     return StateAccess::of (renderer);
-}
-
-juce::Rectangle<int> DirectPixels::clipBounds() const
-{
-    const auto& s = state();
-    return s.clip != nullptr ? s.clip->getClipBounds() : juce::Rectangle<int>();
 }
 
 const juce::RectangleList<int>& DirectPixels::clipRectangles() const
@@ -293,6 +308,29 @@ juce::PixelARGB DirectPixels::RowGradient::at (int y) noexcept
 {
     linear->setY (y);
     return linear->getPixel (0);
+}
+
+void DirectPixels::copyAround (Placed picture, juce::Rectangle<int> hole) const
+{
+    auto& s = state();
+    const auto* region = dynamic_cast<const RectangleListRegion*> (s.clip.get());
+    jassert (picture.image.getFormat() == juce::Image::ARGB);
+    if (region == nullptr || picture.image.getFormat() != juce::Image::ARGB)
+        return;
+    const auto extent = (picture.image.getBounds() + picture.at).getIntersection (s.image.getBounds());
+    const juce::Image::BitmapData dest (s.image, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData from (picture.image, juce::Image::BitmapData::readOnly);
+    for (const auto& clipped : region->clip)
+    {
+        juce::RectangleList<int> parts (clipped.getIntersection (extent));
+        parts.subtract (hole);
+        for (const auto& part : parts)
+            for (int y = part.getY(); y < part.getBottom(); ++y)
+                copyRow (dest.getPixelPointer (part.getX(), y),
+                         reinterpret_cast<const juce::PixelARGB*> (
+                             from.getPixelPointer (part.getX() - picture.at.x, y - picture.at.y)),
+                         part.getWidth());
+    }
 }
 
 bool DirectPixels::canBlendLayers (juce::Rectangle<int> area, Placed under, Placed over)

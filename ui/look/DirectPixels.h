@@ -25,8 +25,7 @@ public:
     /** The calls of blendLayers so far, for tests to see which way a paint went. */
     static inline int blends = 0;
 
-    /** The bounds of the clip, and its rectangles, in device pixels. */
-    juce::Rectangle<int> clipBounds() const;
+    /** The clip's rectangles, in device pixels. */
     const juce::RectangleList<int>& clipRectangles() const;
 
     /** The device pixels that g.excludeClipRegion (area) takes out of the clip. */
@@ -76,6 +75,10 @@ public:
         const juce::Image& image;
         juce::Point<int> at;
     };
+
+    /** Draws a picture with alpha as g.drawImageTransformed copies it at full opacity, except
+        its pixels in hole (device pixels): round a hole without cutting it out of the clip. */
+    void copyAround (Placed picture, juce::Rectangle<int> hole) const;
 
     /** True when both pictures have alpha and cover area, as blendLayers needs. */
     static bool canBlendLayers (juce::Rectangle<int> area, Placed under, Placed over);

@@ -767,7 +767,8 @@ void PadGrid::paintPadBody (juce::Graphics& g, int p, juce::Rectangle<float> fac
         g.setColour (litRubber);
         litPixel = direct->fillColour();
         g.setGradientFill (litGradient);
-        if (!wellAt || !rubberAt || !rimAt || !direct->captureGradient (litRows) ||
+        if (!wellAt || !rubberAt || !rimAt || layer.well.picture().getFormat() != juce::Image::ARGB ||
+            !direct->captureGradient (litRows) ||
             !DirectPixels::canBlendLayers (middlePixels, {layer.rubber.picture(), *rubberAt},
                                            {layer.rim.picture(), *rimAt}))
             direct.reset();
@@ -775,8 +776,8 @@ void PadGrid::paintPadBody (juce::Graphics& g, int p, juce::Rectangle<float> fac
     if (direct)
     {
         {
-            // Round the middle, the light's fills step over its pixels and the pictures go round
-            // it in strips; where the clip is not that simple the fills leave it out of the clip.
+            // Round the middle, the light's fills step over its pixels and the pictures are
+            // copied round it; where the clip is not that simple the fills leave it out of the clip.
             const bool around = direct->canFillAround (middlePixels);
             const auto fill = [&] (const juce::Path& path)
             {
@@ -785,7 +786,6 @@ void PadGrid::paintPadBody (juce::Graphics& g, int p, juce::Rectangle<float> fac
                 else
                     g.fillPath (path);
             };
-            const auto visible = direct->clipBounds();
             const juce::Graphics::ScopedSaveState saved (g);
             if (!around)
                 g.excludeClipRegion (middle);
@@ -794,15 +794,15 @@ void PadGrid::paintPadBody (juce::Graphics& g, int p, juce::Rectangle<float> fac
             litWell.addRoundedRectangle (well.reduced (1.2f), 4.2f);
             g.setColour (light.withAlpha (std::min (level * 0.1f, 1.0f)));
             fill (halo);
-            layer.well.blitAround (g, middlePixels - *wellAt, visible - *wellAt);
+            direct->copyAround ({layer.well.picture(), *wellAt}, middlePixels);
             g.setColour (light.withAlpha (std::min (level * 0.65f, 1.0f)));
             fill (litWell);
-            layer.rubber.blitAround (g, middlePixels - *rubberAt, visible - *rubberAt);
+            direct->copyAround ({layer.rubber.picture(), *rubberAt}, middlePixels);
             g.setColour (litRubber);
             fill (shape);
             g.setGradientFill (litGradient);
             fill (shape);
-            layer.rim.blitAround (g, middlePixels - *rimAt, visible - *rimAt);
+            direct->copyAround ({layer.rim.picture(), *rimAt}, middlePixels);
         }
         direct->blendLayers (middlePixels, {layer.rubber.picture(), *rubberAt}, litPixel, litRows,
                              {layer.rim.picture(), *rimAt});

@@ -191,6 +191,38 @@ TEST (DirectPixels, LayersBlendedInOnePassAreTheFrameworksFourCalls)
     EXPECT_FALSE (DirectPixels::canBlendLayers (area, {opaque, at}, {over, at}));
 }
 
+// A picture copied round a hole, into a clip of two pieces: the framework's copy with the hole
+// taken out of the clip.
+TEST (DirectPixels, APictureCopiedRoundAHoleIsTheFrameworksCopyWithoutIt)
+{
+    juce::Image picture (juce::Image::ARGB, 93, 61, true);
+    {
+        juce::Graphics g (picture);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0x10ffffff), 0.0f, 0.0f, juce::Colour (0xe0203040), 93.0f,
+                                                 61.0f, false));
+        g.fillRoundedRectangle (1.5f, 2.5f, 88.0f, 55.0f, 6.0f);
+    }
+    const juce::Point<int> at (17, 13);
+    const juce::Rectangle<int> hole (30, 25, 50, 30);
+    juce::RectangleList<int> clip ({0, 0, 160, 50});
+    clip.add ({0, 53, 100, 67});
+    const auto paint = [&] (bool direct)
+    {
+        auto image = background();
+        juce::Graphics g (image);
+        g.reduceClipRegion (clip);
+        if (direct)
+            DirectPixels::of (g)->copyAround ({picture, at}, hole);
+        else
+        {
+            g.excludeClipRegion (hole);
+            g.drawImageAt (picture, at.x, at.y);
+        }
+        return image;
+    };
+    EXPECT_EQ (differingRows (paint (false), paint (true)), 0);
+}
+
 TEST (DirectPixels, OnlyARowByRowGradientIsCaptured)
 {
     juce::Image image (juce::Image::RGB, 50, 50, true);
