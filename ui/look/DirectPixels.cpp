@@ -52,20 +52,47 @@ std::pair<juce::ColourGradient, juce::AffineTransform> deviceGradient (const Sav
     return {gradient, t};
 }
 
+/** A colour blended onto count pixels of dest (RGB), as a fill covering them whole blends it. */
+void blendColour (std::uint8_t* dest, int count, juce::PixelARGB colour)
+{
+    int x = 0;
+#if TSR_PIXEL_LANES
+    const auto zero = _mm_setzero_si128();
+    const auto source = colourLanes (colour), keep = keepLanes (colour);
+    // Each load of four pixels reads one byte past them: the fifth pixel must be there.
+    for (; x + 5 <= count; x += 4)
+    {
+        const auto d = lanes::loadRgbPlusOne (dest + 3 * x);
+        lanes::storeRgb (dest + 3 * x, _mm_packus_epi16 (lanes::blend (_mm_unpacklo_epi8 (d, zero), keep, source),
+                                                         lanes::blend (_mm_unpackhi_epi8 (d, zero), keep, source)));
+    }
+#endif
+    for (; x < count; ++x)
+        reinterpret_cast<juce::PixelRGB*> (dest + 3 * x)->blend (colour);
+}
+
 /** Passes a coverage's pixels on to a filler, except those of a hole: what the filler would get
     from the coverage with the hole cut out. A run that resumes after the hole starts with its
-    first pixel on its own, as a cut coverage's run would. */
-template <class Filler>
+    first pixel on its own, as a cut coverage's run would. Runs of whole coverage on a row whose
+    colour is one colour (rowColour says so, and which) are blended here, four pixels at a time,
+    as the filler blends them. */
+template <class Filler, class RowColour>
 struct AroundHole
 {
     Filler& filler;
     juce::Rectangle<int> hole;
-    bool rowCrosses = false;
+    const juce::Image::BitmapData& dest;
+    RowColour rowColour;
+    bool rowCrosses = false, oneColour = false;
+    std::uint8_t* row = nullptr;
+    juce::PixelARGB colour{};
 
     void setEdgeTableYPos (int y) noexcept
     {
         rowCrosses = y >= hole.getY() && y < hole.getBottom();
         filler.setEdgeTableYPos (y);
+        row = dest.getLinePointer (y);
+        oneColour = rowColour (colour);
     }
     bool inHole (int x) const noexcept { return rowCrosses && x >= hole.getX() && x < hole.getRight(); }
     void handleEdgeTablePixel (int x, int level) noexcept
@@ -80,19 +107,27 @@ struct AroundHole
     }
     void handleEdgeTableLine (int x, int width, int level) noexcept
     {
+        if (level >= 255)
+        {
+            // Both fillers blend a run of whole coverage as a full one.
+            handleEdgeTableLineFull (x, width);
+            return;
+        }
         run (x, width, [this, level] (int from, int count) { filler.handleEdgeTableLine (from, count, level); },
-             [this, level] (int at)
-             {
-                 if (level >= 255)
-                     filler.handleEdgeTablePixelFull (at);
-                 else
-                     filler.handleEdgeTablePixel (at, level);
-             });
+             [this, level] (int at) { filler.handleEdgeTablePixel (at, level); });
     }
     void handleEdgeTableLineFull (int x, int width) noexcept
     {
-        run (x, width, [this] (int from, int count) { filler.handleEdgeTableLineFull (from, count); },
-             [this] (int at) { filler.handleEdgeTablePixelFull (at); });
+        run (
+            x, width,
+            [this] (int from, int count)
+            {
+                if (oneColour)
+                    blendColour (row + 3 * from, count, colour);
+                else
+                    filler.handleEdgeTableLineFull (from, count);
+            },
+            [this] (int at) { filler.handleEdgeTablePixelFull (at); });
     }
 
     template <typename Line, typename Pixel>
@@ -114,6 +149,14 @@ struct AroundHole
         }
     }
 };
+
+template <class Filler, class RowColour>
+void iterateAround (const juce::EdgeTable& coverage, Filler& filler, juce::Rectangle<int> hole,
+                    const juce::Image::BitmapData& dest, RowColour rowColour)
+{
+    AroundHole<Filler, RowColour> around{filler, hole, dest, rowColour};
+    coverage.iterate (around);
+}
 
 /** One row of a picture with alpha blended onto dest (RGB) at full opacity. */
 void copyRow (std::uint8_t* dest, const juce::PixelARGB* picture, int width)
@@ -266,16 +309,27 @@ void DirectPixels::fillAround (const juce::Path& path, juce::Rectangle<int> hole
         auto [gradient, t] = deviceGradient (s);
         juce::HeapBlock<juce::PixelARGB> table;
         const int entries = gradient.createLookupTable (t, table);
-        fillers::Gradient<juce::PixelRGB, juce::RenderingHelpers::GradientPixelIterators::Linear> filler (
-            dest, gradient, t, table, entries);
-        AroundHole<decltype (filler)> around{filler, hole};
-        coverage.iterate (around);
+        using Linear = juce::RenderingHelpers::GradientPixelIterators::Linear;
+        fillers::Gradient<juce::PixelRGB, Linear> filler (dest, gradient, t, table, entries);
+        const Linear& rows = filler;
+        iterateAround (coverage, filler, hole, dest,
+                       [&rows] (juce::PixelARGB& colour)
+                       {
+                           // A vertical gradient has one colour a row, set as the row begins.
+                           colour = rows.getPixel (0);
+                           return rows.vertical;
+                       });
     }
     else
     {
-        fillers::SolidColour<juce::PixelRGB, false> filler (dest, s.fillType.colour.getPixelARGB());
-        AroundHole<decltype (filler)> around{filler, hole};
-        coverage.iterate (around);
+        const auto colour = s.fillType.colour.getPixelARGB();
+        fillers::SolidColour<juce::PixelRGB, false> filler (dest, colour);
+        iterateAround (coverage, filler, hole, dest,
+                       [colour] (juce::PixelARGB& rowColour)
+                       {
+                           rowColour = colour;
+                           return true;
+                       });
     }
 }
 
