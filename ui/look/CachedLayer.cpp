@@ -88,14 +88,20 @@ void drawImageInClip (juce::Graphics& g, const juce::Image& image, const juce::A
     const auto clip = g.getClipBounds();
     if (clip.isEmpty())
         return;
-    // A copy pixel for pixel at full opacity into a clip of several rectangles goes in one part
-    // per rectangle: given the whole, the framework would cut the gaps between them out of its
-    // coverage row by row. (At less than full opacity the first pixel of each run the framework
-    // copies is blended apart, so the parts would have to start where its runs start.)
-    if (const auto direct = DirectPixels::of (g);
-        direct && direct->fillIsOpaque() && direct->clipRectangles().getNumRectangles() > 1)
-        if (const auto at = direct->copiedAt (transform, false))
+    // A copy pixel for pixel at full opacity: an opaque picture goes straight into the pixels;
+    // into a clip of several rectangles, one with alpha goes in one part per rectangle: given the
+    // whole, the framework would cut the gaps between them out of its coverage row by row. (At
+    // less than full opacity the first pixel of each run the framework copies is blended apart,
+    // so the parts would have to start where its runs start.)
+    if (const auto direct = DirectPixels::of (g); direct && direct->fillIsOpaque())
+        if (const auto at = direct->copiedAt (transform, false);
+            at && (image.getFormat() == juce::Image::RGB || direct->clipRectangles().getNumRectangles() > 1))
         {
+            if (image.getFormat() == juce::Image::RGB)
+            {
+                direct->copyOpaque ({image, *at});
+                return;
+            }
             for (const auto& area : direct->clipRectangles())
             {
                 const auto part = (area - *at).getIntersection (image.getBounds());

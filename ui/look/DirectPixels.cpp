@@ -233,10 +233,14 @@ std::optional<DirectPixels> DirectPixels::of (juce::Graphics& g)
     if (renderer == nullptr)
         return {};
     const auto& s = StateAccess::of (*renderer);
-    if (s.clip == nullptr || dynamic_cast<const RectangleListRegion*> (s.clip.get()) == nullptr ||
-        s.transform.isRotated || s.image.getFormat() != juce::Image::RGB)
+    if (s.clip == nullptr || dynamic_cast<const RectangleListRegion*> (s.clip.get()) == nullptr || s.transform.isRotated)
         return {};
     return DirectPixels (*renderer);
+}
+
+bool DirectPixels::targetIsRgb() const
+{
+    return state().image.getFormat() == juce::Image::RGB;
 }
 
 SavedState& DirectPixels::state() const
@@ -286,7 +290,7 @@ bool DirectPixels::canFillAround (juce::Rectangle<int> hole) const
 
 void DirectPixels::fillAround (const juce::Path& path, juce::Rectangle<int> hole) const
 {
-    jassert (canFillAround (hole));
+    jassert (canFillAround (hole) && targetIsRgb());
     auto& s = state();
     const auto* region = dynamic_cast<const RectangleListRegion*> (s.clip.get());
     if (region == nullptr || path.isEmpty())
@@ -362,6 +366,46 @@ juce::PixelARGB DirectPixels::RowGradient::at (int y) noexcept
 {
     linear->setY (y);
     return linear->getPixel (0);
+}
+
+void DirectPixels::copyOpaque (Placed picture) const
+{
+    auto& s = state();
+    const auto* region = dynamic_cast<const RectangleListRegion*> (s.clip.get());
+    jassert (picture.image.getFormat() == juce::Image::RGB);
+    if (region == nullptr || picture.image.getFormat() != juce::Image::RGB)
+        return;
+    const auto extent = (picture.image.getBounds() + picture.at).getIntersection (s.image.getBounds());
+    const juce::Image::BitmapData dest (s.image, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData from (picture.image, juce::Image::BitmapData::readOnly);
+    const bool toArgb = dest.pixelFormat == juce::Image::ARGB;
+    jassert (toArgb || dest.pixelFormat == juce::Image::RGB);
+    for (const auto& clipped : region->clip)
+    {
+        const auto part = clipped.getIntersection (extent);
+        for (int y = part.getY(); y < part.getBottom(); ++y)
+        {
+            const auto* source = from.getPixelPointer (part.getX() - picture.at.x, y - picture.at.y);
+            auto* target = dest.getPixelPointer (part.getX(), y);
+            if (!toArgb)
+            {
+                std::memcpy (target, source, (size_t)part.getWidth() * 3);
+                continue;
+            }
+            // An opaque pixel copied onto one with alpha replaces it, its alpha full.
+            auto* argb = reinterpret_cast<std::uint32_t*> (target);
+            const int width = part.getWidth();
+            int x = 0;
+            for (; x + 1 < width; ++x)
+            {
+                std::uint32_t v;
+                std::memcpy (&v, source + 3 * x, sizeof v); // reads the next pixel's first byte
+                argb[x] = v | 0xff000000u;
+            }
+            for (; x < width; ++x)
+                reinterpret_cast<juce::PixelARGB*> (argb + x)->set (*reinterpret_cast<const juce::PixelRGB*> (source + 3 * x));
+        }
+    }
 }
 
 void DirectPixels::copyAround (Placed picture, juce::Rectangle<int> hole) const

@@ -16,9 +16,10 @@ namespace tsr::ui
 class DirectPixels
 {
 public:
-    /** Nothing unless g draws with the software renderer into an RGB image, without rotation,
-        and its clip is a list of rectangles. */
+    /** Nothing unless g draws with the software renderer without rotation and its clip is a
+        list of rectangles. Most of what follows needs an RGB target (targetIsRgb). */
     static std::optional<DirectPixels> of (juce::Graphics& g);
+    bool targetIsRgb() const;
 
     /** Tests turn it off to paint the framework's own result, to compare. */
     static inline bool enabled = true;
@@ -75,6 +76,10 @@ public:
         const juce::Image& image;
         juce::Point<int> at;
     };
+
+    /** Draws an opaque (RGB) picture into the clip as g.drawImageTransformed copies it at full
+        opacity, into an RGB or an ARGB target. */
+    void copyOpaque (Placed picture) const;
 
     /** Draws a picture with alpha as g.drawImageTransformed copies it at full opacity, except
         its pixels in hole (device pixels): round a hole without cutting it out of the clip. */

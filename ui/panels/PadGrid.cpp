@@ -233,18 +233,27 @@ void PadGrid::followIdleShow (double t)
     // The show moves on every tick, but a cell repaints only when its look changed: a dark cell
     // stays as it was whatever colour it would have.
     const int bank = activeBank();
+    std::array<bool, 16> moved{};
     for (int p = 0; p < 16; ++p)
     {
         const auto [colour, idle] = idleLight (p, (t - idleStart) / 1000.0);
         const float level = juce::jlimit (0.0f, 1.0f, std::max (idle, ownLevel (p, bank * PadTable::padsPerBank + p, t)));
         const auto look = level > 0.02f ? std::pair{colour.getARGB(), level} : std::pair{0u, 0.0f};
-        if (look != shownIdle[(size_t)p])
-        {
-            // Only the light moved: the halo, 8 units round the face, is the farthest it reaches.
-            shownIdle[(size_t)p] = look;
-            repaint (padFaceBounds (p).expanded (9));
-        }
+        moved[(size_t)p] = look != shownIdle[(size_t)p];
+        shownIdle[(size_t)p] = look;
     }
+    // Only the light moved: the halo, 8 units round the face, is the farthest it reaches. Cells
+    // side by side go as one area across the narrow gap between them: every area is a copy of
+    // its own to the screen.
+    for (int p = 0; p < 16; ++p)
+        if (moved[(size_t)p])
+        {
+            int last = p;
+            while (last % 4 < 3 && moved[(size_t)last + 1])
+                ++last;
+            repaint (padFaceBounds (p).expanded (9).getUnion (padFaceBounds (last).expanded (9)));
+            p = last;
+        }
 }
 
 void PadGrid::setDropHoverPad (int pad)
@@ -750,6 +759,8 @@ void PadGrid::paintPadBody (juce::Graphics& g, int p, juce::Rectangle<float> fac
     // blended in one pass instead, with the same arithmetic, and the framework paints only round
     // them.
     auto direct = DirectPixels::of (g);
+    if (direct && !direct->targetIsRgb())
+        direct.reset();
     juce::Rectangle<int> middlePixels;
     std::optional<juce::Point<int>> wellAt, rubberAt, rimAt;
     juce::PixelARGB litPixel;

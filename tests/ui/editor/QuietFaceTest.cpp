@@ -25,6 +25,11 @@ juce::Image paintInto (juce::Component& c, float scale = 1.0f)
     return image;
 }
 
+bool PadGridLit (int position, double seconds)
+{
+    return tsr::ui::PadGrid::idleLight (position, seconds).second > 0.02f;
+}
+
 struct QuietEditorTest : tsr::test::EditorFixture
 {
 };
@@ -179,27 +184,38 @@ TEST_F (QuietPadsTest, IdleShowRepaintsOnlyThePadsWhoseLightMoved)
     const double start = machine.highResolution;
     grid.setIdleShow (true);
     auto& counter = tsr::test::RepaintCounter::attach (grid);
-    // 33 s in: the sweeping bar, which leaves the columns far from it dark.
+    // 33 s in: the sweeping bar, which leaves the columns far from it dark. Painted once, so the
+    // eighth tick's sweep finds every face as it was painted.
     machine.advance (33000.0);
     grid.refresh();
+    paintInto (grid);
     counter.areas.clear();
     machine.advance (33.0);
     grid.refresh();
 
     const double seconds = (machine.highResolution - start) / 1000.0;
-    std::set<std::pair<int, int>> asked;
+    juce::RectangleList<int> asked;
     for (const auto& a : counter.areas)
-        asked.insert ({a.getX(), a.getY()});
+        asked.add (a);
     int lit = 0;
     for (int p = 0; p < 16; ++p)
     {
         const auto glow = grid.padFaceBounds (p).expanded (9);
-        const bool dark = tsr::ui::PadGrid::idleLight (p, seconds).second <= 0.02f;
+        const bool dark = !PadGridLit (p, seconds);
         lit += dark ? 0 : 1;
-        EXPECT_EQ (asked.count ({glow.getX(), glow.getY()}), dark ? 0u : 1u) << "pad " << p;
+        if (dark)
+            EXPECT_FALSE (asked.intersectsRectangle (grid.padFaceBounds (p))) << "pad " << p;
+        else
+            EXPECT_TRUE (asked.containsRectangle (glow)) << "pad " << p;
     }
     EXPECT_GT (lit, 0);
     EXPECT_LT (lit, 16) << "the sweeping bar leaves some pads dark";
+    // Lit cells side by side in a row ask for one area: one copy to the screen, not one each.
+    int runs = 0;
+    for (int p = 0; p < 16; ++p)
+        runs += PadGridLit (p, seconds) && (p % 4 == 0 || !PadGridLit (p - 1, seconds)) ? 1 : 0;
+    EXPECT_EQ ((int)counter.areas.size(), runs);
+    EXPECT_LT (runs, lit);
 }
 
 // Every eighth tick the grid looks for faces that changed without a tick seeing it: a face that

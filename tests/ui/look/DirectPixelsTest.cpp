@@ -31,12 +31,12 @@ juce::Image background()
     return image;
 }
 
-TEST (DirectPixels, OnlyAnRgbTargetWithAClipOfRectanglesIsReached)
+TEST (DirectPixels, OnlyATargetWithoutRotationAndWithAClipOfRectanglesIsReached)
 {
     juce::Image rgb (juce::Image::RGB, 20, 20, true), argb (juce::Image::ARGB, 20, 20, true);
     juce::Graphics onRgb (rgb), onArgb (argb);
-    EXPECT_TRUE (DirectPixels::of (onRgb).has_value());
-    EXPECT_FALSE (DirectPixels::of (onArgb).has_value());
+    EXPECT_TRUE (DirectPixels::of (onRgb)->targetIsRgb());
+    EXPECT_FALSE (DirectPixels::of (onArgb)->targetIsRgb());
     onRgb.addTransform (juce::AffineTransform::rotation (0.3f));
     EXPECT_FALSE (DirectPixels::of (onRgb).has_value()) << "rotated";
     juce::Graphics clippedToAPath (rgb);
@@ -221,6 +221,37 @@ TEST (DirectPixels, APictureCopiedRoundAHoleIsTheFrameworksCopyWithoutIt)
         return image;
     };
     EXPECT_EQ (differingRows (paint (false), paint (true)), 0);
+}
+
+// An opaque picture copied into a clip of two pieces, onto an opaque target and onto one with
+// alpha, as the framework copies it.
+TEST (DirectPixels, AnOpaquePictureIsCopiedAsTheFrameworkCopiesIt)
+{
+    auto picture = background().getClippedImage ({7, 5, 91, 63}).createCopy();
+    juce::RectangleList<int> clip ({0, 0, 160, 50});
+    clip.add ({0, 53, 100, 67});
+    for (const auto format : {juce::Image::RGB, juce::Image::ARGB})
+    {
+        const auto paint = [&] (bool direct)
+        {
+            juce::Image image (format, 160, 120, true);
+            image.clear (image.getBounds(), juce::Colour (0x80402010));
+            juce::Graphics g (image);
+            g.reduceClipRegion (clip);
+            if (direct)
+                DirectPixels::of (g)->copyOpaque ({picture, {17, 13}});
+            else
+                g.drawImageAt (picture, 17, 13);
+            return image;
+        };
+        const auto a = paint (false), b = paint (true);
+        const juce::Image::BitmapData x (a, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData y (b, juce::Image::BitmapData::readOnly);
+        int rows = 0;
+        for (int row = 0; row < a.getHeight(); ++row)
+            rows += std::memcmp (x.getLinePointer (row), y.getLinePointer (row), (size_t)(a.getWidth() * x.pixelStride)) != 0;
+        EXPECT_EQ (rows, 0) << (format == juce::Image::RGB ? "RGB" : "ARGB");
+    }
 }
 
 TEST (DirectPixels, OnlyARowByRowGradientIsCaptured)
