@@ -368,52 +368,14 @@ juce::PixelARGB DirectPixels::RowGradient::at (int y) noexcept
     return linear->getPixel (0);
 }
 
-void DirectPixels::copyOpaque (Placed picture) const
+template <typename Row>
+void DirectPixels::eachRow (Placed picture, juce::Image::PixelFormat format, juce::Rectangle<int> hole,
+                            const Row& row) const
 {
     auto& s = state();
     const auto* region = dynamic_cast<const RectangleListRegion*> (s.clip.get());
-    jassert (picture.image.getFormat() == juce::Image::RGB);
-    if (region == nullptr || picture.image.getFormat() != juce::Image::RGB)
-        return;
-    const auto extent = (picture.image.getBounds() + picture.at).getIntersection (s.image.getBounds());
-    const juce::Image::BitmapData dest (s.image, juce::Image::BitmapData::readWrite);
-    const juce::Image::BitmapData from (picture.image, juce::Image::BitmapData::readOnly);
-    const bool toArgb = dest.pixelFormat == juce::Image::ARGB;
-    jassert (toArgb || dest.pixelFormat == juce::Image::RGB);
-    for (const auto& clipped : region->clip)
-    {
-        const auto part = clipped.getIntersection (extent);
-        for (int y = part.getY(); y < part.getBottom(); ++y)
-        {
-            const auto* source = from.getPixelPointer (part.getX() - picture.at.x, y - picture.at.y);
-            auto* target = dest.getPixelPointer (part.getX(), y);
-            if (!toArgb)
-            {
-                std::memcpy (target, source, (size_t)part.getWidth() * 3);
-                continue;
-            }
-            // An opaque pixel copied onto one with alpha replaces it, its alpha full.
-            auto* argb = reinterpret_cast<std::uint32_t*> (target);
-            const int width = part.getWidth();
-            int x = 0;
-            for (; x + 1 < width; ++x)
-            {
-                std::uint32_t v;
-                std::memcpy (&v, source + 3 * x, sizeof v); // reads the next pixel's first byte
-                argb[x] = v | 0xff000000u;
-            }
-            for (; x < width; ++x)
-                reinterpret_cast<juce::PixelARGB*> (argb + x)->set (*reinterpret_cast<const juce::PixelRGB*> (source + 3 * x));
-        }
-    }
-}
-
-void DirectPixels::copyAround (Placed picture, juce::Rectangle<int> hole) const
-{
-    auto& s = state();
-    const auto* region = dynamic_cast<const RectangleListRegion*> (s.clip.get());
-    jassert (picture.image.getFormat() == juce::Image::ARGB);
-    if (region == nullptr || picture.image.getFormat() != juce::Image::ARGB)
+    jassert (picture.image.getFormat() == format);
+    if (region == nullptr || picture.image.getFormat() != format)
         return;
     const auto extent = (picture.image.getBounds() + picture.at).getIntersection (s.image.getBounds());
     const juce::Image::BitmapData dest (s.image, juce::Image::BitmapData::readWrite);
@@ -424,11 +386,42 @@ void DirectPixels::copyAround (Placed picture, juce::Rectangle<int> hole) const
         parts.subtract (hole);
         for (const auto& part : parts)
             for (int y = part.getY(); y < part.getBottom(); ++y)
-                copyRow (dest.getPixelPointer (part.getX(), y),
-                         reinterpret_cast<const juce::PixelARGB*> (
-                             from.getPixelPointer (part.getX() - picture.at.x, y - picture.at.y)),
-                         part.getWidth());
+                row (dest, dest.getPixelPointer (part.getX(), y),
+                     from.getPixelPointer (part.getX() - picture.at.x, y - picture.at.y), part.getWidth());
     }
+}
+
+void DirectPixels::copyOpaque (Placed picture) const
+{
+    eachRow (picture, juce::Image::RGB, {},
+             [] (const juce::Image::BitmapData& dest, std::uint8_t* target, const std::uint8_t* source, int width)
+             {
+                 jassert (dest.pixelFormat == juce::Image::ARGB || dest.pixelFormat == juce::Image::RGB);
+                 if (dest.pixelFormat != juce::Image::ARGB)
+                 {
+                     std::memcpy (target, source, (size_t)width * 3);
+                     return;
+                 }
+                 // An opaque pixel copied onto one with alpha replaces it, its alpha full.
+                 auto* argb = reinterpret_cast<std::uint32_t*> (target);
+                 int x = 0;
+                 for (; x + 1 < width; ++x)
+                 {
+                     std::uint32_t v;
+                     std::memcpy (&v, source + 3 * x, sizeof v); // reads the next pixel's first byte
+                     argb[x] = v | 0xff000000u;
+                 }
+                 for (; x < width; ++x)
+                     reinterpret_cast<juce::PixelARGB*> (argb + x)
+                         ->set (*reinterpret_cast<const juce::PixelRGB*> (source + 3 * x));
+             });
+}
+
+void DirectPixels::copyAround (Placed picture, juce::Rectangle<int> hole) const
+{
+    eachRow (picture, juce::Image::ARGB, hole,
+             [] (const juce::Image::BitmapData&, std::uint8_t* target, const std::uint8_t* source, int width)
+             { copyRow (target, reinterpret_cast<const juce::PixelARGB*> (source), width); });
 }
 
 bool DirectPixels::canBlendLayers (juce::Rectangle<int> area, Placed under, Placed over)

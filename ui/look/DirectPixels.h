@@ -96,6 +96,10 @@ public:
 
 private:
     explicit DirectPixels (juce::LowLevelGraphicsSoftwareRenderer& r) : renderer (r) {}
+    /** Calls row (target's data, target row, picture row, width) for each row of the picture
+        within the clip and outside hole, the picture being of format. */
+    template <typename Row>
+    void eachRow (Placed picture, juce::Image::PixelFormat format, juce::Rectangle<int> hole, const Row& row) const;
     juce::RenderingHelpers::SoftwareRendererSavedState& state() const;
 
     juce::LowLevelGraphicsSoftwareRenderer& renderer;
