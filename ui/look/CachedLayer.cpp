@@ -53,6 +53,7 @@ bool CachedLayer::prepare (juce::Graphics& g, const juce::Component& owner, juce
     }
 
     ++renders;
+    opaqueOver.reset();
     cachedKey = key;
     scale = s;
     origin = inPicture;
@@ -74,6 +75,25 @@ void CachedLayer::blit (juce::Graphics& g) const
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.setOpacity (1.0f);
     g.drawImageTransformed (image, pictureToOwner());
+}
+
+bool CachedLayer::isOpaqueOver (juce::Rectangle<int> area) const
+{
+    if (opaqueOver && opaqueOver->first == area)
+        return opaqueOver->second;
+    bool opaque = image.isValid() && image.getBounds().contains (area);
+    if (opaque && image.getFormat() == juce::Image::ARGB)
+    {
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+        for (int y = area.getY(); opaque && y < area.getBottom(); ++y)
+        {
+            const auto* row = reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (area.getX(), y));
+            for (int x = 0; opaque && x < area.getWidth(); ++x)
+                opaque = row[x].getAlpha() == 255;
+        }
+    }
+    opaqueOver.emplace (area, opaque);
+    return opaque;
 }
 
 juce::AffineTransform CachedLayer::pictureToOwner() const noexcept

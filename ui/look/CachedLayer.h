@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 namespace tsr::ui
@@ -52,6 +53,10 @@ public:
 
     /** Copies the picture as update last made it ready, pixel for pixel. */
     void blit (juce::Graphics& g) const;
+    /** True when every pixel of area (in the picture's own pixels) is opaque: whatever lay
+        under those pixels before the copy does not show after it. */
+    bool isOpaqueOver (juce::Rectangle<int> area) const;
+
     /** The picture, and the transform from its pixels to the owner's coordinates with which
         blit draws it (at low resampling quality and full opacity). */
     const juce::Image& picture() const noexcept { return image; }
@@ -71,6 +76,8 @@ private:
     juce::AffineTransform pictureTransform() const noexcept;
 
     juce::Image image;
+    /** The last area isOpaqueOver looked at since the picture was painted, and its answer. */
+    mutable std::optional<std::pair<juce::Rectangle<int>, bool>> opaqueOver;
     std::uint64_t cachedKey = 0;
     float scale = 0.0f;
     juce::Point<float> origin; // the owner's origin in the picture's pixels

@@ -168,6 +168,9 @@ void copyRow (std::uint8_t* dest, const juce::PixelARGB* picture, int width)
     for (; x + 5 <= width; x += 4)
     {
         const auto p = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (picture + x));
+        // Clear pixels (a picture's empty margins) leave dest as it is.
+        if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (p, zero)) == 0xffff)
+            continue;
         const auto d = lanes::loadRgbPlusOne (dest + 3 * x);
         const auto low = _mm_unpacklo_epi8 (p, zero), high = _mm_unpackhi_epi8 (p, zero);
         lanes::storeRgb (dest + 3 * x,
@@ -254,11 +257,11 @@ const juce::RectangleList<int>& DirectPixels::clipRectangles() const
     return static_cast<const RectangleListRegion&> (*state().clip).clip;
 }
 
-juce::Rectangle<int> DirectPixels::excludedPixels (juce::Rectangle<int> area) const
+juce::Rectangle<int> DirectPixels::pixelsWithin (juce::Rectangle<float> area) const
 {
     const auto& s = state();
-    return SavedState::getLargestIntegerWithin (s.transform.isOnlyTranslated ? s.transform.translated (area.toFloat())
-                                                                              : s.transform.transformed (area.toFloat()));
+    return SavedState::getLargestIntegerWithin (s.transform.isOnlyTranslated ? s.transform.translated (area)
+                                                                              : s.transform.transformed (area));
 }
 
 std::optional<juce::Point<int>> DirectPixels::copiedAt (const juce::AffineTransform& t, bool atLowQuality) const

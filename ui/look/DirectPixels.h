@@ -29,8 +29,9 @@ public:
     /** The clip's rectangles, in device pixels. */
     const juce::RectangleList<int>& clipRectangles() const;
 
-    /** The device pixels that g.excludeClipRegion (area) takes out of the clip. */
-    juce::Rectangle<int> excludedPixels (juce::Rectangle<int> area) const;
+    /** The device pixels wholly within area (in g's coordinates): for an area of whole units,
+        the pixels g.excludeClipRegion (area) takes out of the clip. */
+    juce::Rectangle<int> pixelsWithin (juce::Rectangle<float> area) const;
 
     /** Where g.drawImageTransformed (image, t) puts the image's first pixel when it copies the
         image pixel for pixel; nothing when it would resample it. Drawn at low resampling quality

@@ -770,7 +770,7 @@ void PadGrid::paintPadBody (juce::Graphics& g, int p, juce::Rectangle<float> fac
         layer.well.update (g, *this, wellArea, rectKey (0, well), paintWellPicture);
         layer.rubber.update (g, *this, shadow, where, paintRubberPicture);
         layer.rim.update (g, *this, rimArea, rimKey, paintRimAndFace);
-        middlePixels = direct->excludedPixels (middle);
+        middlePixels = direct->pixelsWithin (middle.toFloat());
         wellAt = direct->copiedAt (layer.well.pictureToOwner(), true);
         rubberAt = direct->copiedAt (layer.rubber.pictureToOwner(), true);
         rimAt = direct->copiedAt (layer.rim.pictureToOwner(), true);
@@ -788,12 +788,22 @@ void PadGrid::paintPadBody (juce::Graphics& g, int p, juce::Rectangle<float> fac
     {
         {
             // Round the middle, the light's fills step over its pixels and the pictures are
-            // copied round it; where the clip is not that simple the fills leave it out of the clip.
-            const bool around = direct->canFillAround (middlePixels);
-            const auto fill = [&] (const juce::Path& path)
+            // copied round it; where the clip is not that simple the fills leave it out of the
+            // clip. What lies where a later picture is opaque never shows: the halo stops at the
+            // well's solid middle, the well and the lit well at the rubber's.
+            const auto solidPart = [&] (const CachedLayer& picture, juce::Point<int> at, juce::Rectangle<float> area)
+            {
+                const auto pixels = direct->pixelsWithin (area);
+                return pixels.contains (middlePixels) && picture.isOpaqueOver (pixels - at) ? pixels : middlePixels;
+            };
+            const auto underWell = solidPart (layer.well, *wellAt, well.reduced (2.0f));
+            const auto underRubber = solidPart (layer.rubber, *rubberAt, rubber.reduced (1.0f));
+            const bool around = direct->canFillAround (middlePixels) && direct->canFillAround (underWell) &&
+                                direct->canFillAround (underRubber);
+            const auto fill = [&] (const juce::Path& path, juce::Rectangle<int> hole)
             {
                 if (around)
-                    direct->fillAround (path, middlePixels);
+                    direct->fillAround (path, hole);
                 else
                     g.fillPath (path);
             };
@@ -804,15 +814,15 @@ void PadGrid::paintPadBody (juce::Graphics& g, int p, juce::Rectangle<float> fac
             halo.addRoundedRectangle (face.expanded (8.0f), 5.2f);
             litWell.addRoundedRectangle (well.reduced (1.2f), 4.2f);
             g.setColour (light.withAlpha (std::min (level * 0.1f, 1.0f)));
-            fill (halo);
-            direct->copyAround ({layer.well.picture(), *wellAt}, middlePixels);
+            fill (halo, underWell);
+            direct->copyAround ({layer.well.picture(), *wellAt}, underRubber);
             g.setColour (light.withAlpha (std::min (level * 0.65f, 1.0f)));
-            fill (litWell);
+            fill (litWell, underRubber);
             direct->copyAround ({layer.rubber.picture(), *rubberAt}, middlePixels);
             g.setColour (litRubber);
-            fill (shape);
+            fill (shape, middlePixels);
             g.setGradientFill (litGradient);
-            fill (shape);
+            fill (shape, middlePixels);
             direct->copyAround ({layer.rim.picture(), *rimAt}, middlePixels);
         }
         direct->blendLayers (middlePixels, {layer.rubber.picture(), *rubberAt}, litPixel, litRows,

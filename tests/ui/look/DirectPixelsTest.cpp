@@ -99,7 +99,7 @@ TEST (DirectPixels, APathFilledRoundAHoleIsTheFillWithTheHoleOutOfTheClip)
                         g.setColour (juce::Colour (0x9a40e080));
                     const auto pixels = DirectPixels::of (g);
                     EXPECT_TRUE (pixels.has_value());
-                    const auto holePixels = pixels->excludedPixels (hole);
+                    const auto holePixels = pixels->pixelsWithin (hole.toFloat());
                     if (direct)
                     {
                         EXPECT_TRUE (pixels->canFillAround (holePixels));
