@@ -1,7 +1,8 @@
 // One frame of the editor's real window while nobody touches it: the editor's tick runs on the
 // fake machine, the areas it asks to repaint reach the window as they reach its peer, and just
 // those areas are painted the way the peer paints them, into an image of the window's own pixel
-// format (opaque RGB, its back buffer). A tick comes every 33 ms, so a frame of 1 ms is 3 % of a
+// format (opaque RGB, its back buffer on Windows; on Linux the peer's has alpha, which only the
+// last copy of the face's picture sees). A tick comes every 33 ms, so a frame of 1 ms is 3 % of a
 // core. Goals: an empty project at rest under 1 ms at scale 1; the idle show and 16 pads whose
 // lights die away after a hit under 3 ms; scale 1.6 under twice scale 1. It needs a display
 // (tests/ui/with-display.py): the window goes on the desktop so the editor counts as showing.
