@@ -50,8 +50,6 @@ public:
             auto& context = pictureGraphics.getInternalContext();
             context.clipToRectangleList (pixels);
             context.addTransform (juce::AffineTransform::scale (scale));
-            // The grain over the face goes straight onto these pixels.
-            const ui::GrainOverlay::ScopedPicture grainTarget (owner, picture, pixels, context);
             owner.paintEntireComponent (pictureGraphics, true);
             valid = bounds;
         }

@@ -246,6 +246,11 @@ bool DirectPixels::targetIsRgb() const
     return state().image.getFormat() == juce::Image::RGB;
 }
 
+juce::Image& DirectPixels::target() const
+{
+    return state().image;
+}
+
 SavedState& DirectPixels::state() const
 {
     return StateAccess::of (renderer);

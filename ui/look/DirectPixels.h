@@ -20,6 +20,8 @@ public:
         list of rectangles. Most of what follows needs an RGB target (targetIsRgb). */
     static std::optional<DirectPixels> of (juce::Graphics& g);
     bool targetIsRgb() const;
+    /** The image g draws into. */
+    juce::Image& target() const;
 
     /** Tests turn it off to paint the framework's own result, to compare. */
     static inline bool enabled = true;

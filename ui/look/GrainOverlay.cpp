@@ -2,6 +2,7 @@
 
 #include "engine/model/Xorshift.h"
 #include "ui/look/CachedLayer.h"
+#include "ui/look/DirectPixels.h"
 #include "ui/look/LargeImage.h"
 #include "ui/look/PixelLanes.h"
 
@@ -158,50 +159,28 @@ void GrainOverlay::paint (juce::Graphics& g)
     if (blendIntoPicture (g))
         return;
     g.setOpacity (opacity);
-    drawImageInClip (g, grain,
-                     juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
-                         .getTransformToFit (grain.getBounds().toFloat(), getLocalBounds().toFloat()));
-}
-
-GrainOverlay::ScopedPicture::ScopedPicture (const juce::Component& o, juce::Image& p,
-                                           const juce::RectangleList<int>& areas,
-                                           const juce::LowLevelGraphicsContext& c)
-    : owner (o), picture (p), pixels (areas), context (c), previous (current)
-{
-    current = this;
-}
-
-GrainOverlay::ScopedPicture::~ScopedPicture()
-{
-    current = previous;
+    drawImageInClip (g, grain, grainToLocal());
 }
 
 bool GrainOverlay::blendIntoPicture (juce::Graphics& g)
 {
-    const auto* target = ScopedPicture::current;
-    auto* parent = getParentComponent();
-    if (target == nullptr || &g.getInternalContext() != &target->context || parent != &target->owner)
+    // Straight onto the pixels when the grain's pixels are the target's one for one from its
+    // first (the face kept as a picture of its own), within the clip the framework would draw it
+    // through: the repainted areas, with any opaque sibling above the grain (a tooltip) already
+    // taken out as the framework takes it out.
+    const auto direct = DirectPixels::of (g);
+    if (!direct || !direct->targetIsRgb() || grain.getFormat() != juce::Image::ARGB)
         return false;
-    // The grain's pixels must be the picture's pixels one for one, and nothing the framework
-    // would do on the way (a fade, a transform) may stand between them.
-    if (getBounds() != parent->getLocalBounds() || grain.getBounds() != target->picture.getBounds() ||
-        getAlpha() < 1.0f || isTransformed() || target->picture.getFormat() != juce::Image::RGB ||
-        grain.getFormat() != juce::Image::ARGB)
+    const auto at = direct->copiedAt (grainToLocal(), false);
+    if (!at || !at->isOrigin() || grain.getBounds() != direct->target().getBounds())
         return false;
-    // An opaque sibling above the grain (a tooltip) takes its area out of the clip, as the
-    // framework takes it out: a whole rectangle of pixels at a whole scale; at another scale the
-    // framework's edges are its own, so the grain is left to it.
-    juce::RectangleList<int> region (target->pixels);
-    const auto scale = (float)target->picture.getWidth() / (float)juce::jmax (1, parent->getWidth());
-    for (int i = parent->getIndexOfChildComponent (this) + 1; i < parent->getNumChildComponents(); ++i)
-        if (const auto* sibling = parent->getChildComponent (i);
-            sibling->isVisible() && sibling->isOpaque() && !sibling->isTransformed())
-        {
-            if (scale != std::round (scale))
-                return false;
-            region.subtract (sibling->getBounds() * (int)scale);
-        }
-    return blendGrain (target->picture, grain, region, opacity);
+    return blendGrain (direct->target(), grain, direct->clipRectangles(), opacity);
+}
+
+juce::AffineTransform GrainOverlay::grainToLocal() const
+{
+    return juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
+        .getTransformToFit (grain.getBounds().toFloat(), getLocalBounds().toFloat());
 }
 
 namespace

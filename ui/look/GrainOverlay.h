@@ -31,36 +31,15 @@ public:
     static bool blendGrain (juce::Image& target, const juce::Image& grain, const juce::RectangleList<int>& areas,
                             float opacity);
 
-    /** While one lives, the grain of an overlay that is a child of owner and covers it lands
-        straight on picture (owner's face kept as an opaque picture of its own, at the physical
-        scale of the context it is painted through, which clips to pixels): blended there over
-        those pixels, instead of drawn through the framework, which costs several times more for
-        the same pixels. Message thread; one at a time. */
-    class ScopedPicture
-    {
-    public:
-        ScopedPicture (const juce::Component& owner, juce::Image& picture, const juce::RectangleList<int>& pixels,
-                       const juce::LowLevelGraphicsContext& context);
-        ~ScopedPicture();
-
-    private:
-        friend class GrainOverlay;
-        const juce::Component& owner;
-        juce::Image& picture;
-        const juce::RectangleList<int>& pixels;
-        const juce::LowLevelGraphicsContext& context;
-        ScopedPicture* previous;
-        static inline ScopedPicture* current = nullptr;
-        JUCE_DECLARE_NON_COPYABLE (ScopedPicture)
-    };
-
     void paint (juce::Graphics& g) override;
     void resized() override;
 
 private:
-    /** Lays the grain straight on the picture being painted, when g paints into one this
-        overlay covers exactly; false when the framework has to draw it. */
+    /** Lays the grain straight on the pixels g paints into, when they are the grain's own one
+        for one (the face's picture); false when the framework has to draw it. */
     bool blendIntoPicture (juce::Graphics& g);
+    /** The grain stretched over the overlay. */
+    juce::AffineTransform grainToLocal() const;
 
     float opacity = 1.0f;
     juce::Image grain;

@@ -750,6 +750,11 @@ void PadGrid::paintPadBody (juce::Graphics& g, int p, juce::Rectangle<float> fac
         g.fillPath (shape);
     };
 
+    juce::Path halo, litWell;
+    halo.addRoundedRectangle (face.expanded (8.0f), 5.2f);
+    litWell.addRoundedRectangle (well.reduced (1.2f), 4.2f);
+    const auto haloColour = light.withAlpha (std::min (level * 0.1f, 1.0f));
+    const auto litWellColour = light.withAlpha (std::min (level * 0.65f, 1.0f));
     const auto wellArea = well.expanded (1.0f);
     const auto paintWellPicture = [well] (juce::Graphics& picture) { paintWell (picture, well); };
     const auto rimArea = well.expanded (5.0f); // the selection frames stand 4.25 units outside the well
@@ -810,13 +815,10 @@ void PadGrid::paintPadBody (juce::Graphics& g, int p, juce::Rectangle<float> fac
             const juce::Graphics::ScopedSaveState saved (g);
             if (!around)
                 g.excludeClipRegion (middle);
-            juce::Path halo, litWell;
-            halo.addRoundedRectangle (face.expanded (8.0f), 5.2f);
-            litWell.addRoundedRectangle (well.reduced (1.2f), 4.2f);
-            g.setColour (light.withAlpha (std::min (level * 0.1f, 1.0f)));
+            g.setColour (haloColour);
             fill (halo, underWell);
             direct->copyAround ({layer.well.picture(), *wellAt}, underRubber);
-            g.setColour (light.withAlpha (std::min (level * 0.65f, 1.0f)));
+            g.setColour (litWellColour);
             fill (litWell, underRubber);
             direct->copyAround ({layer.rubber.picture(), *rubberAt}, middlePixels);
             g.setColour (litRubber);
@@ -833,11 +835,11 @@ void PadGrid::paintPadBody (juce::Graphics& g, int p, juce::Rectangle<float> fac
     {
         const juce::Graphics::ScopedSaveState saved (g);
         g.excludeClipRegion (middle);
-        g.setColour (light.withAlpha (std::min (level * 0.1f, 1.0f)));
-        g.fillRoundedRectangle (face.expanded (8.0f), 5.2f);
+        g.setColour (haloColour);
+        g.fillPath (halo);
         layer.well.draw (g, *this, wellArea, rectKey (0, well), paintWellPicture);
-        g.setColour (light.withAlpha (std::min (level * 0.65f, 1.0f)));
-        g.fillRoundedRectangle (well.reduced (1.2f), 4.2f);
+        g.setColour (litWellColour);
+        g.fillPath (litWell);
     }
     layer.rubber.draw (g, *this, shadow, where, paintRubberPicture);
     paintLitRubber();

@@ -35,8 +35,10 @@ TEST (DirectPixels, OnlyATargetWithoutRotationAndWithAClipOfRectanglesIsReached)
 {
     juce::Image rgb (juce::Image::RGB, 20, 20, true), argb (juce::Image::ARGB, 20, 20, true);
     juce::Graphics onRgb (rgb), onArgb (argb);
-    EXPECT_TRUE (DirectPixels::of (onRgb)->targetIsRgb());
-    EXPECT_FALSE (DirectPixels::of (onArgb)->targetIsRgb());
+    const auto toRgb = DirectPixels::of (onRgb), toArgb = DirectPixels::of (onArgb);
+    ASSERT_TRUE (toRgb.has_value() && toArgb.has_value());
+    EXPECT_TRUE (toRgb->targetIsRgb());
+    EXPECT_FALSE (toArgb->targetIsRgb());
     onRgb.addTransform (juce::AffineTransform::rotation (0.3f));
     EXPECT_FALSE (DirectPixels::of (onRgb).has_value()) << "rotated";
     juce::Graphics clippedToAPath (rgb);
@@ -98,7 +100,11 @@ TEST (DirectPixels, APathFilledRoundAHoleIsTheFillWithTheHoleOutOfTheClip)
                     else
                         g.setColour (juce::Colour (0x9a40e080));
                     const auto pixels = DirectPixels::of (g);
-                    EXPECT_TRUE (pixels.has_value());
+                    if (!pixels)
+                    {
+                        ADD_FAILURE() << "no pixels to reach";
+                        return image;
+                    }
                     const auto holePixels = pixels->pixelsWithin (hole.toFloat());
                     if (direct)
                     {
@@ -211,8 +217,10 @@ TEST (DirectPixels, APictureCopiedRoundAHoleIsTheFrameworksCopyWithoutIt)
         auto image = background();
         juce::Graphics g (image);
         g.reduceClipRegion (clip);
-        if (direct)
-            DirectPixels::of (g)->copyAround ({picture, at}, hole);
+        const auto pixels = DirectPixels::of (g);
+        EXPECT_TRUE (pixels.has_value());
+        if (direct && pixels)
+            pixels->copyAround ({picture, at}, hole);
         else
         {
             g.excludeClipRegion (hole);
@@ -238,8 +246,10 @@ TEST (DirectPixels, AnOpaquePictureIsCopiedAsTheFrameworkCopiesIt)
             image.clear (image.getBounds(), juce::Colour (0x80402010));
             juce::Graphics g (image);
             g.reduceClipRegion (clip);
-            if (direct)
-                DirectPixels::of (g)->copyOpaque ({picture, {17, 13}});
+            const auto pixels = DirectPixels::of (g);
+            EXPECT_TRUE (pixels.has_value());
+            if (direct && pixels)
+                pixels->copyOpaque ({picture, {17, 13}});
             else
                 g.drawImageAt (picture, 17, 13);
             return image;
