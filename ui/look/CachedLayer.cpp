@@ -119,18 +119,21 @@ void drawImageInClip (juce::Graphics& g, const juce::Image& image, const juce::A
         {
             if (image.getFormat() == juce::Image::RGB)
             {
-                direct->copyOpaque ({image, *at});
+                if (direct->copyOpaque ({image, *at}))
+                    return;
+            }
+            else
+            {
+                for (const auto& area : direct->clipRectangles())
+                {
+                    const auto part = (area - *at).getIntersection (image.getBounds());
+                    if (!part.isEmpty())
+                        g.drawImageTransformed (image.getClippedImage (part),
+                                                juce::AffineTransform::translation (part.getPosition().toFloat())
+                                                    .followedBy (transform));
+                }
                 return;
             }
-            for (const auto& area : direct->clipRectangles())
-            {
-                const auto part = (area - *at).getIntersection (image.getBounds());
-                if (!part.isEmpty())
-                    g.drawImageTransformed (image.getClippedImage (part),
-                                            juce::AffineTransform::translation (part.getPosition().toFloat())
-                                                .followedBy (transform));
-            }
-            return;
         }
     // Two pixels more on every side: what a resampled pixel at the clip's edge reads.
     const auto part = clip.toFloat()

@@ -52,23 +52,26 @@ std::pair<juce::ColourGradient, juce::AffineTransform> deviceGradient (const Sav
     return {gradient, t};
 }
 
-/** A colour blended onto count pixels of dest (RGB), as a fill covering them whole blends it. */
+/** A colour blended onto count pixels of a row, as a fill covering them whole blends it. */
+template <class Row>
 void blendColour (std::uint8_t* dest, int count, juce::PixelARGB colour)
 {
     int x = 0;
 #if TSR_PIXEL_LANES
     const auto zero = _mm_setzero_si128();
     const auto source = colourLanes (colour), keep = keepLanes (colour);
-    // Each load of four pixels reads one byte past them: the fifth pixel must be there.
-    for (; x + 5 <= count; x += 4)
+    for (; Row::fourFit (x, count); x += 4)
     {
-        const auto d = lanes::loadRgbPlusOne (dest + 3 * x);
-        lanes::storeRgb (dest + 3 * x, _mm_packus_epi16 (lanes::blend (_mm_unpacklo_epi8 (d, zero), keep, source),
-                                                         lanes::blend (_mm_unpackhi_epi8 (d, zero), keep, source)));
+        auto* const p = dest + Row::stride * x;
+        const auto d = Row::load (p);
+        Row::store (p,
+                    _mm_packus_epi16 (lanes::blend (_mm_unpacklo_epi8 (d, zero), keep, source),
+                                      lanes::blend (_mm_unpackhi_epi8 (d, zero), keep, source)),
+                    d);
     }
 #endif
     for (; x < count; ++x)
-        reinterpret_cast<juce::PixelRGB*> (dest + 3 * x)->blend (colour);
+        Row::at (dest, x).blend (colour);
 }
 
 /** Passes a coverage's pixels on to a filler, except those of a hole: what the filler would get
@@ -76,7 +79,7 @@ void blendColour (std::uint8_t* dest, int count, juce::PixelARGB colour)
     first pixel on its own, as a cut coverage's run would. Runs of whole coverage on a row whose
     colour is one colour (rowColour says so, and which) are blended here, four pixels at a time,
     as the filler blends them. */
-template <class Filler, class RowColour>
+template <class Row, class Filler, class RowColour>
 struct AroundHole
 {
     Filler& filler;
@@ -123,7 +126,7 @@ struct AroundHole
             [this] (int from, int count)
             {
                 if (oneColour)
-                    blendColour (row + 3 * from, count, colour);
+                    blendColour<Row> (row + Row::stride * from, count, colour);
                 else
                     filler.handleEdgeTableLineFull (from, count);
             },
@@ -150,46 +153,49 @@ struct AroundHole
     }
 };
 
-template <class Filler, class RowColour>
+template <class Row, class Filler, class RowColour>
 void iterateAround (const juce::EdgeTable& coverage, Filler& filler, juce::Rectangle<int> hole,
                     const juce::Image::BitmapData& dest, RowColour rowColour)
 {
-    AroundHole<Filler, RowColour> around{filler, hole, dest, rowColour};
+    AroundHole<Row, Filler, RowColour> around{filler, hole, dest, rowColour};
     coverage.iterate (around);
 }
 
-/** One row of a picture with alpha blended onto dest (RGB) at full opacity. */
+/** One row of a picture with alpha blended onto a row at full opacity. */
+template <class Row>
 void copyRow (std::uint8_t* dest, const juce::PixelARGB* picture, int width)
 {
     int x = 0;
 #if TSR_PIXEL_LANES
     const auto zero = _mm_setzero_si128();
-    // Each load of four pixels of dest reads one byte past them: the fifth pixel must be there.
-    for (; x + 5 <= width; x += 4)
+    for (; Row::fourFit (x, width); x += 4)
     {
         const auto p = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (picture + x));
         // Clear pixels (a picture's empty margins) leave dest as it is.
         if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (p, zero)) == 0xffff)
             continue;
-        const auto d = lanes::loadRgbPlusOne (dest + 3 * x);
+        auto* const at = dest + Row::stride * x;
+        const auto d = Row::load (at);
         const auto low = _mm_unpacklo_epi8 (p, zero), high = _mm_unpackhi_epi8 (p, zero);
-        lanes::storeRgb (dest + 3 * x,
-                         _mm_packus_epi16 (lanes::blend (_mm_unpacklo_epi8 (d, zero), lanes::keepOf (low), low),
-                                           lanes::blend (_mm_unpackhi_epi8 (d, zero), lanes::keepOf (high), high)));
+        Row::store (at,
+                    _mm_packus_epi16 (lanes::blend (_mm_unpacklo_epi8 (d, zero), lanes::keepOf (low), low),
+                                      lanes::blend (_mm_unpackhi_epi8 (d, zero), lanes::keepOf (high), high)),
+                    d);
     }
 #endif
     for (; x < width; ++x)
-        reinterpret_cast<juce::PixelRGB*> (dest + 3 * x)->blend (picture[x]);
+        Row::at (dest, x).blend (picture[x]);
 }
 
-/** One row: dest (RGB) gets under, the colour, the row's colour and over, each blended as the
+/** One row: dest gets under, the colour, the row's colour and over, each blended as the
     framework blends a picture drawn at full opacity or a fill covering the pixel whole. */
+template <class Row>
 void blendRow (std::uint8_t* dest, const juce::PixelARGB* under, const juce::PixelARGB* over, int width,
                juce::PixelARGB colour, juce::PixelARGB rowColour)
 {
     const auto one = [&] (int x)
     {
-        auto& d = *reinterpret_cast<juce::PixelRGB*> (dest + 3 * x);
+        auto& d = Row::at (dest, x);
         d.blend (under[x]);
         d.blend (colour);
         d.blend (rowColour);
@@ -220,7 +226,11 @@ void blendRow (std::uint8_t* dest, const juce::PixelARGB* under, const juce::Pix
             half[h] = lanes::blend (half[h], rowKeep, rowSource);
             half[h] = lanes::blend (half[h], lanes::keepOf (overHalf[h]), overHalf[h]);
         }
-        lanes::storeRgb (dest + 3 * x, _mm_packus_epi16 (half[0], half[1]));
+        auto* const at = dest + Row::stride * x;
+        if constexpr (Row::stride == 3)
+            lanes::storeRgb (at, _mm_packus_epi16 (half[0], half[1]));
+        else
+            Row::store (at, _mm_packus_epi16 (half[0], half[1]), Row::load (at));
     }
 #endif
     for (; x < width; ++x)
@@ -243,7 +253,8 @@ std::optional<DirectPixels> DirectPixels::of (juce::Graphics& g)
 
 bool DirectPixels::targetIsRgb() const
 {
-    return state().image.getFormat() == juce::Image::RGB;
+    const juce::Image::BitmapData pixels (state().image, juce::Image::BitmapData::readOnly);
+    return withRgbRow (pixels, [] (auto) {});
 }
 
 juce::Image& DirectPixels::target() const
@@ -296,53 +307,56 @@ bool DirectPixels::canFillAround (juce::Rectangle<int> hole) const
     return cut.isEmpty() || (cut.getNumRectangles() == 1 && cut.getRectangle (0) == clip.getBounds().getIntersection (hole));
 }
 
-void DirectPixels::fillAround (const juce::Path& path, juce::Rectangle<int> hole) const
+bool DirectPixels::fillAround (const juce::Path& path, juce::Rectangle<int> hole) const
 {
-    jassert (canFillAround (hole) && targetIsRgb());
     auto& s = state();
     const auto* region = dynamic_cast<const RectangleListRegion*> (s.clip.get());
-    if (region == nullptr || path.isEmpty())
-        return;
-    juce::RectangleList<int> clip (region->clip);
-    clip.subtract (hole);
-    if (clip.isEmpty())
-        return;
-    // As the renderer fills a path: its coverage over the clip's bounds, the current fill.
-    const auto bounds = clip.getBounds();
-    const auto trans = s.transform.getTransformWith ({});
-    if (!path.getBoundsTransformed (trans).getSmallestIntegerContainer().intersects (bounds))
-        return;
-    const juce::EdgeTable coverage (bounds, path, trans);
+    if (region == nullptr || !canFillAround (hole) || (s.fillType.isGradient() && s.fillType.gradient->isRadial))
+        return false;
     const juce::Image::BitmapData dest (s.image, juce::Image::BitmapData::readWrite);
-    namespace fillers = juce::RenderingHelpers::EdgeTableFillers;
-    if (s.fillType.isGradient())
-    {
-        jassert (!s.fillType.gradient->isRadial);
-        auto [gradient, t] = deviceGradient (s);
-        juce::HeapBlock<juce::PixelARGB> table;
-        const int entries = gradient.createLookupTable (t, table);
-        using Linear = juce::RenderingHelpers::GradientPixelIterators::Linear;
-        fillers::Gradient<juce::PixelRGB, Linear> filler (dest, gradient, t, table, entries);
-        const Linear& rows = filler;
-        iterateAround (coverage, filler, hole, dest,
-                       [&rows] (juce::PixelARGB& colour)
+    return withRgbRow (dest,
+                       [&] (auto rowType)
                        {
-                           // A vertical gradient has one colour a row, set as the row begins.
-                           colour = rows.getPixel (0);
-                           return rows.vertical;
+                           using Row = decltype (rowType);
+                           juce::RectangleList<int> clip (region->clip);
+                           clip.subtract (hole);
+                           if (clip.isEmpty() || path.isEmpty())
+                               return;
+                           // As the renderer fills a path: its coverage over the clip's bounds, the current fill.
+                           const auto bounds = clip.getBounds();
+                           const auto trans = s.transform.getTransformWith ({});
+                           if (!path.getBoundsTransformed (trans).getSmallestIntegerContainer().intersects (bounds))
+                               return;
+                           const juce::EdgeTable coverage (bounds, path, trans);
+                           namespace fillers = juce::RenderingHelpers::EdgeTableFillers;
+                           if (s.fillType.isGradient())
+                           {
+                               auto [gradient, t] = deviceGradient (s);
+                               juce::HeapBlock<juce::PixelARGB> table;
+                               const int entries = gradient.createLookupTable (t, table);
+                               using Linear = juce::RenderingHelpers::GradientPixelIterators::Linear;
+                               fillers::Gradient<juce::PixelRGB, Linear> filler (dest, gradient, t, table, entries);
+                               const Linear& rows = filler;
+                               iterateAround<Row> (coverage, filler, hole, dest,
+                                                   [&rows] (juce::PixelARGB& colour)
+                                                   {
+                                                       // A vertical gradient has one colour a row, set as the row begins.
+                                                       colour = rows.getPixel (0);
+                                                       return rows.vertical;
+                                                   });
+                           }
+                           else
+                           {
+                               const auto colour = s.fillType.colour.getPixelARGB();
+                               fillers::SolidColour<juce::PixelRGB, false> filler (dest, colour);
+                               iterateAround<Row> (coverage, filler, hole, dest,
+                                                   [colour] (juce::PixelARGB& rowColour)
+                                                   {
+                                                       rowColour = colour;
+                                                       return true;
+                                                   });
+                           }
                        });
-    }
-    else
-    {
-        const auto colour = s.fillType.colour.getPixelARGB();
-        fillers::SolidColour<juce::PixelRGB, false> filler (dest, colour);
-        iterateAround (coverage, filler, hole, dest,
-                       [colour] (juce::PixelARGB& rowColour)
-                       {
-                           rowColour = colour;
-                           return true;
-                       });
-    }
 }
 
 bool DirectPixels::fillIsOpaque() const
@@ -377,94 +391,135 @@ juce::PixelARGB DirectPixels::RowGradient::at (int y) noexcept
 }
 
 template <typename Row>
-void DirectPixels::eachRow (Placed picture, juce::Image::PixelFormat format, juce::Rectangle<int> hole,
-                            const Row& row) const
+void DirectPixels::eachRow (Placed picture, const juce::Image::BitmapData& dest, const juce::Image::BitmapData& from,
+                            juce::Rectangle<int> hole, const Row& row) const
 {
-    auto& s = state();
-    const auto* region = dynamic_cast<const RectangleListRegion*> (s.clip.get());
-    jassert (picture.image.getFormat() == format);
-    if (region == nullptr || picture.image.getFormat() != format)
+    const auto* region = dynamic_cast<const RectangleListRegion*> (state().clip.get());
+    if (region == nullptr)
         return;
-    const auto extent = (picture.image.getBounds() + picture.at).getIntersection (s.image.getBounds());
-    const juce::Image::BitmapData dest (s.image, juce::Image::BitmapData::readWrite);
-    const juce::Image::BitmapData from (picture.image, juce::Image::BitmapData::readOnly);
+    const auto extent = (picture.image.getBounds() + picture.at).getIntersection (state().image.getBounds());
     for (const auto& clipped : region->clip)
     {
         juce::RectangleList<int> parts (clipped.getIntersection (extent));
         parts.subtract (hole);
         for (const auto& part : parts)
             for (int y = part.getY(); y < part.getBottom(); ++y)
-                row (dest, dest.getPixelPointer (part.getX(), y),
+                row (dest.getPixelPointer (part.getX(), y),
                      from.getPixelPointer (part.getX() - picture.at.x, y - picture.at.y), part.getWidth());
     }
 }
 
-void DirectPixels::copyOpaque (Placed picture) const
+bool DirectPixels::copyOpaque (Placed picture) const
 {
-    eachRow (picture, juce::Image::RGB, {},
-             [] (const juce::Image::BitmapData& dest, std::uint8_t* target, const std::uint8_t* source, int width)
-             {
-                 jassert (dest.pixelFormat == juce::Image::ARGB || dest.pixelFormat == juce::Image::RGB);
-                 if (dest.pixelFormat != juce::Image::ARGB)
+    const juce::Image::BitmapData from (picture.image, juce::Image::BitmapData::readOnly);
+    if (from.pixelFormat != juce::Image::RGB || from.pixelStride != 3)
+        return false;
+    const juce::Image::BitmapData dest (state().image, juce::Image::BitmapData::readWrite);
+    if (isArgbLayout (dest))
+    {
+        eachRow (picture, dest, from, {},
+                 [] (std::uint8_t* target, const std::uint8_t* source, int width)
                  {
-                     std::memcpy (target, source, (size_t)width * 3);
-                     return;
-                 }
-                 // An opaque pixel copied onto one with alpha replaces it, its alpha full.
-                 auto* argb = reinterpret_cast<std::uint32_t*> (target);
-                 int x = 0;
-                 for (; x + 1 < width; ++x)
-                 {
-                     std::uint32_t v;
-                     std::memcpy (&v, source + 3 * x, sizeof v); // reads the next pixel's first byte
-                     argb[x] = v | 0xff000000u;
-                 }
-                 for (; x < width; ++x)
-                     reinterpret_cast<juce::PixelARGB*> (argb + x)
-                         ->set (*reinterpret_cast<const juce::PixelRGB*> (source + 3 * x));
-             });
+                     // An opaque pixel copied onto one with alpha replaces it, its alpha full.
+                     auto* argb = reinterpret_cast<std::uint32_t*> (target);
+                     int x = 0;
+                     for (; x + 1 < width; ++x)
+                     {
+                         std::uint32_t v;
+                         std::memcpy (&v, source + 3 * x, sizeof v); // reads the next pixel's first byte
+                         argb[x] = v | 0xff000000u;
+                     }
+                     for (; x < width; ++x)
+                         reinterpret_cast<juce::PixelARGB*> (argb + x)
+                             ->set (*reinterpret_cast<const juce::PixelRGB*> (source + 3 * x));
+                 });
+        return true;
+    }
+    return withRgbRow (dest,
+                       [&] (auto rowType)
+                       {
+                           using Row = decltype (rowType);
+                           eachRow (picture, dest, from, {},
+                                    [] (std::uint8_t* target, const std::uint8_t* source, int width)
+                                    {
+                                        if constexpr (Row::stride == 3)
+                                        {
+                                            std::memcpy (target, source, (size_t)width * 3);
+                                        }
+                                        else
+                                        {
+                                            // The colour bytes only: the framework copies an RGB pixel
+                                            // into a wider one without touching its fourth byte.
+                                            int x = 0;
+#if TSR_PIXEL_LANES
+                                            for (; x + 5 <= width; x += 4)
+                                            {
+                                                auto* const at = target + 4 * x;
+                                                Row::store (at, lanes::loadRgbPlusOne (source + 3 * x), Row::load (at));
+                                            }
+#endif
+                                            for (; x < width; ++x)
+                                                Row::at (target, x).set (*reinterpret_cast<const juce::PixelRGB*> (
+                                                    source + 3 * x));
+                                        }
+                                    });
+                       });
 }
 
-void DirectPixels::copyAround (Placed picture, juce::Rectangle<int> hole) const
+bool DirectPixels::copyAround (Placed picture, juce::Rectangle<int> hole) const
 {
-    eachRow (picture, juce::Image::ARGB, hole,
-             [] (const juce::Image::BitmapData&, std::uint8_t* target, const std::uint8_t* source, int width)
-             { copyRow (target, reinterpret_cast<const juce::PixelARGB*> (source), width); });
+    const juce::Image::BitmapData from (picture.image, juce::Image::BitmapData::readOnly);
+    if (!isArgbLayout (from))
+        return false;
+    const juce::Image::BitmapData dest (state().image, juce::Image::BitmapData::readWrite);
+    return withRgbRow (dest,
+                       [&] (auto rowType)
+                       {
+                           using Row = decltype (rowType);
+                           eachRow (picture, dest, from, hole,
+                                    [] (std::uint8_t* target, const std::uint8_t* source, int width)
+                                    { copyRow<Row> (target, reinterpret_cast<const juce::PixelARGB*> (source), width); });
+                       });
 }
 
 bool DirectPixels::canBlendLayers (juce::Rectangle<int> area, Placed under, Placed over)
 {
     const auto holds = [area] (Placed p)
-    { return p.image.getFormat() == juce::Image::ARGB && (p.image.getBounds() + p.at).contains (area); };
+    {
+        return isArgbLayout (juce::Image::BitmapData (p.image, juce::Image::BitmapData::readOnly)) &&
+               (p.image.getBounds() + p.at).contains (area);
+    };
     return holds (under) && holds (over);
 }
 
-void DirectPixels::blendLayers (juce::Rectangle<int> area, Placed under, juce::PixelARGB colour, RowGradient& rows,
+bool DirectPixels::blendLayers (juce::Rectangle<int> area, Placed under, juce::PixelARGB colour, RowGradient& rows,
                                 Placed over) const
 {
     auto& s = state();
     const auto* region = dynamic_cast<const RectangleListRegion*> (s.clip.get());
-    jassert (region != nullptr && rows.isValid() && canBlendLayers (area, under, over));
     if (region == nullptr || !rows.isValid() || !canBlendLayers (area, under, over))
-        return;
-    ++blends;
-    area = area.getIntersection (s.image.getBounds());
-    if (area.isEmpty())
-        return;
+        return false;
     const juce::Image::BitmapData dest (s.image, juce::Image::BitmapData::readWrite);
-    const juce::Image::BitmapData below (under.image, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData above (over.image, juce::Image::BitmapData::readOnly);
-    for (const auto& clipped : region->clip)
-    {
-        const auto part = clipped.getIntersection (area);
-        for (int y = part.getY(); y < part.getBottom(); ++y)
-            blendRow (dest.getPixelPointer (part.getX(), y),
-                      reinterpret_cast<const juce::PixelARGB*> (
-                          below.getPixelPointer (part.getX() - under.at.x, y - under.at.y)),
-                      reinterpret_cast<const juce::PixelARGB*> (
-                          above.getPixelPointer (part.getX() - over.at.x, y - over.at.y)),
-                      part.getWidth(), colour, rows.at (y));
-    }
+    return withRgbRow (dest,
+                       [&] (auto rowType)
+                       {
+                           using Row = decltype (rowType);
+                           ++blends;
+                           area = area.getIntersection (s.image.getBounds());
+                           const juce::Image::BitmapData below (under.image, juce::Image::BitmapData::readOnly);
+                           const juce::Image::BitmapData above (over.image, juce::Image::BitmapData::readOnly);
+                           for (const auto& clipped : region->clip)
+                           {
+                               const auto part = clipped.getIntersection (area);
+                               for (int y = part.getY(); y < part.getBottom(); ++y)
+                                   blendRow<Row> (dest.getPixelPointer (part.getX(), y),
+                                                  reinterpret_cast<const juce::PixelARGB*> (
+                                                      below.getPixelPointer (part.getX() - under.at.x, y - under.at.y)),
+                                                  reinterpret_cast<const juce::PixelARGB*> (
+                                                      above.getPixelPointer (part.getX() - over.at.x, y - over.at.y)),
+                                                  part.getWidth(), colour, rows.at (y));
+                           }
+                       });
 }
 
 } // namespace tsr::ui

@@ -17,8 +17,13 @@ class DirectPixels
 {
 public:
     /** Nothing unless g draws with the software renderer without rotation and its clip is a
-        list of rectangles. Most of what follows needs an RGB target (targetIsRgb). */
+        list of rectangles. Most of what follows needs an RGB target (targetIsRgb). Each call that
+        writes pixels reads the target's layout first and, for one it was not made for, writes
+        nothing and returns false, so that the framework draws instead. */
     static std::optional<DirectPixels> of (juce::Graphics& g);
+    /** True when the target is RGB with its pixels three bytes apart (an image's own) or four (a
+        window's back buffer on a 32-bit display), in rows of either direction: the layouts the
+        writes below are made for. */
     bool targetIsRgb() const;
     /** The image g draws into. */
     juce::Image& target() const;
@@ -70,8 +75,10 @@ public:
     /** Fills path (in g's coordinates) with the current fill, a colour or a linear gradient, as
         g.fillPath would with hole (device pixels) taken out of the clip (see canFillAround).
         The framework would cut the hole out of the path's coverage row by row; this leaves the
-        coverage whole and steps over the hole's pixels. */
-    void fillAround (const juce::Path& path, juce::Rectangle<int> hole) const;
+        coverage whole and steps over the hole's pixels. False, with nothing drawn, unless the
+        target is RGB (targetIsRgb), canFillAround holds and the fill is a colour or a linear
+        gradient. */
+    bool fillAround (const juce::Path& path, juce::Rectangle<int> hole) const;
 
     /** A picture copied pixel for pixel with its first pixel at a device position. */
     struct Placed
@@ -81,28 +88,32 @@ public:
     };
 
     /** Draws an opaque (RGB) picture into the clip as g.drawImageTransformed copies it at full
-        opacity, into an RGB or an ARGB target. */
-    void copyOpaque (Placed picture) const;
+        opacity, into an RGB or an ARGB target; false, with nothing drawn, for another target or
+        a picture that is not RGB. */
+    bool copyOpaque (Placed picture) const;
 
     /** Draws a picture with alpha as g.drawImageTransformed copies it at full opacity, except
-        its pixels in hole (device pixels): round a hole without cutting it out of the clip. */
-    void copyAround (Placed picture, juce::Rectangle<int> hole) const;
+        its pixels in hole (device pixels): round a hole without cutting it out of the clip.
+        False, with nothing drawn, unless the target is RGB and the picture ARGB. */
+    bool copyAround (Placed picture, juce::Rectangle<int> hole) const;
 
     /** True when both pictures have alpha and cover area, as blendLayers needs. */
     static bool canBlendLayers (juce::Rectangle<int> area, Placed under, Placed over);
 
     /** Paints the device pixels of area that the clip holds as the framework paints them with
         these calls in turn, all of them covering area whole: under drawn, a fill of colour, a
-        fill of the gradient, over drawn (see canBlendLayers). */
-    void blendLayers (juce::Rectangle<int> area, Placed under, juce::PixelARGB colour, RowGradient& rows,
+        fill of the gradient, over drawn (see canBlendLayers). False, with nothing drawn, unless
+        the target is RGB and rows holds a gradient. */
+    bool blendLayers (juce::Rectangle<int> area, Placed under, juce::PixelARGB colour, RowGradient& rows,
                       Placed over) const;
 
 private:
     explicit DirectPixels (juce::LowLevelGraphicsSoftwareRenderer& r) : renderer (r) {}
-    /** Calls row (target's data, target row, picture row, width) for each row of the picture
-        within the clip and outside hole, the picture being of format. */
+    /** Calls row (target's pixel, picture's pixel, width) for each row of the picture within
+        the clip and outside hole, dest and from being the target's and the picture's pixels. */
     template <typename Row>
-    void eachRow (Placed picture, juce::Image::PixelFormat format, juce::Rectangle<int> hole, const Row& row) const;
+    void eachRow (Placed picture, const juce::Image::BitmapData& dest, const juce::Image::BitmapData& from,
+                  juce::Rectangle<int> hole, const Row& row) const;
     juce::RenderingHelpers::SoftwareRendererSavedState& state() const;
 
     juce::LowLevelGraphicsSoftwareRenderer& renderer;

@@ -169,7 +169,7 @@ bool GrainOverlay::blendIntoPicture (juce::Graphics& g)
     // through: the repainted areas, with any opaque sibling above the grain (a tooltip) already
     // taken out as the framework takes it out.
     const auto direct = DirectPixels::of (g);
-    if (!direct || !direct->targetIsRgb() || grain.getFormat() != juce::Image::ARGB)
+    if (!direct)
         return false;
     const auto at = direct->copiedAt (grainToLocal(), false);
     if (!at || !at->isOrigin() || grain.getBounds() != direct->target().getBounds())
@@ -185,33 +185,61 @@ juce::AffineTransform GrainOverlay::grainToLocal() const
 
 namespace
 {
-/** The same blend as blendGrain's loop, four pixels at a time, for as many of count as it can
-    without reading past the last: returns how many it blended. */
-int blendLanes (juce::uint8* dest, const juce::uint8* src, int count, juce::uint32 extra)
+/** PixelRGB::blend (source, extra alpha), channel by channel: no product reaches 16 bits, so
+    its packed arithmetic is the same as this, and its clamp is a minimum with 255. The
+    source's products with the extra alpha come from a table made once per alpha. */
+struct Scaled
+{
+    std::array<juce::uint8, 256> times{};
+    std::array<juce::uint16, 256> keep{};
+    juce::uint32 extra;
+    explicit Scaled (juce::uint32 by) : extra (by)
+    {
+        for (juce::uint32 v = 0; v < 256; ++v)
+        {
+            times[v] = (juce::uint8) ((extra * v) >> 8);
+            keep[v] = (juce::uint16) (0x100u - times[v]);
+        }
+    }
+};
+
+template <class Row>
+void blendPixels (juce::uint8* __restrict d, const juce::uint8* __restrict s, int count, const Scaled& by)
+{
+    for (int i = 0; i < count; ++i, d += Row::stride, s += 4)
+    {
+        const juce::uint32 keep = by.keep[s[3]];
+        d[0] = (juce::uint8)std::min (255u, by.times[s[0]] + ((d[0] * keep) >> 8));
+        d[1] = (juce::uint8)std::min (255u, by.times[s[1]] + ((d[1] * keep) >> 8));
+        d[2] = (juce::uint8)std::min (255u, by.times[s[2]] + ((d[2] * keep) >> 8));
+    }
+}
+
+/** The blend of blendPixels, four pixels at a time where the lanes reach, the rest one by one. */
+template <class Row>
+void blendRun (juce::uint8* dest, const juce::uint8* src, int count, const Scaled& by)
 {
     int done = 0;
 #if TSR_PIXEL_LANES
     const auto zero = _mm_setzero_si128();
-    const auto by = _mm_set1_epi16 ((short)extra);
-    // Each load of four pixels reads one byte past them: the fifth pixel must be there.
-    for (; done + 5 <= count; done += 4)
+    const auto extra = _mm_set1_epi16 ((short)by.extra);
+    for (; Row::fourFit (done, count); done += 4)
     {
+        auto* const at = dest + Row::stride * done;
         const auto s = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (src + 4 * done));
-        const auto d = lanes::loadRgbPlusOne (dest + 3 * done);
+        const auto d = Row::load (at);
         __m128i half[2];
         for (int h = 0; h < 2; ++h)
         {
             const auto source = h == 0 ? _mm_unpacklo_epi8 (s, zero) : _mm_unpackhi_epi8 (s, zero);
-            const auto scaled = _mm_srli_epi16 (_mm_mullo_epi16 (source, by), 8);
+            const auto scaled = _mm_srli_epi16 (_mm_mullo_epi16 (source, extra), 8);
             half[h] = lanes::blend (h == 0 ? _mm_unpacklo_epi8 (d, zero) : _mm_unpackhi_epi8 (d, zero),
                                     lanes::keepOf (scaled), scaled);
         }
-        lanes::storeRgb (dest + 3 * done, _mm_packus_epi16 (half[0], half[1]));
+        Row::store (at, _mm_packus_epi16 (half[0], half[1]), d);
     }
-#else
-    juce::ignoreUnused (dest, src, count, extra);
 #endif
-    return done;
+    blendPixels<Row> (dest + Row::stride * done, src + 4 * done, count - done, by);
 }
 } // namespace
 
@@ -223,70 +251,48 @@ bool GrainOverlay::blendGrain (juce::Image& target, const juce::Image& grain, co
     // by another formula, which is not followed here.
     const auto first = (juce::uint32)juce::Colours::black.withAlpha (opacity).getAlpha() + 1;
     const auto rest = (255u * first) >> 8;
-    if (first >= 0xfe || target.getFormat() != juce::Image::RGB || grain.getFormat() != juce::Image::ARGB)
+    if (first >= 0xfe || !target.isValid() || !grain.isValid())
+        return false;
+    const juce::Image::BitmapData to (target, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData from (const_cast<juce::Image&> (grain), juce::Image::BitmapData::readOnly);
+    if (!isArgbLayout (from))
         return false;
     const auto bounds = areas.getBounds().getIntersection (target.getBounds()).getIntersection (grain.getBounds());
-    if (bounds.isEmpty())
-        return true;
-
-    const juce::Image::BitmapData to (target, juce::Image::BitmapData::readWrite);
-    const juce::Image::BitmapData from (const_cast<juce::Image&> (grain), juce::Image::BitmapData::readOnly);
-    // PixelRGB::blend (source, extra alpha), channel by channel: no product reaches 16 bits, so
-    // its packed arithmetic is the same as this, and its clamp is a minimum with 255. The
-    // source's products with the extra alpha come from a table made once per alpha.
-    struct Scaled
-    {
-        std::array<juce::uint8, 256> times{};
-        std::array<juce::uint16, 256> keep{};
-        explicit Scaled (juce::uint32 extra)
-        {
-            for (juce::uint32 v = 0; v < 256; ++v)
-            {
-                times[v] = (juce::uint8) ((extra * v) >> 8);
-                keep[v] = (juce::uint16) (0x100u - times[v]);
-            }
-        }
-    };
-    const Scaled firstScaled (first), restScaled (rest);
-    const auto blend = [] (juce::uint8* __restrict d, const juce::uint8* __restrict s, int count, const Scaled& by)
-    {
-        for (int i = 0; i < count; ++i, d += 3, s += 4)
-        {
-            const juce::uint32 keep = by.keep[s[3]];
-            d[0] = (juce::uint8)std::min (255u, by.times[s[0]] + ((d[0] * keep) >> 8));
-            d[1] = (juce::uint8)std::min (255u, by.times[s[1]] + ((d[1] * keep) >> 8));
-            d[2] = (juce::uint8)std::min (255u, by.times[s[2]] + ((d[2] * keep) >> 8));
-        }
-    };
-    static_assert (sizeof (juce::PixelRGB) == 3 && sizeof (juce::PixelARGB) == 4);
-
-    // Row by row, the runs the areas make there: spans that touch or overlap are one run.
-    std::vector<juce::Range<int>> spans;
-    for (int y = bounds.getY(); y < bounds.getBottom(); ++y)
-    {
-        spans.clear();
-        for (const auto& area : areas)
-            if (y >= area.getY() && y < area.getBottom())
-                if (const auto span = area.getHorizontalRange().getIntersectionWith (bounds.getHorizontalRange());
-                    !span.isEmpty())
-                    spans.push_back (span);
-        std::sort (spans.begin(), spans.end(), [] (auto a, auto b) { return a.getStart() < b.getStart(); });
-        auto* d = reinterpret_cast<juce::PixelRGB*> (to.getLinePointer (y));
-        const auto* s = reinterpret_cast<const juce::PixelARGB*> (from.getLinePointer (y));
-        for (size_t i = 0; i < spans.size();)
-        {
-            auto run = spans[i];
-            for (++i; i < spans.size() && spans[i].getStart() <= run.getEnd(); ++i)
-                run = run.getUnionWith (spans[i]);
-            auto* dest = reinterpret_cast<juce::uint8*> (d + run.getStart());
-            const auto* src = reinterpret_cast<const juce::uint8*> (s + run.getStart());
-            blend (dest, src, 1, firstScaled);
-            const int after = run.getLength() - 1;
-            const int laned = blendLanes (dest + 3, src + 4, after, rest);
-            blend (dest + 3 + 3 * laned, src + 4 + 4 * laned, after - laned, restScaled);
-        }
-    }
-    return true;
+    return withRgbRow (to,
+                       [&] (auto rowType)
+                       {
+                           using Row = decltype (rowType);
+                           if (bounds.isEmpty())
+                               return;
+                           const juce::Image::BitmapData dest (target, juce::Image::BitmapData::readWrite);
+                           const Scaled firstScaled (first), restScaled (rest);
+                           // Row by row, the runs the areas make there: spans that touch or overlap are one run.
+                           std::vector<juce::Range<int>> spans;
+                           for (int y = bounds.getY(); y < bounds.getBottom(); ++y)
+                           {
+                               spans.clear();
+                               for (const auto& area : areas)
+                                   if (y >= area.getY() && y < area.getBottom())
+                                       if (const auto span = area.getHorizontalRange().getIntersectionWith (
+                                               bounds.getHorizontalRange());
+                                           !span.isEmpty())
+                                           spans.push_back (span);
+                               std::sort (spans.begin(), spans.end(),
+                                          [] (auto a, auto b) { return a.getStart() < b.getStart(); });
+                               auto* const d = dest.getLinePointer (y);
+                               const auto* const s = from.getLinePointer (y);
+                               for (size_t i = 0; i < spans.size();)
+                               {
+                                   auto run = spans[i];
+                                   for (++i; i < spans.size() && spans[i].getStart() <= run.getEnd(); ++i)
+                                       run = run.getUnionWith (spans[i]);
+                                   auto* const out = d + Row::stride * run.getStart();
+                                   const auto* const in = s + 4 * run.getStart();
+                                   blendPixels<Row> (out, in, 1, firstScaled);
+                                   blendRun<Row> (out + Row::stride, in + 4, run.getLength() - 1, restScaled);
+                               }
+                           }
+                       });
 }
 
 void GrainOverlay::resized()

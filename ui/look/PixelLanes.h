@@ -1,8 +1,11 @@
 #pragma once
 
-// Four pixels at a time in SSE2's 16-bit lanes, with the framework's own blend arithmetic: for
-// painters that write pixels themselves and must write what the framework's renderer writes.
-// Every x86-64 processor has SSE2; elsewhere the painters keep their pixel-by-pixel loops.
+// Rows of RGB pixels as a window's back buffer lays them out, and four pixels at a time in SSE2's
+// 16-bit lanes with the framework's own blend arithmetic: for painters that write pixels
+// themselves and must write what the framework's renderer writes. Every x86-64 processor has
+// SSE2; elsewhere the painters keep their pixel-by-pixel loops.
+
+#include <juce_graphics/juce_graphics.h>
 
 #include <cstdint>
 #include <cstring>
@@ -51,3 +54,78 @@ inline void storeRgb (std::uint8_t* p, __m128i pixels)
 
 } // namespace tsr::ui::lanes
 #endif
+
+namespace tsr::ui
+{
+
+/** A row of RGB pixels Stride bytes apart: three in an image of the framework's own, four in a
+    window's back buffer on a 32-bit display (Windows), whose fourth byte the framework never
+    writes. The painters that write pixels themselves are made for these two layouts alone. */
+template <int Stride>
+struct RgbRow
+{
+    static_assert (Stride == 3 || Stride == 4);
+    static constexpr int stride = Stride;
+
+    static juce::PixelRGB& at (std::uint8_t* row, int x) noexcept
+    {
+        return *reinterpret_cast<juce::PixelRGB*> (row + Stride * x);
+    }
+
+#if TSR_PIXEL_LANES
+    /** Whether four pixels from x on can be loaded and stored in a row of count pixels: a load of
+        three-byte pixels reads one byte past the fourth, so a fifth pixel must be there. */
+    static constexpr bool fourFit (int x, int count) noexcept { return x + 4 + (Stride == 3 ? 1 : 0) <= count; }
+
+    /** Four pixels from p, as four bytes each, the fourth byte whatever lies there. */
+    static __m128i load (const std::uint8_t* p) noexcept
+    {
+        if constexpr (Stride == 3)
+            return lanes::loadRgbPlusOne (p);
+        else
+            return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p));
+    }
+
+    /** Stores the colour bytes of four pixels blended from loaded (what load gave), leaving each
+        pixel's fourth byte, where the row has one, as it was. */
+    static void store (std::uint8_t* p, __m128i blended, __m128i loaded) noexcept
+    {
+        if constexpr (Stride == 3)
+        {
+            juce::ignoreUnused (loaded);
+            lanes::storeRgb (p, blended);
+        }
+        else
+        {
+            const auto colour = _mm_set1_epi32 (0x00ffffff);
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (p),
+                              _mm_or_si128 (_mm_and_si128 (blended, colour), _mm_andnot_si128 (colour, loaded)));
+        }
+    }
+#endif
+};
+
+/** Calls write with RgbRow<3> or RgbRow<4> for pixels of an RGB image of that layout and returns
+    true; false, with nothing called, for any other layout (alpha, a single channel, a stride
+    the painters were not made for). */
+template <typename Write>
+bool withRgbRow (const juce::Image::BitmapData& pixels, Write&& write)
+{
+    if (pixels.pixelFormat != juce::Image::RGB)
+        return false;
+    if (pixels.pixelStride == 3)
+        write (RgbRow<3>{});
+    else if (pixels.pixelStride == 4)
+        write (RgbRow<4>{});
+    else
+        return false;
+    return true;
+}
+
+/** True when pixels are ARGB four bytes apart: the pictures with alpha the painters read. */
+inline bool isArgbLayout (const juce::Image::BitmapData& pixels) noexcept
+{
+    return pixels.pixelFormat == juce::Image::ARGB && pixels.pixelStride == 4;
+}
+
+} // namespace tsr::ui

@@ -3,6 +3,7 @@
 // what the framework paints over the old face within those pixels: the same on a display whose
 // pixels are the editor's units, within a resampling step on one whose pixels are not.
 #include "EditorTestSupport.h"
+#include "support/WindowLayoutImage.h"
 #include "ui/look/ImageProbe.h"
 
 #include <array>
@@ -43,11 +44,13 @@ TEST_F (FacePictureTest, PartsPaintedAgainAreWhatTheFrameworkPaintsWithinTheirPi
         float scale;
         bool box;
     };
+    for (const auto layout : tsr::test::windowLayouts)
     for (const auto [scale, withBox] : {Case{1.0f, false}, Case{1.5f, false}, Case{1.0f, true}, Case{2.0f, true}})
     {
         box.setVisible (withBox);
-        juce::Image shown (juce::Image::RGB, juce::roundToInt (e.getWidth() * scale),
-                           juce::roundToInt (e.getHeight() * scale), true);
+        // The window's back buffer, in the layout it has on each platform.
+        auto shown = tsr::test::imageIn (layout, juce::roundToInt (e.getWidth() * scale),
+                                         juce::roundToInt (e.getHeight() * scale));
         paintWindow (shown, scale);
         paintWindow (shown, scale); // from the second whole paint on, the face keeps a picture
 
@@ -82,9 +85,11 @@ TEST_F (FacePictureTest, PartsPaintedAgainAreWhatTheFrameworkPaintsWithinTheirPi
                              ? 1
                              : 0;
             }
-        EXPECT_EQ (apart, 0) << "scale " << scale << (withBox ? " with the box" : "");
+        const auto where = juce::String (tsr::test::nameOf (layout)) + ", scale " + juce::String (scale) +
+                           (withBox ? " with the box" : "");
+        EXPECT_EQ (apart, 0) << where;
         if (scale == std::round (scale))
-            EXPECT_EQ (differing, 0) << "scale " << scale << (withBox ? " with the box" : "");
+            EXPECT_EQ (differing, 0) << where;
         else
             EXPECT_LT (differing, 2000) << "of some 520000 pixels painted again";
     }

@@ -4,6 +4,7 @@
 //
 //   pad grid 484 x 484 (cells 102 x 105, faces 92 x 78); display 720 x 310
 #include "PadTestSupport.h"
+#include "support/WindowLayoutImage.h"
 #include "ui/look/DirectPixels.h"
 #include "ui/look/LedMeter.h"
 #include "ui/panels/DisplayPanel.h"
@@ -133,14 +134,15 @@ TEST_F (QuietPadsTest, ALitRubberBlendedInOnePassIsWhatTheFrameworkPaints)
     holes.subtract ({283, 341, 17, 120});
     holes.subtract ({0, 274, 560, 3});
 
-    const auto paint = [&] (float scale, const juce::RectangleList<int>* clip, bool direct)
+    const auto paint = [&] (tsr::test::WindowLayout layout, float scale, const juce::RectangleList<int>* clip,
+                            bool direct)
     {
         const int before = tsr::ui::DirectPixels::blends;
         tsr::ui::DirectPixels::enabled = direct;
         const int side = (int)std::ceil (560 * scale);
         window.setSize (side, side);
         face.setTransform (juce::AffineTransform::scale (scale));
-        juce::Image image (juce::Image::RGB, side, side, false);
+        auto image = tsr::test::imageIn (layout, side, side);
         image.clear (image.getBounds(), juce::Colour (0xff405060));
         {
             juce::Graphics g (image);
@@ -156,20 +158,24 @@ TEST_F (QuietPadsTest, ALitRubberBlendedInOnePassIsWhatTheFrameworkPaints)
         tsr::ui::DirectPixels::enabled = true;
         return std::pair{image, tsr::ui::DirectPixels::blends - before};
     };
-    for (const float scale : {1.0f, 1.25f, 1.5f, 1.6f, 2.0f})
-        for (const juce::RectangleList<int>* clip : {(const juce::RectangleList<int>*)nullptr, (const juce::RectangleList<int>*)&holes})
-        {
-            const auto [framework, none] = paint (scale, clip, false);
-            const auto [direct, blended] = paint (scale, clip, true);
-            EXPECT_EQ (none, 0);
-            EXPECT_EQ (blended, lit) << scale;
-            const juce::Image::BitmapData a (framework, juce::Image::BitmapData::readOnly);
-            const juce::Image::BitmapData b (direct, juce::Image::BitmapData::readOnly);
-            int differing = 0;
-            for (int y = 0; y < framework.getHeight(); ++y)
-                differing += std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t)framework.getWidth() * 3) != 0;
-            EXPECT_EQ (differing, 0) << "rows that differ at scale " << scale << (clip != nullptr ? " with holes" : "");
-        }
+    for (const auto layout : tsr::test::windowLayouts)
+        for (const float scale : {1.0f, 1.25f, 1.5f, 1.6f, 2.0f})
+            for (const juce::RectangleList<int>* clip :
+                 {(const juce::RectangleList<int>*)nullptr, (const juce::RectangleList<int>*)&holes})
+            {
+                const auto [framework, none] = paint (layout, scale, clip, false);
+                const auto [direct, blended] = paint (layout, scale, clip, true);
+                EXPECT_EQ (none, 0);
+                EXPECT_EQ (blended, lit) << scale;
+                const juce::Image::BitmapData a (framework, juce::Image::BitmapData::readOnly);
+                const juce::Image::BitmapData b (direct, juce::Image::BitmapData::readOnly);
+                int differing = 0;
+                for (int y = 0; y < framework.getHeight(); ++y)
+                    differing += std::memcmp (a.getLinePointer (y), b.getLinePointer (y),
+                                              (size_t)(framework.getWidth() * a.pixelStride)) != 0;
+                EXPECT_EQ (differing, 0) << "rows that differ in the " << tsr::test::nameOf (layout) << " at scale "
+                                         << scale << (clip != nullptr ? " with holes" : "");
+            }
 
     // Into an image with alpha the framework paints as before.
     const int before = tsr::ui::DirectPixels::blends;

@@ -1,34 +1,43 @@
 // Pixels written straight into the renderer's target must be the pixels the framework's own calls
-// write: each case paints the same thing both ways into opaque RGB images and compares them byte
-// for byte, at whole and fractional scales.
+// write: each case paints the same thing both ways into opaque RGB images, laid out as the Linux
+// window's and as the Windows window's back buffers are, and compares them byte for byte (the
+// Windows layout's fourth bytes too), at whole and fractional scales.
+#include "support/WindowLayoutImage.h"
 #include "ui/look/DirectPixels.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <utility>
 
 namespace
 {
+using tsr::test::WindowLayout;
 using tsr::ui::DirectPixels;
 
 int differingRows (const juce::Image& a, const juce::Image& b)
 {
     const juce::Image::BitmapData x (a, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData y (b, juce::Image::BitmapData::readOnly);
+    if (x.pixelStride != y.pixelStride || x.lineStride != y.lineStride)
+        return a.getHeight();
     int rows = 0;
     for (int row = 0; row < a.getHeight(); ++row)
-        rows += std::memcmp (x.getLinePointer (row), y.getLinePointer (row), (size_t)a.getWidth() * 3) != 0;
+        rows += std::memcmp (x.getLinePointer (row), y.getLinePointer (row), (size_t)(a.getWidth() * x.pixelStride)) != 0;
     return rows;
 }
 
-juce::Image background()
+juce::Image background (WindowLayout layout = WindowLayout::ofLinux)
 {
     juce::Image image (juce::Image::RGB, 160, 120, false);
-    juce::Graphics g (image);
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff30405a), 0.0f, 0.0f, juce::Colour (0xffc08040), 160.0f,
-                                             120.0f, false));
-    g.fillAll();
-    return image;
+    {
+        juce::Graphics g (image);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff30405a), 0.0f, 0.0f, juce::Colour (0xffc08040),
+                                                 160.0f, 120.0f, false));
+        g.fillAll();
+    }
+    return tsr::test::copyIn (layout, image);
 }
 
 TEST (DirectPixels, OnlyATargetWithoutRotationAndWithAClipOfRectanglesIsReached)
@@ -39,6 +48,11 @@ TEST (DirectPixels, OnlyATargetWithoutRotationAndWithAClipOfRectanglesIsReached)
     ASSERT_TRUE (toRgb.has_value() && toArgb.has_value());
     EXPECT_TRUE (toRgb->targetIsRgb());
     EXPECT_FALSE (toArgb->targetIsRgb());
+    auto windows = tsr::test::windowLayoutImage (20, 20);
+    juce::Graphics onWindows (windows);
+    const auto toWindows = DirectPixels::of (onWindows);
+    ASSERT_TRUE (toWindows.has_value());
+    EXPECT_TRUE (toWindows->targetIsRgb()) << "four bytes a pixel, rows bottom up";
     onRgb.addTransform (juce::AffineTransform::rotation (0.3f));
     EXPECT_FALSE (DirectPixels::of (onRgb).has_value()) << "rotated";
     juce::Graphics clippedToAPath (rgb);
@@ -84,13 +98,14 @@ TEST (DirectPixels, APathFilledRoundAHoleIsTheFillWithTheHoleOutOfTheClip)
     shapes[0].addRoundedRectangle (12.3f, 9.7f, 120.0f, 80.0f, 5.2f);
     shapes[1].addRectangle (20.0f, 20.5f, 100.0f, 60.0f);
     const juce::Rectangle<int> hole (30, 20, 70, 40);
+    for (const auto layout : tsr::test::windowLayouts)
     for (const float scale : {1.0f, 1.25f, 1.6f})
         for (const bool gradient : {false, true})
             for (const auto& shape : shapes)
             {
                 const auto paint = [&] (bool direct)
                 {
-                    auto image = background();
+                    auto image = background (layout);
                     juce::Graphics g (image);
                     g.addTransform (juce::AffineTransform::scale (scale));
                     g.reduceClipRegion (juce::Rectangle<int> (4, 3, 140, 100));
@@ -109,7 +124,7 @@ TEST (DirectPixels, APathFilledRoundAHoleIsTheFillWithTheHoleOutOfTheClip)
                     if (direct)
                     {
                         EXPECT_TRUE (pixels->canFillAround (holePixels));
-                        pixels->fillAround (shape, holePixels);
+                        EXPECT_TRUE (pixels->fillAround (shape, holePixels));
                     }
                     else
                     {
@@ -119,7 +134,7 @@ TEST (DirectPixels, APathFilledRoundAHoleIsTheFillWithTheHoleOutOfTheClip)
                     return image;
                 };
                 EXPECT_EQ (differingRows (paint (false), paint (true)), 0)
-                    << "scale " << scale << (gradient ? ", gradient" : ", colour");
+                    << tsr::test::nameOf (layout) << ", scale " << scale << (gradient ? ", gradient" : ", colour");
             }
 }
 
@@ -163,7 +178,9 @@ TEST (DirectPixels, LayersBlendedInOnePassAreTheFrameworksFourCalls)
     juce::RectangleList<int> clip ({0, 0, 160, 40});
     clip.add ({0, 44, 70, 76});
 
-    auto framework = background();
+    for (const auto layout : tsr::test::windowLayouts)
+    {
+    auto framework = background (layout);
     {
         juce::Graphics g (framework);
         g.reduceClipRegion (clip);
@@ -175,7 +192,7 @@ TEST (DirectPixels, LayersBlendedInOnePassAreTheFrameworksFourCalls)
         g.fillRect (area);
         g.drawImageAt (over, at.x, at.y);
     }
-    auto direct = background();
+    auto direct = background (layout);
     {
         juce::Graphics g (direct);
         g.reduceClipRegion (clip);
@@ -187,9 +204,10 @@ TEST (DirectPixels, LayersBlendedInOnePassAreTheFrameworksFourCalls)
         DirectPixels::RowGradient gradientRows;
         ASSERT_TRUE (pixels->captureGradient (gradientRows));
         ASSERT_TRUE (DirectPixels::canBlendLayers (area, {under, at}, {over, at}));
-        pixels->blendLayers (area, {under, at}, colourPixel, gradientRows, {over, at});
+        EXPECT_TRUE (pixels->blendLayers (area, {under, at}, colourPixel, gradientRows, {over, at}));
     }
-    EXPECT_EQ (differingRows (framework, direct), 0);
+    EXPECT_EQ (differingRows (framework, direct), 0) << tsr::test::nameOf (layout);
+    }
 
     // A picture that does not cover the area, or has no alpha, is refused.
     EXPECT_FALSE (DirectPixels::canBlendLayers (area.withWidth (90), {under, at}, {over, at}));
@@ -212,15 +230,17 @@ TEST (DirectPixels, APictureCopiedRoundAHoleIsTheFrameworksCopyWithoutIt)
     const juce::Rectangle<int> hole (30, 25, 50, 30);
     juce::RectangleList<int> clip ({0, 0, 160, 50});
     clip.add ({0, 53, 100, 67});
+    for (const auto layout : tsr::test::windowLayouts)
+    {
     const auto paint = [&] (bool direct)
     {
-        auto image = background();
+        auto image = background (layout);
         juce::Graphics g (image);
         g.reduceClipRegion (clip);
         const auto pixels = DirectPixels::of (g);
         EXPECT_TRUE (pixels.has_value());
         if (direct && pixels)
-            pixels->copyAround ({picture, at}, hole);
+            EXPECT_TRUE (pixels->copyAround ({picture, at}, hole));
         else
         {
             g.excludeClipRegion (hole);
@@ -228,40 +248,93 @@ TEST (DirectPixels, APictureCopiedRoundAHoleIsTheFrameworksCopyWithoutIt)
         }
         return image;
     };
-    EXPECT_EQ (differingRows (paint (false), paint (true)), 0);
+    EXPECT_EQ (differingRows (paint (false), paint (true)), 0) << tsr::test::nameOf (layout);
+    }
 }
 
-// An opaque picture copied into a clip of two pieces, onto an opaque target and onto one with
-// alpha, as the framework copies it.
+// An opaque picture copied into a clip of two pieces, onto an opaque target in either window's
+// layout and onto one with alpha, as the framework copies it.
 TEST (DirectPixels, AnOpaquePictureIsCopiedAsTheFrameworkCopiesIt)
 {
     auto picture = background().getClippedImage ({7, 5, 91, 63}).createCopy();
     juce::RectangleList<int> clip ({0, 0, 160, 50});
     clip.add ({0, 53, 100, 67});
-    for (const auto format : {juce::Image::RGB, juce::Image::ARGB})
+    const std::pair<const char*, std::function<juce::Image()>> targets[] = {
+        {"RGB", [] { return background (WindowLayout::ofLinux); }},
+        {"Windows window", [] { return background (WindowLayout::ofWindows); }},
+        {"ARGB",
+         []
+         {
+             juce::Image image (juce::Image::ARGB, 160, 120, true);
+             image.clear (image.getBounds(), juce::Colour (0x80402010));
+             return image;
+         }},
+    };
+    for (const auto& [name, target] : targets)
     {
-        const auto paint = [&] (bool direct)
+        const auto paint = [&, &target = target] (bool direct)
         {
-            juce::Image image (format, 160, 120, true);
-            image.clear (image.getBounds(), juce::Colour (0x80402010));
+            auto image = target();
             juce::Graphics g (image);
             g.reduceClipRegion (clip);
             const auto pixels = DirectPixels::of (g);
             EXPECT_TRUE (pixels.has_value());
             if (direct && pixels)
-                pixels->copyOpaque ({picture, {17, 13}});
+                EXPECT_TRUE (pixels->copyOpaque ({picture, {17, 13}}));
             else
                 g.drawImageAt (picture, 17, 13);
             return image;
         };
-        const auto a = paint (false), b = paint (true);
-        const juce::Image::BitmapData x (a, juce::Image::BitmapData::readOnly);
-        const juce::Image::BitmapData y (b, juce::Image::BitmapData::readOnly);
-        int rows = 0;
-        for (int row = 0; row < a.getHeight(); ++row)
-            rows += std::memcmp (x.getLinePointer (row), y.getLinePointer (row), (size_t)(a.getWidth() * x.pixelStride)) != 0;
-        EXPECT_EQ (rows, 0) << (format == juce::Image::RGB ? "RGB" : "ARGB");
+        EXPECT_EQ (differingRows (paint (false), paint (true)), 0) << name;
     }
+}
+
+// A target or a picture of a layout the writes were not made for is refused before anything is
+// written, so that the framework draws: a single channel, whose rows three- or four-byte writes
+// would overrun, a target with alpha for the passes that blend onto opaque pixels, a picture
+// whose pixels are not the layout the copy reads.
+TEST (DirectPixels, ALayoutTheWritesWereNotMadeForIsRefusedUntouched)
+{
+    const auto opaque = background().getClippedImage ({0, 0, 30, 20}).createCopy();
+    juce::Image withAlpha (juce::Image::ARGB, 30, 20, true);
+    withAlpha.clear (withAlpha.getBounds(), juce::Colour (0x80ff8040));
+    const auto widePicture = tsr::test::copyIn (WindowLayout::ofWindows, opaque);
+    juce::Path square;
+    square.addRectangle (2.0f, 2.0f, 20.0f, 20.0f);
+
+    juce::Image single (juce::Image::SingleChannel, 40, 30, true), argb (juce::Image::ARGB, 40, 30, true);
+    for (auto* target : {&single, &argb})
+    {
+        const auto before = target->createCopy();
+        {
+            juce::Graphics g (*target);
+            g.setColour (juce::Colours::red);
+            const auto pixels = DirectPixels::of (g);
+            ASSERT_TRUE (pixels.has_value());
+            EXPECT_FALSE (pixels->targetIsRgb());
+            if (target == &single)
+                EXPECT_FALSE (pixels->copyOpaque ({opaque, {3, 4}}));
+            EXPECT_FALSE (pixels->copyAround ({withAlpha, {3, 4}}, {}));
+            EXPECT_FALSE (pixels->fillAround (square, {}));
+            g.setGradientFill (juce::ColourGradient (juce::Colours::red, 0.0f, 0.0f, juce::Colours::blue, 0.0f, 30.0f,
+                                                     false));
+            DirectPixels::RowGradient rows;
+            ASSERT_TRUE (pixels->captureGradient (rows));
+            EXPECT_FALSE (pixels->blendLayers ({5, 5, 10, 10}, {withAlpha, {0, 0}}, {}, rows, {withAlpha, {0, 0}}));
+        }
+        EXPECT_EQ (differingRows (before, *target), 0);
+    }
+
+    auto rgb = background();
+    const auto before = rgb.createCopy();
+    {
+        juce::Graphics g (rgb);
+        const auto pixels = DirectPixels::of (g);
+        ASSERT_TRUE (pixels.has_value());
+        EXPECT_FALSE (pixels->copyOpaque ({widePicture, {3, 4}})) << "a picture of four bytes a pixel";
+        EXPECT_FALSE (pixels->copyAround ({opaque, {3, 4}}, {})) << "a picture without alpha";
+    }
+    EXPECT_EQ (differingRows (before, rgb), 0);
 }
 
 TEST (DirectPixels, OnlyARowByRowGradientIsCaptured)

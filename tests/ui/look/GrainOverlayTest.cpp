@@ -2,6 +2,7 @@
 // layer that no click stops at.
 #include "ui/look/GrainOverlay.h"
 #include "ImageProbe.h"
+#include "support/WindowLayoutImage.h"
 
 #include <gtest/gtest.h>
 
@@ -102,25 +103,34 @@ TEST (GrainOverlayTest, GrainBlendedOntoPixelsIsWhatTheFrameworkDraws)
         list ({{5, 5, 10, 20}, {15, 10, 10, 20}, {40, 0, 3, 61}}),
         list ({{1, 1, 30, 5}, {31, 1, 30, 9}, {20, 30, 50, 2}, {72, 30, 5, 2}}),
     }};
+    for (const auto layout : tsr::test::windowLayouts)
     for (const float opacity : {0.5f, 0.2f, 0.73f, 0.003f})
         for (const auto& clip : clips)
         {
-            auto drawn = background.createCopy();
+            auto drawn = tsr::test::copyIn (layout, background);
             {
                 juce::Graphics g (drawn);
                 g.reduceClipRegion (clip);
                 g.setOpacity (opacity);
                 g.drawImageAt (grain, 0, 0);
             }
-            auto blended = background.createCopy();
+            auto blended = tsr::test::copyIn (layout, background);
             ASSERT_TRUE (GrainOverlay::blendGrain (blended, grain, clip, opacity)) << opacity;
             EXPECT_TRUE (tsr::test::sameBytes (drawn, blended))
-                << "opacity " << opacity << " within " << clip.getBounds().toString();
+                << tsr::test::nameOf (layout) << ", opacity " << opacity << " within " << clip.getBounds().toString();
         }
 
     // Near full opacity the framework copies rows by another formula: left to it.
     auto untouched = background.createCopy();
     EXPECT_FALSE (GrainOverlay::blendGrain (untouched, grain, clips[0], 1.0f));
     EXPECT_TRUE (tsr::test::sameBytes (untouched, background));
+    // So is a target of a layout the blend was not made for.
+    juce::Image argb (juce::Image::ARGB, 97, 61, true), single (juce::Image::SingleChannel, 97, 61, true);
+    for (auto* target : {&argb, &single})
+    {
+        const auto before = target->createCopy();
+        EXPECT_FALSE (GrainOverlay::blendGrain (*target, grain, clips[0], 0.5f));
+        EXPECT_TRUE (tsr::test::sameBytes (*target, before));
+    }
 }
 } // namespace
