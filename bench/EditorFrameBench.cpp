@@ -1,13 +1,17 @@
 // One frame of the editor's real window while nobody touches it: the editor's tick runs on the
 // fake machine, the areas it asks to repaint reach the window as they reach its peer, and just
-// those areas are painted the way the peer paints them, into an image of the window's own pixel
-// format (opaque RGB, its back buffer on Windows; on Linux the peer's has alpha, which only the
-// last copy of the face's picture sees). A tick comes every 33 ms, so a frame of 1 ms is 3 % of a
-// core. Goals: an empty project at rest under 1 ms at scale 1; the idle show and 16 pads whose
-// lights die away after a hit under 3 ms; scale 1.6 under twice scale 1. It needs a display
-// (tests/ui/with-display.py): the window goes on the desktop so the editor counts as showing.
-// Arguments: the case (0 at rest, 1 idle show, 2 sixteen pads) and the scale in hundredths.
+// those areas are painted the way the peer paints them, into a back buffer laid out as the
+// window's is: on Linux an ARGB image, each area cleared before it is painted (only the last copy
+// of the face's picture reaches it); on Windows an RGB bitmap of four bytes a pixel, rows bottom
+// up, into which the face's picture and, on the window's first paints, the pads and the grain are
+// written. A tick comes every 33 ms, so a frame of 1 ms is 3 % of a core. Goals: an empty project
+// at rest under 1 ms at scale 1; the idle show and 16 pads whose lights die away after a hit
+// under 3 ms; scale 1.6 under twice scale 1. It needs a display (tests/ui/with-display.py): the
+// window goes on the desktop so the editor counts as showing.
+// Arguments: the case (0 at rest, 1 idle show, 2 sixteen pads), the scale in hundredths and the
+// window (0 Linux's, 1 Windows').
 #include "support/FakeEnvironment.h"
+#include "support/PixelLayouts.h"
 #include "ui/editor/TSREditor.h"
 
 #include <benchmark/benchmark.h>
@@ -63,7 +67,7 @@ struct EditorFrame
         sixteenPads
     };
 
-    EditorFrame (Case c, float scale) : which (c)
+    EditorFrame (Case c, float scale, bool windows) : which (c), onWindows (windows)
     {
         updates->checkStarted = true; // no update check reaches for the network
         processor->getUiState().setProperty ("scale", scale, nullptr);
@@ -84,7 +88,8 @@ struct EditorFrame
         window.addToDesktop (0);
         window.setVisible (true);
         window.setCachedComponentImage (peer = new PeerRegion (window));
-        backBuffer = juce::Image (juce::Image::RGB, window.getWidth(), window.getHeight(), true);
+        backBuffer = onWindows ? tsr::test::windowsWindowImage (window.getWidth(), window.getHeight())
+                               : juce::Image (juce::Image::ARGB, window.getWidth(), window.getHeight(), true);
         // Opened, painted whole (the face keeps its picture from its second whole paint on) and
         // past the first ticks and their first looks.
         paint (window.getLocalBounds());
@@ -110,6 +115,9 @@ struct EditorFrame
 
     void paint (const juce::RectangleList<int>& areas)
     {
+        if (!onWindows)
+            for (const auto& area : areas)
+                backBuffer.clear (area);
         juce::Graphics g (backBuffer);
         g.reduceClipRegion (areas);
         window.paintEntireComponent (g, true);
@@ -146,6 +154,7 @@ struct EditorFrame
     static constexpr double rate = 48000.0;
     static constexpr int block = 512;
     Case which;
+    bool onWindows;
     int ticks = 0;
     juce::ScopedJuceInitialiser_GUI gui;
     tsr::test::FakeEnvironment machine;
@@ -165,7 +174,7 @@ void BM_EditorFrame (benchmark::State& state)
         state.SkipWithError ("needs a display (tests/ui/with-display.py gives one)");
         return;
     }
-    EditorFrame frame ((EditorFrame::Case)state.range (0), (float)state.range (1) / 100.0f);
+    EditorFrame frame ((EditorFrame::Case)state.range (0), (float)state.range (1) / 100.0f, state.range (2) != 0);
     double pixels = 0.0;
     for (auto _ : state)
     {
@@ -182,8 +191,8 @@ void BM_EditorFrame (benchmark::State& state)
     state.counters["pixels"] = benchmark::Counter (pixels, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK (BM_EditorFrame)
-    ->ArgNames ({"case", "scale"})
-    ->ArgsProduct ({{0, 1, 2}, {100, 160}})
+    ->ArgNames ({"case", "scale", "windows"})
+    ->ArgsProduct ({{0, 1, 2}, {100, 160}, {0, 1}})
     ->Unit (benchmark::kMicrosecond)
     // Three seconds of frames, a whole cycle of the hits: the same frames on every machine, so
     // two builds compare frame for frame (and a count of instructions repeats exactly).

@@ -3,7 +3,7 @@
 // what the framework paints over the old face within those pixels: the same on a display whose
 // pixels are the editor's units, within a resampling step on one whose pixels are not.
 #include "EditorTestSupport.h"
-#include "support/WindowLayoutImage.h"
+#include "support/PixelLayouts.h"
 #include "ui/look/ImageProbe.h"
 
 #include <array>
@@ -44,7 +44,7 @@ TEST_F (FacePictureTest, PartsPaintedAgainAreWhatTheFrameworkPaintsWithinTheirPi
         float scale;
         bool box;
     };
-    for (const auto layout : tsr::test::windowLayouts)
+    for (const auto layout : tsr::test::pixelLayouts)
     for (const auto [scale, withBox] : {Case{1.0f, false}, Case{1.5f, false}, Case{1.0f, true}, Case{2.0f, true}})
     {
         box.setVisible (withBox);

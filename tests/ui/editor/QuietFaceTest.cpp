@@ -4,7 +4,7 @@
 //
 //   pad grid 484 x 484 (cells 102 x 105, faces 92 x 78); display 720 x 310
 #include "PadTestSupport.h"
-#include "support/WindowLayoutImage.h"
+#include "support/PixelLayouts.h"
 #include "ui/look/DirectPixels.h"
 #include "ui/look/LedMeter.h"
 #include "ui/panels/DisplayPanel.h"
@@ -134,7 +134,7 @@ TEST_F (QuietPadsTest, ALitRubberBlendedInOnePassIsWhatTheFrameworkPaints)
     holes.subtract ({283, 341, 17, 120});
     holes.subtract ({0, 274, 560, 3});
 
-    const auto paint = [&] (tsr::test::WindowLayout layout, float scale, const juce::RectangleList<int>* clip,
+    const auto paint = [&] (tsr::test::PixelLayout layout, float scale, const juce::RectangleList<int>* clip,
                             bool direct)
     {
         const int before = tsr::ui::DirectPixels::blends;
@@ -158,7 +158,7 @@ TEST_F (QuietPadsTest, ALitRubberBlendedInOnePassIsWhatTheFrameworkPaints)
         tsr::ui::DirectPixels::enabled = true;
         return std::pair{image, tsr::ui::DirectPixels::blends - before};
     };
-    for (const auto layout : tsr::test::windowLayouts)
+    for (const auto layout : tsr::test::pixelLayouts)
         for (const float scale : {1.0f, 1.25f, 1.5f, 1.6f, 2.0f})
             for (const juce::RectangleList<int>* clip :
                  {(const juce::RectangleList<int>*)nullptr, (const juce::RectangleList<int>*)&holes})

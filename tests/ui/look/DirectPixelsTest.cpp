@@ -2,7 +2,7 @@
 // write: each case paints the same thing both ways into opaque RGB images, laid out as the Linux
 // window's and as the Windows window's back buffers are, and compares them byte for byte (the
 // Windows layout's fourth bytes too), at whole and fractional scales.
-#include "support/WindowLayoutImage.h"
+#include "support/PixelLayouts.h"
 #include "ui/look/DirectPixels.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 
 namespace
 {
-using tsr::test::WindowLayout;
+using tsr::test::PixelLayout;
 using tsr::ui::DirectPixels;
 
 int differingRows (const juce::Image& a, const juce::Image& b)
@@ -28,7 +28,7 @@ int differingRows (const juce::Image& a, const juce::Image& b)
     return rows;
 }
 
-juce::Image background (WindowLayout layout = WindowLayout::ofLinux)
+juce::Image background (PixelLayout layout = PixelLayout::rgbImage)
 {
     juce::Image image (juce::Image::RGB, 160, 120, false);
     {
@@ -48,7 +48,7 @@ TEST (DirectPixels, OnlyATargetWithoutRotationAndWithAClipOfRectanglesIsReached)
     ASSERT_TRUE (toRgb.has_value() && toArgb.has_value());
     EXPECT_TRUE (toRgb->targetIsRgb());
     EXPECT_FALSE (toArgb->targetIsRgb());
-    auto windows = tsr::test::windowLayoutImage (20, 20);
+    auto windows = tsr::test::windowsWindowImage (20, 20);
     juce::Graphics onWindows (windows);
     const auto toWindows = DirectPixels::of (onWindows);
     ASSERT_TRUE (toWindows.has_value());
@@ -98,7 +98,7 @@ TEST (DirectPixels, APathFilledRoundAHoleIsTheFillWithTheHoleOutOfTheClip)
     shapes[0].addRoundedRectangle (12.3f, 9.7f, 120.0f, 80.0f, 5.2f);
     shapes[1].addRectangle (20.0f, 20.5f, 100.0f, 60.0f);
     const juce::Rectangle<int> hole (30, 20, 70, 40);
-    for (const auto layout : tsr::test::windowLayouts)
+    for (const auto layout : tsr::test::pixelLayouts)
     for (const float scale : {1.0f, 1.25f, 1.6f})
         for (const bool gradient : {false, true})
             for (const auto& shape : shapes)
@@ -178,7 +178,7 @@ TEST (DirectPixels, LayersBlendedInOnePassAreTheFrameworksFourCalls)
     juce::RectangleList<int> clip ({0, 0, 160, 40});
     clip.add ({0, 44, 70, 76});
 
-    for (const auto layout : tsr::test::windowLayouts)
+    for (const auto layout : tsr::test::pixelLayouts)
     {
     auto framework = background (layout);
     {
@@ -230,7 +230,7 @@ TEST (DirectPixels, APictureCopiedRoundAHoleIsTheFrameworksCopyWithoutIt)
     const juce::Rectangle<int> hole (30, 25, 50, 30);
     juce::RectangleList<int> clip ({0, 0, 160, 50});
     clip.add ({0, 53, 100, 67});
-    for (const auto layout : tsr::test::windowLayouts)
+    for (const auto layout : tsr::test::pixelLayouts)
     {
     const auto paint = [&] (bool direct)
     {
@@ -260,8 +260,8 @@ TEST (DirectPixels, AnOpaquePictureIsCopiedAsTheFrameworkCopiesIt)
     juce::RectangleList<int> clip ({0, 0, 160, 50});
     clip.add ({0, 53, 100, 67});
     const std::pair<const char*, std::function<juce::Image()>> targets[] = {
-        {"RGB", [] { return background (WindowLayout::ofLinux); }},
-        {"Windows window", [] { return background (WindowLayout::ofWindows); }},
+        {"RGB", [] { return background (PixelLayout::rgbImage); }},
+        {"Windows window", [] { return background (PixelLayout::windowsWindow); }},
         {"ARGB",
          []
          {
@@ -298,7 +298,7 @@ TEST (DirectPixels, ALayoutTheWritesWereNotMadeForIsRefusedUntouched)
     const auto opaque = background().getClippedImage ({0, 0, 30, 20}).createCopy();
     juce::Image withAlpha (juce::Image::ARGB, 30, 20, true);
     withAlpha.clear (withAlpha.getBounds(), juce::Colour (0x80ff8040));
-    const auto widePicture = tsr::test::copyIn (WindowLayout::ofWindows, opaque);
+    const auto widePicture = tsr::test::copyIn (PixelLayout::windowsWindow, opaque);
     juce::Path square;
     square.addRectangle (2.0f, 2.0f, 20.0f, 20.0f);
 

@@ -2,7 +2,7 @@
 // layer that no click stops at.
 #include "ui/look/GrainOverlay.h"
 #include "ImageProbe.h"
-#include "support/WindowLayoutImage.h"
+#include "support/PixelLayouts.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +103,7 @@ TEST (GrainOverlayTest, GrainBlendedOntoPixelsIsWhatTheFrameworkDraws)
         list ({{5, 5, 10, 20}, {15, 10, 10, 20}, {40, 0, 3, 61}}),
         list ({{1, 1, 30, 5}, {31, 1, 30, 9}, {20, 30, 50, 2}, {72, 30, 5, 2}}),
     }};
-    for (const auto layout : tsr::test::windowLayouts)
+    for (const auto layout : tsr::test::pixelLayouts)
     for (const float opacity : {0.5f, 0.2f, 0.73f, 0.003f})
         for (const auto& clip : clips)
         {

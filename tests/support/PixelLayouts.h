@@ -1,10 +1,11 @@
 #pragma once
 
-// The pixel layouts of the window's back buffer that the editor paints into: on Linux an RGB
-// image of the framework's own (three bytes a pixel, rows top down); on Windows, on any 32-bit
-// display, a device-independent bitmap whose RGB pixels are four bytes apart and whose rows run
-// bottom up (a negative line stride), its fourth bytes never written by the framework. Tests and
-// benchmarks paint into both, so what reaches a Windows user's window is checked on every build.
+// The opaque pixel layouts the editor paints into: an RGB image of the framework's own (three
+// bytes a pixel, rows top down), as the face's picture is; and the Windows window's back buffer,
+// on any 32-bit display a device-independent bitmap whose RGB pixels are four bytes apart and
+// whose rows run bottom up (a negative line stride), its fourth bytes never written by the
+// framework. Tests and benchmarks paint into both, so what reaches a Windows user's window is
+// checked on every build. (The Linux window's back buffer is an ARGB image of the framework's own.)
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -19,10 +20,10 @@ namespace tsr::test
 constexpr juce::uint8 windowPadByte = 0xa5;
 
 /** An RGB image laid out as the Windows window's back buffer is, in memory of its own. */
-class WindowLayoutPixels : public juce::ImagePixelData
+class WindowsWindowPixels : public juce::ImagePixelData
 {
 public:
-    WindowLayoutPixels (int w, int h)
+    WindowsWindowPixels (int w, int h)
         : ImagePixelData (juce::Image::RGB, w, h), lineStride (-((w * 4 + 3) & ~3)),
           memory ((size_t)-lineStride * (size_t)h, 0)
     {
@@ -54,7 +55,7 @@ public:
 
     juce::ImagePixelData::Ptr clone() override
     {
-        auto* copy = new WindowLayoutPixels (width, height);
+        auto* copy = new WindowsWindowPixels (width, height);
         copy->memory = memory;
         return *copy;
     }
@@ -71,32 +72,32 @@ private:
 };
 
 /** A new image in the Windows window's layout, black, its fourth bytes the pad byte. */
-inline juce::Image windowLayoutImage (int width, int height)
+inline juce::Image windowsWindowImage (int width, int height)
 {
-    return juce::Image (new WindowLayoutPixels (juce::jmax (1, width), juce::jmax (1, height)));
+    return juce::Image (new WindowsWindowPixels (juce::jmax (1, width), juce::jmax (1, height)));
 }
 
-/** The layouts a window's back buffer has. */
-enum class WindowLayout
+/** The opaque layouts the editor paints into. */
+enum class PixelLayout
 {
-    ofLinux,
-    ofWindows
+    rgbImage,
+    windowsWindow
 };
 
-inline const char* nameOf (WindowLayout layout)
+inline const char* nameOf (PixelLayout layout)
 {
-    return layout == WindowLayout::ofLinux ? "Linux window" : "Windows window";
+    return layout == PixelLayout::rgbImage ? "RGB image" : "Windows window";
 }
 
 /** A new opaque image of the size in the layout; black unless the pixels are copied in. */
-inline juce::Image imageIn (WindowLayout layout, int width, int height)
+inline juce::Image imageIn (PixelLayout layout, int width, int height)
 {
-    return layout == WindowLayout::ofWindows ? windowLayoutImage (width, height)
+    return layout == PixelLayout::windowsWindow ? windowsWindowImage (width, height)
                                            : juce::Image (juce::Image::RGB, width, height, true);
 }
 
 /** A copy of an RGB image in the layout, pixel for pixel. */
-inline juce::Image copyIn (WindowLayout layout, const juce::Image& source)
+inline juce::Image copyIn (PixelLayout layout, const juce::Image& source)
 {
     auto copy = imageIn (layout, source.getWidth(), source.getHeight());
     const juce::Image::BitmapData from (source, juce::Image::BitmapData::readOnly);
@@ -107,6 +108,6 @@ inline juce::Image copyIn (WindowLayout layout, const juce::Image& source)
     return copy;
 }
 
-constexpr WindowLayout windowLayouts[] = {WindowLayout::ofLinux, WindowLayout::ofWindows};
+constexpr PixelLayout pixelLayouts[] = {PixelLayout::rgbImage, PixelLayout::windowsWindow};
 
 } // namespace tsr::test
