@@ -15,9 +15,9 @@ configure_and_build windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/MinGW-w64.cmake"
 # both end with the script, whether the tests passed or not, and one left by an earlier run ends
 # before its prefix goes.
 wine_prefix="$build_dir/wine-prefix"
-trap 'end_wine "$wine_prefix" "$wine_prefix-standalone"' EXIT
-end_wine "$wine_prefix" "$wine_prefix-standalone"
-rm -rf "$wine_prefix" "$wine_prefix-standalone"
+trap 'end_wine "$wine_prefix" "$wine_prefix-standalone" "$wine_prefix-window"' EXIT
+end_wine "$wine_prefix" "$wine_prefix-standalone" "$wine_prefix-window"
+rm -rf "$wine_prefix" "$wine_prefix-standalone" "$wine_prefix-window"
 phase "windows wine prefix" bash "$root/cmake/wine-run.sh" "$wine_prefix"
 
 # Each test program runs all its tests in one wine process; a test that failed there runs

@@ -1,3 +1,4 @@
+#include "FaceProbe.h"
 #include "platform/PlatformPaths.h"
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
@@ -37,6 +38,15 @@ public:
         else
             settings = std::make_unique<juce::PropertiesFile> (juce::File(), options);
 
+        // A test of the real window asks through the probe; it is in force before the editor
+        // starts its tick and stays until the window has gone.
+        probe = FaceProbe::fromEnvironment (
+            [this]() -> juce::AudioProcessorEditor*
+            {
+                if (window == nullptr || window->pluginHolder == nullptr || window->pluginHolder->processor == nullptr)
+                    return nullptr;
+                return window->pluginHolder->processor->getActiveEditor();
+            });
         window = std::make_unique<juce::StandaloneFilterWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
@@ -47,6 +57,7 @@ public:
     void shutdown() override
     {
         window = nullptr;
+        probe = nullptr;
         if (settings != nullptr)
             settings->saveIfNeeded();
         settings = nullptr;
@@ -61,6 +72,7 @@ public:
 
 private:
     std::unique_ptr<juce::PropertiesFile> settings;
+    std::unique_ptr<FaceProbe> probe;
     std::unique_ptr<juce::StandaloneFilterWindow> window;
 };
 

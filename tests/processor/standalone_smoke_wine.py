@@ -77,8 +77,8 @@ def send_close(connection, window):
     connection.flush()
 
 
-def main():
-    program, prefix = sys.argv[1], os.path.abspath(sys.argv[2])
+def wine_env(prefix):
+    """The environment the program runs in under wine, in prefix."""
     env = dict(os.environ)
     env.update({
         "WINEPREFIX": prefix,
@@ -88,6 +88,12 @@ def main():
         "WINEDLLOVERRIDES": "mscoree,mshtml=;winealsa.drv,winepulse.drv,wineoss.drv,winecoreaudio.drv=",
     })
     env.pop("WAYLAND_DISPLAY", None)
+    return env
+
+
+def main():
+    program, prefix = sys.argv[1], os.path.abspath(sys.argv[2])
+    env = wine_env(prefix)
 
     processes = []
     try:

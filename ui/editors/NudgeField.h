@@ -31,6 +31,8 @@ public:
     std::function<void (int direction, bool coarse)> onNudge;
 
     void paint (juce::Graphics& g) override;
+    /** Its face shows whether it is enabled, which the framework does not repaint for. */
+    void enablementChanged() override { repaint(); }
     void resized() override;
 
 private:

@@ -30,6 +30,8 @@ public:
     void handleChoiceMenuResult (int result);
 
     void paint (juce::Graphics& g) override;
+    /** Its face shows whether it is enabled, which the framework does not repaint for. */
+    void enablementChanged() override { repaint(); }
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
 

@@ -30,6 +30,8 @@ public:
     int stripHeight() const noexcept;
 
     void paint (juce::Graphics& g) override;
+    /** Its face shows whether it is enabled, which the framework does not repaint for. */
+    void enablementChanged() override { repaint(); }
     void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
 

@@ -1,0 +1,148 @@
+#include "FaceProbe.h"
+
+#include "platform/WindowRedraw.h"
+#include "ui/look/PngFile.h"
+
+namespace tsr
+{
+
+/** A one-shot call that, falling due while the probe holds, waits until it lets go. */
+class FaceProbe::HeldCall final : public ui::EditorEnvironment::Ticker, private juce::Timer
+{
+public:
+    HeldCall (const FaceProbe& p, int delayMs, std::function<void()> call) : probe (p), onTime (std::move (call))
+    {
+        startTimer (juce::jmax (1, delayMs));
+    }
+    ~HeldCall() override { stopTimer(); }
+
+private:
+    void timerCallback() override
+    {
+        if (probe.held)
+        {
+            startTimer (20);
+            return;
+        }
+        stopTimer();
+        // The call may destroy this handle's owner and this object with it.
+        auto call = std::move (onTime);
+        if (call != nullptr)
+            call();
+    }
+
+    const FaceProbe& probe;
+    std::function<void()> onTime;
+};
+
+FaceProbe::FaceProbe (const juce::File& f, std::function<juce::AudioProcessorEditor*()> editor)
+    : folder (f), findEditor (std::move (editor))
+{
+    startTimer (50);
+}
+
+FaceProbe::~FaceProbe()
+{
+    stopTimer();
+}
+
+std::unique_ptr<FaceProbe> FaceProbe::fromEnvironment (std::function<juce::AudioProcessorEditor*()> editor)
+{
+    const auto named = juce::SystemStats::getEnvironmentVariable ("TSR_FACE_PROBE", {});
+    if (named.isEmpty() || !juce::File::isAbsolutePath (named) || !juce::File (named).isDirectory())
+        return {};
+    return std::make_unique<FaceProbe> (juce::File (named), std::move (editor));
+}
+
+double FaceProbe::highResolutionMillis() const
+{
+    return (held ? heldAt : EditorEnvironment::highResolutionMillis()) + offset;
+}
+
+juce::uint32 FaceProbe::systemMillis() const
+{
+    return (juce::uint32)(juce::int64)highResolutionMillis();
+}
+
+std::unique_ptr<ui::EditorEnvironment::Ticker> FaceProbe::startTicker (int periodMs, std::function<void()> onTick) const
+{
+    return EditorEnvironment::startTicker (periodMs,
+                                           [this, tick = std::move (onTick)]
+                                           {
+                                               if (!held)
+                                                   tick();
+                                           });
+}
+
+std::unique_ptr<ui::EditorEnvironment::Ticker> FaceProbe::callAfter (int delayMs, std::function<void()> onTime) const
+{
+    return std::make_unique<HeldCall> (*this, delayMs, std::move (onTime));
+}
+
+void FaceProbe::timerCallback()
+{
+    const auto ask = folder.getChildFile ("ask");
+    if (!ask.existsAsFile())
+        return;
+    const auto request = ask.loadFileAsString().trim();
+    ask.deleteFile();
+    const auto answer = folder.getChildFile ("answer");
+    const auto written = folder.getChildFile ("answer.new");
+    if (written.replaceWithText (carryOut (request)))
+        written.moveFileTo (answer);
+}
+
+juce::String FaceProbe::carryOut (const juce::String& request)
+{
+    const auto word = request.upToFirstOccurrenceOf (" ", false, false);
+    const auto rest = request.fromFirstOccurrenceOf (" ", false, false).trim();
+    if (word == "hold")
+    {
+        heldAt = EditorEnvironment::highResolutionMillis();
+        held = true;
+        return "held";
+    }
+    if (word == "release")
+    {
+        offset -= EditorEnvironment::highResolutionMillis() - heldAt;
+        held = false;
+        return "released";
+    }
+    if (word == "advance")
+    {
+        offset += rest.getDoubleValue();
+        return "advanced";
+    }
+    if (word == "show")
+    {
+        showWholeWindow();
+        return "shown";
+    }
+    if (word == "picture")
+    {
+        auto* editor = findEditor();
+        if (editor == nullptr || !juce::File::isAbsolutePath (rest))
+            return "error: no editor, or no absolute file";
+        const auto scale = (float)juce::Component::getApproximateScaleFactorForComponent (editor);
+        const auto picture = editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
+        const juce::File file (rest);
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        if (!out.openedOk() || !ui::writePngQuickly (picture, out))
+            return "error: cannot write " + rest;
+        showWholeWindow();
+        const auto onScreen = (editor->getScreenBounds().toFloat() * scale).toNearestInt();
+        return juce::String (onScreen.getX()) + " " + juce::String (onScreen.getY()) + " " +
+               juce::String (picture.getWidth()) + " " + juce::String (picture.getHeight());
+    }
+    return "error: unknown request " + request.quoted();
+}
+
+void FaceProbe::showWholeWindow()
+{
+    if (auto* editor = findEditor())
+        if (auto* peer = editor->getPeer())
+            platform::redrawWindowNow (peer->getNativeHandle());
+}
+
+} // namespace tsr

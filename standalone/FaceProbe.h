@@ -1,0 +1,60 @@
+#pragma once
+
+#include "ui/look/EditorEnvironment.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <memory>
+
+namespace tsr
+{
+
+/** What a test of the real window asks of the running program, when the environment variable
+    TSR_FACE_PROBE names a folder: the test writes a request into the file "ask" there, the
+    program carries it out on the message thread and answers in the file "answer". Requests:
+
+      hold            the editor's tick, its one-shot calls and its clocks stand still, so the
+                      face stops changing and the window comes to show all that was asked of it
+      release         they go on from where they stood
+      advance MS      the editor's clocks move MS milliseconds on (to reach the idle show)
+      picture FILE    the editor painted into an image, written to FILE as PNG, and the window
+                      repainted whole (show); the answer is where the editor's pixels lie on the
+                      screen: "x y width height"
+      show            the window repainted whole at once, as when it is uncovered: on Windows the
+                      framework's own repaints wait for the display's vertical blank, which wine
+                      on a virtual X display never gives
+
+    The test reads the window back from the screen and compares it with the picture: what the
+    window shows must be what the program paints. Without the variable nothing of this runs. */
+class FaceProbe : private ui::EditorEnvironment, private juce::Timer
+{
+public:
+    /** editor finds the editor shown now, or nothing. */
+    FaceProbe (const juce::File& folder, std::function<juce::AudioProcessorEditor*()> editor);
+    ~FaceProbe() override;
+
+    /** The probe for the folder TSR_FACE_PROBE names; nothing when it is not set. */
+    static std::unique_ptr<FaceProbe> fromEnvironment (std::function<juce::AudioProcessorEditor*()> editor);
+
+private:
+    double highResolutionMillis() const override;
+    juce::uint32 systemMillis() const override;
+    std::unique_ptr<Ticker> startTicker (int periodMs, std::function<void()> onTick) const override;
+    std::unique_ptr<Ticker> callAfter (int delayMs, std::function<void()> onTime) const override;
+
+    void timerCallback() override;
+    juce::String carryOut (const juce::String& request);
+    void showWholeWindow();
+
+    class HeldCall;
+
+    juce::File folder;
+    std::function<juce::AudioProcessorEditor*()> findEditor;
+    bool held = false;
+    double heldAt = 0.0;
+    double offset = 0.0;
+    ScopedEnvironment installed{*this};
+};
+
+} // namespace tsr
