@@ -67,6 +67,9 @@ juce::String PayloadInstall::run()
     if (! isFullPath (options.appDir) || ! isFullPath (options.vst3Dir))
         return "Windows did not name the folders to install into. Choose the program and VST3 folders yourself.";
 
+    if (auto error = refuseLinks (zip); error.isNotEmpty())
+        return error;
+
     for (const auto& folder : { options.appDir, options.vst3Dir })
         if (const juce::File dir (folder); ! dir.createDirectory().wasOk() || ! dir.isDirectory())
             return "Cannot create the folder " + folder + ". Choose a folder you can write to.";
@@ -140,6 +143,25 @@ bool PayloadInstall::namesAreSafe (const juce::ZipFile& zip) const
             return false;
 
     return true;
+}
+
+// Checked before anything is created or written, so a refusal leaves both folders as they
+// were: an update never puts the new plug-in beside the old program. The program folder is
+// the installer's own and must be the folder itself; the VST3 folder may be a link the user
+// chose (a shared plug-in folder on another drive). Below either, no folder on the way to a
+// file may be a link.
+juce::String PayloadInstall::refuseLinks (const juce::ZipFile& zip) const
+{
+    if (juce::File (options.appDir).isSymbolicLink())
+        return options.appDir + " is a link to another folder. Choose the folder itself.";
+
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+        if (const auto taken = take (zip.getEntry (i)->filename))
+            if (const auto& root = taken->vst3 ? options.vst3Dir : options.appDir;
+                fileInside (root, taken->relative) == juce::File())
+                return linkOnTheWay (root + juce::File::getSeparatorString() + taken->relative);
+
+    return {};
 }
 
 juce::String PayloadInstall::placeEntries (juce::ZipFile& zip)

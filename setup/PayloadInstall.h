@@ -25,6 +25,7 @@ private:
 
     std::optional<Taken> take (const juce::String& entryName) const;
     bool namesAreSafe (const juce::ZipFile& zip) const;
+    juce::String refuseLinks (const juce::ZipFile& zip) const;
     juce::String placeEntries (juce::ZipFile& zip);
     juce::String placeEntry (juce::ZipFile& zip, int index, const juce::String& root, const juce::File& target);
     bool isUnchanged (juce::ZipFile& zip, int index, const juce::File& target) const;

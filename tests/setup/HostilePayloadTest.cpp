@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
+
 namespace ovrix::setup
 {
 namespace
@@ -109,6 +112,90 @@ TEST (HostilePayload, LinksInTheFoldersAreNotFollowed)
 
     EXPECT_EQ (elsewhere.getChildFile ("victim.txt").loadFileAsString(), juce::String ("must survive"));
     EXPECT_EQ (setup.engine().actionLog[0], juce::String ("skipped the unsafe path linked/victim.txt"));
+}
+
+/** Every file, folder and link below a folder as path -> bytes (a folder's "/", a link's target). */
+std::map<juce::String, juce::String> treeOf (const juce::File& folder)
+{
+    std::map<juce::String, juce::String> tree;
+
+    for (const auto& item : folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*",
+                                                   juce::File::FollowSymlinks::no))
+    {
+        const auto path = item.getRelativePathFrom (folder);
+
+        if (item.isSymbolicLink())
+            tree[path] = "-> " + item.getLinkedTarget().getFullPathName();
+        else if (item.isDirectory())
+            tree[path] = "/";
+        else
+            tree[path] = item.loadFileAsString();
+    }
+
+    return tree;
+}
+
+// An update into a program folder that is a link, or whose files lie behind a link, is
+// refused before anything is written, so it never leaves the new plug-in beside the old
+// program. The VST3 folder may be a link the user chose; the bundle inside may not.
+//
+//     program folder -> elsewhere             (or program folder/licenses -> elsewhere)
+//     VST3 folder/ovrix Tessara.vst3/...      the old plug-in, byte for byte as it was
+TEST (HostilePayload, AnUpdateThroughALinkedFolderWritesNothing)
+{
+    struct Case
+    {
+        const char* name;
+        bool vst3;            // the link lies in the VST3 folder, else in the program folder
+        const char* relative; // the folder made a link, "" for the root itself
+    };
+    constexpr std::array<Case, 4> cases{{{"the program folder", false, ""},
+                                         {"a folder in the program folder", false, "licenses"},
+                                         {"the bundle folder", true, "ovrix Tessara.vst3"},
+                                         {"the VST3 folder", true, ""}}};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SetupRoot setup;
+        const auto state = setup.installDefault();
+        auto update = shippedEntries();
+        for (auto& entry : update)
+            if (!entry.name.endsWithChar ('/'))
+                entry.content << " of 1.6.6";
+        setup.usePayload (update);
+
+        const auto options = setup.engine().defaultOptions();
+        const auto linked = c.vst3 ? setup.vst3 (c.relative) : setup.app (c.relative);
+        const auto elsewhere = setup.tempFolder().getChildFile ("elsewhere");
+        ASSERT_TRUE (linked.moveFileTo (elsewhere));
+        ASSERT_TRUE (elsewhere.createSymbolicLink (linked, true));
+        const auto before = treeOf (setup.tempFolder());
+
+        const auto error = setup.engine().install (options, state, {});
+
+        if (c.vst3 && juce::String (c.relative).isEmpty())
+        {
+            // A shared plug-in folder on another drive: followed, and the update goes through.
+            EXPECT_EQ (error, juce::String());
+            EXPECT_EQ (setup.vst3 (product::moduleInBundle).loadFileAsString(),
+                       juce::String::repeatedString ("plug-in ", 700) + " of 1.6.6");
+            continue;
+        }
+
+        const auto expected = c.relative[0] == 0
+                                  ? options.appDir + " is a link to another folder. Choose the folder itself."
+                                  : "Could not write " + (c.vst3 ? options.vst3Dir : options.appDir) +
+                                        juce::File::getSeparatorString() +
+                                        (c.vst3 ? "ovrix Tessara.vst3/Contents/Resources/moduleinfo.json"
+                                                : "licenses/JUCE.txt") +
+                                        ". A link in its path leads elsewhere.";
+        EXPECT_EQ (error, expected);
+        const auto after = treeOf (setup.tempFolder());
+        EXPECT_EQ (after.size(), before.size());
+        for (const auto& [path, bytes] : before)
+            EXPECT_TRUE (after.count (path) == 1 && after.at (path) == bytes) << path << " changed";
+    }
 }
 #endif
 

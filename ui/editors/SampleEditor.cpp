@@ -229,16 +229,21 @@ void SampleEditor::commit (const SliceSet& before, const juce::String& actionNam
     auto& undo = services.processor().getUndoManager();
     undo.beginNewTransaction (actionName);
     juce::Component::SafePointer<SampleEditor> safe (this);
-    undo.perform (new SliceEditAction (services.processor().sliceStore, sampleKey, before, stored,
-                                       [safe]
-                                       {
-                                           if (safe != nullptr)
-                                           {
-                                               safe->updateWaveMarkers();
-                                               safe->updateControls();
-                                           }
-                                       }),
-                  actionName);
+    undo.perform (
+        new SliceEditAction (services.processor().sliceStore, sampleKey, before, stored,
+                             [safe, key = sampleKey]
+                             {
+                                 if (safe == nullptr)
+                                     return;
+                                 // An undo or a redo puts back the whole set, its proposal with
+                                 // it: a search still on its way was asked for the set it replaces.
+                                 if (key == safe->sampleKey &&
+                                     safe->services.processor().getUndoManager().isPerformingUndoRedo())
+                                     safe->dropDetectRequests();
+                                 safe->updateWaveMarkers();
+                                 safe->updateControls();
+                             }),
+        actionName);
     updateWaveMarkers();
     updateControls();
 }

@@ -135,8 +135,10 @@ public:
     void editSlices (const juce::String& name, const std::function<void (SliceSet&)>& change);
     /** Asks for a proposal with the current settings; it is worked out on the editor's detect
         thread and shown when it arrives, only if it is still the newest request and the sample
-        it was asked for is still the one shown. A later request, opening another sample and
-        closing the editor make every earlier one stale, and a stale search stops early. */
+        it was asked for is still the one shown. A later request, opening another sample,
+        closing the editor and every action that ends or replaces the proposal (APPLY, DISCARD,
+        CLEAR ALL, an undo or redo of the set, a new range) make every earlier one stale, and a
+        stale search stops early. */
     void detect();
     /** The search a DETECT request runs on the detect thread: a proposal into the set for the
         asset, false once cancelled says to stop (SliceSet::regenerateMarkers). Tests put their
@@ -158,6 +160,9 @@ public:
     /** Ranges from the CHOP menu and the flags: start kept below the end - 64, end above start + 64. */
     void setRangeStart (int position);
     void setRangeEnd (int position);
+    /** Moves the range's start or end edge to a position, kept 64 frames from the other edge
+        and inside the sample; a range that changed drops the DETECT requests on their way. */
+    void placeRangeEdge (SliceSet& set, bool endEdge, int position);
     void rangeFromPad();
 
     int nudgeStep (bool coarse) const;

@@ -198,13 +198,7 @@ void SampleEditor::waveDrag (const juce::MouseEvent& e)
             int c = dragPosition (dragKind == dragRangeStart ? set.start : effectiveEnd, e);
             if (!altHeld (e))
                 c = set.snapPosition (*shownAsset, c);
-            {
-                const juce::ScopedLock sl (store.getLock());
-                if (dragKind == dragRangeStart)
-                    set.start = c < 0 ? 0 : std::min (effectiveEnd - minimumRange, c);
-                else
-                    set.end = c < set.start + minimumRange ? set.start + minimumRange : std::min (length, c);
-            }
+            placeRangeEdge (set, dragKind == dragRangeEnd, c);
             dragMoved = true;
             updateWaveMarkers();
             return;

@@ -226,6 +226,7 @@ void SampleEditor::applyProposal()
         const juce::ScopedLock sl (services.processor().sliceStore.getLock());
         set.acceptProposal();
     }
+    dropDetectRequests(); // the proposal ends here, and so does any still on its way
     selectedMarker = -1;
     commit (before, "Apply slices");
     setStatusText (juce::String ((int)currentSlices().size()) +
@@ -257,6 +258,7 @@ void SampleEditor::clearAllMarkers()
         set.markers.clear();
         set.proposedMarkers.clear();
     }
+    dropDetectRequests(); // the proposal ends here, and so does any still on its way
     selectedSlice = -1;
     selectedMarker = -1;
     commit (before, "Clear markers");
@@ -266,22 +268,29 @@ void SampleEditor::clearAllMarkers()
 //==============================================================================
 void SampleEditor::setRangeStart (int position)
 {
-    editSlices ("Change range",
-                [this, position] (SliceSet& set)
-                {
-                    const int effectiveEnd = set.range (shownAsset->length).second;
-                    set.start = position < 0 ? 0 : std::min (effectiveEnd - minimumRange, position);
-                });
+    editSlices ("Change range", [this, position] (SliceSet& set) { placeRangeEdge (set, false, position); });
 }
 
 void SampleEditor::setRangeEnd (int position)
 {
-    editSlices ("Change range",
-                [this, position] (SliceSet& set)
-                {
-                    set.end = position < set.start + minimumRange ? set.start + minimumRange
-                                                                  : std::min (position, shownAsset->length);
-                });
+    editSlices ("Change range", [this, position] (SliceSet& set) { placeRangeEdge (set, true, position); });
+}
+
+void SampleEditor::placeRangeEdge (SliceSet& set, bool endEdge, int position)
+{
+    const int length = shownAsset->length;
+    const auto before = std::make_pair (set.start, set.end);
+    {
+        const juce::ScopedLock sl (services.processor().sliceStore.getLock());
+        if (endEdge)
+            set.end =
+                position < set.start + minimumRange ? set.start + minimumRange : std::min (position, length);
+        else
+            set.start = position < 0 ? 0 : std::min (set.range (length).second - minimumRange, position);
+    }
+    // A search still on its way cuts the range it was asked for, no longer the one shown.
+    if (std::make_pair (set.start, set.end) != before)
+        dropDetectRequests();
 }
 
 void SampleEditor::rangeFromPad()
@@ -296,6 +305,9 @@ void SampleEditor::rangeFromPad()
         set.start = regionValue (0);
         set.end = regionValue (1);
     }
+    // A search still on its way cuts the range it was asked for, no longer the one shown.
+    if (set.start != before.start || set.end != before.end)
+        dropDetectRequests();
     commit (before, "Range from pad");
     setMode (chop);
     setStatusText ("Range set to the pad's region. DETECT proposes slices inside it.");

@@ -4,6 +4,8 @@
 #include "ui/look/PaperStyle.h"
 #include "update/UpdateCheck.h"
 
+#include <utility>
+
 namespace tsr::ui
 {
 namespace
@@ -144,7 +146,10 @@ void UpdateOverlay::followProgress (bool advancing)
 void UpdateOverlay::visibilityChanged()
 {
     if (!isVisible())
+    {
         progressTicker.reset();
+        awaitingCheck = false;
+    }
 }
 
 void UpdateOverlay::changeListenerCallback (juce::ChangeBroadcaster*)
@@ -306,12 +311,16 @@ void UpdateOverlay::install()
     // The installer may have lain in its folder for days since its download was verified:
     // only a file that still matches the signed release is started. Hashing it takes a while
     // for a large file, so it runs on the manager's worker and the dialog shows its progress.
+    // A user who closes the dialog meanwhile has said no: the answer then starts nothing.
+    awaitingCheck = true;
     const auto asked = manager.checkInstaller (
         [safe = juce::Component::SafePointer<UpdateOverlay> (this), installer] (bool matches)
         {
-            if (auto* overlay = safe.getComponent())
+            if (auto* overlay = safe.getComponent();
+                overlay != nullptr && std::exchange (overlay->awaitingCheck, false))
                 overlay->startCheckedInstaller (installer, matches);
         });
+    awaitingCheck = asked;
     if (asked)
         refresh();
 }

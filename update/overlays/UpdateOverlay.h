@@ -26,7 +26,8 @@ namespace tsr::ui
     INSTALL has the manager hash the downloaded file again on its worker right before it is
     started, and starts only one that still matches the signed release; a changed file is
     refused and offered for download again. Meanwhile the dialog shows the check's progress
-    as a download's, and INSTALL is hidden. The desktop shell is given to the constructor, so
+    as a download's, and INSTALL is hidden; a dialog closed before the answer arrives starts
+    nothing. The desktop shell is given to the constructor, so
     a test records instead of starting anything.
     Message thread only. */
 class UpdateOverlay : public PaperWindow, private juce::ChangeListener
@@ -114,6 +115,7 @@ private:
     juce::Rectangle<int> statusArea;
     std::unique_ptr<EditorEnvironment::Ticker> progressTicker;
     double paintedProgress = -1.0;
+    bool awaitingCheck = false; // INSTALL waits for the installer's check; closing ends the wait
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UpdateOverlay)
 };

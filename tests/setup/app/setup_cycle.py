@@ -75,6 +75,22 @@ def check_payload_installed(app, vst3, when):
                     check(f.read() == archive.read(entry), f"{when}: {relative} as packed")
 
 
+def tree_of(folder):
+    """Every file, folder and link below a folder, links not followed: path -> bytes."""
+    tree = {}
+    for path, dirs, files in os.walk(folder):
+        for name in dirs + files:
+            full = os.path.join(path, name)
+            if os.path.islink(full):
+                tree[full] = "-> " + os.readlink(full)
+            elif os.path.isdir(full):
+                tree[full] = "/"
+            else:
+                with open(full, "rb") as f:
+                    tree[full] = f.read()
+    return tree
+
+
 def main():
     check(any(r.startswith("Manual/") for _, _, r in payload_files())
           and any(r.startswith("licenses/") for _, _, r in payload_files())
@@ -161,6 +177,30 @@ def main():
     check(lines[0] == "OK" and lines[-1].startswith("installed 1.6.5: 1 files written, "), f"repair log {lines}")
     with open(eula, "rb") as f:
         check(f.read() == good, "repaired file")
+
+    # an update into a program folder that is a link is refused before anything is written:
+    # the plug-in bundle keeps every byte (here a file as an older version left it), and the
+    # folder the link leads to too
+    module_info = os.path.join(vst3, "ovrix Tessara.vst3", "Contents", "Resources", "moduleinfo.json")
+    with open(module_info, "rb") as f:
+        current = f.read()
+    times = os.stat(module_info)
+    with open(module_info, "wb") as f:
+        f.write(b'{ "Version": "1.6.4" }')
+    real_app = app + " (real)"
+    os.rename(app, real_app)
+    os.symlink(real_app, app)
+    before = tree_of(root)
+    code, lines = silent("install")
+    check(code == 1, f"update through a linked program folder exit code {code}")
+    check(lines[:1] == ["ERROR " + native(app) + " is a link to another folder. Choose the folder itself."],
+          f"update through a linked program folder log {lines}")
+    check(tree_of(root) == before, "nothing written through a linked program folder")
+    os.remove(app)
+    os.rename(real_app, app)
+    with open(module_info, "wb") as f:
+        f.write(current)
+    os.utime(module_info, ns=(times.st_atime_ns, times.st_mtime_ns))
 
     # The installed setup started from its own folder runs from a copy: this process ends at
     # once with 0, and the copy, started with --from-temp from a new folder below the test

@@ -1,9 +1,10 @@
 // DETECT works on the editor's own detect thread: the message thread only asks and later shows
 // the proposal, the newest request wins and older results are dropped. A result belongs to the
-// sample it was asked for: opening another sample drops it, wherever it is on its way. A
-// SENSITIVITY drag over a twenty-minute sample does no search on the message thread and ends
-// with the proposal of the last setting, the slicer's own answer for it; closing the editor
-// stops a search still running instead of waiting for it.
+// sample it was asked for: opening another sample drops it, wherever it is on its way, and so
+// does every action that ends or replaces the proposal (APPLY, CLEAR ALL, undo, redo, a new
+// range). A SENSITIVITY drag over a twenty-minute sample does no search on the message
+// thread and ends with the proposal of the last setting, the slicer's own answer for it;
+// closing the editor stops a search still running instead of waiting for it.
 #include "SliceEditTestSupport.h"
 
 #include "support/MessagePump.h"
@@ -215,6 +216,67 @@ TEST_F (SliceDetectTest, AResultForASampleNoLongerShownIsDropped)
         EXPECT_EQ (set().markers, bBefore.markers);
         EXPECT_FALSE (editor->getStatusText().contains ("slices proposed"));
         EXPECT_TRUE (processor->sliceStore[keyA].proposedMarkers.empty()) << "nor is it kept for A";
+    }
+}
+
+// Every action that ends or replaces the proposal shown drops a search still on its way, so
+// its result never brings a proposal back over what the user has just done:
+//
+//   proposal shown -> a new search (as a MODE, GRID or SENSITIVITY change starts one), held
+//   at its last step -> the action -> the search lets go -> its result comes too late
+TEST_F (SliceDetectTest, AnActionThatEndsTheProposalDropsTheSearchOnItsWay)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> prepare; // what the action needs, done before the proposal shows
+        std::function<void()> act;
+    };
+    const auto ctrl = juce::ModifierKeys::ctrlModifier;
+    const std::array<Case, 7> cases{{
+        {"APPLY", [] {}, [this] { editor->applyProposal(); }},
+        {"CLEAR ALL", [] {}, [this] { editor->clearAllMarkers(); }},
+        {"undo in the editor", [this] { editor->addMarker (60000); },
+         [this, ctrl] { editor->handleKey (juce::KeyPress ('z', ctrl, 'z')); }},
+        {"redo from the editor shell",
+         [this]
+         {
+             editor->addMarker (60000);
+             processor->getUndoManager().undo();
+         },
+         [this] { processor->getUndoManager().redo(); }},
+        {"range start from the menu", [] {}, [this] { editor->setRangeStart (10000); }},
+        {"range start flag dragged", [] {},
+         [this]
+         {
+             press (xOf (0) + 1.0f);
+             drag (xOf (0) + 100.0f);
+             release (xOf (0) + 100.0f);
+         }},
+        {"range from the pad's region", [] {}, [this] { editor->rangeFromPad(); }},
+    }};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        show (clickTrack (4.0), tsr::ui::SampleEditor::chop, 5000, 150000);
+        c.prepare();
+        set().proposedMarkers = {50000, 100000};
+        editor->updateWaveMarkers();
+        HeldSearch held;
+        held.runIn (*editor);
+
+        c.act();
+        const auto after = set();
+        const auto status = editor->getStatusText();
+        EXPECT_FALSE (editor->isDetecting());
+
+        held.released = true;
+        HeldSearch::waitFor (held.finished);
+        tsr::test::runPostedMessages();
+        EXPECT_TRUE (held.endedByCancel.load());
+        EXPECT_EQ (set().proposedMarkers, after.proposedMarkers) << "the late cuts stay away";
+        EXPECT_EQ (set().markers, after.markers);
+        EXPECT_EQ (editor->getStatusText(), status);
     }
 }
 

@@ -149,6 +149,62 @@ TEST_F (InstallTest, TheInstallerIsHashedOnTheWorkerWhileTheDialogShowsProgress)
     EXPECT_FALSE (overlay.getKey (Key::installKey).isVisible());
 }
 
+// A user who closes the dialog while the installer is being checked has said no, however the
+// dialog closes: the answer that arrives afterwards, a match, starts nothing and leaves the
+// dialog as any close does, so the next open offers INSTALL again.
+TEST_F (InstallTest, ClosingTheDialogDuringTheCheckStartsNothing)
+{
+    struct Close
+    {
+        const char* how;
+        std::function<void()> close;
+    };
+    const std::array<Close, 4> closes{{
+        {"CLOSE", [this] { tsr::test::click (overlay.getKey (Key::closeKey)); }},
+        {"Esc", [this] { overlay.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); }},
+        {"a press beside the sheet",
+         [this] {
+             overlay.mouseDown (tsr::test::pressAt (overlay, {3.0f, 3.0f}));
+         }},
+        {"hidden by the editor", [this] { overlay.setVisible (false); }},
+    }};
+    for (const auto& c : closes)
+    {
+        SCOPED_TRACE (c.how);
+        SetUp();
+        shell.started.clear();
+        juce::WaitableEvent hashed, released{true};
+        manager.jobStateForTesting().afterHashBlock = [&]
+        {
+            hashed.signal();
+            released.wait();
+        };
+        showStatus (UpdateStatus::downloaded);
+        tsr::test::click (overlay.getKey (Key::installKey));
+        const auto reached = hashed.wait (60000); // only a deadline
+        tsr::test::runPostedMessages();
+        c.close();
+        const auto closed = !overlay.isVisible();
+        released.signal();
+        ASSERT_TRUE (reached);
+        finishInstallerCheck();
+        manager.jobStateForTesting().afterHashBlock = nullptr;
+
+        EXPECT_TRUE (closed);
+        EXPECT_TRUE (shell.started.isEmpty());
+        EXPECT_FALSE (overlay.setupOpen);
+        EXPECT_EQ (manager.getStatus(), UpdateStatus::downloaded);
+        EXPECT_EQ (manager.getError(), "");
+
+        overlay.open();
+        EXPECT_TRUE (overlay.getKey (Key::installKey).isVisible());
+        tsr::test::click (overlay.getKey (Key::installKey));
+        finishInstallerCheck();
+        EXPECT_EQ (shell.started, juce::StringArray (installer.getFullPathName()))
+            << "a new INSTALL still starts it";
+    }
+}
+
 TEST_F (InstallTest, AVanishedInstallerOrAnotherStatusStartsNothing)
 {
     showStatus (UpdateStatus::downloaded);
