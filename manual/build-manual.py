@@ -6,9 +6,11 @@
 The pictures the HTML names ("pictures/...png") are read from the folder of the output file,
 where the build has drawn them with the render tool. The facts file is the render tool's
 --facts output: the page keys, the soft keys and the computer keyboard's key block as the
-editor builds them. From it this script fills in the table of pages, the key block and the
-version and support address, and it refuses a manual whose hand-written page sections or
-soft-key list name other keys than the editor has, so the two cannot drift apart.
+editor builds them, and the audio formats the sample loader reads. From it this script fills
+in the table of pages, the key block, the file extensions and the version and support
+address, and it refuses a manual whose hand-written page sections or soft-key list name other
+keys than the editor has, or one of whose lists of formats (<span class="formats">WAV, AIFF
+and ...</span>) names other formats than the loader reads, so the two cannot drift apart.
 """
 
 import argparse
@@ -26,9 +28,26 @@ def fail(message):
     sys.exit(1)
 
 
-def check_same(what, written, built):
+def check_same(what, written, built, owner="editor"):
     if written != built:
-        fail("the manual's %s (%s) differ from the editor's (%s)" % (what, ", ".join(written), ", ".join(built)))
+        fail("the manual's %s (%s) differ from the %s's (%s)" % (what, ", ".join(written), owner, ", ".join(built)))
+
+
+def format_names(listed):
+    """The formats a sentence names: "WAV, AIFF and FLAC" or "WAV or FLAC"."""
+    return re.split(r"\s*,\s*|\s+(?:and|or)\s+", " ".join(listed.split()).strip())
+
+
+def check_formats(source, formats):
+    lists = re.findall(r'<span class="formats">(.*?)</span>', source, re.S)
+    if not lists:
+        fail("the manual names no readable formats")
+    for listed in lists:
+        check_same("formats", format_names(listed), [f["name"] for f in formats], "sample loader")
+
+
+def extensions(formats):
+    return ", ".join("<code>%s</code>" % html.escape(e) for f in formats for e in f["extensions"])
 
 
 def pages_table(pages):
@@ -66,10 +85,12 @@ def assemble(source, facts):
     if not soft:
         fail("the manual has no list of soft keys")
     check_same("soft keys", re.findall(r"<dt>([^<]+)</dt>", soft.group(1)), [k["name"] for k in soft_keys])
+    check_formats(source, facts["formats"])
 
     filled = {
         "<!--tsr:pages-->": pages_table(pages),
         "<!--tsr:keyblock-->": key_block(facts["keyBlock"]),
+        "<!--tsr:extensions-->": extensions(facts["formats"]),
         "@VERSION@": html.escape(facts["version"]),
         "@SUPPORT@": html.escape(facts["support"]),
     }

@@ -7,9 +7,10 @@
 // Every chosen subject is drawn at every chosen scale in every chosen screen theme into
 // DIR/<subject>-<theme>-<scale>x.png (scale written without trailing zeros, e.g. 1.5x). By
 // default: every subject, scales 1 and 2, both themes. --list prints the subjects' names and
-// sizes. --facts writes, instead of pictures, the page keys, soft keys and computer-keyboard
-// block the user manual prints, as JSON (snapshot/ManualFacts.h). Exit code 0 when every file
-// was written.
+// the sizes they are drawn at (a picture cut to a part of its subject is smaller). --facts
+// writes, instead of pictures, the page keys, soft keys, computer-keyboard block and readable
+// audio formats the user manual prints, as JSON (snapshot/ManualFacts.h). Exit code 0 when
+// every file was written.
 
 #include "snapshot/DisplayGallery.h"
 #include "snapshot/EditorSubject.h"
@@ -174,9 +175,7 @@ int main (int argc, char* argv[])
             for (const float scale : scales)
             {
                 tsr::ui::screenThemeIsLcd = lcd;
-                const auto component = subject.make();
-                component->setBounds (0, 0, subject.width, subject.height);
-                const auto image = tsr::snapshot::renderComponent (*component, scale);
+                const auto image = tsr::snapshot::drawSubject (subject, scale);
 
                 const auto file = folder.getChildFile (subject.name + "-" + (lcd ? "lcd" : "color") + "-" +
                                                        scaleText (scale) + "x.png");

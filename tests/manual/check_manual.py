@@ -2,8 +2,9 @@
 """Reads the built user manual back with poppler's tools, which know nothing of how it was
 made, and checks what a reader would notice first: that it is an A4 PDF of many pages, set
 in the instrument's own typefaces (a face WeasyPrint could not load falls back to another,
-silently), with the pictures of the face in it, and that it prints the pages, the soft keys
-and the computer keyboard's key block as the editor has them (the render tool's --facts).
+silently), with the pictures of the face in it, drawn for print, and that it prints the
+pages, the soft keys, the computer keyboard's key block and the audio formats it reads as the
+program has them (the render tool's --facts).
 
 Usage: check_manual.py MANUAL.pdf FACTS.json
 """
@@ -14,7 +15,7 @@ import sys
 
 # The chapters a musician looks for, in order.
 CHAPTERS = [
-    "INSTALLING AND FIRST SOUND", "THE FACE", "PADS, BANKS AND THE SAMPLE POOL", "THE PAGES",
+    "INSTALLING AND FIRST SOUND", "FROM A LOOP TO A BEAT", "THE FACE", "PADS, BANKS AND THE SAMPLE POOL", "THE PAGES",
     "THE SAMPLE EDITOR", "THE SEQUENCER", "MIDI, MIDI LEARN AND CONTROLLER PROFILES",
     "RENDERING AND EXPORT", "THE COMPUTER KEYBOARD", "UPDATES", "WHEN SOMETHING GOES WRONG",
 ]
@@ -63,8 +64,9 @@ def main():
 
     images = run("pdfimages", "-list", pdf).splitlines()[2:]
     check(len(images) >= MIN_PICTURES, "only %d pictures" % len(images))
-    face_size = sum(1 for line in images if line.split()[3:5] == ["1400", "900"])
-    check(face_size >= 2, "the whole face is not pictured in both screens (%d pictures of its size)" % face_size)
+    # The whole face is 1400 x 900; drawn at scale 2 its smallest legends stay sharp in print.
+    face_size = sum(1 for line in images if line.split()[3:5] == ["2800", "1800"])
+    check(face_size >= 2, "the whole face is not pictured at print size in both screens (%d pictures)" % face_size)
 
     text = words(run("pdftotext", "-layout", pdf, "-"))
     plain = words(run("pdftotext", pdf, "-"))
@@ -81,6 +83,11 @@ def main():
         keys = " ".join(row)
         pads = " ".join("pad %d" % (first + c) for c in range(len(row)))
         check(keys in text and pads in text, "the key block lacks the row %s over %s" % (keys, pads))
+    names = [f["name"] for f in facts["formats"]]
+    listed = ", ".join(names[:-1]) + " and " + names[-1]
+    check(listed in plain, "the readable formats are not named as the loader has them: " + listed)
+    extensions = ", ".join(e for f in facts["formats"] for e in f["extensions"])
+    check(extensions in plain, "the file extensions are not printed: " + extensions)
     check(facts["version"] in text, "the version %s is not printed" % facts["version"])
     check(facts["support"] in text, "the support address is not printed")
     for leftover in ["@VERSION@", "@SUPPORT@", "tsr:"]:

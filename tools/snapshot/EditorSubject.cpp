@@ -127,25 +127,34 @@ std::vector<SnapshotSubject> sampleEditorSubjects()
     for (auto [name, mode, loaded] : {std::tuple{"sample-chop", (int)ui::SampleEditor::chop, true},
                                       std::tuple{"sample-trim", (int)ui::SampleEditor::trim, true},
                                       std::tuple{"sample-empty", (int)ui::SampleEditor::chop, false}})
-        subjects.push_back ({name, TSREditor::chassisWidth, TSREditor::chassisHeight,
-                             [mode = mode, loaded = loaded]
-                             {
-                                 return makeEditorPicture ([mode, loaded] (TSREditor& editor)
-                                 {
-                                     if (loaded)
-                                     {
-                                         // Region and loop inside the file, so TRIM opens on them.
-                                         auto& processor = dynamic_cast<TSRProcessor&> (*editor.getAudioProcessor());
-                                         processor.padTable.setPadSample (0, madeUpLoop(), 11025, 77175);
-                                         processor.padTable.setParam (0, 12, 1.0f);
-                                     }
-                                     auto& sampleEditor = editor.getSampleEditor();
-                                     sampleEditor.openPad (0, mode);
-                                     if (loaded && mode == ui::SampleEditor::chop)
-                                         sampleEditor.selectMarker (1); // a selected marker and its colour
-                                     editor.showSampleEditor();
-                                 });
-                             }});
+        subjects.push_back (
+            {name, TSREditor::chassisWidth, TSREditor::chassisHeight,
+             [mode = mode, loaded = loaded]
+             {
+                 return makeEditorPicture (
+                     [mode, loaded] (TSREditor& editor)
+                     {
+                         if (loaded)
+                         {
+                             // Region and loop inside the file, so TRIM opens on them.
+                             auto& processor = dynamic_cast<TSRProcessor&> (*editor.getAudioProcessor());
+                             processor.padTable.setPadSample (0, madeUpLoop(), 11025, 77175);
+                             processor.padTable.setParam (0, 12, 1.0f);
+                         }
+                         auto& sampleEditor = editor.getSampleEditor();
+                         sampleEditor.openPad (0, mode);
+                         if (loaded && mode == ui::SampleEditor::chop)
+                             sampleEditor.selectMarker (1); // a selected marker and its colour
+                         editor.showSampleEditor();
+                     });
+             },
+             // The sample editor alone, where it lies over the face.
+             [] (juce::Component& picture)
+             {
+                 auto& editor = *dynamic_cast<TSREditor*> (picture.getChildComponent (0));
+                 auto& sampleEditor = editor.getSampleEditor();
+                 return picture.getLocalArea (&sampleEditor, sampleEditor.getLocalBounds());
+             }});
     return subjects;
 }
 

@@ -29,7 +29,7 @@ std::unique_ptr<juce::Component> makeEditorPicture (std::function<void (TSREdito
 SampleAsset::Ptr madeUpLoop();
 
 /** "sample-chop", "sample-trim", "sample-empty": the editor with its sample editor open on a
-    made-up drum loop in CHOP and in TRIM, and on an empty pad. */
+    made-up drum loop in CHOP and in TRIM, and on an empty pad, cut to the sample editor. */
 std::vector<SnapshotSubject> sampleEditorSubjects();
 
 } // namespace tsr::snapshot

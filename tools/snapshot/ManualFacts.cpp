@@ -1,5 +1,6 @@
 #include "ManualFacts.h"
 
+#include "engine/sample/SampleFileDecoder.h"
 #include "ui/editor/ChassisText.h"
 #include "ui/editor/KeyLegends.h"
 #include "update/UpdateCheck.h"
@@ -16,6 +17,29 @@ juce::var legendObject (const ui::KeyLegend& legend)
     object->setProperty ("tip", juce::String (legend.tip));
     return object;
 }
+
+/** The formats the sample loader reads, as it registers them: each one's name as a musician
+    knows it ("Ogg-Vorbis file" reads Ogg Vorbis) and its file extensions. */
+juce::Array<juce::var> sampleFormats()
+{
+    juce::AudioFormatManager manager;
+    registerSampleFormats (manager);
+    juce::Array<juce::var> formats;
+    for (int i = 0; i < manager.getNumKnownFormats(); ++i)
+    {
+        const auto* format = manager.getKnownFormat (i);
+        juce::Array<juce::var> extensions;
+        for (const auto& extension : format->getFileExtensions())
+            extensions.add (extension.toLowerCase());
+        auto* object = new juce::DynamicObject();
+        object->setProperty (
+            "name",
+            format->getFormatName().upToLastOccurrenceOf (" file", false, true).replaceCharacter ('-', ' '));
+        object->setProperty ("extensions", extensions);
+        formats.add (object);
+    }
+    return formats;
+}
 } // namespace
 
 juce::String manualFacts()
@@ -30,8 +54,8 @@ juce::String manualFacts()
     }
 
     juce::Array<juce::var> softKeys;
-    for (const auto& legend : ui::softKeyLegends)
-        softKeys.add (legendObject (legend));
+    for (const auto key : ui::softKeyStack)
+        softKeys.add (legendObject (ui::softKeyLegends[(size_t)key]));
 
     // The table counts rows from the bottom, as the pads do; a reader sees the top row first.
     juce::Array<juce::var> keyBlock;
@@ -44,6 +68,7 @@ juce::String manualFacts()
     facts->setProperty ("pages", pages);
     facts->setProperty ("softKeys", softKeys);
     facts->setProperty ("keyBlock", keyBlock);
+    facts->setProperty ("formats", sampleFormats());
     return juce::JSON::toString (juce::var (facts));
 }
 

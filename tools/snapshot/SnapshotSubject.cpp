@@ -16,4 +16,15 @@ juce::Image renderComponent (juce::Component& component, float scale)
     return image;
 }
 
+juce::Image drawSubject (const SnapshotSubject& subject, float scale)
+{
+    const auto component = subject.make();
+    component->setBounds (0, 0, subject.width, subject.height);
+    auto image = renderComponent (*component, scale);
+    if (subject.crop == nullptr)
+        return image;
+    const auto kept = (subject.crop (*component).toFloat() * scale).getSmallestIntegerContainer();
+    return image.getClippedImage (kept.getIntersection (image.getBounds()));
+}
+
 } // namespace tsr::snapshot

@@ -39,6 +39,10 @@ inline constexpr std::array<KeyLegend, 6> softKeyLegends{{
     {"EXPORT", "EXPORT: render the selected pad to a WAV file."},
 }};
 
+/** The soft keys as they stand beside the display, top to bottom, by their place in
+    softKeyLegends: PLAY, the largest, on top. */
+inline constexpr std::array<int, 6> softKeyStack{1, 0, 2, 3, 4, 5};
+
 /** The computer keyboard's 4 x 4 block, bottom row first as the pads count: the key at row r,
     column c plays pad position c + 4 r of the shown bank. */
 inline constexpr std::array<const char*, 4> keyBlockRows{"ZXCV", "ASDF", "QWER", "1234"};

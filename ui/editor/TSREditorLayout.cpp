@@ -2,6 +2,7 @@
 // the chassis, so nothing here ever runs again for the same editor.
 #include "TSREditor.h"
 
+#include "ui/editor/KeyLegends.h"
 #include "ui/look/Wordmark.h"
 
 #include <algorithm>
@@ -87,13 +88,14 @@ void TSREditor::layoutChassis()
     const auto softColumn = screen.removeFromRight (92);
     screen.removeFromRight (12);
     display.setBounds (screen);
+    const auto stacked = [this] (size_t place) { return softKeys[ui::softKeyStack[place]]; };
     placeStack (softColumn.getX(), displayBlockArea.getY() + 16, softColumn.getWidth(),
-                {{softKeys[1], 54, 13},  // PLAY
-                 {softKeys[0], 46, 6},   // TRIM
-                 {softKeys[2], 46, 13},  // CHOP
-                 {softKeys[3], 38, 5},   // LOAD
-                 {softKeys[4], 38, 5},   // RESAMPLE
-                 {softKeys[5], 38, 0}}); // EXPORT
+                {{stacked (0), 54, 13},
+                 {stacked (1), 46, 6},
+                 {stacked (2), 46, 13},
+                 {stacked (3), 38, 5},
+                 {stacked (4), 38, 5},
+                 {stacked (5), 38, 0}});
 
     // The job strip sits low inside the screen, clear of its edges.
     const int stripHeight = std::min (screen.getHeight(), 38);
