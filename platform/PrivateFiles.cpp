@@ -23,8 +23,8 @@ struct LocalFreed
     void operator() (void* p) const { LocalFree (p); }
 };
 
-// The process's user, as the token names it.
-std::unique_ptr<BYTE[]> currentUser()
+// What the process's token says of one kind (its user, or the owner it gives new objects).
+std::unique_ptr<BYTE[]> tokenInformation (TOKEN_INFORMATION_CLASS kind)
 {
     HANDLE token = nullptr;
 
@@ -32,37 +32,66 @@ std::unique_ptr<BYTE[]> currentUser()
         return {};
 
     DWORD size = 0;
-    GetTokenInformation (token, TokenUser, nullptr, 0, &size);
+    GetTokenInformation (token, kind, nullptr, 0, &size);
     std::unique_ptr<BYTE[]> buffer (size > 0 ? new BYTE[size] : nullptr);
-    const bool ok = buffer != nullptr && GetTokenInformation (token, TokenUser, buffer.get(), size, &size);
+    const bool ok = buffer != nullptr && GetTokenInformation (token, kind, buffer.get(), size, &size);
     CloseHandle (token);
     return ok ? std::move (buffer) : nullptr;
 }
 
-PSID sidOf (const std::unique_ptr<BYTE[]>& user)
+juce::String sidText (PSID sid)
 {
-    return user == nullptr ? nullptr : reinterpret_cast<TOKEN_USER*> (user.get())->User.Sid;
-}
+    LPWSTR text = nullptr;
 
-// "D:P(A;OICI;FA;;;<user>)": a protected list (nothing inherited from the parent) with one
-// entry, full access for the user, passed on to every file and folder made inside.
-std::unique_ptr<void, LocalFreed> ownerOnlyDescriptor()
-{
-    const auto user = currentUser();
-    LPWSTR sidText = nullptr;
-
-    if (sidOf (user) == nullptr || ! ConvertSidToStringSidW (sidOf (user), &sidText))
+    if (sid == nullptr || !ConvertSidToStringSidW (sid, &text))
         return {};
 
-    const auto sddl = juce::String ("D:P(A;OICI;FA;;;") + juce::String (sidText) + ")";
-    LocalFree (sidText);
+    const juce::String result (text);
+    LocalFree (text);
+    return result;
+}
+
+// The process's user, and the owner its token gives what it makes with a descriptor that
+// names none: the user, or in an elevated administrator's token the Administrators group.
+struct TokenSids
+{
+    juce::String user, defaultOwner;
+};
+
+TokenSids tokenSids()
+{
+    const auto user = tokenInformation (TokenUser);
+    const auto owner = tokenInformation (TokenOwner);
+
+    return {user == nullptr ? juce::String() : sidText (reinterpret_cast<TOKEN_USER*> (user.get())->User.Sid),
+            owner == nullptr ? juce::String()
+                             : sidText (reinterpret_cast<TOKEN_OWNER*> (owner.get())->Owner)};
+}
+
+std::unique_ptr<void, LocalFreed> sidFromText (const juce::String& text)
+{
+    PSID sid = nullptr;
+
+    if (text.isEmpty() || !ConvertStringSidToSidW (text.toWideCharPointer(), &sid))
+        return {};
+
+    return std::unique_ptr<void, LocalFreed> (sid);
+}
+
+std::unique_ptr<void, LocalFreed> descriptorFromText (const juce::String& text)
+{
     PSECURITY_DESCRIPTOR descriptor = nullptr;
 
-    if (! ConvertStringSecurityDescriptorToSecurityDescriptorW (sddl.toWideCharPointer(), SDDL_REVISION_1,
-                                                                &descriptor, nullptr))
+    if (text.isEmpty() || !ConvertStringSecurityDescriptorToSecurityDescriptorW (
+                              text.toWideCharPointer(), SDDL_REVISION_1, &descriptor, nullptr))
         return {};
 
     return std::unique_ptr<void, LocalFreed> (descriptor);
+}
+
+std::unique_ptr<void, LocalFreed> ownerOnlyDescriptor()
+{
+    return descriptorFromText (privateDescriptorText (tokenSids().user));
 }
 
 bool isTrustedSid (PSID sid, PSID user)
@@ -82,31 +111,20 @@ bool isTrustedSid (PSID sid, PSID user)
     return false;
 }
 
-bool isUsersOwnClosedFolder (const juce::File& folder)
+bool isClosedToOthers (PSECURITY_DESCRIPTOR descriptor, PSID user, PSID defaultOwner)
 {
-    const auto path = folder.getFullPathName();
-    const auto attributes = GetFileAttributesW (path.toWideCharPointer());
-
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0
-        || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
-        return false;
-
-    const auto user = currentUser();
     PSID owner = nullptr;
     PACL dacl = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    BOOL defaulted = FALSE, present = FALSE;
 
-    if (sidOf (user) == nullptr
-        || GetNamedSecurityInfoW (path.toWideCharPointer(), SE_FILE_OBJECT,
-                                  OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr, &dacl,
-                                  nullptr, &descriptor)
-               != ERROR_SUCCESS)
+    if (descriptor == nullptr || user == nullptr || defaultOwner == nullptr ||
+        !GetSecurityDescriptorOwner (descriptor, &owner, &defaulted) ||
+        !GetSecurityDescriptorDacl (descriptor, &present, &dacl, &defaulted))
         return false;
 
-    const std::unique_ptr<void, LocalFreed> freed (descriptor);
-
     // No list at all would let everyone in.
-    if (owner == nullptr || ! EqualSid (owner, sidOf (user)) || dacl == nullptr)
+    if (owner == nullptr || !(EqualSid (owner, user) || EqualSid (owner, defaultOwner)) || !present ||
+        dacl == nullptr)
         return false;
 
     for (DWORD i = 0; i < dacl->AceCount; ++i)
@@ -116,15 +134,56 @@ bool isUsersOwnClosedFolder (const juce::File& folder)
         if (! GetAce (dacl, i, reinterpret_cast<void**> (&ace)))
             return false;
 
-        if (ace->AceType == ACCESS_ALLOWED_ACE_TYPE
-            && ! isTrustedSid (&reinterpret_cast<ACCESS_ALLOWED_ACE*> (ace)->SidStart, sidOf (user)))
+        if (ace->AceType == ACCESS_ALLOWED_ACE_TYPE &&
+            !isTrustedSid (&reinterpret_cast<ACCESS_ALLOWED_ACE*> (ace)->SidStart, user))
             return false;
     }
 
     return true;
 }
+
+bool isUsersOwnClosedFolder (const juce::File& folder)
+{
+    const auto path = folder.getFullPathName();
+    const auto attributes = GetFileAttributesW (path.toWideCharPointer());
+
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        return false;
+
+    const auto sids = tokenSids();
+    const auto user = sidFromText (sids.user);
+    const auto defaultOwner = sidFromText (sids.defaultOwner);
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+
+    if (user == nullptr || defaultOwner == nullptr ||
+        GetNamedSecurityInfoW (path.toWideCharPointer(), SE_FILE_OBJECT,
+                               OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                               nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+
+    const std::unique_ptr<void, LocalFreed> freed (descriptor);
+    return isClosedToOthers (descriptor, user.get(), defaultOwner.get());
+}
 #endif
 } // namespace
+
+#if JUCE_WINDOWS
+juce::String privateDescriptorText (const juce::String& userSid)
+{
+    return userSid.isEmpty() ? juce::String() : "O:" + userSid + "D:P(A;OICI;FA;;;" + userSid + ")";
+}
+
+bool isPrivateDescriptor (const juce::String& descriptor, const juce::String& userSid,
+                          const juce::String& defaultOwnerSid)
+{
+    const auto parsed = descriptorFromText (descriptor);
+    const auto user = sidFromText (userSid);
+    const auto defaultOwner = sidFromText (defaultOwnerSid);
+    return parsed != nullptr && user != nullptr && defaultOwner != nullptr &&
+           isClosedToOthers (parsed.get(), user.get(), defaultOwner.get());
+}
+#endif
 
 bool createPrivateFolder (const juce::File& folder)
 {

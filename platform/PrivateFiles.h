@@ -14,9 +14,8 @@ namespace tsr::platform
     is taken only when it is a real folder (no link), owned by the user and closed to others,
     and is otherwise refused as it is, with nothing changed. Linux: mkdir with mode 0700; an
     existing one must have the user's id and no group or other bits. Windows: CreateDirectoryW
-    with a protected access list that grants the user alone (inherited by what is put inside);
-    an existing one must be no reparse point, owned by the user and grant nobody but the user,
-    SYSTEM and the Administrators. */
+    with privateDescriptorText's descriptor; an existing one must be no reparse point and pass
+    isPrivateDescriptor. */
 bool createPrivateFolder (const juce::File& folder);
 
 /** Writes a new file that only its user may read or write, in the call that creates it; a
@@ -24,5 +23,22 @@ bool createPrivateFolder (const juce::File& folder);
     of the file is left behind. Linux: open with O_EXCL, O_NOFOLLOW and mode 0600. Windows:
     CreateFileW with CREATE_NEW and the same access list as createPrivateFolder's. */
 bool writeNewPrivateFile (const juce::File& file, const juce::String& text);
+
+#if JUCE_WINDOWS
+/** The descriptor, as Windows writes one in text (SDDL), of what createPrivateFolder and
+    writeNewPrivateFile make for the user of that SID: owned by the user, and a protected
+    access list (nothing inherited from the parent) granting the user alone, passed on to
+    everything made inside. The owner is named because Windows otherwise gives a new object
+    the token's default owner, which in an elevated administrator's token is the
+    Administrators group. Empty for an empty SID. */
+juce::String privateDescriptorText (const juce::String& userSid);
+
+/** True when a folder with this descriptor (SDDL) may be taken as the user's private folder:
+    owned by the user, or by the token's default owner (only the user or an administrator can
+    make an object owned so; a folder made before its owner was named has that one), with an
+    access list that grants nobody but the user, SYSTEM and the Administrators. */
+bool isPrivateDescriptor (const juce::String& descriptor, const juce::String& userSid,
+                          const juce::String& defaultOwnerSid);
+#endif
 
 } // namespace tsr::platform

@@ -119,8 +119,21 @@ InstallOptions Engine::defaultOptions() const
 
 juce::String Engine::userDataFolder() const
 {
+    if (handedUserData.has_value())
+        return *handedUserData;
+
     return isTestMode() ? joinPath (testRoot, { "AppData", product::name })
                         : joinPath (shell::knownFolder (shell::KnownFolder::appData), { product::name });
+}
+
+void Engine::useUserDataFolder (const juce::String& folder)
+{
+    handedUserData = folder;
+}
+
+bool Engine::mayClearUserData() const
+{
+    return !handedUserData.has_value() || isFolderOrNothing (juce::File (*handedUserData));
 }
 
 juce::String Engine::startMenuFolder() const
@@ -394,6 +407,10 @@ juce::String Engine::reset (bool audioSettings, bool controllerProfiles)
     if (! isFullPath (folder))
         return "Windows did not name the folder of your settings, so nothing was reset.";
 
+    if (!mayClearUserData())
+        return "The folder of your settings, " + folder +
+               ", is a link or not a folder, so nothing was reset.";
+
     juce::StringArray remaining;
 
     if (audioSettings)
@@ -423,7 +440,11 @@ juce::String Engine::reset (bool audioSettings, bool controllerProfiles)
         }
         else
         {
-            profiles.createDirectory();
+            // A folder handed over that is not there holds nothing of the user's, and is not
+            // made by an administrator's process.
+            if (!handedUserData.has_value() || juce::File (folder).isDirectory())
+                profiles.createDirectory();
+
             actionLog.add ("removed the saved controller profiles");
         }
     }

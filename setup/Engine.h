@@ -4,6 +4,8 @@
 #include "system/Payload.h"
 #include "system/Registry.h"
 
+#include <optional>
+
 namespace ovrix::setup
 {
 
@@ -63,7 +65,18 @@ public:
 
     // Locations. A folder that the system cannot name gives the empty text.
     InstallOptions defaultOptions() const;
+    /** The folder handed over by useUserDataFolder, else this process's own. */
     juce::String userDataFolder() const;
+
+    /** Makes reset and uninstall act on this user-data folder instead of this process's own.
+        The elevated copy runs as whoever gave the administrator's name and password, so the
+        copy the user started hands over the user's folder. Only that folder is then cleared:
+        never another one in its place, nothing when it is not there (it is not made either),
+        and nothing but a refusal when it is a link or anything but a folder. */
+    void useUserDataFolder (const juce::String& folder);
+
+    /** False when a handed-over user-data folder is a link or anything but a folder. */
+    bool mayClearUserData() const;
     juce::String startMenuFolder() const;
     juce::String desktopFolder() const;
     juce::String productKey() const;
@@ -104,6 +117,7 @@ public:
     Registry& registry() noexcept { return reg; }
 
 private:
+    std::optional<juce::String> handedUserData;
     std::shared_ptr<const Payload> payload;
     juce::File setupProgram;
     Registry reg;

@@ -85,6 +85,11 @@ juce::File fileInside (const juce::String& root, const juce::String& relative)
     return file;
 }
 
+bool isFolderOrNothing (const juce::File& folder)
+{
+    return !folder.isSymbolicLink() && (folder.isDirectory() || !folder.exists());
+}
+
 bool samePath (const juce::String& a, const juce::String& b)
 {
     return normalisedForComparison (a) == normalisedForComparison (b);

@@ -31,6 +31,10 @@ bool isFullPath (const juce::String& path);
     the root is not a full path, or a link lies on the way (the root itself excepted). */
 juce::File fileInside (const juce::String& root, const juce::String& relative);
 
+/** True when nothing is at the path (not even a dangling link), or a real folder that is no
+    link (on Windows no reparse point, so no junction either). */
+bool isFolderOrNothing (const juce::File& folder);
+
 /** Paths compared as Windows compares them: without regard to case, either slash. */
 bool samePath (const juce::String& a, const juce::String& b);
 

@@ -91,6 +91,12 @@ void Uninstall::removeUserData()
         return;
     }
 
+    if (!engine.mayClearUserData())
+    {
+        remaining.add (folder + " (a link or not a folder, left as it is)");
+        return;
+    }
+
     if (! deleteNamedFolder (juce::File (folder), product::name))
         remaining.addArray (filesLeftIn (juce::File (folder)));
 }

@@ -30,6 +30,9 @@ StartupOutcome SetupStartup::run (const juce::StringArray& arguments)
 
     engine = makeEngine (testRoot);
 
+    if (hasFlag (arguments, userDataFolderOption))
+        engine->useUserDataFolder (argumentAfter (arguments, userDataFolderOption));
+
     if (hasFlag (arguments, "--snapshot"))
     {
         renderSnapshot (*engine, system, argumentAfter (arguments, "--page"),
@@ -39,8 +42,13 @@ StartupOutcome SetupStartup::run (const juce::StringArray& arguments)
 
     if (! engine->isTestMode() && ! system.isElevated())
     {
-        // The elevated copy does the work: its exit code is this run's.
-        const auto outcome = system.runElevatedAndWait (system.runningProgram(), joinArguments (arguments, {}));
+        // The elevated copy does the work: its exit code is this run's. It may run as another
+        // account (a standard user elevates with an administrator's name and password), whose
+        // own folders are not the user's: it is handed this user's data folder, first, so that
+        // one counts whatever the arguments hold.
+        juce::StringArray handed{userDataFolderOption, engine->userDataFolder()};
+        handed.addArray (arguments);
+        const auto outcome = system.runElevatedAndWait (system.runningProgram(), joinArguments (handed, {}));
 
         if (outcome.kind == SetupSystem::Outcome::Kind::finished)
             return { false, false, outcome.exitCode };

@@ -28,9 +28,11 @@ struct StartupOutcome
 };
 
 /** The setup program's start-up, in the application's order: the command line, the engine
-    (in test mode below an absolute `--test-root`), snapshot mode, administrator rights,
-    relocation out of the installed program folder, deletion of a relocated copy, then silent
-    mode or the window. Everything it asks of the system goes through the system layer. */
+    (in test mode below an absolute `--test-root`, acting on the user-data folder that
+    `--user-data-folder` names), snapshot mode, administrator rights (the elevated copy is
+    handed this user's data folder), relocation out of the installed program folder, deletion
+    of a relocated copy, then silent mode or the window. Everything it asks of the system goes
+    through the system layer. */
 class SetupStartup
 {
 public:
@@ -49,6 +51,9 @@ public:
 
     /** The name of a relocated copy, in a folder of its own below the relocation base. */
     static constexpr const char* relocatedName = "ovrix Tessara Setup (running).exe";
+    /** The option that names the user-data folder reset and uninstall act on (the unelevated
+        copy hands its own to the elevated one; Engine::useUserDataFolder). */
+    static constexpr const char* userDataFolderOption = "--user-data-folder";
     static constexpr const char* relocationFolderPrefix = "ovrix Tessara Setup-";
 
 private:

@@ -235,6 +235,69 @@ TEST (PrivateFolder, GrantsItsUserAloneOnWindows)
 }
 #endif
 
+#if JUCE_WINDOWS
+// Windows gives an object whose descriptor names no owner the token's default owner: the
+// user, or in an elevated administrator's token the Administrators group. Wine keeps no
+// owner on a Linux file system (it reports the user for every folder of the user's) and
+// cannot change a token's default owner, so these cases take the descriptors as Windows
+// would complete and store them.
+constexpr const char* administrators = "S-1-5-32-544";
+constexpr const char* anotherUser = "S-1-5-21-1-2-3-1001";
+
+juce::String asCompletedFor (const juce::String& descriptor, const juce::String& tokenOwner)
+{
+    return descriptor.startsWith ("O:") ? descriptor : "O:" + tokenOwner + descriptor;
+}
+
+TEST (PrivateFolder, IsTakenAgainUnderAnElevatedTokenAndAfterIt)
+{
+    const auto user = currentUserSid();
+    ASSERT_TRUE (user.startsWith ("S-1-")) << user;
+    const auto made = privateDescriptorText (user);
+
+    const juce::StringArray tokenOwners{user, administrators};
+
+    for (const auto& madeUnder : tokenOwners)
+        for (const auto& takenUnder : tokenOwners)
+            EXPECT_TRUE (isPrivateDescriptor (asCompletedFor (made, madeUnder), user, takenUnder))
+                << made << " made with the default owner " << madeUnder << ", taken with " << takenUnder;
+
+    EXPECT_TRUE (privateDescriptorText ({}).isEmpty());
+}
+
+TEST (PrivateFolder, AnExistingFolderIsTakenOnlyWhenItIsTheUsersOrTheTokensAlone)
+{
+    const auto user = currentUserSid();
+    ASSERT_TRUE (user.startsWith ("S-1-")) << user;
+    const juce::String other (anotherUser), admins (administrators);
+    const auto mine = "(A;OICI;FA;;;" + user + ")";
+
+    struct Case
+    {
+        juce::String descriptor, tokenOwner;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"O:" + user + "D:P" + mine, user, true},
+        {"O:" + user + "D:P" + mine + "(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", user, true},
+        {"O:" + user + "D:P" + mine + "(D;OICI;FA;;;WD)", user, true}, // denying others is fine
+        // Made by the elevated token before the owner was named, taken by it again.
+        {"O:BAD:P" + mine, admins, true},
+        {"O:BAD:P" + mine, user, false},
+        {"O:" + other + "D:P" + mine, user, false},
+        {"O:" + other + "D:P" + mine, admins, false},
+        {"O:" + user + "D:P" + mine + "(A;OICI;FR;;;WD)", user, false},
+        {"O:" + user + "D:P" + mine + "(A;OICI;FA;;;" + other + ")", admins, false},
+        {"O:" + user, user, false}, // a missing list lets everyone in
+        {"D:P" + mine, user, false},
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (isPrivateDescriptor (c.descriptor, user, c.tokenOwner), c.accepted)
+            << c.descriptor << " with the default owner " << c.tokenOwner;
+}
+#endif
+
 TEST (PrivateFolder, AFileInTheWayIsRefused)
 {
     test::TempFolder temp;

@@ -316,12 +316,16 @@ bool TSREditor::handleComputerKey (const juce::KeyPress& key)
         clearSelectedPadByKey();
         return true;
     }
-    if (!(bool)tsrProcessor.getUiState().getProperty ("keyboard", true) || mods.isCtrlDown() ||
-        mods.isAltDown())
+    // A bracket counts as the character typed, whatever it took to type it: on many layouts
+    // that is AltGr, which Windows reports as Alt, or as Ctrl and Alt together. A letter with
+    // Alt or Ctrl is never a pad.
+    const auto ch = key.getTextCharacter();
+    const bool bracket = ch == '[' || ch == ']';
+    if (!(bool)tsrProcessor.getUiState().getProperty ("keyboard", true) ||
+        ((mods.isCtrlDown() || mods.isAltDown()) && !bracket))
         return false;
 
-    const auto ch = key.getTextCharacter();
-    if (ch == '[' || ch == ']')
+    if (bracket)
     {
         auto& pads = tsrProcessor.padTable;
         const int banks = juce::jlimit (1, PadTable::maxBanks, pads.getNumBanks());
@@ -343,8 +347,12 @@ bool TSREditor::pressCtrlKey (const juce::KeyPress& key)
 
     const int code = key.getKeyCode();
     const auto ch = key.getTextCharacter();
+    // Ctrl and Alt together are AltGr on Windows: a bracket typed with them is the pad-bank
+    // key, as on a layout with bracket keys of their own. Ctrl on the bracket key itself
+    // (no character typed, or the bracket without Alt) steps the sample banks.
+    const bool typedWithAltGr = key.getModifiers().isAltDown() && (ch == '[' || ch == ']');
     const bool next = ch == ']' || code == ']';
-    if (next || ch == '[' || code == '[')
+    if (!typedWithAltGr && (next || ch == '[' || code == '['))
     {
         auto& banks = tsrProcessor.sampleBanks;
         const int count = SampleBankTable::numBanks;

@@ -47,7 +47,9 @@ TEST (Elevation, ExitCodeOfTheElevatedCopyOrItsOwnFailure)
         ASSERT_EQ (app.system.starts.size(), 1u);
         EXPECT_TRUE (app.system.starts[0].elevated);
         EXPECT_EQ (app.system.starts[0].program, app.system.program);
-        EXPECT_EQ (splitWindowsArguments (app.system.starts[0].parameters), arguments);
+        auto forwarded = splitWindowsArguments (app.system.starts[0].parameters);
+        forwarded.removeRange (0, 2); // the user's data folder comes first (UserDataFolderTest)
+        EXPECT_EQ (forwarded, arguments);
         EXPECT_EQ (app.system.warnings.size(), c.warned ? 1 : 0);
 
         if (c.warned)

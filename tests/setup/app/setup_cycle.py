@@ -91,6 +91,23 @@ def tree_of(folder):
     return tree
 
 
+def fill_user_data(folder):
+    """What the standalone program and the instrument keep in a user-data folder."""
+    os.makedirs(os.path.join(folder, "Controller Profiles"), exist_ok=True)
+    for name, text in (("ovrix Tessara.settings", "<settings/>"), ("Controller Profiles/pad.xml", "<profile/>"),
+                       ("updates.json", "{}")):
+        with open(os.path.join(folder, name), "w") as f:
+            f.write(text)
+
+
+def listing(folder):
+    """Everything below a folder, as sorted relative paths (links not followed)."""
+    found = []
+    for directory, dirs, files in os.walk(folder):
+        found += [os.path.relpath(os.path.join(directory, n), folder) for n in dirs + files]
+    return sorted(found)
+
+
 def main():
     check(any(r.startswith("Manual/") for _, _, r in payload_files())
           and any(r.startswith("licenses/") for _, _, r in payload_files())
@@ -245,11 +262,36 @@ def main():
 
     # reset
     user_data = os.path.join(root, "AppData", "ovrix Tessara")
-    os.makedirs(os.path.join(user_data, "Controller Profiles"), exist_ok=True)
-    with open(os.path.join(user_data, "ovrix Tessara.settings"), "w") as f:
-        f.write("<settings/>")
-    with open(os.path.join(user_data, "Controller Profiles", "pad.xml"), "w") as f:
-        f.write("<profile/>")
+    fill_user_data(user_data)
+
+    # The elevated copy, handed the data folder of the user who started the setup (another
+    # account's than its own), resets that folder and leaves its own alone; it refuses a
+    # link, and makes no folder that is not there.
+    own = listing(user_data)
+    theirs = os.path.join(root, "Users", "user", "AppData", "ovrix Tessara")
+    fill_user_data(theirs)
+    code, lines = silent("reset", "--user-data-folder", native(theirs))
+    check(code == 0, f"reset of a handed folder exit code {code}")
+    check(lines == ["OK", "removed the standalone audio settings", "removed the saved controller profiles"],
+          f"reset of a handed folder log {lines}")
+    check(listing(theirs) == ["Controller Profiles", "updates.json"], f"handed folder reset: {listing(theirs)}")
+    check(listing(user_data) == own, "the elevated copy's own settings stay")
+    elsewhere = os.path.join(root, "Elsewhere")
+    fill_user_data(elsewhere)
+    linked = os.path.join(root, "Users", "linked", "ovrix Tessara")
+    os.makedirs(os.path.dirname(linked))
+    os.symlink(elsewhere, linked)
+    code, lines = silent("reset", "--user-data-folder", native(linked))
+    check(code == 1, f"reset of a handed link exit code {code}")
+    check(lines[0] == "ERROR The folder of your settings, " + native(linked)
+          + ", is a link or not a folder, so nothing was reset.", f"reset of a handed link log {lines}")
+    check(os.path.islink(linked) and len(listing(elsewhere)) == 4, "a handed link and what it points at stay")
+    missing = os.path.join(root, "Users", "nobody", "ovrix Tessara")
+    code, lines = silent("reset", "--user-data-folder", native(missing))
+    check(code == 0, f"reset of a missing handed folder exit code {code}")
+    check(not os.path.exists(os.path.dirname(missing)), "a missing handed folder is not made")
+    check(listing(user_data) == own, "the elevated copy's own settings stay")
+
     code, lines = silent("reset")
     check(code == 0, f"reset exit code {code}")
     check(lines == ["OK", "removed the standalone audio settings", "removed the saved controller profiles"],
@@ -257,8 +299,9 @@ def main():
     check(not os.path.exists(os.path.join(user_data, "ovrix Tessara.settings")), "settings reset")
     check(os.listdir(os.path.join(user_data, "Controller Profiles")) == [], "profiles reset")
 
-    # uninstall, with the user's settings
-    code, lines = silent("uninstall", "--user-data")
+    # uninstall, with the settings of the user who started the setup
+    fill_user_data(theirs)
+    code, lines = silent("uninstall", "--user-data", "--user-data-folder", native(theirs))
     check(code == 0, f"uninstall exit code {code}")
     check(lines == ["OK", "uninstalled 1.6.5"], f"uninstall log {lines}")
     check(not os.path.exists(moved_app) and not os.path.exists(os.path.join(moved_vst3, "ovrix Tessara.vst3")),
@@ -266,7 +309,8 @@ def main():
     leftovers = [r for _, k, r in payload_files()
                  if os.path.exists(os.path.join(moved_app if k == "App" else moved_vst3, r))]
     check(leftovers == [], f"uninstall left behind {leftovers}")
-    check(not os.path.exists(user_data), "user data removed")
+    check(not os.path.exists(theirs), "the user's data removed")
+    check(os.path.isdir(user_data), "the elevated copy's own data stays")
     check(not os.path.exists(os.path.join(root, "Start Menu", "ovrix Tessara")), "links removed")
     if WINE:
         check(registry_value("InstallDir", env) is None, "registry records removed")

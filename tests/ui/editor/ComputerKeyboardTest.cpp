@@ -162,6 +162,51 @@ TEST_F (ComputerKeyboard, CtrlBracketsStepTheSampleBanksAndWrap)
     }
 }
 
+TEST_F (ComputerKeyboard, ACharacterTypedWithAltGrCountsAsThatCharacter)
+{
+    // The presses as Windows hands them over on layouts whose brackets need AltGr: the key
+    // code is the key's own (8 and 9 on a German keyboard, F and G on a Czech one), the
+    // character is what AltGr typed, and AltGr comes as Alt (JUCE drops the Ctrl that Windows
+    // adds to it) or as Ctrl and Alt (the Ctrl+Alt that stands in for AltGr, or a right Ctrl
+    // held with it). A real Alt or Ctrl with a letter types no bracket and plays nothing.
+    const int alt = juce::ModifierKeys::altModifier;
+    const int ctrl = juce::ModifierKeys::ctrlModifier;
+    struct Case
+    {
+        const char* name;
+        int code, mods;
+        juce::juce_wchar typed;
+        bool used;
+        int padBank, sampleBank; // from pad bank B and sample bank D
+    };
+    constexpr std::array<Case, 12> cases{{
+        {"German AltGr+9 as Alt", '9', alt, ']', true, 2, 3},
+        {"German AltGr+8 as Alt", '8', alt, '[', true, 0, 3},
+        {"German AltGr+9 as Ctrl+Alt", '9', ctrl | alt, ']', true, 2, 3},
+        {"German AltGr+8 as Ctrl+Alt", '8', ctrl | alt, '[', true, 0, 3},
+        {"Czech AltGr+G on no pad key", 'G', alt, ']', true, 2, 3},
+        {"Czech AltGr+F on a pad key", 'F', ctrl | alt, '[', true, 0, 3},
+        {"Ctrl on the bracket key", '[', ctrl, 0, true, 1, 2},
+        {"Ctrl+Alt on the bracket key, nothing typed", ']', ctrl | alt, 0, true, 1, 4},
+        {"Alt+Q", 'Q', alt, 'q', false, 1, 3},
+        {"Ctrl+Alt+Q", 'Q', ctrl | alt, 0, false, 1, 3},
+        {"German AltGr+Q typing @", 'Q', alt, '@', false, 1, 3},
+        {"AltGr+E typing the euro sign", 'E', ctrl | alt, 0x20ac, false, 1, 3},
+    }};
+    auto& editor = open();
+    for (const auto& c : cases)
+    {
+        processor->padTable.setActiveBank (1);
+        processor->sampleBanks.setCurrentBank (3);
+        EXPECT_EQ (editor.keyPressed (juce::KeyPress (c.code, juce::ModifierKeys (c.mods), c.typed)), c.used)
+            << c.name;
+        EXPECT_EQ (processor->padTable.getActiveBank(), c.padBank) << c.name;
+        EXPECT_EQ (processor->sampleBanks.getCurrentBank(), c.sampleBank) << c.name;
+        EXPECT_EQ (play().hits, 0) << c.name << " plays no pad";
+        editor.keyStateChanged (false);
+    }
+}
+
 TEST_F (ComputerKeyboard, AutoRepeatPlaysOnceAndShiftPlaysSofter)
 {
     auto& editor = open();
