@@ -221,6 +221,9 @@ void embossNoise (juce::Image& image, juce::Rectangle<int> area, float featureSi
     if (area.isEmpty() || featureSize <= 0.0f)
         return;
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+    // Three colour bytes a pixel at the image's own stride: a single channel has none.
+    if (pixels.pixelStride < 3)
+        return;
     forEachRowBand (area.getHeight(), [&] (int firstRow, int endRow)
                     { embossRows (pixels, area, firstRow, endRow, featureSize, strength, seed); });
 }

@@ -78,7 +78,7 @@ private:
 
 /** Adds a relief shading lit from the top left to an area of an opaque image: a height field of
     two noise octaves of the given feature size, differenced along the diagonal and scaled by
-    the strength. */
+    the strength. Only the colour bytes are written; a single-channel image is left as it is. */
 void embossNoise (juce::Image& image, juce::Rectangle<int> area, float featureSize, float strength,
                   std::uint32_t seed);
 

@@ -3,11 +3,14 @@
 // (lowbias32, the lattice hash, smoothstep interpolation) with 32-bit wrap-around.
 #include "ui/look/TextureNoise.h"
 
+#include "support/PixelLayouts.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -110,6 +113,32 @@ TEST (TextureNoiseTest, EmbossAddsTheDiagonalHeightDifference)
             changed += pixel.getRed() != 128 ? 1 : 0;
         }
     EXPECT_GT (changed, 40);
+}
+
+// The emboss writes the colour bytes at the image's own stride: in the Windows window's layout
+// it gives what it gives in an RGB image and leaves each pixel's fourth byte; a single channel
+// it leaves alone.
+TEST (TextureNoiseTest, EmbossFollowsThePixelLayout)
+{
+    juce::Image rgb (juce::Image::RGB, 24, 16, false);
+    rgb.clear (rgb.getBounds(), juce::Colour (0xff808080u));
+    auto wide = tsr::test::copyIn (tsr::test::PixelLayout::windowsWindow, rgb);
+    embossNoise (rgb, {2, 3, 18, 10}, 2.0f, 0.5f, 20903);
+    embossNoise (wide, {2, 3, 18, 10}, 2.0f, 0.5f, 20903);
+    const juce::Image::BitmapData w (wide, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 24; ++x)
+        {
+            EXPECT_EQ (wide.getPixelAt (x, y), rgb.getPixelAt (x, y)) << x << ", " << y;
+            EXPECT_EQ (w.getPixelPointer (x, y)[3], tsr::test::windowPadByte) << x << ", " << y;
+        }
+
+    juce::Image single (juce::Image::SingleChannel, 24, 16, true);
+    const auto before = single.createCopy();
+    embossNoise (single, single.getBounds(), 2.0f, 0.5f, 20903);
+    const juce::Image::BitmapData a (single, juce::Image::BitmapData::readOnly), b (before, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < 16; ++y)
+        EXPECT_EQ (std::memcmp (a.getLinePointer (y), b.getLinePointer (y), 24), 0) << y;
 }
 
 } // namespace
