@@ -7,7 +7,9 @@
 # IBM Plex, Chakra Petch and Exo 2 are only unpacked from WOFF into TrueType: their glyphs
 # and names stay as published. Playfair Display and Archivo come as variable fonts and are
 # instanced at the weight and width we use. The Playfair Display licence reserves that name
-# for the original, so our instance carries the name "Parterre Display".
+# for the original, so our instance carries the name "Parterre Display". Every face but IBM
+# Plex (whose two sets already agree) gets its Windows ascent and descent set to its line
+# ascent and descent, so it draws at the same size and on the same baseline on Windows.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out="$root/resources/fonts"

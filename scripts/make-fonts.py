@@ -25,9 +25,25 @@ def version(pkg):
         json.loads((pkg / "package.json").read_text())["version"]
 
 
-def unpack(source, target):
-    """WOFF to TrueType: the same tables, only the container changes."""
+def windows_line_metrics(font):
+    """Sets the Windows ascent and descent (OS/2) to the line's ascent and descent (hhea).
+
+    On Windows the program's text is sized by a face's Windows ascent and descent, on Linux by
+    its line ascent and descent; where the two differ the face draws at another size and on
+    another baseline on Windows. Only these two numbers change: Windows clips to them when it
+    draws text itself, but the program draws the glyphs' outlines, which no metric clips.
+    """
+    os2, hhea = font["OS/2"], font["hhea"]
+    os2.usWinAscent = hhea.ascent
+    os2.usWinDescent = -hhea.descent
+
+
+def unpack(source, target, line_metrics=False):
+    """WOFF to TrueType: the same tables, only the container changes, and with line_metrics
+    the Windows ascent and descent too."""
     font = TTFont(source)
+    if line_metrics:
+        windows_line_metrics(font)
     font.flavor = None
     font.save(out / target)
     return font
@@ -66,6 +82,7 @@ def instance(source, target, axes, family, style, legacy_family, legacy_style,
     os2.fsSelection = selection
     font["head"].macStyle = (1 if bold else 0) | (2 if italic else 0)
     font["post"].italicAngle = font["post"].italicAngle if italic else 0
+    windows_line_metrics(font)
     font.flavor = None
     font.save(out / target)
     return font
@@ -91,6 +108,8 @@ for style in ("Medium", "SemiBold", "Bold"):
     target = f"IBMPlexSansCondensed-{style}.ttf"
     unpack(plex_sans / "fonts/complete/woff" / f"IBMPlexSansCondensed-{style}.woff", target)
     files.append(target)
+# IBM Plex's two sets of ascent and descent agree as published; its licence reserves the name
+# "Plex", so a changed file could not keep it.
 note(plex_sans, files, "the complete glyph set, WOFF unpacked to TrueType, otherwise unchanged.")
 
 files = []
@@ -100,23 +119,30 @@ for style in ("Medium", "SemiBold"):
     files.append(target)
 note(plex_mono, files, "the complete glyph set, WOFF unpacked to TrueType, otherwise unchanged.")
 
-unpack(chakra / "files/chakra-petch-latin-700-italic.woff", "ChakraPetch-BoldItalic.ttf")
-unpack(chakra / "files/chakra-petch-latin-700-normal.woff", "ChakraPetch-Bold.ttf")
+# Chakra Petch, Exo 2 and Archivo have no reserved font name, so they keep theirs with the
+# Windows ascent and descent changed.
+same_metrics = ("the Windows ascent and descent (OS/2 usWinAscent, usWinDescent) set to the line "
+                "ascent and descent (hhea), so that Windows draws the face at the size and on "
+                "the baseline Linux does")
+unpack(chakra / "files/chakra-petch-latin-700-italic.woff", "ChakraPetch-BoldItalic.ttf", True)
+unpack(chakra / "files/chakra-petch-latin-700-normal.woff", "ChakraPetch-Bold.ttf", True)
 note(chakra, ["ChakraPetch-BoldItalic.ttf", "ChakraPetch-Bold.ttf"],
-     "the Latin subset as published, WOFF unpacked to TrueType, otherwise unchanged.")
+     f"the Latin subset as published, WOFF unpacked to TrueType, {same_metrics} (no reserved "
+     "font name); otherwise unchanged.")
 
-unpack(exo / "files/exo-2-latin-800-italic.woff", "Exo2-ExtraBoldItalic.ttf")
+unpack(exo / "files/exo-2-latin-800-italic.woff", "Exo2-ExtraBoldItalic.ttf", True)
 note(exo, ["Exo2-ExtraBoldItalic.ttf"],
-     "the Latin subset as published, WOFF unpacked to TrueType, otherwise unchanged.")
+     f"the Latin subset as published, WOFF unpacked to TrueType, {same_metrics} (no reserved "
+     "font name); otherwise unchanged.")
 
 instance(playfair / "files/playfair-display-latin-wght-italic.woff2",
          "ParterreDisplay-SemiBoldItalic.ttf", {"wght": 600},
          "Parterre Display", "SemiBold Italic", "Parterre Display SemiBold", "Italic",
          600, 5, True)
 note(playfair, ["ParterreDisplay-SemiBoldItalic.ttf"],
-     "the Latin subset of the italic variable font instanced at weight 600 and renamed "
-     "\"Parterre Display\", since its licence reserves the name \"Playfair Display\" for the "
-     "unmodified font.")
+     "the Latin subset of the italic variable font instanced at weight 600, with "
+     f"{same_metrics}, and renamed \"Parterre Display\", since its licence reserves the name "
+     "\"Playfair Display\" for the unmodified font.")
 
 instance(archivo / "files/archivo-latin-wdth-normal.woff2", "ArchivoExpanded-Black.ttf",
          {"wdth": 125, "wght": 900}, "Archivo Expanded", "Black",
@@ -127,7 +153,7 @@ instance(archivo / "files/archivo-latin-wdth-normal.woff2",
          800, 2, False)
 note(archivo, ["ArchivoExpanded-Black.ttf", "ArchivoExtraCondensed-ExtraBold.ttf"],
      "the Latin subset of the variable font instanced at width 125 and weight 900, and at "
-     "width 62 and weight 800 (no reserved font name).")
+     f"width 62 and weight 800, with {same_metrics} (no reserved font name).")
 
 licences = ((plex_sans / "LICENSE.txt", "OFL-IBMPlex.txt"),
             (chakra / "LICENSE", "OFL-ChakraPetch.txt"),

@@ -3,12 +3,14 @@
 # test under wine. Pass ctest arguments through, e.g. `-L fx`.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
+# The Linux build's pictures, which the Windows build's type specimen is checked against.
+linux_snapshots=$build_dir/snapshots
 build_dir=${TSR_WIN_BUILD_DIR:-$root/build-win}
 
 phase "windows install" bash "$root/scripts/install-deps.sh" windows
 phase "windows libraries" bash "$root/scripts/build-mingw-deps.sh"
 configure_and_build windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/MinGW-w64.cmake" \
-    -DTSR_MINGW_PREFIX="$TSR_MINGW_PREFIX"
+    -DTSR_MINGW_PREFIX="$TSR_MINGW_PREFIX" -DTSR_LINUX_SNAPSHOT_DIR="$linux_snapshots"
 
 # Every run starts from a new wine prefix, so no test sees what an earlier run left; the
 # standalone program's test keeps a prefix of its own beside it, made anew too. The servers of

@@ -1,12 +1,14 @@
 // The eleven embedded typefaces: each is the file kept in resources/fonts, loads from memory,
-// reports its family and style and has a glyph for every printable ASCII character; a set made
-// from unusable bytes draws in the default font at the asked height.
+// reports its family and style, has a glyph for every printable ASCII character and draws at the
+// size and on the baseline its file gives; a set made from unusable bytes draws in the default
+// font at the asked height.
 #include "ui/look/FontSet.h"
-#include "TrueTypeCmap.h"
+#include "TrueTypeFile.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 
 namespace
 {
@@ -80,10 +82,69 @@ TEST (FontSetTest, EveryFaceHasGlyphsForPrintableAscii)
     const auto embedded = FontSet::embeddedFaces();
     for (size_t n = 0; n < faces.size(); ++n)
     {
-        const tsr::test::TrueTypeCmap cmap (embedded[n].data, embedded[n].bytes);
+        const tsr::test::TrueTypeFile file (embedded[n].data, embedded[n].bytes);
         for (std::uint32_t c = 0x20; c < 0x7f; ++c)
-            EXPECT_NE (cmap.glyphFor (c), 0u) << faces[n].file << " lacks '" << (char)c << "'";
-        EXPECT_EQ (cmap.glyphFor (0x10ffff), 0u);
+            EXPECT_NE (file.glyphFor (c), 0u) << faces[n].file << " lacks '" << (char)c << "'";
+        EXPECT_EQ (file.glyphFor (0x10ffff), 0u);
+    }
+}
+
+TEST (FontSetTest, EveryFaceDrawsAtTheSizeAndOnTheBaselineOfItsFile)
+{
+    // A font's height is its face's line ascent plus descent (hhea), so at a height of that many
+    // pixels one pixel is one font unit: the ascent (where text boxes put the baseline), every
+    // glyph's place (the advances before it) and the box around its outline above and below the
+    // baseline must come out as the file has them. Windows hands the
+    // outlines over hinted at a size of one pixel a unit, which moves a point by a unit or two
+    // (wine's hinting puts the top of Exo 2's "2" at 700 instead of 702), hence the tolerance.
+    constexpr float tolerance = 2.0f; // font units, here pixels
+    const juce::String text = "Tessara Hgjpqy 0123 ([{|}]) @&%? The quick brown fox jumps over the lazy dog.";
+    const auto embedded = FontSet::embeddedFaces();
+    for (size_t n = 0; n < faces.size(); ++n)
+    {
+        const tsr::test::TrueTypeFile file (embedded[n].data, embedded[n].bytes);
+        const auto lineHeight = file.lineAscent() + file.lineDescent();
+        ASSERT_GT (lineHeight, 0) << faces[n].file;
+        const auto font = FontSet::font ((int)n, (float)lineHeight);
+        EXPECT_NEAR (font.getAscent(), (float)file.lineAscent(), tolerance) << faces[n].file;
+
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText (font, text, 0.0f, 0.0f);
+        ASSERT_EQ (glyphs.getNumGlyphs(), text.length()) << faces[n].file;
+        // The largest miss of any glyph's place or box edge, and the character it was in.
+        float worst = 0.0f;
+        juce::String worstAt;
+        const auto miss = [&worst, &worstAt] (float got, float wanted, juce::juce_wchar c, const char* what)
+        {
+            if (std::abs (got - wanted) > worst)
+            {
+                worst = std::abs (got - wanted);
+                worstAt = juce::String::charToString (c) + " " + what + ": " + juce::String (got) +
+                          " instead of " + juce::String (wanted);
+            }
+        };
+        int x = 0;
+        for (int i = 0; i < text.length(); ++i)
+        {
+            const auto c = text[i];
+            const auto glyph = file.glyphFor ((std::uint32_t)c);
+            const auto& placed = glyphs.getGlyph (i);
+            miss (placed.getLeft(), (float)x, c, "place");
+            const auto box = file.box (glyph);
+            if (box.xMax > box.xMin)
+            {
+                juce::Path outline;
+                placed.createPath (outline);
+                const auto drawn = outline.getBounds();
+                miss (drawn.getX(), (float)(x + box.xMin), c, "left");
+                miss (drawn.getRight(), (float)(x + box.xMax), c, "right");
+                miss (drawn.getY(), (float)-box.yMax, c, "top");
+                miss (drawn.getBottom(), (float)-box.yMin, c, "bottom");
+            }
+            x += file.advance (glyph);
+        }
+        EXPECT_NEAR (font.getStringWidthFloat (text), (float)x, tolerance) << faces[n].file;
+        EXPECT_LE (worst, tolerance) << faces[n].file << ": " << worstAt;
     }
 }
 
