@@ -13,9 +13,9 @@ configure_and_build windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/MinGW-w64.cmake"
     -DTSR_MINGW_PREFIX="$TSR_MINGW_PREFIX" -DTSR_LINUX_SNAPSHOT_DIR="$linux_snapshots"
 
 # Every run starts from a new wine prefix, so no test sees what an earlier run left; the
-# standalone program's test keeps a prefix of its own beside it, made anew too. The servers of
-# both end with the script, whether the tests passed or not, and one left by an earlier run ends
-# before its prefix goes.
+# standalone program's tests (its start and quit, its window against its picture) keep prefixes
+# of their own beside it, made anew too. The servers of all three end with the script, whether
+# the tests passed or not, and one left by an earlier run ends before its prefix goes.
 wine_prefix="$build_dir/wine-prefix"
 trap 'end_wine "$wine_prefix" "$wine_prefix-standalone" "$wine_prefix-window"' EXIT
 end_wine "$wine_prefix" "$wine_prefix-standalone" "$wine_prefix-window"
