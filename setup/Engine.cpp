@@ -370,6 +370,24 @@ juce::int64 Engine::payloadUnpackedSize() const
     return total;
 }
 
+bool Engine::markBundleIcon (const juce::String& vst3Dir, const juce::StringArray& vst3Files)
+{
+    if (!std::any_of (vst3Files.begin(), vst3Files.end(),
+                      [] (const auto& path) { return samePath (path, product::bundleFolderSettings); }))
+        return true;
+
+    const auto settings = fileInside (vst3Dir, product::bundleFolderSettings);
+
+    if (settings == juce::File())
+        return false;
+
+    if (!settings.existsAsFile())
+        return true;
+
+    const FolderGuard guard (juce::File (vst3Dir), settings);
+    return guard.holds() && files::markFolderIcon (settings.getParentDirectory(), settings);
+}
+
 bool Engine::isInUse (const juce::String& appDir, const juce::String& vst3Dir) const
 {
     for (const auto* module : { product::moduleInBundle, product::nativeModuleInBundle })

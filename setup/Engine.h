@@ -19,6 +19,8 @@ inline constexpr const char* setupFile = "ovrix Tessara Setup.exe";
 inline constexpr const char* bundleFolder = "ovrix Tessara.vst3";
 inline constexpr const char* oldBundleFolder = "TSR Tessara.vst3";
 inline constexpr const char* moduleInBundle = "ovrix Tessara.vst3/Contents/x86_64-win/ovrix Tessara.vst3";
+/** The file that names the bundle folder's icon for Windows Explorer. */
+inline constexpr const char* bundleFolderSettings = "ovrix Tessara.vst3/desktop.ini";
 #if JUCE_WINDOWS
 inline constexpr const char* nativeProgramFile = "ovrix Tessara.exe";
 inline constexpr const char* nativeModuleInBundle = "ovrix Tessara.vst3/Contents/x86_64-win/ovrix Tessara.vst3";
@@ -105,6 +107,12 @@ public:
 
     /** True when the plug-in module or the standalone program cannot be opened for writing. */
     bool isInUse (const juce::String& appDir, const juce::String& vst3Dir) const;
+
+    /** Marks the bundle folder in the VST3 folder so that Explorer shows the icon its
+        desktop.ini names (files::markFolderIcon), when the bundle's listed files hold that
+        file and it is there; never through a link below the VST3 folder. True when done or
+        when there is nothing to mark. */
+    static bool markBundleIcon (const juce::String& vst3Dir, const juce::StringArray& vst3Files);
 
     // Operations.
     juce::String install (const InstallOptions& options, const InstallState& state, const ProgressCallback& progress);

@@ -40,6 +40,10 @@ juce::String InstallMove::run()
             if (auto error = copyFolder (move); error.isNotEmpty())
                 return error;
 
+    // A bundle folder made anew here lacks the mark that shows its icon.
+    if (!Engine::markBundleIcon (options.vst3Dir, vst3Files))
+        engine.actionLog.add ("could not mark the bundle folder for its icon");
+
     InstallOptions moved = options;
     moved.standalone = state.standalone;
     moved.startMenu = state.startMenu;

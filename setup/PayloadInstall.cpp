@@ -80,6 +80,10 @@ juce::String PayloadInstall::run()
     if (auto error = placeEntries (zip); error.isNotEmpty())
         return error;
 
+    // Also after a repair that found every file unchanged: the marks may have gone meanwhile.
+    if (!Engine::markBundleIcon (options.vst3Dir, vst3Files))
+        engine.actionLog.add ("could not mark the bundle folder for its icon");
+
     if (auto error = copySetup(); error.isNotEmpty())
         return error;
 

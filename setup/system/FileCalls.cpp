@@ -31,12 +31,35 @@ bool isFileLocked (const juce::File& file)
 
 namespace files
 {
+namespace
+{
+// Adds attributes to those a file or folder has; true when it has them all afterwards.
+bool addAttributes (const juce::File& file, DWORD wanted)
+{
+    // SetFileAttributesW takes only these; it would refuse the others a file may have.
+    constexpr DWORD settable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                               FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
+                               FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    const auto path = file.getFullPathName();
+    const auto now = GetFileAttributesW (path.toWideCharPointer());
+    return now != INVALID_FILE_ATTRIBUTES &&
+           ((now & wanted) == wanted ||
+            SetFileAttributesW (path.toWideCharPointer(), (now & settable) | wanted) != 0);
+}
+} // namespace
+
 bool replaceFile (const juce::File& target, const juce::File& replacement)
 {
     return ReplaceFileW (target.getFullPathName().toWideCharPointer(),
                          replacement.getFullPathName().toWideCharPointer(), nullptr,
                          REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)
            != 0;
+}
+
+bool markFolderIcon (const juce::File& folder, const juce::File& desktopIni)
+{
+    return addAttributes (folder, FILE_ATTRIBUTE_SYSTEM) &&
+           addAttributes (desktopIni, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
 }
 
 bool copyFile (const juce::File& source, const juce::File& destination)
@@ -75,6 +98,11 @@ namespace files
 bool replaceFile (const juce::File& target, const juce::File& replacement)
 {
     return ::rename (replacement.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+}
+
+bool markFolderIcon (const juce::File& folder, const juce::File& desktopIni)
+{
+    return folder.isDirectory() && desktopIni.existsAsFile();
 }
 
 // JUCE's copy here counts the bytes handed to its buffer, not the bytes that reached the

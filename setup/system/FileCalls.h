@@ -47,6 +47,13 @@ void beforeChange (const juce::File& file);
     leaves the destination as it was. */
 bool copyOver (const juce::File& source, const juce::File& destination);
 
+/** Marks a folder so that Explorer shows the icon its desktop.ini names: Explorer reads that
+    file only in a folder with the system (or read-only) attribute, and the file itself stays
+    out of sight as a hidden system file. Windows: the system attribute on the folder, hidden
+    and system on the file, their other attributes kept. Elsewhere folders carry no such
+    marks: nothing changes, and the answer says whether both are there. True when done. */
+bool markFolderIcon (const juce::File& folder, const juce::File& desktopIni);
+
 /** Last-modification time in milliseconds since 1970, 0 when it cannot be read. */
 juce::int64 modificationTime (const juce::File& file);
 

@@ -11,7 +11,8 @@ removed again (the manual, the licence texts and the bundle's own files among th
 
 With --wine the Windows program runs under wine (WINE_RUN is cmake/wine-run.sh) in a new
 private prefix, with the real Windows registry of that prefix: its test keys are read back
-with wine's reg.exe, and the prefix's own folders must hold nothing of the product.
+with wine's reg.exe, the marks that show the bundle folder's icon with its attrib.exe, and the
+prefix's own folders must hold nothing of the product.
 """
 import filecmp
 import os
@@ -54,6 +55,26 @@ def registry_value(name, env):
         if len(parts) >= 3 and parts[0] == name:
             return line.split(parts[1], 1)[1].strip()
     return None
+
+
+def attributes(path, env):
+    """The attribute letters Windows reports for a file or folder, read with wine's attrib.exe."""
+    result = subprocess.run(["/bin/bash", WINE[0], WINE[1], "attrib", native(path)], env=env,
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
+    for line in result.stdout.decode(errors="replace").splitlines():
+        if line.rstrip().endswith(native(path)):
+            return {c for c in line[:line.rstrip().rfind(native(path))] if c.isalpha()}
+    return None
+
+
+def check_folder_icon(vst3, env, when):
+    """Explorer shows the bundle's icon: the bundle folder is a system folder (it reads
+    desktop.ini only in one) and desktop.ini is a hidden system file."""
+    bundle = os.path.join(vst3, "ovrix Tessara.vst3")
+    folder = attributes(bundle, env)
+    check(folder is not None and folder & {"S", "R"}, f"{when}: bundle folder marked for its icon {folder}")
+    ini = attributes(os.path.join(bundle, "desktop.ini"), env)
+    check(ini is not None and {"H", "S"} <= ini, f"{when}: desktop.ini hidden and system {ini}")
 
 
 def payload_files():
@@ -164,6 +185,7 @@ def main():
     check(os.path.isfile(os.path.join(root, "Start Menu", "ovrix Tessara", "User Manual.lnk")), "the manual's link")
     if WINE:
         check(registry_value("Version", env) == "1.6.5", "registry version after install")
+        check_folder_icon(vst3, env, "install")
 
     # update: an older installation that listed a file this version no longer has
     manifest = os.path.join(app, "install.xml")
@@ -194,6 +216,26 @@ def main():
     check(lines[0] == "OK" and lines[-1].startswith("installed 1.6.5: 1 files written, "), f"repair log {lines}")
     with open(eula, "rb") as f:
         check(f.read() == good, "repaired file")
+
+    if WINE:
+        # repair again: a damaged desktop.ini, still hidden and system, is replaced, and a
+        # bundle folder that lost its mark gets it back
+        ini = os.path.join(vst3, "ovrix Tessara.vst3", "desktop.ini")
+        with open(ini, "rb") as f:
+            good = f.read()
+        with open(ini, "wb") as f:
+            f.write(b";" * len(good))
+        subprocess.run(["/bin/bash", WINE[0], WINE[1], "attrib", "-s", native(os.path.dirname(ini))], env=env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+        marks = (attributes(ini, env), attributes(os.path.dirname(ini), env))
+        check(marks[0] is not None and {"H", "S"} <= marks[0] and marks[1] is not None and "S" not in marks[1],
+              f"desktop.ini hidden and system, the folder unmarked, before the repair {marks}")
+        code, lines = silent("repair")
+        check(code == 0 and lines[0] == "OK" and lines[-1].startswith("installed 1.6.5: 1 files written, "),
+              f"repair of desktop.ini {code} {lines}")
+        with open(ini, "rb") as f:
+            check(f.read() == good, "repaired desktop.ini")
+        check_folder_icon(vst3, env, "repair")
 
     # an update into a program folder that is a link is refused before anything is written:
     # the plug-in bundle keeps every byte (here a file as an older version left it), and the
@@ -254,7 +296,10 @@ def main():
     check(os.path.isfile(os.path.join(moved_vst3, module)), "moved plug-in")
     check(not os.path.exists(os.path.join(app, program_file)), "old program gone")
     check(not os.path.exists(os.path.join(vst3, module)), "old plug-in gone")
+    check(not os.path.exists(os.path.join(vst3, "ovrix Tessara.vst3")), "old bundle folder gone, marked as it was")
     check_payload_installed(moved_app, moved_vst3, "move")
+    if WINE:
+        check_folder_icon(moved_vst3, env, "move")
     leftovers = [r for _, k, r in payload_files() if os.path.exists(os.path.join(app if k == "App" else vst3, r))]
     check(leftovers == [], f"move left behind {leftovers}")
     if WINE:
