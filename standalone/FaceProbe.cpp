@@ -121,11 +121,13 @@ juce::String FaceProbe::carryOut (const juce::String& request)
     if (word == "picture")
     {
         auto* editor = findEditor();
-        if (editor == nullptr || !juce::File::isAbsolutePath (rest))
-            return "error: no editor, or no absolute file";
+        // A plain name in the probe's own folder: the probe writes nowhere else.
+        if (editor == nullptr || rest.isEmpty() || rest != juce::File::createLegalFileName (rest) ||
+            rest.startsWithChar ('.'))
+            return "error: no editor, or not a plain file name";
         const auto scale = (float)juce::Component::getApproximateScaleFactorForComponent (editor);
         const auto picture = editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
-        const juce::File file (rest);
+        const auto file = folder.getChildFile (rest);
         file.deleteFile();
         juce::FileOutputStream out (file);
         if (!out.openedOk() || !ui::writePngQuickly (picture, out))

@@ -18,7 +18,8 @@ namespace tsr
                       face stops changing and the window comes to show all that was asked of it
       release         they go on from where they stood
       advance MS      the editor's clocks move MS milliseconds on (to reach the idle show)
-      picture FILE    the editor painted into an image, written to FILE as PNG, and the window
+      picture NAME    the editor painted into an image, written as PNG to the file of that
+                      plain name in the probe's folder, and the window
                       repainted whole (show); the answer is where the editor's pixels lie on the
                       screen: "x y width height"
       show            the window repainted whole at once, as when it is uncovered: on Windows the

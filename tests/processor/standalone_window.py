@@ -43,10 +43,10 @@ TITLE = "ovrix Tessara"
 
 
 class Probe:
-    """The program's probe folder, and how the program names it."""
+    """The program's probe folder."""
 
-    def __init__(self, folder, program_path):
-        self.folder, self.program_path = folder, program_path
+    def __init__(self, folder):
+        self.folder = folder
 
     def ask(self, request):
         answer = os.path.join(self.folder, "answer")
@@ -108,7 +108,7 @@ def look(env, probe, name, keep):
         probe.ask("hold")
         try:
             picture = os.path.join(probe.folder, name + ".png")
-            box = tuple(int(v) for v in probe.ask("picture " + probe.program_path(picture)).split())
+            box = tuple(int(v) for v in probe.ask("picture " + name + ".png").split())
             shown = settled(env, probe, box)
             painted = numpy.asarray(Image.open(picture).convert("RGB"), dtype=numpy.int16)
             if painted.shape != shown.shape:
@@ -127,7 +127,7 @@ def look(env, probe, name, keep):
 
 def walk(env, probe, keep):
     """The four states in turn; the number of those whose window differs from the picture."""
-    box = tuple(int(v) for v in probe.ask("picture " + probe.program_path(os.path.join(probe.folder, "first.png"))).split())
+    box = tuple(int(v) for v in probe.ask("picture first.png").split())
     point(env, box, BODY_SPOT)
     settled(env, probe, box)
     failures = 0
@@ -175,7 +175,7 @@ def settings_values(sample_path):
 def on_linux(program, keep):
     with tempfile.TemporaryDirectory() as root:
         env = standalone_env(root, "tsr-window")
-        probe = Probe(os.path.join(root, "probe"), lambda p: p)
+        probe = Probe(os.path.join(root, "probe"))
         os.makedirs(probe.folder)
         env["TSR_FACE_PROBE"] = probe.folder
         settings_dir = os.path.join(env["XDG_CONFIG_HOME"], TITLE)
@@ -205,7 +205,7 @@ def on_wine(program, prefix, keep):
             print("wine could not make the prefix", prefix)
             return 1
         with tempfile.TemporaryDirectory() as root:
-            probe = Probe(os.path.join(root, "probe"), windows_path)
+            probe = Probe(os.path.join(root, "probe"))
             os.makedirs(probe.folder)
             env["TSR_FACE_PROBE"] = windows_path(probe.folder)
             users = [u for u in glob.glob(os.path.join(prefix, "drive_c", "users", "*"))
