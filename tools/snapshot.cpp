@@ -80,6 +80,7 @@ int main (int argc, char* argv[])
     subjects.push_back (tsr::snapshot::displaySubject());
     subjects.push_back (tsr::snapshot::displayLoadingSubject());
     subjects.push_back (tsr::snapshot::editorSubject());
+    subjects.push_back (tsr::snapshot::windowsWindowSubject());
     subjects.push_back (tsr::snapshot::questionSubject());
     for (auto& subject : tsr::snapshot::overlaySubjects())
         subjects.push_back (std::move (subject));

@@ -1,6 +1,7 @@
 #include "EditorSubject.h"
 
 #include "processor/TSRProcessor.h"
+#include "support/PixelLayouts.h"
 #include "ui/editor/Refreshable.h"
 #include "ui/editor/TSREditor.h"
 #include "ui/look/EditorEnvironment.h"
@@ -99,6 +100,39 @@ SampleAsset::Ptr madeUpLoop()
 SnapshotSubject editorSubject()
 {
     return {"editor", TSREditor::chassisWidth, TSREditor::chassisHeight, [] { return makeEditorPicture ({}); }};
+}
+
+namespace
+{
+/** The editor as the Windows window shows it: painted the way the window's peer paints it,
+    twice (the face keeps its picture from its second whole paint on), into a back buffer of
+    that window's layout, RGB pixels four bytes apart in rows bottom up, then copied out. */
+struct OnWindowsWindow : juce::Component
+{
+    std::unique_ptr<juce::Component> face = makeEditorPicture ({});
+
+    void resized() override { face->setBounds (getLocalBounds()); }
+
+    void paint (juce::Graphics& g) override
+    {
+        const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        auto back = test::windowsWindowImage ((int)std::ceil ((float)getWidth() * scale),
+                                              (int)std::ceil ((float)getHeight() * scale));
+        for (int paints = 0; paints < 2; ++paints)
+        {
+            juce::Graphics window (back);
+            window.addTransform (juce::AffineTransform::scale (scale));
+            face->paintEntireComponent (window, true);
+        }
+        g.drawImageTransformed (back, juce::AffineTransform::scale (1.0f / scale));
+    }
+};
+} // namespace
+
+SnapshotSubject windowsWindowSubject()
+{
+    return {"editor-windows-window", TSREditor::chassisWidth, TSREditor::chassisHeight,
+            [] { return std::make_unique<OnWindowsWindow>(); }};
 }
 
 std::unique_ptr<juce::Component> makeEditorPicture (std::function<void (TSREditor&)> prepare)

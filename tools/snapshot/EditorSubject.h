@@ -17,6 +17,10 @@ namespace tsr::snapshot
     screen theme being drawn. */
 SnapshotSubject editorSubject();
 
+/** "editor-windows-window": the editor of "editor" as the Windows window shows it, painted
+    into a back buffer laid out as that window's is. */
+SnapshotSubject windowsWindowSubject();
+
 /** "question": the editor asking a four-choice question on its question overlay. */
 SnapshotSubject questionSubject();
 
