@@ -11,6 +11,7 @@ own, with wine's X11 driver, and ends every process of it at the end in any case
 
 Usage: standalone_smoke_wine.py PROGRAM PREFIX
 """
+import contextlib
 import fcntl
 import glob
 import os
@@ -22,7 +23,7 @@ import time
 
 from Xlib import X, display, protocol
 
-from smoke_support import files_written_into, start_virtual_display, stop_all, wait_until
+from smoke_support import StartFailure, exit_status, files_written_into, start_virtual_display, stop_all, wait_until
 
 TITLE = "ovrix Tessara"
 # wine as every script of the cross-build starts it (cmake/wine.sh says why).
@@ -91,19 +92,27 @@ def wine_env(prefix):
     return env
 
 
-def main():
-    program, prefix = sys.argv[1], os.path.abspath(sys.argv[2])
+@contextlib.contextmanager
+def wine_session(prefix):
+    """A virtual display of its own and the prefix made for the program under wine: yields the
+    environment and the list of processes to stop on leaving, when every process of the prefix
+    ends too. Raises StartFailure when either cannot be had."""
     env = wine_env(prefix)
-
     processes = []
     try:
         if not start_virtual_display(env, processes):
-            print("no virtual display could be started")
-            return 1
+            raise StartFailure("no virtual display could be started")
         if not make_prefix(env, prefix):
-            print("wine could not make the prefix", prefix, "; see", prefix + ".log")
-            return 1
+            raise StartFailure(f"wine could not make the prefix {prefix}; see {prefix}.log")
+        yield env, processes
+    finally:
+        stop_all(processes)
+        subprocess.run([WINESERVER, "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
+
+def main():
+    program, prefix = sys.argv[1], os.path.abspath(sys.argv[2])
+    with wine_session(prefix) as (env, processes):
         # Each run starts without settings, as on a machine where the program never ran.
         for folder in glob.glob(os.path.join(prefix, "drive_c", "users", "*", "AppData", "Roaming", TITLE)):
             shutil.rmtree(folder)
@@ -168,10 +177,7 @@ def main():
                 return 1
         print("quit cleanly with status 0")
         return 0
-    finally:
-        stop_all(processes)
-        subprocess.run([WINESERVER, "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(exit_status(main))

@@ -32,8 +32,7 @@ import numpy
 from PIL import Image, ImageGrab
 
 from standalone_play import BODY_SPOT, SEQ_PAGE_KEY, pad_a01_centre
-from smoke_support import (JACK_DEVICE, exit_status, juce_base64, project_state, running_standalone, standalone_env,
-                           start_virtual_display, stop_all, wait_until)
+from smoke_support import JACK_DEVICE, exit_status, juce_base64, project_state, running_standalone, standalone_env, wait_until
 
 DEADLINE = 90
 OFF_STEPS = 8
@@ -192,45 +191,34 @@ def on_linux(program, keep):
 
 
 def on_wine(program, prefix, keep):
-    from standalone_smoke_wine import WINE, WINESERVER, make_prefix, wine_env
+    from standalone_smoke_wine import WINE, wine_session
     prefix = os.path.abspath(prefix)
-    env = wine_env(prefix)
     windows_path = lambda p: "Z:" + p.replace("/", "\\")
-    processes = []
-    try:
-        if not start_virtual_display(env, processes):
-            print("no virtual display could be started")
+    with wine_session(prefix) as (env, processes), tempfile.TemporaryDirectory() as root:
+        probe = Probe(os.path.join(root, "probe"))
+        os.makedirs(probe.folder)
+        env["TSR_FACE_PROBE"] = windows_path(probe.folder)
+        users = [u for u in glob.glob(os.path.join(prefix, "drive_c", "users", "*"))
+                 if os.path.basename(u) != "Public"]
+        if not users:
+            print("the prefix has no user folder")
             return 1
-        if not make_prefix(env, prefix):
-            print("wine could not make the prefix", prefix)
+        settings_dir = os.path.join(users[0], "AppData", "Roaming", TITLE)
+        shutil.rmtree(settings_dir, ignore_errors=True)
+        os.makedirs(settings_dir)
+        with open(os.path.join(settings_dir, TITLE + ".settings"), "w") as f:
+            f.write('<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n' +
+                    settings_values(windows_path(tone(root))) + "</PROPERTIES>\n")
+        # Output to a file: wine's own background processes inherit it and would keep a pipe open.
+        with open(os.path.join(root, "output.txt"), "w") as output:
+            app = subprocess.Popen([*WINE, program], env=env, cwd=root, stdin=subprocess.DEVNULL,
+                                   stdout=output, stderr=subprocess.STDOUT)
+        processes.append(app)
+        failures = walk(env, probe, keep)
+        if app.poll() is not None:
+            print("the program ended meanwhile, status", app.returncode)
             return 1
-        with tempfile.TemporaryDirectory() as root:
-            probe = Probe(os.path.join(root, "probe"))
-            os.makedirs(probe.folder)
-            env["TSR_FACE_PROBE"] = windows_path(probe.folder)
-            users = [u for u in glob.glob(os.path.join(prefix, "drive_c", "users", "*"))
-                     if os.path.basename(u) != "Public"]
-            if not users:
-                print("the prefix has no user folder")
-                return 1
-            settings_dir = os.path.join(users[0], "AppData", "Roaming", TITLE)
-            shutil.rmtree(settings_dir, ignore_errors=True)
-            os.makedirs(settings_dir)
-            with open(os.path.join(settings_dir, TITLE + ".settings"), "w") as f:
-                f.write('<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n' +
-                        settings_values(windows_path(tone(root))) + "</PROPERTIES>\n")
-            with open(os.path.join(root, "output.txt"), "w") as output:
-                app = subprocess.Popen([*WINE, program], env=env, cwd=root, stdin=subprocess.DEVNULL,
-                                       stdout=output, stderr=subprocess.STDOUT)
-            processes.append(app)
-            failures = walk(env, probe, keep)
-            if app.poll() is not None:
-                print("the program ended meanwhile, status", app.returncode)
-                return 1
-            return 1 if failures else 0
-    finally:
-        stop_all(processes)
-        subprocess.run([WINESERVER, "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return 1 if failures else 0
 
 
 def main():
