@@ -1,6 +1,6 @@
 """Checks that the Windows build draws the type specimen as the Linux build does.
 
-Usage: specimen_as_on_linux.py LINUX_DIR WINDOWS_DIR, each a folder of `tsr_snapshot` pictures
+Usage: type_as_on_linux.py LINUX_DIR WINDOWS_DIR, each a folder of `tsr_snapshot` pictures
 holding specimen-THEME-SCALEx.png for both themes at scales 1 and 2.
 
 The specimen (tools/snapshot/LookGallery.cpp) gives each of the eleven faces a band of 76 points
