@@ -1,6 +1,7 @@
 # Checks that the render tool left every picture of the look gallery, of the editor and of its
 # overlays (the paper look, every state of the update dialog, every About page) in DIR: each
-# subject in both screen themes at scales 1 and 2, in DIR/chassis the editor and the PAD page
+# subject in both screen themes at scales 1 and 2 (the editor as the Windows window shows it
+# the same as the editor), in DIR/chassis the editor and the PAD page
 # and in DIR/pages the whole editor on each of its six pages and with the large sequencer layer
 # open, at the scales 0.6, 1 and 1.6; each a PNG file (by its signature) of some size.
 set(count 0)
@@ -30,6 +31,18 @@ foreach(theme color lcd)
             check_picture("${DIR}/${subject}-${theme}-${scale}x.png")
             math(EXPR count "${count} + 1")
         endforeach()
+    endforeach()
+    # The editor as the Windows window shows it (painted into a back buffer of that window's
+    # layout) is the editor, pixel for pixel, so its file is the same byte for byte.
+    foreach(scale 1 2)
+        set(windows "${DIR}/editor-windows-window-${theme}-${scale}x.png")
+        check_picture("${windows}")
+        math(EXPR count "${count} + 1")
+        file(SHA256 "${windows}" shown)
+        file(SHA256 "${DIR}/editor-${theme}-${scale}x.png" painted)
+        if(NOT shown STREQUAL painted)
+            message(FATAL_ERROR "${windows} is not the editor's own picture")
+        endif()
     endforeach()
     foreach(subject editor padpage)
         foreach(scale 0.6 1 1.6)
