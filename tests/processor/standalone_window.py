@@ -103,7 +103,7 @@ def look(env, probe, name, keep):
     that was asked of it, and compares; returns the share of pixels off. Something the tick had
     not yet passed on to the window when the face was held (a sample that finished loading, say)
     shows in the picture alone: the face is then let go, comes to rest and is looked at again."""
-    for attempt in range(ATTEMPTS):
+    for _ in range(ATTEMPTS):
         probe.ask("hold")
         try:
             picture = os.path.join(probe.folder, name + ".png")
@@ -127,7 +127,11 @@ def look(env, probe, name, keep):
 def walk(env, probe, keep):
     """The four states in turn; the number of those whose window differs from the picture."""
     box = tuple(int(v) for v in probe.ask("picture first.png").split())
+    # A click on an empty spot of the face plays nothing and counts as use: the idle show, which
+    # starts after 30 s without a press, stays away however slowly the program starts here (the
+    # presses below keep it away too, until the clocks are moved on for it).
     point(env, box, BODY_SPOT)
+    xdo(env, "click", "1")
     settled(env, probe, box)
     failures = 0
 
