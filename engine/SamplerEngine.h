@@ -103,6 +103,14 @@ public:
         variationFilter = 4
     };
 
+    /** NOTE VARIATION at its ends (-1 and +1): the tune moves by this many semitones, the
+        attack and decay times by this many octaves of time (x8 and x4 at +1, an eighth and a
+        quarter at -1), the filter by this many octaves. */
+    static constexpr float variationSemitones = 12.0f;
+    static constexpr float variationAttackOctaves = 3.0f;
+    static constexpr float variationDecayOctaves = 2.0f;
+    static constexpr float variationFilterOctaves = 4.0f;
+
     //==============================================================================
     // Settings: written by the message thread, the processor's block start or a MIDI binding;
     // the audio thread reads each where it uses it.

@@ -330,16 +330,16 @@ Voice* SamplerEngine::noteOn (int pad, int noteId, float velocity, int source, f
     switch (variationTarget.load())
     {
         case variationTune:
-            pitch += 12.0f * amount;
+            pitch += variationSemitones * amount;
             break;
         case variationDecay:
-            decayScale = std::exp2 (2.0f * amount);
+            decayScale = std::exp2 (variationDecayOctaves * amount);
             break;
         case variationAttack:
-            attackScale = std::exp2 (3.0f * amount);
+            attackScale = std::exp2 (variationAttackOctaves * amount);
             break;
         case variationFilter:
-            filterVariation = 4.0f * amount;
+            filterVariation = variationFilterOctaves * amount;
             break;
         default:
             break;

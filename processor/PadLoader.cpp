@@ -107,12 +107,17 @@ void PadLoader::loadFilesToPads (const juce::StringArray& paths, int startPad)
 void PadLoader::relinkPad (int pad, const juce::File& file)
 {
     const int p = PadTable::clampPad (pad);
+    juce::String oldPath;
     {
         const juce::ScopedLock sl (processor.padTable.getLock());
         auto& record = processor.padTable.pad (p);
+        oldPath = record.filePath;
         record.filePath = file.getFullPathName();
         record.state = LoadState::loading;
     }
+    // Before the load: the sample takes its tune and tempo factor from its path as it arrives.
+    if (oldPath.isNotEmpty())
+        processor.sliceStore.carrySettings (oldPath, file.getFullPathName());
     loadAndAssign (p, file,
                    [&owner = processor, p] (bool loaded, const juce::String& error)
                    {

@@ -43,7 +43,8 @@ public:
     void loadFilesToPads (const juce::StringArray& paths, int startPad);
 
     /** Points a pad at a new file (its record says loading meanwhile) and loads it, keeping
-        the pad's region and loop where they fit. Not undoable. */
+        the pad's region and loop where they fit and carrying the slices, tune and tempo factor
+        of its old path to the new one. Not undoable. */
     void relinkPad (int pad, const juce::File& file);
 
     /** Loads the file as the pad's newest load and, when its answer is still the newest, puts

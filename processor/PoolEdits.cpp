@@ -169,6 +169,19 @@ void PoolEdits::loadPoolSlot (int slot, const juce::File& file, bool select)
         });
 }
 
+void PoolEdits::relinkPoolSlot (int slot, const juce::File& file)
+{
+    const int s = SampleBankTable::clampSlot (slot);
+    juce::String oldPath;
+    {
+        const juce::ScopedLock sl (processor.sampleBanks.getLock());
+        oldPath = processor.sampleBanks.slot (s).filePath;
+    }
+    if (oldPath.isNotEmpty())
+        processor.sliceStore.carrySettings (oldPath, file.getFullPathName());
+    loadPoolSlot (s, file, false);
+}
+
 void PoolEdits::completeSlotLoad (int slot, const juce::String& path, bool select, SampleAsset::Ptr asset,
                                   const juce::String& error)
 {

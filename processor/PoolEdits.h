@@ -43,6 +43,10 @@ public:
         loads that file. */
     void loadPoolSlot (int slot, const juce::File& file, bool select);
 
+    /** Points a slot whose file went missing at a new file and loads it, carrying the slices,
+        tune and tempo factor of its old path to the new one. Not undoable. */
+    void relinkPoolSlot (int slot, const juce::File& file);
+
     /** Places dropped files (folders expanded) in free slots from the current bank on, the
         first one in the preferred slot when one is given (0 or more), as one "Load samples"
         step; returns the first slot used or -1. */

@@ -195,7 +195,6 @@ void ProjectJobs::relinkCollected (const CollectResult& result)
 {
     auto& pads = processor.padTable;
     auto& banks = processor.sampleBanks;
-    auto& slices = processor.sliceStore;
 
     for (const auto& [from, to] : result.pairs)
     {
@@ -231,15 +230,7 @@ void ProjectJobs::relinkCollected (const CollectResult& result)
                 entry = cached.get();
         }
 
-        // Every per-sample setting follows the sample to its new path; the old entries stay,
-        // so nothing is lost should a pad be pointed back there.
-        const juce::ScopedLock sl (slices.getLock());
-        if (const auto* set = slices.findSet (from))
-            slices[to] = *set;
-        if (const auto tune = slices.tunes.find (from); tune != slices.tunes.end())
-            slices.tunes[to] = tune->second;
-        if (const auto factor = slices.bpmFactors.find (from); factor != slices.bpmFactors.end())
-            slices.bpmFactors[to] = factor->second;
+        processor.sliceStore.carrySettings (from, to);
     }
 
     if (result.error.isNotEmpty())
@@ -283,12 +274,21 @@ void ProjectJobs::relinkMissing (const juce::File& folder)
                              });
 }
 
-void ProjectJobs::finishRelink (const std::map<juce::String, juce::File>& found)
+void ProjectJobs::finishRelink (const RelinkIndex::Candidates& found)
 {
-    const auto findFor = [&found] (const juce::String& path)
+    std::map<juce::String, int> choices;
+    const auto findFor = [&found, &choices] (const juce::String& path)
     {
-        const auto match = found.find (platform::fileNameOf (path));
-        return match == found.end() ? juce::File() : match->second;
+        const auto name = platform::fileNameOf (path);
+        const auto match = found.find (name);
+        if (match == found.end() || match->second.empty())
+            return juce::File();
+        juce::StringArray paths;
+        for (const auto& file : match->second)
+            paths.add (file.getFullPathName());
+        if (paths.size() > 1)
+            choices[name] = paths.size();
+        return juce::File (RelinkIndex::bestMatch (path, paths));
     };
 
     int count = 0;
@@ -317,15 +317,26 @@ void ProjectJobs::finishRelink (const std::map<juce::String, juce::File>& found)
         }
         if (file != juce::File())
         {
-            processor.poolEdits.loadPoolSlot (s, file, false);
+            processor.poolEdits.relinkPoolSlot (s, file);
             ++count;
         }
     }
 
+    processor.setStatus (relinkStatus (count, choices),
+                         count > 0 && choices.empty() ? StatusLine::normal : StatusLine::warning);
+}
+
+juce::String ProjectJobs::relinkStatus (int count, const std::map<juce::String, int>& choices)
+{
     if (count == 0)
-        processor.setStatus ("No missing files found in that folder.", StatusLine::warning);
-    else
-        processor.setStatus ("Relinking " + juce::String (count) + " file(s)...", StatusLine::normal);
+        return "No missing files found in that folder.";
+    juce::String text = "Relinking " + juce::String (count) + " file(s)...";
+    if (choices.size() == 1)
+        text << " " << choices.begin()->first << " was in " << choices.begin()->second
+             << " places: took the best folder match.";
+    else if (choices.size() > 1)
+        text << " " << (int)choices.size() << " names were in several places: took the best folder matches.";
+    return text;
 }
 
 } // namespace tsr

@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #include <map>
+#include <vector>
 
 namespace tsr
 {
@@ -36,22 +37,29 @@ public:
     void collectSamples (const juce::File& folder);
 
     /** RELINK MISSING: one background walk of the folder finds, for every pad and pool slot
-        whose file is missing, the first file of the same name; the finds are loaded back on the
-        message thread, onto what is still missing then. */
+        whose file is missing, the files of the same name, and takes the one whose folders match
+        the missing path's most (RelinkIndex::bestMatch); the finds are loaded back on the
+        message thread, onto what is still missing then, with their slices, tune and tempo
+        factor. */
     void relinkMissing (const juce::File& folder);
+
+    /** The status line after RELINK MISSING found files for count pads and slots; choices
+        names each file name that had several candidates, with their number. */
+    static juce::String relinkStatus (int count, const std::map<juce::String, int>& choices);
 
     /** The folder RESAMPLE writes into. */
     static juce::File rendersFolder();
 
     /** Applies a finished collect: every pad, pool slot, cached sample and per-sample setting
-        (slices, tune, tempo factor) under a source path moves to its copy's path. */
+        (slices, tune, tempo factor) under a source path moves to its copy's path; settings the
+        copy's path already has stay. */
     void relinkCollected (const CollectResult& result);
 
 private:
     void finishResample (SampleAsset::Ptr sample, int sourcePad, int targetPad, bool saved,
                          const juce::String& writeError, float gainDb);
     double renderRate() const;
-    void finishRelink (const std::map<juce::String, juce::File>& found);
+    void finishRelink (const std::map<juce::String, std::vector<juce::File>>& found);
 
     TSRProcessor& processor;
 };

@@ -9,11 +9,10 @@ namespace
 struct Walk
 {
     const std::set<juce::String>& wanted;
-    std::map<juce::String, juce::File>& found;
+    RelinkIndex::Candidates& found;
     const std::atomic<bool>* cancel;
 
     bool cancelled() const { return cancel != nullptr && cancel->load(); }
-    bool complete() const { return found.size() == wanted.size(); }
 
     /** The folder's entries, files first, each kind by name. */
     static juce::Array<juce::File> entries (const juce::File& folder)
@@ -30,7 +29,7 @@ struct Walk
 
     void visit (const juce::File& entry)
     {
-        if (cancelled() || complete())
+        if (cancelled())
             return;
         if (entry.isDirectory())
         {
@@ -41,20 +40,42 @@ struct Walk
         }
         const auto name = entry.getFileName();
         if (wanted.count (name) != 0)
-            found.emplace (name, entry); // keeps the first of a name
+            found[name].push_back (entry);
     }
 };
+
+/** The folder names of a path, innermost first; either separator, empty names skipped. */
+juce::StringArray foldersUpward (const juce::String& path)
+{
+    juce::StringArray parts;
+    parts.addTokens (path.replaceCharacter ('\\', '/'), "/", {});
+    parts.removeEmptyStrings();
+    if (!parts.isEmpty())
+        parts.remove (parts.size() - 1); // the file name
+    juce::StringArray upward;
+    for (int i = parts.size(); --i >= 0;)
+        upward.add (parts[i]);
+    return upward;
+}
+
+int agreeingFolders (const juce::StringArray& a, const juce::StringArray& b)
+{
+    int n = 0;
+    while (n < a.size() && n < b.size() && a[n].equalsIgnoreCase (b[n]))
+        ++n;
+    return n;
+}
 } // namespace
 
-std::map<juce::String, juce::File> RelinkIndex::find (const juce::File& folder, const juce::StringArray& wantedNames,
-                                                      std::atomic<float>* progress, const std::atomic<bool>* cancel)
+RelinkIndex::Candidates RelinkIndex::find (const juce::File& folder, const juce::StringArray& wantedNames,
+                                           std::atomic<float>* progress, const std::atomic<bool>* cancel)
 {
     std::set<juce::String> wanted;
     for (const auto& name : wantedNames)
         if (name.isNotEmpty())
             wanted.insert (name);
 
-    std::map<juce::String, juce::File> found;
+    Candidates found;
     if (wanted.empty() || !folder.isDirectory())
         return found;
 
@@ -67,6 +88,20 @@ std::map<juce::String, juce::File> RelinkIndex::find (const juce::File& folder, 
             progress->store ((float)(i + 1) / (float)top.size());
     }
     return found;
+}
+
+juce::String RelinkIndex::bestMatch (const juce::String& missingPath, const juce::StringArray& candidatePaths)
+{
+    const auto missing = foldersUpward (missingPath);
+    juce::String best;
+    int bestScore = -1;
+    for (const auto& candidate : candidatePaths)
+        if (const int score = agreeingFolders (missing, foldersUpward (candidate)); score > bestScore)
+        {
+            best = candidate;
+            bestScore = score;
+        }
+    return best;
 }
 
 } // namespace tsr

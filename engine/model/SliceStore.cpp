@@ -110,6 +110,19 @@ void SliceStore::setBpmFactor (const juce::String& key, float factor)
         bpmFactors.erase (key);
 }
 
+void SliceStore::carrySettings (const juce::String& from, const juce::String& to)
+{
+    if (from == to)
+        return;
+    const juce::ScopedLock sl (lock);
+    if (const auto set = sets.find (from); set != sets.end())
+        sets.emplace (to, set->second);
+    if (const auto tune = tunes.find (from); tune != tunes.end())
+        tunes.emplace (to, tune->second);
+    if (const auto factor = bpmFactors.find (from); factor != bpmFactors.end())
+        bpmFactors.emplace (to, factor->second);
+}
+
 juce::ValueTree SliceStore::saveSlices() const
 {
     juce::ValueTree slices (slicesTag);

@@ -44,6 +44,12 @@ public:
     /** Stores the factor, or erases the entry when it is within 0.0001 of 1 or not above 0. */
     void setBpmFactor (const juce::String& key, float factor);
 
+    /** For a sample now found under another path (collected or relinked): copies the slice set,
+        tune and tempo factor kept under from to to. Each goes only where to has none of its own,
+        since another pad may already use that file with its settings; the entries under from
+        stay, so pointing the sample back there finds them. */
+    void carrySettings (const juce::String& from, const juce::String& to);
+
     /** The element "Slices": "Set", then "Tune", then "BpmFactor" children in key order.
         Proposals are not saved. */
     juce::ValueTree saveSlices() const;

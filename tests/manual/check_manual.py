@@ -3,8 +3,8 @@
 made, and checks what a reader would notice first: that it is an A4 PDF of many pages, set
 in the instrument's own typefaces (a face WeasyPrint could not load falls back to another,
 silently), with the pictures of the face in it, drawn for print, and that it prints the
-pages, the soft keys, the computer keyboard's key block and the audio formats it reads as the
-program has them (the render tool's --facts).
+pages, the soft keys, the computer keyboard's key block, the audio formats it reads and NOTE
+VARIATION's reach as the program has them (the render tool's --facts).
 
 Usage: check_manual.py MANUAL.pdf FACTS.json
 """
@@ -88,6 +88,11 @@ def main():
     check(listed in plain, "the readable formats are not named as the loader has them: " + listed)
     extensions = ", ".join(e for f in facts["formats"] for e in f["extensions"])
     check(extensions in plain, "the file extensions are not printed: " + extensions)
+    # NOTE VARIATION's reach, as the engine applies it at the control's end.
+    variation = facts["noteVariation"]
+    reach = "tune \u00b1%d semitones, attack \u00d7%d, decay \u00d7%d, filter \u00b1%d octaves" % (
+        variation["semitones"], variation["attack"], variation["decay"], variation["octaves"])
+    check(reach in plain, "NOTE VARIATION's reach is not printed as the engine has it: " + reach)
     check(facts["version"] in text, "the version %s is not printed" % facts["version"])
     check(facts["support"] in text, "the support address is not printed")
     for leftover in ["@VERSION@", "@SUPPORT@", "tsr:"]:

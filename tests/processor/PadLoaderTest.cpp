@@ -352,4 +352,70 @@ TEST_F (PadLoaderTest, RelinkingFindsAMissingSampleInAnotherFolder)
     EXPECT_EQ (record (51).error, "File not found: " + nowhere.getFullPathName());
 }
 
+// A chopped and tuned sample whose file moved: relinked, the pad (and a pool slot) shows the
+// slices, tune and tempo factor kept under the old path, now under the new one, and a file that
+// the project already knows with settings of its own keeps them.
+TEST_F (PadLoaderTest, RelinkingCarriesSlicesTuneAndTempoFactor)
+{
+    auto& slices = processor->sliceStore;
+    const auto keep = [&slices] (const juce::String& path, float semitones, float factor)
+    {
+        {
+            const juce::ScopedLock sl (slices.getLock());
+            slices[path].markers = {100, 2000};
+        }
+        slices.setTune (path, semitones, 25.0f);
+        slices.setBpmFactor (path, factor);
+    };
+    const auto expectSettings = [&slices] (const tsr::SampleAsset* asset, float tune, float factor)
+    {
+        ASSERT_NE (asset, nullptr);
+        EXPECT_FLOAT_EQ (asset->tune.load(), tune);
+        EXPECT_FLOAT_EQ (asset->tempoFactor.load(), factor);
+        const juce::ScopedLock sl (slices.getLock());
+        const auto* set = slices.findSet (tsr::sampleKey (*asset));
+        ASSERT_NE (set, nullptr);
+        EXPECT_EQ (set->markers, (std::vector<int>{100, 2000}));
+    };
+
+    const auto makeMissing = [this] (int pad, const juce::String& path)
+    {
+        const juce::ScopedLock sl (processor->padTable.getLock());
+        processor->padTable.pad (pad).filePath = path;
+        processor->padTable.pad (pad).state = LoadState::fileMissing;
+    };
+
+    const auto moved = writeTone ("moved.d/Chopped.wav");
+    keep ("/gone/Chopped.wav", 3.0f, 2.0f);
+    makeMissing (60, "/gone/Chopped.wav");
+    loader().relinkPad (60, moved);
+    ASSERT_TRUE (awaitNoPendingPads());
+    ASSERT_EQ (record (60).state, LoadState::loaded);
+    expectSettings (record (60).asset.get(), 3.25f, 2.0f);
+    EXPECT_EQ (slices.tuneFor ("/gone/Chopped.wav"), (std::pair<float, float>{3.0f, 25.0f}))
+        << "the old entry stays";
+
+    const auto pooled = writeTone ("moved.d/Pooled.wav");
+    keep ("C:\\gone\\Pooled.wav", -5.0f, 0.5f);
+    {
+        const juce::ScopedLock sl (processor->sampleBanks.getLock());
+        auto value = processor->sampleBanks.slot (9);
+        value.filePath = "C:\\gone\\Pooled.wav";
+        value.name = "Pooled";
+        value.state = LoadState::fileMissing;
+        processor->sampleBanks.setSlot (9, value);
+    }
+    processor->poolEdits.relinkPoolSlot (9, pooled);
+    ASSERT_TRUE (awaitNoLoadingSlots());
+    ASSERT_EQ (slot (9).state, LoadState::loaded);
+    expectSettings (slot (9).asset.get(), -4.75f, 0.5f);
+
+    // Pointed at the file another pad already plays with its own tune: that tune stays.
+    keep ("/gone/Other.wav", 7.0f, 4.0f);
+    makeMissing (61, "/gone/Other.wav");
+    loader().relinkPad (61, moved);
+    ASSERT_TRUE (awaitNoPendingPads());
+    expectSettings (record (61).asset.get(), 3.25f, 2.0f);
+}
+
 } // namespace

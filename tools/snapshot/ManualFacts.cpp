@@ -1,5 +1,6 @@
 #include "ManualFacts.h"
 
+#include "engine/SamplerEngine.h"
 #include "engine/sample/SampleFileDecoder.h"
 #include "ui/editor/ChassisText.h"
 #include "ui/editor/KeyLegends.h"
@@ -62,6 +63,13 @@ juce::String manualFacts()
     for (auto row = ui::keyBlockRows.rbegin(); row != ui::keyBlockRows.rend(); ++row)
         keyBlock.add (juce::String (*row));
 
+    // NOTE VARIATION's reach at its right end, as the engine applies it.
+    auto* variation = new juce::DynamicObject();
+    variation->setProperty ("semitones", juce::roundToInt (SamplerEngine::variationSemitones));
+    variation->setProperty ("attack", juce::roundToInt (std::exp2 (SamplerEngine::variationAttackOctaves)));
+    variation->setProperty ("decay", juce::roundToInt (std::exp2 (SamplerEngine::variationDecayOctaves)));
+    variation->setProperty ("octaves", juce::roundToInt (SamplerEngine::variationFilterOctaves));
+
     auto* facts = new juce::DynamicObject();
     facts->setProperty ("version", juce::String (runningVersion));
     facts->setProperty ("support", ui::AboutTexts::supportAddress());
@@ -69,6 +77,7 @@ juce::String manualFacts()
     facts->setProperty ("softKeys", softKeys);
     facts->setProperty ("keyBlock", keyBlock);
     facts->setProperty ("formats", sampleFormats());
+    facts->setProperty ("noteVariation", juce::var (variation));
     return juce::JSON::toString (juce::var (facts));
 }
 

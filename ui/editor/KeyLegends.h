@@ -33,8 +33,7 @@ inline constexpr std::array<KeyLegend, 6> softKeyLegends{{
     {"PLAY", "PLAY: audition the selected pad."},
     {"CHOP", "CHOP: cut the file into slices and drag them onto pads, or tap pads while it plays (Sample "
              "Editor, CHOP mode)."},
-    {"LOAD", "LOAD: load audio files into the sample banks (hold Ctrl to see them on the pads). The first "
-             "one opens in CHOP."},
+    {"LOAD", "LOAD: load audio files onto the selected pad; more than one go onto the next free pads."},
     {"RESAMPLE", "RESAMPLE: render the selected pad with its effects onto the next free pad."},
     {"EXPORT", "EXPORT: render the selected pad to a WAV file."},
 }};

@@ -18,6 +18,16 @@ constexpr int shortestRegion = 32; // frames between region start and end
 
 const juce::Colour ledAmber{0xffffb020};
 const juce::Colour ledRed{0xffff3b30};
+
+/** NOTE VARIATION's reach as the engine applies it at the control's ends. */
+juce::String noteVariationTip()
+{
+    const auto whole = [] (float value) { return juce::String (juce::roundToInt (value)); };
+    return "NOTE VARIATION: offsets the next hits (tune +-" + whole (SamplerEngine::variationSemitones) +
+           " st, attack x" + whole (std::exp2 (SamplerEngine::variationAttackOctaves)) + ", decay x" +
+           whole (std::exp2 (SamplerEngine::variationDecayOctaves)) + ", filter +-" +
+           whole (SamplerEngine::variationFilterOctaves) + " oct). Double-click = centre.";
+}
 } // namespace
 
 void TSREditor::ActivityListener::noteUse()
@@ -205,9 +215,7 @@ TSREditor::TSREditor (TSRProcessor& p)
     noteVariation.setRange (-1.0, 1.0);
     noteVariation.setValue (tsrProcessor.samplerEngine.variationAmount.load(), juce::dontSendNotification);
     noteVariation.setDoubleClickReturnValue (true, 0.0);
-    noteVariation.setTooltip (
-        "NOTE VARIATION: offsets the next hits (tune +-12 st, decay / attack x4, filter +-4 "
-        "oct). Double-click = centre.");
+    noteVariation.setTooltip (noteVariationTip());
     chassis.addAndMakeVisible (noteVariation);
     targetStepper.setTooltip ("What NOTE VARIATION changes.");
     targetStepper.onChange = [this] (int index) { tsrProcessor.samplerEngine.variationTarget.store (index); };
@@ -286,9 +294,10 @@ TSREditor::TSREditor (TSRProcessor& p)
         chassis.addAndMakeVisible (*key);
     newKey.setTooltip (
         "NEW+: a new, empty project - every pad emptied and every setting back to its default "
-        "(sounds, effects, the sequencer, banks, tempo, performance keys). The MIDI controller "
-        "set-up and the window stay. It asks whether the sample banks (the samples you see with "
-        "Ctrl) stay or go too. Ctrl+Z brings the old project back.");
+        "(sounds, effects, the sequencer, banks, tempo, MAX VELOCITY, 16 STEPS, the RATE and TARGET "
+        "beside NOTE REPEAT and NOTE VARIATION; MIDI OUT off). The MIDI controller set-up, NOTE "
+        "REPEAT, NOTE VARIATION and the window stay. It asks whether the sample banks (the samples "
+        "you see with Ctrl) stay or go too. Ctrl+Z brings the old project back.");
     loadKey.setTooltip (
         "Load audio files into the sample banks (hold Ctrl to see them on the pads). The first one "
         "opens in CHOP, ready to cut onto pads. Right-click a pad > Load sample onto this pad: "

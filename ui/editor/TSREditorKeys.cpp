@@ -148,8 +148,9 @@ void TSREditor::pressNewProject()
 {
     ask ("NEW PROJECT?",
          "Every pad is emptied and every setting goes back to its default: sounds, effects, the "
-         "sequencer, banks, tempo, the performance keys. The MIDI controller set-up and the window "
-         "stay; Ctrl+Z brings this project back.\n"
+         "sequencer, banks, tempo, MAX VELOCITY, 16 STEPS, the RATE and TARGET beside NOTE REPEAT "
+         "and NOTE VARIATION; MIDI OUT goes off. The MIDI controller set-up, NOTE REPEAT, NOTE "
+         "VARIATION and the window stay; Ctrl+Z brings this project back.\n"
          "The sample banks (the samples you see with Ctrl): keep them as they are, or clear them too?",
          {"KEEP SAMPLES", "CLEAR ALL", "CANCEL"},
          [safe = juce::Component::SafePointer<TSREditor> (this)] (int choice)

@@ -369,8 +369,8 @@ void TSREditor::chooseFilesToPool (int slot)
 void TSREditor::relinkSample (int slot)
 {
     const int s = SampleBankTable::clampSlot (slot);
-    launchRelinkChooser (takeSlotSnapshot (s).filePath,
-                         [this, s] (const juce::File& file) { tsrProcessor.poolEdits.loadPoolSlot (s, file, false); });
+    launchRelinkChooser (takeSlotSnapshot (s).filePath, [this, s] (const juce::File& file)
+                         { tsrProcessor.poolEdits.relinkPoolSlot (s, file); });
 }
 
 } // namespace tsr

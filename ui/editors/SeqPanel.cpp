@@ -465,19 +465,24 @@ void SeqPanel::writeExport (const juce::File& file)
         setStatus (error, 1);
         return;
     }
-    auto text = "Pattern exported: " + platform::fileNameOf (file.getFullPathName());
-    if (leftOut > 0)
-        text << "  -  " << leftOut
-             << " notes left out (pads without a MIDI note - give them one in MIDI > PAD NOTES)";
-    setStatus (text);
+    setStatus ("Pattern exported: " + platform::fileNameOf (file.getFullPathName()) + leftOutNote (leftOut));
+}
+
+juce::String SeqPanel::leftOutNote (int leftOut)
+{
+    if (leftOut <= 0)
+        return {};
+    return "  -  " + juce::String (leftOut) +
+           " notes left out (pads without a MIDI note - give them one in MIDI > PAD NOTES)";
 }
 
 void SeqPanel::dragMidiOut()
 {
     auto& processor = services.processor();
+    int leftOut = 0;
     juce::MidiFile midi;
     patternToMidiFile (midi, processor.sequencerModel, processor.midiMapping, processor.padTable,
-                       processor.samplerEngine.currentBpm.load());
+                       processor.samplerEngine.currentBpm.load(), &leftOut);
     const auto file = midiDragFile ("pattern.mid");
     juce::String error;
     if (!writeMidiDragFile (midi, file, error))
@@ -485,6 +490,9 @@ void SeqPanel::dragMidiOut()
         setStatus ("DRAG MIDI: " + error, 1);
         return;
     }
+    // Said before the drag starts: on Windows the drag holds the message loop until the drop.
+    if (leftOut > 0)
+        setStatus ("DRAG MIDI: pattern.mid" + leftOutNote (leftOut));
     EditorEnvironment::current().dragFilesOut ({file.getFullPathName()});
 }
 

@@ -118,6 +118,8 @@ private:
     /** The chosen file with ".mid" set, asked about first when that file exists. */
     void exportTo (const juce::File& chosen);
     void writeExport (const juce::File& file);
+    /** What a status line adds when notes of pads without a MIDI note were left out. */
+    static juce::String leftOutNote (int leftOut);
     void layoutPage();
     void layoutLarge();
 

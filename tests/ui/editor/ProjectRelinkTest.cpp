@@ -1,6 +1,6 @@
 // RELINK MISSING... on the PROJECT page: one walk of the chosen folder, off the message thread,
-// finds every missing pad's and slot's file by its exact name (the first one of the walk when
-// several sub-folders hold it), whichever separator the stored path uses.
+// finds every missing pad's and slot's file by its exact name (when several sub-folders hold it,
+// the one whose folders match the missing path's most), whichever separator the stored path uses.
 
 #include "MidiProjectSupport.h"
 #include "PadTestSupport.h"
@@ -107,6 +107,19 @@ TEST_F (ProjectRelink, NamesMatchLiterallyNotAsWildcards)
 #endif
 }
 
+// Two pads play a "Kick 01.wav" each, from two packs; both files went missing. The library holds
+// both packs: each pad finds its own kick, not the first one of the walk.
+TEST_F (ProjectRelink, SameNamedFilesFindTheFolderTheyCameFrom)
+{
+    put ("Packs/808/Kick 01.wav");
+    put ("Packs/909/Kick 01.wav");
+    makeMissing (0, "C:\\Old\\Packs\\909\\Kick 01.wav");
+    makeMissing (1, "/old/Packs/808/Kick 01.wav");
+    EXPECT_EQ (relink(), "Relinking 2 file(s)... Kick 01.wav was in 2 places: took the best folder match.");
+    EXPECT_EQ (padPath (0), library.file ("Packs/909/Kick 01.wav").getFullPathName());
+    EXPECT_EQ (padPath (1), library.file ("Packs/808/Kick 01.wav").getFullPathName());
+}
+
 TEST_F (ProjectRelink, NothingFoundSaysSo)
 {
     put ("other.wav");
@@ -127,7 +140,8 @@ TEST_F (ProjectRelink, MissingSlotsAreRelinkedToo)
 }
 
 // Twenty thousand files in a hundred folders, two of them named like the missing file: the walk
-// runs as the processor's job, so the click returns at once and the first one found wins.
+// runs as the processor's job, so the click returns at once; neither folder is like the missing
+// file's, so the first one found wins.
 TEST_F (ProjectRelink, ALargeFolderIsWalkedOnceOffTheMessageThread)
 {
     for (int f = 0; f < 100; ++f)
@@ -146,7 +160,9 @@ TEST_F (ProjectRelink, ALargeFolderIsWalkedOnceOffTheMessageThread)
     // The walk has not answered yet: its answer comes through the message loop.
     EXPECT_EQ (padPath (0), "/old/wanted.wav");
     EXPECT_EQ (processor.getJobName(), "Relinking missing files");
-    EXPECT_EQ (relinkAnswer(), "Relinking 2 file(s)...");
+    EXPECT_EQ (relinkAnswer(),
+               "Relinking 2 file(s)... wanted.wav was in 2 places: took the best folder match.");
+    EXPECT_EQ (processor.getStatus().level, 1);
     EXPECT_EQ (padPath (0), library.file ("f010/wanted.wav").getFullPathName());
     EXPECT_EQ (padPath (1), library.file ("f010/wanted.wav").getFullPathName());
 }
@@ -162,7 +178,7 @@ TEST (RelinkIndexTest, ACancelledWalkStopsWithWhatItFound)
     cancel = false;
     const auto found = RelinkIndex::find (library.folder(), {"one.wav"}, &progress, &cancel);
     ASSERT_EQ (found.size(), 1u);
-    EXPECT_EQ (found.at ("one.wav"), library.file ("a/one.wav"));
+    EXPECT_EQ (found.at ("one.wav"), std::vector<juce::File>{library.file ("a/one.wav")});
     EXPECT_FLOAT_EQ (progress.load(), 1.0f);
 }
 

@@ -1,6 +1,6 @@
-// The soft keys beside the display: PLAY strikes the selected pad once, RESAMPLE asks for a new
-// bank when no pad is free, EXPORT shows the PROJECT page; their tooltips promise no function
-// keys, which are not bound to them.
+// The soft keys beside the display: PLAY strikes the selected pad once, LOAD loads onto the
+// selected pad as its tooltip says, RESAMPLE asks for a new bank when no pad is free, EXPORT
+// shows the PROJECT page; their tooltips promise no function keys, which are not bound to them.
 #include "EditorTestSupport.h"
 #include "EngineCommandLog.h"
 
@@ -31,6 +31,17 @@ TEST_F (SoftKeysTest, PlayStrikesTheSelectedPadOnce)
     ASSERT_EQ (sent.size(), 2u);
     EXPECT_EQ (sent[0], (SentCommand{EngineCommand::noteOn, 7}));
     EXPECT_EQ (sent[1], (SentCommand{EngineCommand::noteOff, 7}));
+}
+
+TEST_F (SoftKeysTest, LoadOpensAChooserForTheSelectedPadAsItsTooltipSays)
+{
+    processor->padTable.setSelectedPad (4);
+    auto& e = open();
+    e.getSoftKey (3).onClick();
+    ASSERT_EQ (machine.openChoosers(), 1);
+    EXPECT_EQ (machine.chooserRequests().back().title, "Load audio into pad A05");
+    EXPECT_TRUE (e.getSoftKey (3).getTooltip().contains ("onto the selected pad"));
+    EXPECT_FALSE (e.getSoftKey (3).getTooltip().contains ("sample banks"));
 }
 
 TEST_F (SoftKeysTest, ResampleWithoutAFreePadAsksForABank)

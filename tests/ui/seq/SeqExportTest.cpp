@@ -163,5 +163,34 @@ TEST_F (SeqExport, DragMidiWritesAFreshFileInAPrivateFolder)
     EXPECT_TRUE (status().startsWith ("DRAG MIDI: Cannot write "));
 }
 
+// DRAG MIDI leaves out the notes of pads without a MIDI note as EXPORT MIDI does, and says so
+// as it does; a pattern with nothing left out says nothing of it.
+TEST_F (SeqExport, DragMidiCountsTheNotesItLeavesOut)
+{
+    processor.midiMapping.padNotes[0].store (36);
+    processor.midiMapping.padNotes[2].store (-1);
+    add (0, 0);
+    add (2, 480); // a pad without a MIDI note
+    add (2, 960);
+
+    panel.getDragKey().onDragOut();
+    ASSERT_EQ (machine.filesDraggedOut.size(), 1u);
+    EXPECT_EQ (status(),
+               "DRAG MIDI: pattern.mid  -  2 notes left out (pads without a MIDI note - give them one "
+               "in MIDI > PAD NOTES)");
+    EXPECT_EQ (statusLevel(), 0);
+
+    processor.midiMapping.padNotes[2].store (38);
+    const auto serial = processor.getStatus().serial;
+    panel.getDragKey().onDragOut();
+    EXPECT_EQ (machine.filesDraggedOut.size(), 2u);
+    EXPECT_EQ (processor.getStatus().serial, serial) << "nothing left out, nothing to say";
+
+    TSR_NEEDS_LINUX_JUDGES();
+    const auto dragged =
+        platform::userTempFolder().getChildFile ("ovrix Tessara").getChildFile ("pattern.mid");
+    EXPECT_EQ (mido (dragged), "ticks 960\n0 36 100\n480 38 100\n960 38 100");
+}
+
 } // namespace
 } // namespace tsr::test
