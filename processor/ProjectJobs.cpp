@@ -171,7 +171,7 @@ void ProjectJobs::finishResample (SampleAsset::Ptr sample, int sourcePad, int ch
 
 void ProjectJobs::exportPad (int pad, const juce::File& target, double sampleRate, int bits, bool dry)
 {
-    const auto file = target.withFileExtension ("wav");
+    const auto file = exportFileFor (target);
     const double rate = sampleRate > 0.0 ? sampleRate : renderRate();
     if (! processor.padTable.hasSample (pad))
     {

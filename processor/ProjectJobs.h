@@ -33,8 +33,11 @@ public:
     void resamplePad (int sourcePad, int targetPad);
 
     /** A rate of 0 or less is the engine's; bits 16, 24 or 32; dry leaves out both effect
-        chains. The file's extension becomes ".wav". */
+        chains. The file written is exportFileFor (target). */
     void exportPad (int pad, const juce::File& target, double sampleRate, int bits, bool dry);
+
+    /** The file EXPORT writes for a chosen one: its extension becomes ".wav". */
+    static juce::File exportFileFor (const juce::File& chosen) { return chosen.withFileExtension ("wav"); }
 
     void collectSamples (const juce::File& folder);
 
