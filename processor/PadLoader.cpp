@@ -29,6 +29,14 @@ void PadLoader::supersedeLoad (int pad)
     ++generations[p];
 }
 
+int PadLoader::nextFreePad (int first) const
+{
+    int pad = processor.padTable.nextFreePad (first);
+    while (pad >= 0 && pending[(size_t)pad])
+        pad = processor.padTable.nextFreePad (pad + 1);
+    return pad;
+}
+
 void PadLoader::loadFileToPad (const juce::File& file, int pad)
 {
     const auto path = file.getFullPathName();
@@ -86,13 +94,8 @@ void PadLoader::loadFilesToPads (const juce::StringArray& paths, int startPad)
     int next = start + 1;
     for (int i = 1; i < files.size(); ++i)
     {
-        int pos = -1;
-        do
-        {
-            pos = processor.padTable.nextFreePad (next);
-            next = pos + 1;
-        } while (pos >= 0 && pending[(size_t)pos]);
-
+        const int pos = nextFreePad (next);
+        next = pos + 1;
         if (pos < 0)
         {
             processor.setStatus (juce::String (files.size() - i)

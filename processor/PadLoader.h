@@ -69,6 +69,10 @@ public:
 
     bool isLoadPending (int pad) const noexcept { return pending[(size_t)PadTable::clampPad (pad)]; }
 
+    /** The first free pad at or after first (PadTable::nextFreePad) that no load is pending
+        for, or -1. */
+    int nextFreePad (int first) const;
+
 private:
     void completeFileLoad (int pad, std::uint32_t generation, const juce::String& fileName, SampleAsset::Ptr asset,
                            const juce::String& error);

@@ -1,5 +1,6 @@
 #include "ProjectJobs.h"
 
+#include "EditHistory.h"
 #include "OfflineRender.h"
 #include "RelinkIndex.h"
 #include "TSRProcessor.h"
@@ -21,6 +22,40 @@ bool isExistingFile (const juce::String& path)
 {
     return juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile();
 }
+
+/** A row's parameters and effect order back at their defaults, as a step of the transaction
+    that fills the pad, so that undoing it gives the pad its own settings back. */
+class RowResetStep : public juce::UndoableAction
+{
+public:
+    RowResetStep (PadTable& table, int row)
+        : table (table), row (row), order (table.row (row).chainOrder.load())
+    {
+        table.row (row).copyValues (values);
+    }
+
+    bool perform() override
+    {
+        table.resetRowParams (row);
+        return true;
+    }
+
+    bool undo() override
+    {
+        for (int i = 0; i < numPadParams; ++i)
+            table.setParam (row, i, values[(size_t)i]);
+        table.row (row).chainOrder.store (order);
+        return true;
+    }
+
+    int getSizeInUnits() override { return 1; }
+
+private:
+    PadTable& table;
+    const int row;
+    std::array<float, numPadParams> values{};
+    const std::uint64_t order;
+};
 } // namespace
 
 ProjectJobs::ProjectJobs (TSRProcessor& owner) : processor (owner) {}
@@ -101,12 +136,30 @@ void ProjectJobs::resamplePad (int sourcePad, int targetPad)
         });
 }
 
-void ProjectJobs::finishResample (SampleAsset::Ptr sample, int sourcePad, int targetPad, bool saved,
+void ProjectJobs::finishResample (SampleAsset::Ptr sample, int sourcePad, int chosenPad, bool saved,
                                   const juce::String& writeError, float gainDb)
 {
+    // The pad chosen at the start may have been filled while the job ran (a drop, a paste, a
+    // load still under way): what it holds now is the user's, so the render takes the next
+    // free pad, or none.
+    const int targetPad = processor.padLoader.nextFreePad (chosenPad);
+    if (targetPad < 0)
+    {
+        auto text = "Resampled " + padCode (sourcePad) + clippingNote (gainDb) + " - no free pad";
+        if (saved)
+            text << ": the render is kept in Renders as " << sample->file.getFileName();
+        else
+            text << ", and not saved to disk: " << writeError;
+        processor.setStatus (text, StatusLine::warning);
+        return;
+    }
+
     processor.assetPool.addAsset (sample);
-    processor.padTable.resetRowParams (targetPad);
-    processor.padEdits.setPadSample (targetPad, sample, 0, sample->length, -1, "Resample", true);
+    auto& history = processor.getUndoManager();
+    EditHistory::begin (history, "Resample");
+    EditHistory::perform (history, std::make_unique<RowResetStep> (processor.padTable, targetPad),
+                          "Resample");
+    processor.padEdits.setPadSample (targetPad, sample, 0, sample->length, -1, "Resample", false);
     if (saved)
         processor.poolEdits.addToSampleBanks (sample); // joins "Resample"
 
@@ -118,7 +171,7 @@ void ProjectJobs::finishResample (SampleAsset::Ptr sample, int sourcePad, int ta
 
 void ProjectJobs::exportPad (int pad, const juce::File& target, double sampleRate, int bits, bool dry)
 {
-    const auto file = target.withFileExtension ("wav");
+    const auto file = exportFileFor (target);
     const double rate = sampleRate > 0.0 ? sampleRate : renderRate();
     if (! processor.padTable.hasSample (pad))
     {

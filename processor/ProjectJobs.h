@@ -28,11 +28,17 @@ class ProjectJobs
 public:
     explicit ProjectJobs (TSRProcessor& owner);
 
+    /** Renders the source pad into a new sample for the target pad. A target that was filled
+        while the job ran keeps what it holds: the render takes the next free pad after it, or,
+        with none, stays in Renders only. */
     void resamplePad (int sourcePad, int targetPad);
 
     /** A rate of 0 or less is the engine's; bits 16, 24 or 32; dry leaves out both effect
-        chains. The file's extension becomes ".wav". */
+        chains. The file written is exportFileFor (target). */
     void exportPad (int pad, const juce::File& target, double sampleRate, int bits, bool dry);
+
+    /** The file EXPORT writes for a chosen one: its extension becomes ".wav". */
+    static juce::File exportFileFor (const juce::File& chosen) { return chosen.withFileExtension ("wav"); }
 
     void collectSamples (const juce::File& folder);
 
@@ -56,7 +62,7 @@ public:
     void relinkCollected (const CollectResult& result);
 
 private:
-    void finishResample (SampleAsset::Ptr sample, int sourcePad, int targetPad, bool saved,
+    void finishResample (SampleAsset::Ptr sample, int sourcePad, int chosenPad, bool saved,
                          const juce::String& writeError, float gainDb);
     double renderRate() const;
     void finishRelink (const std::map<juce::String, std::vector<juce::File>>& found);

@@ -4,6 +4,7 @@
 #include "PayloadInstall.h"
 #include "Uninstall.h"
 #include "SafePaths.h"
+#include "StandaloneSettings.h"
 #include "Versions.h"
 #include "system/FileCalls.h"
 #include "system/FolderGuard.h"
@@ -416,8 +417,9 @@ juce::String Engine::uninstall (const InstallState& state, bool withUserData, co
     return Uninstall (*this, setupProgram, state, withUserData, progress).run();
 }
 
-// Clears what the standalone program keeps between runs. A deletion that fails is reported
-// with what is left, instead of a success that did not happen.
+// Clears what the standalone program keeps between runs: its audio device, never the session
+// kept in the same file. A deletion that fails is reported with what is left, instead of a
+// success that did not happen.
 juce::String Engine::reset (bool audioSettings, bool controllerProfiles)
 {
     const auto folder = userDataFolder();
@@ -434,9 +436,8 @@ juce::String Engine::reset (bool audioSettings, bool controllerProfiles)
     if (audioSettings)
     {
         const auto settings = juce::File (folder).getChildFile (product::settingsFile);
-        settings.deleteFile();
 
-        if (settings.exists())
+        if (!removeAudioDeviceSettings (juce::File (folder), settings))
         {
             remaining.add (settings.getFullPathName());
             actionLog.add ("could not remove the standalone audio settings");

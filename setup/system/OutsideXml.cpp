@@ -6,10 +6,13 @@ namespace ovrix::setup
 {
 namespace
 {
-OutsideXml tooLarge() { return { nullptr, "it is larger than " + juce::String (maxOutsideXmlBytes) + " bytes" }; }
+OutsideXml tooLarge (juce::int64 maxBytes)
+{
+    return {nullptr, "it is larger than " + juce::String (maxBytes) + " bytes"};
+}
 } // namespace
 
-OutsideXml readOutsideXml (const juce::File& file, const juce::String& rootTag)
+OutsideXml readOutsideXml (const juce::File& file, const juce::String& rootTag, juce::int64 maxBytes)
 {
     if (! file.existsAsFile())
         return { nullptr, "it is missing" };
@@ -18,21 +21,22 @@ OutsideXml readOutsideXml (const juce::File& file, const juce::String& rootTag)
 
     // Read no further than just past the limit, however large the file is.
     if (juce::FileInputStream in (file); in.openedOk())
-        in.readIntoMemoryBlock (bytes, maxOutsideXmlBytes + 1);
+        in.readIntoMemoryBlock (bytes, maxBytes + 1);
     else
         return { nullptr, "it cannot be read" };
 
-    if (static_cast<juce::int64> (bytes.getSize()) > maxOutsideXmlBytes)
-        return tooLarge();
+    if (static_cast<juce::int64> (bytes.getSize()) > maxBytes)
+        return tooLarge (maxBytes);
 
-    return parseOutsideXml (juce::String::createStringFromData (bytes.getData(), static_cast<int> (bytes.getSize())),
-                            rootTag);
+    return parseOutsideXml (
+        juce::String::createStringFromData (bytes.getData(), static_cast<int> (bytes.getSize())), rootTag,
+        maxBytes);
 }
 
-OutsideXml parseOutsideXml (const juce::String& text, const juce::String& rootTag)
+OutsideXml parseOutsideXml (const juce::String& text, const juce::String& rootTag, juce::int64 maxBytes)
 {
-    if (text.getNumBytesAsUTF8() > static_cast<size_t> (maxOutsideXmlBytes))
-        return tooLarge();
+    if (text.getNumBytesAsUTF8() > static_cast<size_t> (maxBytes))
+        return tooLarge (maxBytes);
 
     // Nothing the installer writes declares a document type, and JUCE's handling of one
     // opens the files it names.

@@ -23,12 +23,14 @@ struct OutsideXml
     juce::String refusal;                  // why, as the end of a sentence; empty when read
 };
 
-/** Parses the file when it exists, is at most `maxOutsideXmlBytes` long, nests no deeper than
-    the platform's limit for outside documents, carries no document type declaration and is
+/** Parses the file when it exists, is at most `maxBytes` long, nests no deeper than the
+    platform's limit for outside documents, carries no document type declaration and is
     well-formed XML whose root has the given tag (any tag when empty). */
-OutsideXml readOutsideXml (const juce::File& file, const juce::String& rootTag = {});
+OutsideXml readOutsideXml (const juce::File& file, const juce::String& rootTag = {},
+                           juce::int64 maxBytes = maxOutsideXmlBytes);
 
 /** The same for a text already in memory. */
-OutsideXml parseOutsideXml (const juce::String& text, const juce::String& rootTag = {});
+OutsideXml parseOutsideXml (const juce::String& text, const juce::String& rootTag = {},
+                            juce::int64 maxBytes = maxOutsideXmlBytes);
 
 } // namespace ovrix::setup

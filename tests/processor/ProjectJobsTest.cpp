@@ -94,7 +94,12 @@ TEST_F (ProjectJobsTest, FailedExportKeepsTheOldFileAndReportsIt)
 TEST_F (ProjectJobsTest, ResampleSavesUnderDocumentsAndFillsTheTargetPad)
 {
     putOnPad (0, writeSine (root.file ("in/tone.wav"), 440.0, 0.5));
-    processor->padTable.setParam (1, row ("tune"), 7.0f); // the target's parameters go back to defaults
+    // The target's parameters and effect order go back to defaults, within the undo step.
+    processor->padTable.setParam (1, row ("tune"), 7.0f);
+    processor->padTable.setParam (1, row ("rev_on"), 1.0f);
+    processor->padTable.moveChainSlot (1, 0, 9);
+    const auto order = processor->padTable.row (1).chainOrder.load();
+    ASSERT_NE (order, ChainOrder::identityWord);
     processor->resamplePad (0, 1);
     EXPECT_EQ (processor->getJobName(), "Resampling A01");
     const auto status = waitForJob();
@@ -133,9 +138,17 @@ TEST_F (ProjectJobsTest, ResampleSavesUnderDocumentsAndFillsTheTargetPad)
     EXPECT_EQ (processor->getUndoManager().getUndoDescription(), "Resample");
     const int slot = processor->sampleBanks.findSlotByPath (files[0].getFullPathName());
     EXPECT_GE (slot, 0);
+    EXPECT_EQ (processor->padTable.row (1).chainOrder.load(), ChainOrder::identityWord);
     processor->getUndoManager().undo();
     EXPECT_FALSE (processor->padTable.hasSample (1));
     EXPECT_EQ (processor->sampleBanks.findSlotByPath (files[0].getFullPathName()), -1);
+    EXPECT_EQ (processor->padTable.param (1, row ("tune")), 7.0f);
+    EXPECT_EQ (processor->padTable.param (1, row ("rev_on")), 1.0f);
+    EXPECT_EQ (processor->padTable.row (1).chainOrder.load(), order);
+    processor->getUndoManager().redo();
+    EXPECT_EQ (processor->padTable.param (1, row ("tune")), 0.0f);
+    EXPECT_EQ (processor->padTable.row (1).chainOrder.load(), ChainOrder::identityWord);
+    EXPECT_TRUE (processor->padTable.hasSample (1));
 
     processor->resamplePad (5, 6);
     EXPECT_EQ (processor->getStatus().text, "Nothing to resample on A06");
@@ -162,6 +175,62 @@ TEST_F (ProjectJobsTest, ResampleThatCannotBeSavedStillFillsThePad)
     const juce::ScopedLock sl (processor->padTable.getLock());
     ASSERT_NE (processor->padTable.pad (2).asset, nullptr);
     EXPECT_EQ (processor->padTable.pad (2).asset->file, juce::File());
+}
+
+// The pad chosen when the job starts is filled while it runs. The job's result waits for the
+// message thread, which the test holds meanwhile: a sample is put on A02, with a setting of its
+// own, and a file starts loading onto A03. Both pads keep what the user gave them; the render
+// takes A04.
+TEST_F (ProjectJobsTest, ResampleLeavesPadsFilledWhileItRan)
+{
+    putOnPad (0, writeSine (root.file ("in/tone.wav"), 440.0, 0.3));
+    processor->resamplePad (0, 1);
+    const auto dropped = putOnPad (1, writeSine (root.file ("in/drop.wav"), 220.0, 0.2));
+    processor->padTable.setParam (1, row ("tune"), 5.0f);
+    const auto loading = writeSine (root.file ("in/loading.wav"), 330.0, 0.2);
+    processor->padLoader.loadFileToPad (loading, 2);
+
+    const auto renderedOn = [this]
+    {
+        const juce::ScopedLock sl (processor->padTable.getLock());
+        for (int pad = 1; pad < PadTable::padsPerBank; ++pad)
+            if (const auto& asset = processor->padTable.pad (pad).asset; asset != nullptr && asset->rendered)
+                return pad;
+        return -1;
+    };
+    ASSERT_TRUE (pumpMessagesUntil (
+        [&] {
+            return !processor->getJobState().busy.load() && processor->padTable.hasSample (2) &&
+                   renderedOn() >= 0;
+        },
+        30000));
+    EXPECT_EQ (renderedOn(), 3);
+    EXPECT_EQ (padFile (2), loading.getFullPathName());
+    EXPECT_EQ (processor->padTable.param (1, row ("tune")), 5.0f);
+    const juce::ScopedLock sl (processor->padTable.getLock());
+    EXPECT_EQ (processor->padTable.pad (1).asset, dropped);
+}
+
+// No free pad is left when the job ends: the render stays in Renders, and the status says so.
+TEST_F (ProjectJobsTest, ResampleWithoutAFreePadKeepsTheRenderInRenders)
+{
+    processor->padTable.setNumBanks (1);
+    putOnPad (0, writeSine (root.file ("in/tone.wav"), 440.0, 0.3));
+    processor->resamplePad (0, 1);
+    const auto other = writeSine (root.file ("in/other.wav"), 220.0, 0.1);
+    for (int pad = 1; pad < PadTable::padsPerBank; ++pad)
+        putOnPad (pad, other);
+
+    const auto status = waitForJob();
+    const auto files =
+        root.file ("Documents/ovrix Tessara/Renders").findChildFiles (juce::File::findFiles, false);
+    ASSERT_EQ (files.size(), 1);
+    EXPECT_EQ (status.text,
+               "Resampled A01 - no free pad: the render is kept in Renders as " + files[0].getFileName());
+    EXPECT_EQ (status.level, 1);
+    EXPECT_FALSE (processor->getUndoManager().canUndo());
+    for (int pad = 1; pad < PadTable::padsPerBank; ++pad)
+        EXPECT_EQ (padFile (pad), other.getFullPathName()) << pad;
 }
 
 TEST_F (ProjectJobsTest, HotResampleNotesTheGainThatAvoidedClipping)

@@ -1,6 +1,11 @@
 #include "SetupTestSupport.h"
+#include "setup/StandaloneSettings.h"
+
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 namespace ovrix::setup
 {
@@ -8,12 +13,55 @@ namespace
 {
 using namespace test;
 
+/** A session as the standalone program saves it: its project's state block in base64. */
+juce::String session()
+{
+    juce::Random random (89);
+    juce::MemoryBlock block (6000);
+
+    for (size_t i = 0; i < block.getSize(); ++i)
+        block[i] = static_cast<char> (random.nextInt (256));
+
+    return block.toBase64Encoding();
+}
+
+/** The settings file as JUCE's standalone wrapper writes it, with its own properties file:
+    the session, the last project file, the window's place and, with the device, the audio
+    device (an element) and the input mute of the same dialog between them. */
+void writeSettings (const juce::File& file, bool withDevice)
+{
+    file.deleteFile(); // a properties file starts from what it finds
+    juce::PropertiesFile::Options options;
+    options.millisecondsBeforeSaving = -1;
+    juce::PropertiesFile settings (file, options);
+    settings.setValue ("filterState", session());
+
+    if (withDevice)
+    {
+        const auto device = juce::parseXML (
+            R"x(<DEVICESETUP deviceType="Windows Audio" audioOutputDeviceName="Speakers (USB Audio)" )x"
+            R"x(audioInputDeviceName="" audioDeviceRate="48000.0" audioDeviceBufferSize="256">)x"
+            R"x(<MIDIINPUT name="Launchpad" identifier="usb-1"/></DEVICESETUP>)x");
+        settings.setValue ("audioSetup", device.get());
+    }
+
+    settings.setValue ("lastStateFile",
+                       juce::String::fromUTF8 ("C:\\Users\\Zo\xc3\xab\\\"Night\" & <day>.tsr"));
+    settings.setValue ("windowX", 140);
+
+    if (withDevice)
+        settings.setValue ("shouldMuteInput", true);
+
+    settings.setValue ("windowY", 96);
+    ASSERT_TRUE (settings.save());
+}
+
 struct UserData
 {
     explicit UserData (Engine& engine) : folder (engine.userDataFolder())
     {
         profiles().createDirectory();
-        settings().replaceWithText ("<PROPERTIES/>");
+        writeSettings (settings(), true);
         profiles().getChildFile ("Launchpad.ovrixmap").replaceWithText ("<map/>");
         folder.getChildFile ("updates.json").replaceWithText ("{}");
     }
@@ -24,16 +72,94 @@ struct UserData
     juce::File folder;
 };
 
-TEST (Reset, AudioSettingsOnlyLeavesTheProfiles)
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes;
+}
+
+// The settings file also holds the session the program reopens: only the device goes, and
+// the rest is the file the program itself would write without it, byte for byte.
+TEST (Reset, AudioSettingsGoAndTheSessionStays)
 {
     SetupRoot setup;
     const UserData data (setup.engine());
+    const auto expected = setup.tempFolder().getChildFile ("expected.settings");
+    writeSettings (expected, false);
+    ASSERT_NE (bytesOf (data.settings()), bytesOf (expected));
 
     EXPECT_EQ (setup.engine().reset (true, false), juce::String());
-    EXPECT_FALSE (data.settings().exists());
+    EXPECT_EQ (bytesOf (data.settings()), bytesOf (expected));
+    EXPECT_FALSE (files::temporaryBeside (data.settings()).exists());
+
+    juce::PropertiesFile::Options options;
+    options.millisecondsBeforeSaving = -1;
+    const juce::PropertiesFile read (data.settings(), options);
+    EXPECT_TRUE (read.getValue ("filterState") == session()) << "the session as it was";
+    EXPECT_EQ (read.getIntValue ("windowX"), 140);
+    EXPECT_FALSE (read.containsKey ("audioSetup"));
+    EXPECT_FALSE (read.containsKey ("shouldMuteInput"));
+
     EXPECT_TRUE (data.profiles().getChildFile ("Launchpad.ovrixmap").existsAsFile());
     EXPECT_TRUE (data.folder.getChildFile ("updates.json").existsAsFile());
     EXPECT_EQ (setup.engine().actionLog, juce::StringArray ("removed the standalone audio settings"));
+}
+
+// Settings without a device are not written at all.
+TEST (Reset, SettingsWithoutADeviceStayAsTheyAre)
+{
+    SetupRoot setup;
+    const UserData data (setup.engine());
+    writeSettings (data.settings(), false);
+    const auto before = bytesOf (data.settings());
+
+    EXPECT_EQ (setup.engine().reset (true, false), juce::String());
+    EXPECT_EQ (bytesOf (data.settings()), before);
+    EXPECT_EQ (setup.engine().actionLog, juce::StringArray ("removed the standalone audio settings"));
+}
+
+// A file the program could not read back as its settings holds no session to keep: it goes
+// whole, as before.
+struct Unreadable
+{
+    const char* what;
+    const char* text;
+};
+
+constexpr std::array<Unreadable, 6> unreadable{{
+    {"empty", ""},
+    {"not XML", "audioSetup=ALSA\nfilterState=AAAA\n"},
+    {"another root", "<settings><VALUE name=\"audioSetup\" val=\"x\"/></settings>"},
+    {"cut short", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<PROPERTIES>\r\n  <VALUE "
+                  "name=\"filterState\" val=\"AA"},
+    {"cut inside the root", "<PROPERTIES>\r\n  <VALUE name=\"audioSetup\" val=\"x\"/>\r\n"},
+    {"a document type", "<!DOCTYPE PROPERTIES [<!ENTITY d \"x\">]><PROPERTIES><VALUE name=\"windowX\" "
+                        "val=\"&d;\"/></PROPERTIES>"},
+}};
+
+TEST (Reset, AFileThatIsNoSettingsGoesWhole)
+{
+    for (const auto& c : unreadable)
+    {
+        SetupRoot setup;
+        const UserData data (setup.engine());
+        ASSERT_TRUE (data.settings().replaceWithText (c.text)) << c.what;
+
+        EXPECT_EQ (setup.engine().reset (true, false), juce::String()) << c.what;
+        EXPECT_FALSE (data.settings().exists()) << c.what;
+        EXPECT_EQ (setup.engine().actionLog, juce::StringArray ("removed the standalone audio settings"))
+            << c.what;
+    }
+
+    // Nested past what any reader of outside files takes.
+    SetupRoot setup;
+    const UserData data (setup.engine());
+    ASSERT_TRUE (
+        data.settings().replaceWithText ("<PROPERTIES>" + juce::String::repeatedString ("<a>", 5000) +
+                                         juce::String::repeatedString ("</a>", 5000) + "</PROPERTIES>"));
+    EXPECT_EQ (setup.engine().reset (true, false), juce::String());
+    EXPECT_FALSE (data.settings().exists());
 }
 
 TEST (Reset, ProfilesLeaveAnEmptyFolder)
@@ -59,8 +185,8 @@ TEST (Reset, WithoutAnySettingsFile)
                juce::StringArray ("removed the standalone audio settings", "removed the saved controller profiles"));
 }
 
-// A settings file that cannot be deleted is reported, with its path, and the log says so.
-TEST (Reset, AFailedDeletionIsReported)
+// Settings whose device cannot be removed are reported, with their path, and the log says so.
+TEST (Reset, AFailedRemovalIsReported)
 {
     SetupRoot setup;
     const UserData data (setup.engine());
@@ -88,6 +214,41 @@ TEST (Reset, AProfilesLinkIsNotFollowed)
     EXPECT_TRUE (elsewhere.getChildFile ("keep.ovrixmap").existsAsFile());
     EXPECT_FALSE (folder.getChildFile ("Controller Profiles").isSymbolicLink());
     EXPECT_TRUE (folder.getChildFile ("Controller Profiles").isDirectory());
+}
+
+// A settings file that is a link is never read or written through: the link goes, and what
+// it points at stays.
+TEST (Reset, ASettingsLinkIsNotFollowed)
+{
+    SetupRoot setup;
+    const UserData data (setup.engine());
+    const auto elsewhere = setup.tempFolder().getChildFile ("elsewhere.settings");
+    ASSERT_TRUE (data.settings().moveFileTo (elsewhere));
+    const auto before = bytesOf (elsewhere);
+    ASSERT_TRUE (elsewhere.createSymbolicLink (data.settings(), true));
+
+    EXPECT_EQ (setup.engine().reset (true, false), juce::String());
+    EXPECT_FALSE (data.settings().exists() || data.settings().isSymbolicLink());
+    EXPECT_EQ (bytesOf (elsewhere), before);
+}
+
+// A file too large to read may still hold the session: it stays, and the reset says so.
+TEST (Reset, ASettingsFileTooLargeToReadStays)
+{
+    SetupRoot setup;
+    const UserData data (setup.engine());
+    {
+        // Sparse: the length without the bytes.
+        juce::FileOutputStream out (data.settings());
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (out.setPosition (maxSettingsBytes));
+        out.writeByte ('\n');
+    }
+    ASSERT_GT (data.settings().getSize(), maxSettingsBytes);
+
+    const auto error = setup.engine().reset (true, false);
+    EXPECT_TRUE (error.startsWith ("Could not remove " + data.settings().getFullPathName())) << error;
+    EXPECT_GT (data.settings().getSize(), maxSettingsBytes);
 }
 #endif
 

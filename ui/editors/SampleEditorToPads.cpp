@@ -162,9 +162,7 @@ void SampleEditor::buildPlan()
     int from = services.selectedPad(), missing = 0;
     for (int i = 0; i < n; ++i)
     {
-        int p = processor.padTable.nextFreePad (from);
-        while (p >= 0 && processor.padLoader.isLoadPending (p))
-            p = processor.padTable.nextFreePad (p + 1);
+        const int p = processor.padLoader.nextFreePad (from);
         if (p < 0)
         {
             missing = n - i;

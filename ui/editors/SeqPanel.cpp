@@ -7,6 +7,7 @@
 #include "ui/look/Painters.h"
 #include "ui/look/ScreenFaces.h"
 #include "ui/look/ThemePalette.h"
+#include "ui/panels/ReplaceQuestion.h"
 
 #include <cmath>
 
@@ -435,21 +436,13 @@ void SeqPanel::exportMidi()
 
 void SeqPanel::exportTo (const juce::File& chosen)
 {
-    const auto file = chosen.withFileExtension (".mid");
-    if (!file.exists())
-    {
-        writeExport (file);
-        return;
-    }
-    const auto name = platform::fileNameOf (file.getFullPathName());
-    juce::Component::SafePointer<SeqPanel> self (this);
-    services.ask ("REPLACE " + name + "?", name + " already exists. REPLACE writes this pattern over it.",
-                  {"REPLACE", "CANCEL"},
-                  [self, file] (int choice)
-                  {
-                      if (self != nullptr && choice == 0)
-                          self->writeExport (file);
-                  });
+    writeAskingBeforeReplacing (
+        services, chosen.withFileExtension (".mid"), "this pattern",
+        [self = juce::Component::SafePointer<SeqPanel> (this)] (const juce::File& file)
+        {
+            if (self != nullptr)
+                self->writeExport (file);
+        });
 }
 
 void SeqPanel::writeExport (const juce::File& file)

@@ -9,6 +9,7 @@
 #include "ui/look/LookSettings.h"
 #include "ui/look/ScreenFaces.h"
 #include "ui/look/ThemePalette.h"
+#include "ui/panels/ReplaceQuestion.h"
 
 #include <cmath>
 
@@ -279,16 +280,25 @@ void ProjectPanel::exportPad()
     const auto suggested = platform::userDocumentsFolder().getChildFile (
         juce::File::createLegalFileName (name.isEmpty() ? juce::String ("pad") : name) + ".wav");
 
-    launchFolderChooser ("Export pad as WAV", suggested,
-                         juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
-                             juce::FileBrowserComponent::warnAboutOverwriting,
-                         "*.wav",
-                         [this, pad] (const juce::File& file)
-                         {
-                             const double rate = exportRates[(size_t)rateStepper.getIndex()];
-                             services.processor().exportPad (pad, file, rate, bitsForIndex (bitsStepper.getIndex()),
-                                                             fxStepper.getIndex() == 1);
-                         });
+    // No overwrite warning from the dialog: it would ask about the name as typed, before the
+    // extension becomes ".wav"; the question comes for the file that will really be written.
+    launchFolderChooser (
+        "Export pad as WAV", suggested,
+        juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles, "*.wav",
+        [this, pad] (const juce::File& chosen)
+        {
+            writeAskingBeforeReplacing (
+                services, ProjectJobs::exportFileFor (chosen), "the export of " + padCode (pad),
+                [safe = juce::Component::SafePointer<ProjectPanel> (this), pad] (const juce::File& file)
+                {
+                    if (safe == nullptr)
+                        return;
+                    const double rate = exportRates[(size_t)safe->rateStepper.getIndex()];
+                    safe->services.processor().exportPad (pad, file, rate,
+                                                          bitsForIndex (safe->bitsStepper.getIndex()),
+                                                          safe->fxStepper.getIndex() == 1);
+                });
+        });
 }
 
 void ProjectPanel::resample()

@@ -135,8 +135,10 @@ TEST (UserDataFolder, ResetAndUninstallClearTheHandedFolderOnly)
                 }
                 else
                 {
-                    EXPECT_EQ (filesBelow (handed), juce::StringArray ("Controller Profiles", "updates.json"))
-                        << c.what;
+                    EXPECT_EQ (
+                        filesBelow (handed),
+                        juce::StringArray ("Controller Profiles", "ovrix Tessara.settings", "updates.json"))
+                        << c.what << ": settings without a device keep their session";
                 }
                 break;
             case Handed::missing:

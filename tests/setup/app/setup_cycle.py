@@ -121,6 +121,23 @@ def fill_user_data(folder):
             f.write(text)
 
 
+def standalone_settings(device):
+    """The standalone program's settings file as JUCE's properties file writes it: the session
+    it reopens and the window's place, and with the device the audio device and the input mute
+    of the same dialog between them."""
+    session = bytes(range(256)).hex() * 8
+    lines = ['<?xml version="1.0" encoding="UTF-8"?>', "", "<PROPERTIES>",
+             f'  <VALUE name="filterState" val="{session}"/>']
+    if device:
+        lines += ['  <VALUE name="audioSetup">', '    <DEVICESETUP deviceType="ALSA" audioDeviceRate="48000.0"/>',
+                  "  </VALUE>"]
+    lines.append('  <VALUE name="windowX" val="140"/>')
+    if device:
+        lines.append('  <VALUE name="shouldMuteInput" val="1"/>')
+    lines += ['  <VALUE name="windowY" val="96"/>', "</PROPERTIES>", ""]
+    return "\r\n".join(lines).encode()
+
+
 def listing(folder):
     """Everything below a folder, as sorted relative paths (links not followed)."""
     found = []
@@ -337,11 +354,17 @@ def main():
     check(not os.path.exists(os.path.dirname(missing)), "a missing handed folder is not made")
     check(listing(user_data) == own, "the elevated copy's own settings stay")
 
+    # The settings file holds the session too: only the device goes. (A file that is no
+    # settings, as fill_user_data writes, goes whole: see the handed folder above.)
+    settings = os.path.join(user_data, "ovrix Tessara.settings")
+    with open(settings, "wb") as f:
+        f.write(standalone_settings(True))
     code, lines = silent("reset")
     check(code == 0, f"reset exit code {code}")
     check(lines == ["OK", "removed the standalone audio settings", "removed the saved controller profiles"],
           f"reset log {lines}")
-    check(not os.path.exists(os.path.join(user_data, "ovrix Tessara.settings")), "settings reset")
+    kept = open(settings, "rb").read() if os.path.isfile(settings) else None
+    check(kept == standalone_settings(False), "settings reset: the device gone, the session kept as it was")
     check(os.listdir(os.path.join(user_data, "Controller Profiles")) == [], "profiles reset")
 
     # uninstall, with the settings of the user who started the setup

@@ -142,6 +142,38 @@ TEST_F (ProjectPanelActions, ExportPadWritesTheChosenRateAndDepth)
 #endif
 }
 
+// The name typed is not the file written: "kick.aif" is written as kick.wav. The question is
+// about kick.wav, which is there, and CANCEL writes nothing; REPLACE writes the export over it.
+TEST_F (ProjectPanelActions, ExportAsksAboutTheFileItWillWrite)
+{
+    loadPad (processor, 6, 8820);
+    services.selected = 6;
+    const auto existing = folders.root.file ("exports/kick.wav");
+    ASSERT_TRUE (existing.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (existing.replaceWithText ("an older kick"));
+
+    click (panel->exportKey);
+    EXPECT_EQ (machine.chooserRequests().back().flags & juce::FileBrowserComponent::warnAboutOverwriting, 0)
+        << "the dialog would ask about the name as typed";
+    ASSERT_TRUE (machine.answerChooser ({folders.root.file ("exports/kick.aif")}));
+    EXPECT_EQ (services.calls[services.calls.size() - 1], "ask REPLACE kick.wav?");
+    EXPECT_EQ (services.lastMessage, "kick.wav already exists. REPLACE writes the export of A07 over it.");
+    EXPECT_FALSE (processor.getJobState().busy.load()) << "nothing started before the answer";
+
+    services.reply (1); // CANCEL
+    EXPECT_FALSE (processor.getJobState().busy.load());
+    EXPECT_EQ (existing.loadFileAsString(), "an older kick");
+    EXPECT_EQ (existing.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+
+    click (panel->exportKey);
+    ASSERT_TRUE (machine.answerChooser ({folders.root.file ("exports/kick.aif")}));
+    services.reply (0); // REPLACE
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return status().startsWith ("Export"); }, 60000));
+    EXPECT_EQ (status(), "Exported kick.wav");
+    EXPECT_TRUE (existing.loadFileAsString().startsWith ("RIFF"));
+    EXPECT_EQ (existing.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
+
 TEST_F (ProjectPanelActions, ExportOfAnEmptyPadSaysSoAfterTheChooser)
 {
     services.selected = 9;

@@ -1,0 +1,94 @@
+#include "StandaloneSettings.h"
+
+#include "system/FileCalls.h"
+#include "system/FolderGuard.h"
+#include "system/OutsideXml.h"
+
+namespace ovrix::setup
+{
+namespace
+{
+// The parts of a file of JUCE's PropertiesFile, the form the standalone program saves.
+constexpr const char* propertiesTag = "PROPERTIES";
+constexpr const char* valueTag = "VALUE";
+constexpr const char* nameAttribute = "name";
+
+bool deleteWhole (const juce::File& settings)
+{
+    settings.deleteFile();
+    return !settings.exists() && !settings.isSymbolicLink();
+}
+
+/** True when at least one entry went. */
+bool removeDeviceEntries (juce::XmlElement& properties)
+{
+    auto removed = false;
+
+    for (auto* entry = properties.getFirstChildElement(); entry != nullptr;)
+    {
+        auto* next = entry->getNextElement();
+
+        if (entry->hasTagName (valueTag) && isAudioDeviceEntry (entry->getStringAttribute (nameAttribute)))
+        {
+            properties.removeChildElement (entry, true);
+            removed = true;
+        }
+
+        entry = next;
+    }
+
+    return removed;
+}
+} // namespace
+
+bool isAudioDeviceEntry (const juce::String& name)
+{
+    return name == "audioSetup" || name == "shouldMuteInput";
+}
+
+bool removeAudioDeviceSettings (const juce::File& folder, const juce::File& settings)
+{
+    if (!settings.exists() && !settings.isSymbolicLink())
+        return true;
+
+    const FolderGuard guard (folder, settings);
+    files::beforeChange (settings);
+
+    if (!guard.holds())
+        return false;
+
+    // A link is never read through: what it points at is no file of the program's.
+    if (settings.isSymbolicLink() || !settings.existsAsFile())
+        return deleteWhole (settings);
+
+    // Too large to read is not unreadable: the session may well be in it.
+    if (settings.getSize() > maxSettingsBytes)
+        return false;
+
+    const auto read = readOutsideXml (settings, propertiesTag, maxSettingsBytes);
+
+    if (read.xml == nullptr)
+        return deleteWhole (settings);
+
+    if (!removeDeviceEntries (*read.xml))
+        return true;
+
+    // Written as the program's own properties file writes itself, so every entry it saved
+    // comes back with the bytes it had.
+    juce::MemoryOutputStream text;
+    read.xml->writeTo (text, {});
+
+    const auto temporary = files::temporaryBeside (settings);
+    temporary.deleteFile();
+    juce::MemoryInputStream in (text.getData(), text.getDataSize(), false);
+
+    if (!files::writeNewFile (in, temporary, static_cast<juce::int64> (text.getDataSize())) || !guard.holds())
+    {
+        temporary.deleteFile();
+        return false;
+    }
+
+    return files::putInPlace (settings, temporary);
+}
+
+} // namespace ovrix::setup
