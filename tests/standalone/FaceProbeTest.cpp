@@ -280,17 +280,23 @@ TEST (FaceProbe, PlantedLinksAreNeverFollowed)
 
         folder.probe.answerRequest();
         const auto answer = in ("answer");
-        ASSERT_TRUE (answer.existsAsFile() && ! answer.isSymbolicLink()) << c.what;
+        EXPECT_EQ (treeOf (folder.outside), outsideBefore) << c.what << ": nothing outside written";
+
+        if (! answer.existsAsFile() || answer.isSymbolicLink())
+        {
+            ADD_FAILURE() << c.what << ": no answer of the probe's own";
+            continue;
+        }
+
         EXPECT_EQ (modeOf (answer), "600") << c.what << ": the answer is its user's alone (0600)";
         const auto said = answer.loadFileAsString();
 
         if (c.answer != nullptr)
-            EXPECT_EQ (said, c.answer) << c.what;
+            EXPECT_EQ (said, juce::String (c.answer)) << c.what;
         else
             EXPECT_FALSE (said.startsWith ("error")) << c.what << ": " << said;
 
         EXPECT_EQ (folder.now(), before) << c.what << ": no request read through the link";
-        EXPECT_EQ (treeOf (folder.outside), outsideBefore) << c.what << ": nothing outside written";
         EXPECT_FALSE (in ("ask").exists() || in ("ask").isSymbolicLink()) << c.what << ": taken away";
         EXPECT_FALSE (in ("answer.new").exists() || in ("answer.new").isSymbolicLink()) << c.what;
 
