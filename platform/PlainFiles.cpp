@@ -3,12 +3,12 @@
 #include "PlatformPaths.h"
 
 #if JUCE_WINDOWS
- #include <windows.h>
+#include <windows.h>
 #else
- #include <cerrno>
- #include <fcntl.h>
- #include <sys/stat.h>
- #include <unistd.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace tsr::platform
@@ -24,31 +24,32 @@ std::optional<juce::MemoryBlock> readPlainFile (const juce::File& file, size_t m
 
     // FILE_FLAG_OPEN_REPARSE_POINT opens a link as itself, which is then refused.
     const auto handle = CreateFileW (file.getFullPathName().toWideCharPointer(), GENERIC_READ,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                     FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 
     if (handle == INVALID_HANDLE_VALUE)
         return std::nullopt;
 
     BY_HANDLE_FILE_INFORMATION info{};
-    auto plain = GetFileType (handle) == FILE_TYPE_DISK && GetFileInformationByHandle (handle, &info)
-                 && (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0
-                 && info.nFileSizeHigh == 0 && info.nFileSizeLow <= maxBytes;
+    auto plain = GetFileType (handle) == FILE_TYPE_DISK && GetFileInformationByHandle (handle, &info) &&
+                 (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+                 info.nFileSizeHigh == 0 && info.nFileSizeLow <= maxBytes;
 
     if (plain)
     {
         bytes.setSize (info.nFileSizeLow);
         DWORD count = 0;
-        plain = info.nFileSizeLow == 0
-                || (ReadFile (handle, bytes.getData(), info.nFileSizeLow, &count, nullptr) && count == info.nFileSizeLow);
+        plain = info.nFileSizeLow == 0 ||
+                (ReadFile (handle, bytes.getData(), info.nFileSizeLow, &count, nullptr) &&
+                 count == info.nFileSizeLow);
     }
 
     CloseHandle (handle);
 #else
     const auto path = file.getFullPathName().toRawUTF8();
-    struct stat named{};
+    struct stat named = {};
 
-    if (lstat (path, &named) != 0 || ! S_ISREG (named.st_mode) || (size_t) named.st_size > maxBytes)
+    if (lstat (path, &named) != 0 || !S_ISREG (named.st_mode) || (size_t)named.st_size > maxBytes)
         return std::nullopt;
 
     // Swapped for a FIFO or a link since it was looked at: O_NONBLOCK does not wait on the
@@ -58,9 +59,10 @@ std::optional<juce::MemoryBlock> readPlainFile (const juce::File& file, size_t m
     if (descriptor < 0)
         return std::nullopt;
 
-    struct stat opened{};
-    auto plain = fstat (descriptor, &opened) == 0 && S_ISREG (opened.st_mode) && opened.st_dev == named.st_dev
-                 && opened.st_ino == named.st_ino && (size_t) opened.st_size <= maxBytes;
+    struct stat opened = {};
+    auto plain = fstat (descriptor, &opened) == 0 && S_ISREG (opened.st_mode) &&
+                 opened.st_dev == named.st_dev && opened.st_ino == named.st_ino &&
+                 (size_t)opened.st_size <= maxBytes;
 
     if (plain)
     {
@@ -70,7 +72,8 @@ std::optional<juce::MemoryBlock> readPlainFile (const juce::File& file, size_t m
 
         while (filled < bytes.getSize())
         {
-            const auto count = read (descriptor, static_cast<char*> (bytes.getData()) + filled, bytes.getSize() - filled);
+            const auto count =
+                read (descriptor, static_cast<char*> (bytes.getData()) + filled, bytes.getSize() - filled);
 
             if (count < 0 && errno == EINTR)
                 continue;
@@ -81,7 +84,7 @@ std::optional<juce::MemoryBlock> readPlainFile (const juce::File& file, size_t m
                 break;
             }
 
-            filled += (size_t) count;
+            filled += (size_t)count;
         }
 
         plain = plain && filled <= maxBytes;
@@ -91,7 +94,7 @@ std::optional<juce::MemoryBlock> readPlainFile (const juce::File& file, size_t m
     close (descriptor);
 #endif
 
-    if (! plain)
+    if (!plain)
         return std::nullopt;
 
     return bytes;

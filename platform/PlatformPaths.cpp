@@ -123,8 +123,7 @@ juce::Array<juce::File> roamingAppDataFolders()
     HKEY list = nullptr;
 
     if (RegOpenKeyExW (HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList", 0,
-                       KEY_READ | KEY_WOW64_64KEY, &list)
-        != ERROR_SUCCESS)
+                       KEY_READ | KEY_WOW64_64KEY, &list) != ERROR_SUCCESS)
         return folders;
 
     for (DWORD index = 0;; ++index)
@@ -137,14 +136,15 @@ juce::Array<juce::File> roamingAppDataFolders()
 
         const juce::String name (sid);
 
-        if (! name.startsWith ("S-1-5-21-") && ! name.startsWith ("S-1-12-1-"))
+        if (!name.startsWith ("S-1-5-21-") && !name.startsWith ("S-1-12-1-"))
             continue;
 
         // REG_EXPAND_SZ (%SystemDrive%\Users\name) comes back expanded.
         WCHAR path[MAX_PATH + 1] = {};
         DWORD size = sizeof (path) - sizeof (WCHAR);
 
-        if (RegGetValueW (list, sid, L"ProfileImagePath", RRF_RT_REG_SZ, nullptr, path, &size) == ERROR_SUCCESS)
+        if (RegGetValueW (list, sid, L"ProfileImagePath", RRF_RT_REG_SZ, nullptr, path, &size) ==
+            ERROR_SUCCESS)
             if (const juce::String profile (path); juce::File::isAbsolutePath (profile))
                 folders.addIfNotAlreadyThere (juce::File (profile).getChildFile ("AppData\\Roaming"));
     }

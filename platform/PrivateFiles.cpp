@@ -296,7 +296,7 @@ bool putPrivateFile (const juce::File& target, const void* data, size_t size)
     // deleteFile removes a link as the link it is.
     fresh.deleteFile();
 
-    if (! writeNewPrivateFile (fresh, data, size))
+    if (!writeNewPrivateFile (fresh, data, size))
         return false;
 
     if (replaceFile (target, fresh))

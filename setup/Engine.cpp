@@ -3,8 +3,8 @@
 #include "HandedUserData.h"
 #include "InstallMove.h"
 #include "PayloadInstall.h"
-#include "Uninstall.h"
 #include "SafePaths.h"
+#include "Uninstall.h"
 #include "Versions.h"
 #include "platform/PlatformPaths.h"
 #include "system/FileCalls.h"
@@ -135,7 +135,7 @@ void Engine::useUserDataFolder (const juce::String& folder)
 
 juce::String Engine::handedUserDataRefusal() const
 {
-    if (! handedUserData.has_value())
+    if (!handedUserData.has_value())
         return {};
 
     UserDataPlaces places;
@@ -144,12 +144,12 @@ juce::String Engine::handedUserDataRefusal() const
         places.roamingFolders.add (folder.getFullPathName());
 
     if (isTestMode())
-        places.roamingFolders.add (joinPath (testRoot, { "AppData" }));
+        places.roamingFolders.add (joinPath (testRoot, {"AppData"}));
 
     const auto state = readInstalled();
     const auto defaults = defaultOptions();
-    places.programFolders = { state.appDir, defaults.appDir };
-    places.vst3Folders = { state.vst3Dir, defaults.vst3Dir };
+    places.programFolders = {state.appDir, defaults.appDir};
+    places.vst3Folders = {state.vst3Dir, defaults.vst3Dir};
     return refuseHandedUserData (*handedUserData, places);
 }
 

@@ -10,8 +10,8 @@ namespace
 {
 juce::String withoutTrailingSeparators (juce::String path)
 {
-    while (path.length() > 1 && (path.endsWithChar ('/') || path.endsWithChar ('\\')) && ! path.endsWith (":\\")
-           && ! path.endsWith (":/"))
+    while (path.length() > 1 && (path.endsWithChar ('/') || path.endsWithChar ('\\')) &&
+           !path.endsWith (":\\") && !path.endsWith (":/"))
         path = path.dropLastCharacters (1);
 
     return path;
@@ -45,7 +45,7 @@ juce::String userDataPathProblem (const juce::String& folder)
 {
     const auto path = withoutTrailingSeparators (folder);
 
-    if (! isFullPath (path))
+    if (!isFullPath (path))
         return "is not a complete path";
 
     for (const auto& segment : juce::StringArray::fromTokens (withForwardSlashes (path), "/", ""))
@@ -73,7 +73,7 @@ juce::String refuseHandedUserData (const juce::String& folder, const UserDataPla
     for (const auto& roaming : places.roamingFolders)
         inRoaming = inRoaming || (roaming.isNotEmpty() && samePath (parent, roaming));
 
-    if (! inRoaming)
+    if (!inRoaming)
         return sentence (folder, "does not lie directly in a user's application-data folder");
 
     if (isInAny (path, places.programFolders))
@@ -91,7 +91,7 @@ juce::String refuseHandedUserData (const juce::String& folder, const UserDataPla
     if (juce::File (parent).isSymbolicLink())
         return sentence (folder, "lies in a folder that is a link");
 
-    if (! isFolderOrNothing (juce::File (path)))
+    if (!isFolderOrNothing (juce::File (path)))
         return sentence (folder, "is a link or not a folder");
 
     return {};

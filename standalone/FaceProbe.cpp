@@ -94,7 +94,8 @@ constexpr const char* answerName = "answer";
 bool isPlainText (const juce::MemoryBlock& bytes)
 {
     for (size_t i = 0; i < bytes.getSize(); ++i)
-        if (const auto c = static_cast<unsigned char> (bytes[i]); (c < 0x20 || c > 0x7e) && c != '\t' && c != '\r' && c != '\n')
+        if (const auto c = static_cast<unsigned char> (bytes[i]);
+            (c < 0x20 || c > 0x7e) && c != '\t' && c != '\r' && c != '\n')
             return false;
     return true;
 }

@@ -18,7 +18,7 @@ SetupCommandLine readCommandLine (const juce::StringArray& items)
         const auto& item = items[i];
 
         // Only an option's first occurrence counts; an index past the end reads as an empty item.
-        if (! item.startsWith ("--") || ! seen.insert (item).second)
+        if (!item.startsWith ("--") || !seen.insert (item).second)
             continue;
 
         const auto value = items[i + 1];
@@ -26,7 +26,8 @@ SetupCommandLine readCommandLine (const juce::StringArray& items)
         if (item == "--test-root")
         {
             if (isAbsoluteRoot (value))
-                line.testRoot = juce::File::isAbsolutePath (value) ? juce::File (value).getFullPathName() : value;
+                line.testRoot =
+                    juce::File::isAbsolutePath (value) ? juce::File (value).getFullPathName() : value;
         }
         else if (item == "--snapshot")
         {

@@ -60,8 +60,8 @@ StartupOutcome SetupStartup::run (const juce::StringArray& arguments)
     const auto state = engine->readInstalled();
     const auto program = system.runningProgram();
 
-    if (state.installed && samePath (program.getParentDirectory().getFullPathName(), state.appDir)
-        && ! line.fromTemp && relocate (line))
+    if (state.installed && samePath (program.getParentDirectory().getFullPathName(), state.appDir) &&
+        !line.fromTemp && relocate (line))
         return {};
 
     // Only a copy the relocation made goes at the next restart: --from-temp alone must not
@@ -73,20 +73,20 @@ StartupOutcome SetupStartup::run (const juce::StringArray& arguments)
     }
 
     if (line.silent)
-        return { false, false, runSilently (line, state) };
+        return {false, false, runSilently (line, state)};
 
-    return { true, line.uninstallPage, exitCode::success };
+    return {true, line.uninstallPage, exitCode::success};
 }
 
 // Nothing has been touched yet: the silent log or, in window mode, a warning says why.
 StartupOutcome SetupStartup::refuse (const SetupCommandLine& line, const juce::String& refusal)
 {
-    if (! line.silent)
+    if (!line.silent)
         system.showWarning ("ovrix Tessara Setup", refusal);
     else if (line.log.has_value())
         writeSilentLog (*line.log, silentLogText (refusal, engine->actionLog));
 
-    return { false, false, exitCode::failed };
+    return {false, false, exitCode::failed};
 }
 
 // The copy lies in a folder this process made closed to other processes of the user and

@@ -14,9 +14,9 @@
 
 #include <vector>
 
-#if ! JUCE_WINDOWS
- #include <sys/stat.h>
- #include <sys/sysmacros.h>
+#if !JUCE_WINDOWS
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #endif
 
 namespace tsr::test
@@ -69,7 +69,10 @@ struct ProbeFolder
         ASSERT_TRUE (written.moveFileTo (probeFolder.getChildFile ("ask")));
     }
 
-    void ask (const juce::String& request) const { ask (juce::MemoryBlock (request.toRawUTF8(), request.getNumBytesAsUTF8())); }
+    void ask (const juce::String& request) const
+    {
+        ask (juce::MemoryBlock (request.toRawUTF8(), request.getNumBytesAsUTF8()));
+    }
 
     /** The answer to what waits in "ask", taken away as the test takes it. */
     juce::String answer()
@@ -108,8 +111,10 @@ TEST (FaceProbe, HostileRequestsAreRefusedAndNotRepeated)
 {
     const std::vector<HostileRequest> cases{
         {"a picture up the tree", "picture ../outside/up.png", "outside"},
-        {"a picture at a full path", "picture " + juce::File::getSeparatorString() + "tmp" +
-                                         juce::File::getSeparatorString() + "full.png", "full"},
+        {"a picture at a full path",
+         "picture " + juce::File::getSeparatorString() + "tmp" + juce::File::getSeparatorString() +
+             "full.png",
+         "full"},
         {"a picture in a folder below", "picture sub/below.png", "below"},
         {"a picture with a backslash", "picture sub\\below.png", "below"},
         {"a picture on a drive", "picture C:drive.png", "drive"},
@@ -133,7 +138,7 @@ TEST (FaceProbe, HostileRequestsAreRefusedAndNotRepeated)
         {"an advance with nothing after it", "advance", "advance"},
         {"an unknown request", "<script>steal()</script>", "steal"},
         {"a request longer than any of the test's",
-         "picture " + juce::String::repeatedString ("x", (int) FaceProbe::maxRequestBytes) + ".png", "xxxx"},
+         "picture " + juce::String::repeatedString ("x", (int)FaceProbe::maxRequestBytes) + ".png", "xxxx"},
     };
 
     for (const auto& c : cases)
@@ -196,12 +201,13 @@ TEST (FaceProbe, PlainRequestsAreCarriedOut)
     EXPECT_EQ (image.getPixelAt (3, 3), juce::Colours::orange);
 }
 
-#if ! JUCE_WINDOWS
+#if !JUCE_WINDOWS
 juce::String modeOf (const juce::File& file)
 {
-    struct stat info{};
-    return lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? juce::String::formatted ("%o", info.st_mode & 0777)
-                                                                    : juce::String ("none");
+    struct stat info = {};
+    return lstat (file.getFullPathName().toRawUTF8(), &info) == 0
+               ? juce::String::formatted ("%o", info.st_mode & 0777)
+               : juce::String ("none");
 }
 
 enum class Planted
@@ -252,9 +258,12 @@ TEST (FaceProbe, PlantedLinksAreNeverFollowed)
         switch (c.planted)
         {
             case Planted::askLink:
-                ASSERT_TRUE (folder.outside.getChildFile ("request.txt").createSymbolicLink (in ("ask"), true));
+                ASSERT_TRUE (
+                    folder.outside.getChildFile ("request.txt").createSymbolicLink (in ("ask"), true));
                 break;
-            case Planted::askFifo: ASSERT_EQ (mkfifo (in ("ask").getFullPathName().toRawUTF8(), 0600), 0); break;
+            case Planted::askFifo:
+                ASSERT_EQ (mkfifo (in ("ask").getFullPathName().toRawUTF8(), 0600), 0);
+                break;
             case Planted::askDevice:
                 if (mknod (in ("ask").getFullPathName().toRawUTF8(), S_IFCHR | 0600, makedev (1, 3)) != 0)
                 {
@@ -262,14 +271,25 @@ TEST (FaceProbe, PlantedLinksAreNeverFollowed)
                     continue;
                 }
                 break;
-            case Planted::askFolder: ASSERT_TRUE (in ("ask").createDirectory()); break;
-            case Planted::askTooLarge:
-                ASSERT_TRUE (in ("ask").replaceWithText ("hold" + juce::String::repeatedString (" ", 1 << 20)));
+            case Planted::askFolder:
+                ASSERT_TRUE (in ("ask").createDirectory());
                 break;
-            case Planted::answerLink: ASSERT_TRUE (victim.createSymbolicLink (in ("answer"), true)); break;
-            case Planted::answerNewLink: ASSERT_TRUE (victim.createSymbolicLink (in ("answer.new"), true)); break;
-            case Planted::pictureLink: ASSERT_TRUE (victim.createSymbolicLink (in ("face.png"), true)); break;
-            case Planted::pictureNewLink: ASSERT_TRUE (victim.createSymbolicLink (in ("face.png.new"), true)); break;
+            case Planted::askTooLarge:
+                ASSERT_TRUE (
+                    in ("ask").replaceWithText ("hold" + juce::String::repeatedString (" ", 1 << 20)));
+                break;
+            case Planted::answerLink:
+                ASSERT_TRUE (victim.createSymbolicLink (in ("answer"), true));
+                break;
+            case Planted::answerNewLink:
+                ASSERT_TRUE (victim.createSymbolicLink (in ("answer.new"), true));
+                break;
+            case Planted::pictureLink:
+                ASSERT_TRUE (victim.createSymbolicLink (in ("face.png"), true));
+                break;
+            case Planted::pictureNewLink:
+                ASSERT_TRUE (victim.createSymbolicLink (in ("face.png.new"), true));
+                break;
         }
 
         const auto outsideBefore = treeOf (folder.outside);
@@ -282,7 +302,7 @@ TEST (FaceProbe, PlantedLinksAreNeverFollowed)
         const auto answer = in ("answer");
         EXPECT_EQ (treeOf (folder.outside), outsideBefore) << c.what << ": nothing outside written";
 
-        if (! answer.existsAsFile() || answer.isSymbolicLink())
+        if (!answer.existsAsFile() || answer.isSymbolicLink())
         {
             ADD_FAILURE() << c.what << ": no answer of the probe's own";
             continue;

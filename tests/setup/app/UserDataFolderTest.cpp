@@ -190,9 +190,9 @@ enum class Hostile
     aFile,          // a file of that name
     relative,       // a name without a folder
     upAndDown,      // through ".." back to the roaming folder's name
-#if ! JUCE_WINDOWS
-    link,           // a link of that name to a folder with files
-    linkedRoaming,  // the roaming folder a link to another folder
+#if !JUCE_WINDOWS
+    link,          // a link of that name to a folder with files
+    linkedRoaming, // the roaming folder a link to another folder
 #endif
 };
 
@@ -215,7 +215,7 @@ const HostileCase hostileCases[] = {
     {"a file", Hostile::aFile, "is a link or not a folder"},
     {"a relative path", Hostile::relative, "is not a complete path"},
     {"a path through ..", Hostile::upAndDown, "is not a plain path (it holds \".\" or \"..\")"},
-#if ! JUCE_WINDOWS
+#if !JUCE_WINDOWS
     {"a link", Hostile::link, "is a link or not a folder"},
     {"in a roaming folder that is a link", Hostile::linkedRoaming, "lies in a folder that is a link"},
 #endif
@@ -226,7 +226,7 @@ enum class Road
     silentReset,
     silentUninstall, // with --user-data
     window,
-    engineAlone,     // the engine's reset and uninstall, called directly
+    engineAlone, // the engine's reset and uninstall, called directly
 };
 
 // Lays out one hostile case and returns the value handed over.
@@ -240,10 +240,17 @@ juce::String layOut (const HostileCase& c, AppRoot& app, const UsersFolders& use
 
     switch (c.hostile)
     {
-        case Hostile::programFolder: options.appDir = users.userData.getFullPathName(); break;
-        case Hostile::holdsProgram: options.appDir = users.userData.getChildFile ("Program").getFullPathName(); break;
-        case Hostile::insideVst3: options.vst3Dir = users.roaming.getFullPathName(); break;
-        default: break;
+        case Hostile::programFolder:
+            options.appDir = users.userData.getFullPathName();
+            break;
+        case Hostile::holdsProgram:
+            options.appDir = users.userData.getChildFile ("Program").getFullPathName();
+            break;
+        case Hostile::insideVst3:
+            options.vst3Dir = users.roaming.getFullPathName();
+            break;
+        default:
+            break;
     }
 
     EXPECT_EQ (app.setup.engine().install (options, {}, {}), juce::String()) << c.what;
@@ -258,7 +265,8 @@ juce::String layOut (const HostileCase& c, AppRoot& app, const UsersFolders& use
 #else
             return "/";
 #endif
-        case Hostile::home: return users.user.getFullPathName();
+        case Hostile::home:
+            return users.user.getFullPathName();
         case Hostile::otherProgram:
         {
             const auto other = app.setup.root().getChildFile ("Program Files/Other/Other App");
@@ -266,15 +274,19 @@ juce::String layOut (const HostileCase& c, AppRoot& app, const UsersFolders& use
             other.getChildFile ("Other App.exe").replaceWithText ("another program");
             return other.getFullPathName();
         }
-        case Hostile::namedElsewhere: return elsewhere.getFullPathName();
+        case Hostile::namedElsewhere:
+            return elsewhere.getFullPathName();
         case Hostile::programFolder:
         case Hostile::holdsProgram:
-        case Hostile::insideVst3: fillUserData (users.userData); return users.userData.getFullPathName();
+        case Hostile::insideVst3:
+            fillUserData (users.userData);
+            return users.userData.getFullPathName();
         case Hostile::aFile:
             users.roaming.createDirectory();
             EXPECT_TRUE (users.userData.replaceWithText ("<settings/>")) << c.what;
             return users.userData.getFullPathName();
-        case Hostile::relative: return "ovrix Tessara";
+        case Hostile::relative:
+            return "ovrix Tessara";
         case Hostile::upAndDown:
         {
             fillUserData (users.userData);
@@ -282,7 +294,7 @@ juce::String layOut (const HostileCase& c, AppRoot& app, const UsersFolders& use
             return users.roaming.getFullPathName() + separator + ".." + separator + "AppData" + separator +
                    "ovrix Tessara";
         }
-#if ! JUCE_WINDOWS
+#if !JUCE_WINDOWS
         case Hostile::link:
             users.roaming.createDirectory();
             EXPECT_TRUE (elsewhere.createSymbolicLink (users.userData, true)) << c.what;
@@ -314,11 +326,11 @@ TEST (UserDataFolder, HostileFoldersAreRefusedWithNothingTouched)
             AppRoot app;
             const UsersFolders users (app.setup.tempFolder());
             const auto value = layOut (c, app, users);
-            const auto expected =
-                "The folder handed over for your settings, " + value + ", " + c.why + ", so nothing was changed.";
+            const auto expected = "The folder handed over for your settings, " + value + ", " + c.why +
+                                  ", so nothing was changed.";
             const auto log = logs.file ("setup.log");
             const auto before = treeOf (app.setup.tempFolder());
-            const auto what = juce::String (c.what) + " (road " + juce::String ((int) road) + ")";
+            const auto what = juce::String (c.what) + " (road " + juce::String ((int)road) + ")";
 
             if (road == Road::engineAlone)
             {
@@ -332,8 +344,8 @@ TEST (UserDataFolder, HostileFoldersAreRefusedWithNothingTouched)
                 juce::StringArray arguments;
 
                 if (road != Road::window)
-                    arguments.addArray ({"--silent", road == Road::silentReset ? "reset" : "uninstall", "--log",
-                                         log.getFullPathName()});
+                    arguments.addArray ({"--silent", road == Road::silentReset ? "reset" : "uninstall",
+                                         "--log", log.getFullPathName()});
 
                 if (road == Road::silentUninstall)
                     arguments.add ("--user-data");
@@ -345,7 +357,8 @@ TEST (UserDataFolder, HostileFoldersAreRefusedWithNothingTouched)
                 EXPECT_FALSE (outcome.openWindow) << what;
 
                 if (road == Road::window)
-                    EXPECT_EQ (app.system.warnings, juce::StringArray ("ovrix Tessara Setup: " + expected)) << what;
+                    EXPECT_EQ (app.system.warnings, juce::StringArray ("ovrix Tessara Setup: " + expected))
+                        << what;
                 else
                     EXPECT_EQ (log.loadFileAsString(), "ERROR " + expected + "\r\n\r\n") << what;
             }
@@ -355,7 +368,8 @@ TEST (UserDataFolder, HostileFoldersAreRefusedWithNothingTouched)
             EXPECT_EQ (after.size(), before.size()) << what;
 
             for (const auto& [path, bytes] : before)
-                EXPECT_TRUE (after.count (path) == 1 && after.at (path) == bytes) << what << ": " << path << " changed";
+                EXPECT_TRUE (after.count (path) == 1 && after.at (path) == bytes)
+                    << what << ": " << path << " changed";
         }
     }
 }
