@@ -105,6 +105,55 @@ juce::File userAppDataFolder()
 #endif
 }
 
+juce::Array<juce::File> roamingAppDataFolders()
+{
+    juce::Array<juce::File> folders;
+
+    if (const auto own = userAppDataFolder(); own != juce::File())
+        folders.add (own);
+
+#if JUCE_WINDOWS
+    if (testFolder ("AppData") != juce::File())
+        return folders;
+
+    // An administrator's process may act for the user who started it under another account,
+    // so every account's profile counts, as the system lists them. Accounts have SIDs of the
+    // machine or a domain (S-1-5-21-...) or of a cloud directory (S-1-12-1-...); the services'
+    // profiles (S-1-5-18, -19, -20) are no one's settings.
+    HKEY list = nullptr;
+
+    if (RegOpenKeyExW (HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList", 0,
+                       KEY_READ | KEY_WOW64_64KEY, &list) != ERROR_SUCCESS)
+        return folders;
+
+    for (DWORD index = 0;; ++index)
+    {
+        WCHAR sid[256] = {};
+        DWORD sidLength = 256;
+
+        if (RegEnumKeyExW (list, index, sid, &sidLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+
+        const juce::String name (sid);
+
+        if (!name.startsWith ("S-1-5-21-") && !name.startsWith ("S-1-12-1-"))
+            continue;
+
+        // REG_EXPAND_SZ (%SystemDrive%\Users\name) comes back expanded.
+        WCHAR path[MAX_PATH + 1] = {};
+        DWORD size = sizeof (path) - sizeof (WCHAR);
+
+        if (RegGetValueW (list, sid, L"ProfileImagePath", RRF_RT_REG_SZ, nullptr, path, &size) ==
+            ERROR_SUCCESS)
+            if (const juce::String profile (path); juce::File::isAbsolutePath (profile))
+                folders.addIfNotAlreadyThere (juce::File (profile).getChildFile ("AppData\\Roaming"));
+    }
+
+    RegCloseKey (list);
+#endif
+    return folders;
+}
+
 juce::File userDocumentsFolder()
 {
     if (auto folder = testFolder ("Documents"); folder != juce::File())

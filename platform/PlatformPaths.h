@@ -14,6 +14,12 @@ namespace tsr::platform
     created; elsewhere $XDG_CONFIG_HOME or ~/.config). Empty when the system has none. */
 juce::File userAppDataFolder();
 
+/** The roaming application-data folders of the machine's user accounts, where a program keeps
+    one account's settings: on Windows each account profile's AppData\Roaming (the profiles
+    the system lists, services' own left out) and this account's own (CSIDL_APPDATA);
+    elsewhere this user's config folder. With a test root set, the root's AppData alone. */
+juce::Array<juce::File> roamingAppDataFolders();
+
 /** The user's Documents folder (Windows: CSIDL_PERSONAL, not created; elsewhere the XDG
     documents folder, falling back to ~/Documents). Empty when the system has none. */
 juce::File userDocumentsFolder();

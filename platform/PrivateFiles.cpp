@@ -1,5 +1,8 @@
 #include "PrivateFiles.h"
 
+#include "FileReplace.h"
+#include "PlatformPaths.h"
+
 #include <memory>
 
 #if JUCE_WINDOWS
@@ -220,11 +223,20 @@ bool createPrivateFolder (const juce::File& folder)
 
 bool writeNewPrivateFile (const juce::File& file, const juce::String& text)
 {
-    const auto* bytes = text.toRawUTF8();
-    auto remaining = text.getNumBytesAsUTF8();
+    return writeNewPrivateFile (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+bool writeNewPrivateFile (const juce::File& file, const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const char*> (data);
+    auto remaining = size;
     bool written = true;
 
 #if JUCE_WINDOWS
+    // A device name opens the device, whatever folder it is joined to.
+    if (isWindowsDeviceName (file.getFileName()))
+        return false;
+
     const auto descriptor = ownerOnlyDescriptor();
 
     if (descriptor == nullptr)
@@ -275,6 +287,23 @@ bool writeNewPrivateFile (const juce::File& file, const juce::String& text)
         file.deleteFile();
 
     return written;
+}
+
+bool putPrivateFile (const juce::File& target, const void* data, size_t size)
+{
+    const auto fresh = target.getSiblingFile (target.getFileName() + ".new");
+
+    // deleteFile removes a link as the link it is.
+    fresh.deleteFile();
+
+    if (!writeNewPrivateFile (fresh, data, size))
+        return false;
+
+    if (replaceFile (target, fresh))
+        return true;
+
+    fresh.deleteFile();
+    return false;
 }
 
 } // namespace tsr::platform

@@ -23,6 +23,15 @@ bool createPrivateFolder (const juce::File& folder);
     of the file is left behind. Linux: open with O_EXCL, O_NOFOLLOW and mode 0600. Windows:
     CreateFileW with CREATE_NEW and the same access list as createPrivateFolder's. */
 bool writeNewPrivateFile (const juce::File& file, const juce::String& text);
+bool writeNewPrivateFile (const juce::File& file, const void* data, size_t size);
+
+/** Puts a private file with these bytes in the target's place, without ever writing through
+    what is there: the bytes go into a new private file beside it (writeNewPrivateFile, named
+    after the target with ".new" appended; whatever had that name, a link included, is removed
+    first, never followed), which then replaces the target (replaceFile). A link at the
+    target is replaced as the link it is; a folder there is not replaced. On failure the
+    target stays as it was and nothing else is left behind. */
+bool putPrivateFile (const juce::File& target, const void* data, size_t size);
 
 #if JUCE_WINDOWS
 /** The descriptor, as Windows writes one in text (SDDL), of what createPrivateFolder and

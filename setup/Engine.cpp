@@ -1,11 +1,13 @@
 #include "Engine.h"
 
+#include "HandedUserData.h"
 #include "InstallMove.h"
 #include "PayloadInstall.h"
-#include "Uninstall.h"
 #include "SafePaths.h"
 #include "StandaloneSettings.h"
+#include "Uninstall.h"
 #include "Versions.h"
+#include "platform/PlatformPaths.h"
 #include "system/FileCalls.h"
 #include "system/FolderGuard.h"
 #include "system/OutsideXml.h"
@@ -132,9 +134,24 @@ void Engine::useUserDataFolder (const juce::String& folder)
     handedUserData = folder;
 }
 
-bool Engine::mayClearUserData() const
+juce::String Engine::handedUserDataRefusal() const
 {
-    return !handedUserData.has_value() || isFolderOrNothing (juce::File (*handedUserData));
+    if (!handedUserData.has_value())
+        return {};
+
+    UserDataPlaces places;
+
+    for (const auto& folder : tsr::platform::roamingAppDataFolders())
+        places.roamingFolders.add (folder.getFullPathName());
+
+    if (isTestMode())
+        places.roamingFolders.add (joinPath (testRoot, {"AppData"}));
+
+    const auto state = readInstalled();
+    const auto defaults = defaultOptions();
+    places.programFolders = {state.appDir, defaults.appDir};
+    places.vst3Folders = {state.vst3Dir, defaults.vst3Dir};
+    return refuseHandedUserData (*handedUserData, places);
 }
 
 juce::String Engine::startMenuFolder() const
@@ -422,14 +439,13 @@ juce::String Engine::uninstall (const InstallState& state, bool withUserData, co
 // success that did not happen.
 juce::String Engine::reset (bool audioSettings, bool controllerProfiles)
 {
+    if (const auto refusal = handedUserDataRefusal(); refusal.isNotEmpty())
+        return refusal;
+
     const auto folder = userDataFolder();
 
     if (! isFullPath (folder))
         return "Windows did not name the folder of your settings, so nothing was reset.";
-
-    if (!mayClearUserData())
-        return "The folder of your settings, " + folder +
-               ", is a link or not a folder, so nothing was reset.";
 
     juce::StringArray remaining;
 

@@ -74,11 +74,14 @@ public:
         The elevated copy runs as whoever gave the administrator's name and password, so the
         copy the user started hands over the user's folder. Only that folder is then cleared:
         never another one in its place, nothing when it is not there (it is not made either),
-        and nothing but a refusal when it is a link or anything but a folder. */
+        and nothing but a refusal when handedUserDataRefusal refuses it. */
     void useUserDataFolder (const juce::String& folder);
 
-    /** False when a handed-over user-data folder is a link or anything but a folder. */
-    bool mayClearUserData() const;
+    /** The sentence that refuses a handed-over user-data folder (refuseHandedUserData), or
+        the empty text when none was handed over or it may be cleared. It may lie directly in
+        any account's roaming application data, or in test mode in the test root's "AppData";
+        it keeps clear of the installed and the default program and VST3 folders. */
+    juce::String handedUserDataRefusal() const;
     juce::String startMenuFolder() const;
     juce::String desktopFolder() const;
     juce::String productKey() const;

@@ -19,6 +19,10 @@ juce::String Uninstall::run()
     if (engine.isInUse (state.appDir, state.vst3Dir))
         return "ovrix Tessara is in use. Close your DAW and the standalone app, then try again.";
 
+    if (withUserData)
+        if (const auto refusal = engine.handedUserDataRefusal(); refusal.isNotEmpty())
+            return refusal;
+
     total = juce::jmax (1, state.vst3Files.size() + state.appFiles.size());
     juce::StringArray keptApp, keptVst3;
 
@@ -88,12 +92,6 @@ void Uninstall::removeUserData()
     if (! isFullPath (folder))
     {
         remaining.add ("the user data (Windows did not name its folder)");
-        return;
-    }
-
-    if (!engine.mayClearUserData())
-    {
-        remaining.add (folder + " (a link or not a folder, left as it is)");
         return;
     }
 

@@ -1,7 +1,13 @@
 #include "FaceProbe.h"
 
+#include "platform/PlainFiles.h"
+#include "platform/PlatformPaths.h"
+#include "platform/PrivateFiles.h"
 #include "platform/WindowRedraw.h"
 #include "ui/look/PngFile.h"
+
+#include <cmath>
+#include <optional>
 
 namespace tsr
 {
@@ -79,17 +85,70 @@ std::unique_ptr<ui::EditorEnvironment::Ticker> FaceProbe::callAfter (int delayMs
     return std::make_unique<HeldCall> (*this, delayMs, std::move (onTime));
 }
 
+namespace
+{
+constexpr const char* askName = "ask";
+constexpr const char* answerName = "answer";
+
+// Requests are short lines of printable ASCII; anything else is no request of the test's.
+bool isPlainText (const juce::MemoryBlock& bytes)
+{
+    for (size_t i = 0; i < bytes.getSize(); ++i)
+        if (const auto c = static_cast<unsigned char> (bytes[i]);
+            (c < 0x20 || c > 0x7e) && c != '\t' && c != '\r' && c != '\n')
+            return false;
+    return true;
+}
+
+// Digits with at most one point among them: no sign, exponent, "inf" or "nan".
+std::optional<double> plainMilliseconds (const juce::String& text)
+{
+    if (text.isEmpty() || text.length() > 16 || !text.containsOnly ("0123456789.") ||
+        text.indexOfChar ('.') != text.lastIndexOfChar ('.') || text == ".")
+        return std::nullopt;
+    const auto value = text.getDoubleValue();
+    if (!std::isfinite (value) || value > FaceProbe::maxAdvanceMs)
+        return std::nullopt;
+    return value;
+}
+
+// A plain name in the probe's own folder, and none of the probe's own files.
+bool isPictureName (const juce::String& name)
+{
+    return platform::isPortableFileName (name) && !name.startsWithChar ('.') && name != askName &&
+           name != answerName && !name.endsWith (".new");
+}
+} // namespace
+
 void FaceProbe::timerCallback()
 {
-    const auto ask = folder.getChildFile ("ask");
-    if (!ask.existsAsFile())
+    answerRequest();
+}
+
+void FaceProbe::answerRequest()
+{
+    const auto ask = folder.getChildFile (askName);
+    if (!ask.exists() && !ask.isSymbolicLink())
         return;
-    const auto request = ask.loadFileAsString().trim();
+    const auto bytes = platform::readPlainFile (ask, maxRequestBytes);
+    // Whatever it was goes, a link as the link it is, so it is not looked at again.
     ask.deleteFile();
-    const auto answer = folder.getChildFile ("answer");
-    const auto written = folder.getChildFile ("answer.new");
-    if (written.replaceWithText (carryOut (request)))
-        written.moveFileTo (answer);
+    juce::String answer;
+    if (!bytes.has_value())
+        answer = "error: the request is no small plain file";
+    else if (!isPlainText (*bytes))
+        answer = "error: the request is no plain text";
+    else
+        answer = carryOut (bytes->toString().trim());
+    const auto text = answer.toStdString();
+    platform::putPrivateFile (folder.getChildFile (answerName), text.data(), text.size());
+}
+
+bool FaceProbe::writePicture (const juce::String& name, const juce::Image& picture) const
+{
+    juce::MemoryOutputStream png;
+    return ui::writePngQuickly (picture, png) &&
+           platform::putPrivateFile (folder.getChildFile (name), png.getData(), png.getDataSize());
 }
 
 juce::String FaceProbe::carryOut (const juce::String& request)
@@ -110,7 +169,10 @@ juce::String FaceProbe::carryOut (const juce::String& request)
     }
     if (word == "advance")
     {
-        offset += rest.getDoubleValue();
+        const auto ms = plainMilliseconds (rest);
+        if (!ms.has_value())
+            return "error: not a plain number of milliseconds up to a day";
+        offset += *ms;
         return "advanced";
     }
     if (word == "show")
@@ -122,22 +184,18 @@ juce::String FaceProbe::carryOut (const juce::String& request)
     {
         auto* editor = findEditor();
         // A plain name in the probe's own folder: the probe writes nowhere else.
-        if (editor == nullptr || rest.isEmpty() || rest != juce::File::createLegalFileName (rest) ||
-            rest.startsWithChar ('.'))
+        if (editor == nullptr || !isPictureName (rest))
             return "error: no editor, or not a plain file name";
         const auto scale = (float)juce::Component::getApproximateScaleFactorForComponent (editor);
         const auto picture = editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
-        const auto file = folder.getChildFile (rest);
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        if (!out.openedOk() || !ui::writePngQuickly (picture, out))
-            return "error: cannot write " + rest;
+        if (!writePicture (rest, picture))
+            return "error: cannot write the picture";
         showWholeWindow();
         const auto onScreen = (editor->getScreenBounds().toFloat() * scale).toNearestInt();
         return juce::String (onScreen.getX()) + " " + juce::String (onScreen.getY()) + " " +
                juce::String (picture.getWidth()) + " " + juce::String (picture.getHeight());
     }
-    return "error: unknown request " + request.quoted();
+    return "error: unknown request";
 }
 
 void FaceProbe::showWholeWindow()

@@ -27,7 +27,13 @@ namespace tsr
                       on a virtual X display never gives
 
     The test reads the window back from the screen and compares it with the picture: what the
-    window shows must be what the program paints. Without the variable nothing of this runs. */
+    window shows must be what the program paints. Without the variable nothing of this runs.
+
+    The folder may be one that another account can write to, so the probe trusts nothing in
+    it: "ask" is read only as a small plain file (no link, FIFO or device), a request that is
+    not plain text, or a number that is not a plain one of sane size, is refused and never
+    repeated in the answer, and the answer and the pictures are new files only this user may
+    read, put in place without writing through whatever had their names. */
 class FaceProbe : private ui::EditorEnvironment, private juce::Timer
 {
 public:
@@ -38,6 +44,15 @@ public:
     /** The probe for the folder TSR_FACE_PROBE names; nothing when it is not set. */
     static std::unique_ptr<FaceProbe> fromEnvironment (std::function<juce::AudioProcessorEditor*()> editor);
 
+    /** Carries out the request waiting in "ask", if there is one, and answers it; the probe's
+        timer calls this. */
+    void answerRequest();
+
+    /** The longest request read; a longer "ask" is refused unread. */
+    static constexpr size_t maxRequestBytes = 256;
+    /** The most the clocks move on at one "advance": a day. */
+    static constexpr double maxAdvanceMs = 86400000.0;
+
 private:
     double highResolutionMillis() const override;
     juce::uint32 systemMillis() const override;
@@ -46,6 +61,7 @@ private:
 
     void timerCallback() override;
     juce::String carryOut (const juce::String& request);
+    bool writePicture (const juce::String& name, const juce::Image& picture) const;
     void showWholeWindow();
 
     class HeldCall;

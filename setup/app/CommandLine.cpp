@@ -1,16 +1,77 @@
 #include "CommandLine.h"
 
+#include "setup/HandedUserData.h"
+
+#include <set>
+
 namespace ovrix::setup
 {
 
-juce::String argumentAfter (const juce::StringArray& arguments, const juce::String& option)
+SetupCommandLine readCommandLine (const juce::StringArray& items)
 {
-    // An index past the end reads as an empty item.
-    const auto index = arguments.indexOf (option);
-    return index >= 0 ? arguments[index + 1] : juce::String();
-}
+    SetupCommandLine line;
+    line.items = items;
+    std::set<juce::String> seen;
 
-bool hasFlag (const juce::StringArray& arguments, const juce::String& flag) { return arguments.contains (flag); }
+    for (int i = 0; i < items.size(); ++i)
+    {
+        const auto& item = items[i];
+
+        // Only an option's first occurrence counts; an index past the end reads as an empty item.
+        if (!item.startsWith ("--") || !seen.insert (item).second)
+            continue;
+
+        const auto value = items[i + 1];
+
+        if (item == "--test-root")
+        {
+            if (isAbsoluteRoot (value))
+                line.testRoot =
+                    juce::File::isAbsolutePath (value) ? juce::File (value).getFullPathName() : value;
+        }
+        else if (item == "--snapshot")
+        {
+            line.snapshot = true;
+            line.snapshotFile = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+        }
+        else if (item == "--page")
+            line.page = value;
+        else if (item == "--silent")
+        {
+            line.silent = true;
+            line.operation = value;
+        }
+        else if (item == "--appdir")
+            line.appDir = folderArgument (value);
+        else if (item == "--vst3dir")
+            line.vst3Dir = folderArgument (value);
+        else if (item == "--no-standalone")
+            line.noStandalone = true;
+        else if (item == "--desktop")
+            line.desktop = true;
+        else if (item == "--user-data")
+            line.userData = true;
+        else if (item == "--log")
+        {
+            if (value.isNotEmpty())
+                line.log = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+        }
+        else if (item == "--uninstall")
+            line.uninstallPage = true;
+        else if (item == "--from-temp")
+            line.fromTemp = true;
+        else if (item == userDataFolderOption)
+        {
+            line.userDataFolder = value;
+
+            // Where it lies needs the engine's places; what the text names needs nothing.
+            if (value.isEmpty() || userDataPathProblem (value).isNotEmpty())
+                line.refusal = refuseHandedUserData (value, {});
+        }
+    }
+
+    return line;
+}
 
 namespace
 {

@@ -2,17 +2,62 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 // The setup program's command line: options are whole items, matched byte for byte; an
-// option's value is the item after its first occurrence.
+// option's value is the item after its first occurrence (empty when it is the last item),
+// and a flag counts wherever it stands, also as another option's value.
 
 namespace ovrix::setup
 {
 
-/** The item after the first item equal to the option; empty when there is none. */
-juce::String argumentAfter (const juce::StringArray& arguments, const juce::String& option);
+/** The command line, read once: each option's value as the start-up uses it, checked as it is
+    read, so no later step reads the raw items again. */
+struct SetupCommandLine
+{
+    /** The items as given, to hand on to another copy of the program. */
+    juce::StringArray items;
 
-/** True when any item equals the flag. */
-bool hasFlag (const juce::StringArray& arguments, const juce::String& flag);
+    /** --test-root as a full path when its value is absolute (isAbsoluteRoot), else empty:
+        normal mode. */
+    juce::String testRoot;
+
+    /** --snapshot: the PNG file (from the working folder) and the page (--page). */
+    bool snapshot = false;
+    juce::File snapshotFile;
+    juce::String page;
+
+    /** --silent and its operation, unchecked: an unknown one fails as that operation. */
+    bool silent = false;
+    juce::String operation;
+
+    /** --appdir and --vst3dir as full paths (folderArgument), empty when not given. */
+    juce::String appDir, vst3Dir;
+    bool noStandalone = false, desktop = false;
+    /** --user-data: uninstall removes the user-data folder too. */
+    bool userData = false;
+    /** --log: the silent log file (from the working folder), or none. */
+    std::optional<juce::File> log;
+
+    /** --uninstall: the window opens on the uninstall entry's page. */
+    bool uninstallPage = false;
+    /** --from-temp: this is a relocated copy. */
+    bool fromTemp = false;
+
+    /** --user-data-folder's value, when the option is there. */
+    std::optional<juce::String> userDataFolder;
+
+    /** The sentence that refuses the command line (a user-data folder that can be no such
+        folder at all), or empty. */
+    juce::String refusal;
+};
+
+/** Reads the items once into the value the start-up acts on. */
+SetupCommandLine readCommandLine (const juce::StringArray& items);
+
+/** The option that names the user-data folder reset and uninstall act on (the unelevated
+    copy hands its own to the elevated one; Engine::useUserDataFolder). */
+inline constexpr const char* userDataFolderOption = "--user-data-folder";
 
 /** The items joined into one command-line text that Windows splits back into the very same
     items (CommandLineToArgvW's rules): an item that is empty or holds a blank, a tab or a

@@ -22,23 +22,23 @@ juce::File SetupStartup::relocationBase() const
 
 StartupOutcome SetupStartup::run (const juce::StringArray& arguments)
 {
-    const auto rootValue = argumentAfter (arguments, "--test-root");
-    auto testRoot = isAbsoluteRoot (rootValue) ? rootValue : juce::String();
+    const auto line = readCommandLine (arguments);
+    engine = makeEngine (line.testRoot);
 
-    if (juce::File::isAbsolutePath (testRoot))
-        testRoot = juce::File (testRoot).getFullPathName();
+    if (line.userDataFolder.has_value())
+        engine->useUserDataFolder (*line.userDataFolder);
 
-    engine = makeEngine (testRoot);
-
-    if (hasFlag (arguments, userDataFolderOption))
-        engine->useUserDataFolder (argumentAfter (arguments, userDataFolderOption));
-
-    if (hasFlag (arguments, "--snapshot"))
+    if (line.snapshot)
     {
-        renderSnapshot (*engine, system, argumentAfter (arguments, "--page"),
-                        juce::File::getCurrentWorkingDirectory().getChildFile (argumentAfter (arguments, "--snapshot")));
+        renderSnapshot (*engine, system, line.page, line.snapshotFile);
         return {};
     }
+
+    if (line.refusal.isNotEmpty())
+        return refuse (line, line.refusal);
+
+    if (const auto refusal = engine->handedUserDataRefusal(); refusal.isNotEmpty())
+        return refuse (line, refusal);
 
     if (! engine->isTestMode() && ! system.isElevated())
     {
@@ -47,7 +47,7 @@ StartupOutcome SetupStartup::run (const juce::StringArray& arguments)
         // own folders are not the user's: it is handed this user's data folder, first, so that
         // one counts whatever the arguments hold.
         juce::StringArray handed{userDataFolderOption, engine->userDataFolder()};
-        handed.addArray (arguments);
+        handed.addArray (line.items);
         const auto outcome = system.runElevatedAndWait (system.runningProgram(), joinArguments (handed, {}));
 
         if (outcome.kind == SetupSystem::Outcome::Kind::finished)
@@ -60,28 +60,39 @@ StartupOutcome SetupStartup::run (const juce::StringArray& arguments)
     const auto state = engine->readInstalled();
     const auto program = system.runningProgram();
 
-    if (state.installed && samePath (program.getParentDirectory().getFullPathName(), state.appDir)
-        && ! hasFlag (arguments, "--from-temp") && relocate (arguments))
+    if (state.installed && samePath (program.getParentDirectory().getFullPathName(), state.appDir) &&
+        !line.fromTemp && relocate (line))
         return {};
 
     // Only a copy the relocation made goes at the next restart: --from-temp alone must not
     // make the program delete whatever file it was started from.
-    if (hasFlag (arguments, "--from-temp") && isRelocatedCopy (program))
+    if (line.fromTemp && isRelocatedCopy (program))
     {
         system.deleteAtRestart (program);
         system.deleteAtRestart (program.getParentDirectory());
     }
 
-    if (hasFlag (arguments, "--silent"))
-        return { false, false, runSilently (arguments, state) };
+    if (line.silent)
+        return {false, false, runSilently (line, state)};
 
-    return { true, hasFlag (arguments, "--uninstall"), exitCode::success };
+    return {true, line.uninstallPage, exitCode::success};
+}
+
+// Nothing has been touched yet: the silent log or, in window mode, a warning says why.
+StartupOutcome SetupStartup::refuse (const SetupCommandLine& line, const juce::String& refusal)
+{
+    if (!line.silent)
+        system.showWarning ("ovrix Tessara Setup", refusal);
+    else if (line.log.has_value())
+        writeSilentLog (*line.log, silentLogText (refusal, engine->actionLog));
+
+    return {false, false, exitCode::failed};
 }
 
 // The copy lies in a folder this process made closed to other processes of the user and
 // holds open against renaming, and is itself held against changes while it is compared
 // with this program and started: nothing can swap it for another program meanwhile.
-bool SetupStartup::relocate (const juce::StringArray& arguments)
+bool SetupStartup::relocate (const SetupCommandLine& line)
 {
     const auto base = relocationBase();
 
@@ -106,7 +117,7 @@ bool SetupStartup::relocate (const juce::StringArray& arguments)
             const HeldCopy held (copy);
 
             if (held.matches (program))
-                started = system.start (copy, joinArguments (arguments, "--from-temp"));
+                started = system.start (copy, joinArguments (line.items, "--from-temp"));
         }
     }
 
@@ -126,24 +137,24 @@ bool SetupStartup::isRelocatedCopy (const juce::File& program) const
            && samePath (folder.getParentDirectory().getFullPathName(), relocationBase().getFullPathName());
 }
 
-int SetupStartup::runSilently (const juce::StringArray& arguments, const InstallState& state)
+int SetupStartup::runSilently (const SetupCommandLine& line, const InstallState& state)
 {
-    const auto operation = argumentAfter (arguments, "--silent");
     auto options = state.installed ? state.options() : engine->defaultOptions();
 
-    if (const auto appDir = folderArgument (argumentAfter (arguments, "--appdir")); appDir.isNotEmpty())
-        options.appDir = appDir;
+    if (line.appDir.isNotEmpty())
+        options.appDir = line.appDir;
 
-    if (const auto vst3Dir = folderArgument (argumentAfter (arguments, "--vst3dir")); vst3Dir.isNotEmpty())
-        options.vst3Dir = vst3Dir;
+    if (line.vst3Dir.isNotEmpty())
+        options.vst3Dir = line.vst3Dir;
 
-    if (hasFlag (arguments, "--no-standalone"))
+    if (line.noStandalone)
         options.standalone = false;
 
-    if (hasFlag (arguments, "--desktop"))
+    if (line.desktop)
         options.desktop = true;
 
     juce::String error;
+    const auto& operation = line.operation;
 
     if (operation == "install" || operation == "repair")
         error = engine->install (options, state, nullptr);
@@ -152,13 +163,12 @@ int SetupStartup::runSilently (const juce::StringArray& arguments, const Install
     else if (operation == "reset")
         error = engine->reset (true, true);
     else if (operation == "uninstall")
-        error = engine->uninstall (state, hasFlag (arguments, "--user-data"), nullptr);
+        error = engine->uninstall (state, line.userData, nullptr);
     else
         error = "unknown operation '" + operation + "'";
 
-    if (const auto log = argumentAfter (arguments, "--log"); log.isNotEmpty())
-        writeSilentLog (juce::File::getCurrentWorkingDirectory().getChildFile (log),
-                        silentLogText (error, engine->actionLog));
+    if (line.log.has_value())
+        writeSilentLog (*line.log, silentLogText (error, engine->actionLog));
 
     return error.isEmpty() ? exitCode::success : exitCode::failed;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommandLine.h"
 #include "SetupSystem.h"
 #include "setup/Engine.h"
 
@@ -27,12 +28,14 @@ struct StartupOutcome
     int exitCode = exitCode::success;
 };
 
-/** The setup program's start-up, in the application's order: the command line, the engine
-    (in test mode below an absolute `--test-root`, acting on the user-data folder that
-    `--user-data-folder` names), snapshot mode, administrator rights (the elevated copy is
-    handed this user's data folder), relocation out of the installed program folder, deletion
-    of a relocated copy, then silent mode or the window. Everything it asks of the system goes
-    through the system layer. */
+/** The setup program's start-up, in the application's order: the command line, read once,
+    the engine (in test mode below an absolute `--test-root`, acting on the user-data folder
+    that `--user-data-folder` names), snapshot mode, the refusal of a user-data folder the
+    engine will not clear (exit code 1 before anything is touched: the silent log, or a
+    warning in window mode, names the folder and says why), administrator rights (the
+    elevated copy is handed this user's data folder), relocation out of the installed program
+    folder, deletion of a relocated copy, then silent mode or the window. Everything it asks
+    of the system goes through the system layer. */
 class SetupStartup
 {
 public:
@@ -51,15 +54,13 @@ public:
 
     /** The name of a relocated copy, in a folder of its own below the relocation base. */
     static constexpr const char* relocatedName = "ovrix Tessara Setup (running).exe";
-    /** The option that names the user-data folder reset and uninstall act on (the unelevated
-        copy hands its own to the elevated one; Engine::useUserDataFolder). */
-    static constexpr const char* userDataFolderOption = "--user-data-folder";
     static constexpr const char* relocationFolderPrefix = "ovrix Tessara Setup-";
 
 private:
-    bool relocate (const juce::StringArray& arguments);
+    bool relocate (const SetupCommandLine& line);
     bool isRelocatedCopy (const juce::File& program) const;
-    int runSilently (const juce::StringArray& arguments, const InstallState& state);
+    int runSilently (const SetupCommandLine& line, const InstallState& state);
+    StartupOutcome refuse (const SetupCommandLine& line, const juce::String& refusal);
 
     SetupSystem& system;
     EngineFactory makeEngine;

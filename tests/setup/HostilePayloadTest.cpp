@@ -114,27 +114,6 @@ TEST (HostilePayload, LinksInTheFoldersAreNotFollowed)
     EXPECT_EQ (setup.engine().actionLog[0], juce::String ("skipped the unsafe path linked/victim.txt"));
 }
 
-/** Every file, folder and link below a folder as path -> bytes (a folder's "/", a link's target). */
-std::map<juce::String, juce::String> treeOf (const juce::File& folder)
-{
-    std::map<juce::String, juce::String> tree;
-
-    for (const auto& item : folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*",
-                                                   juce::File::FollowSymlinks::no))
-    {
-        const auto path = item.getRelativePathFrom (folder);
-
-        if (item.isSymbolicLink())
-            tree[path] = "-> " + item.getLinkedTarget().getFullPathName();
-        else if (item.isDirectory())
-            tree[path] = "/";
-        else
-            tree[path] = item.loadFileAsString();
-    }
-
-    return tree;
-}
-
 // An update into a program folder that is a link, or whose files lie behind a link, is
 // refused before anything is written, so it never leaves the new plug-in beside the old
 // program. The VST3 folder may be a link the user chose; the bundle inside may not.

@@ -66,6 +66,8 @@ struct ProgressRecorder
     }
 };
 
+using tsr::test::treeOf;
+
 /** A test root in a fresh temporary folder, with an engine in test mode on a payload of the
     test's choosing and a small stand-in for the setup program outside the root.
 

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <map>
+
 namespace tsr::test
 {
 
@@ -22,5 +24,9 @@ public:
 private:
     juce::File root;
 };
+
+/** Every file, folder and link below a folder as path -> its bytes (in base 64; a folder's
+    "/", a link's "-> " and target), so two trees compare byte for byte. */
+std::map<juce::String, juce::String> treeOf (const juce::File& folder);
 
 } // namespace tsr::test

@@ -3,6 +3,15 @@
 // user's data folder and reset and uninstall clear that folder, never its own account's. A
 // folder handed over that is not there is not made, and one that is a link or anything but
 // a folder is refused; either way nothing else is cleared in its place.
+//
+// The option is taken from any caller, and the elevated copy acts with an administrator's
+// rights: a handed folder must be a user's own settings folder of the product, or the run is
+// refused before anything is touched.
+//
+//     temp/
+//       root/                          the test root; root/AppData is the elevated account's
+//       Users/user/AppData/            the user's roaming application data (the system's, as
+//         ovrix Tessara/               the platform layer names it for the test)
 
 #include "AppTestSupport.h"
 #include "platform/PlatformPaths.h"
@@ -16,6 +25,20 @@ namespace ovrix::setup::test
 {
 namespace
 {
+/** The user's own folders, as the platform layer names them, below the test's temporary folder. */
+struct UsersFolders
+{
+    explicit UsersFolders (const juce::File& temp) : user (temp.getChildFile ("Users/user"))
+    {
+        tsr::platform::setFolderRootForTesting (user);
+    }
+    ~UsersFolders() { tsr::platform::setFolderRootForTesting ({}); }
+
+    const juce::File user;
+    const juce::File roaming = user.getChildFile ("AppData");
+    const juce::File userData = roaming.getChildFile ("ovrix Tessara");
+};
+
 // What the standalone program and the instrument keep in a user-data folder.
 void fillUserData (const juce::File& folder)
 {
@@ -89,6 +112,7 @@ TEST (UserDataFolder, ResetAndUninstallClearTheHandedFolderOnly)
     for (const auto& c : handedCases)
     {
         AppRoot app;
+        const UsersFolders users (app.setup.tempFolder());
 
         if (c.uninstall)
             app.setup.installDefault();
@@ -98,7 +122,7 @@ TEST (UserDataFolder, ResetAndUninstallClearTheHandedFolderOnly)
         fillUserData (own);
         const auto ownBefore = filesBelow (own);
 
-        const auto handed = app.setup.tempFolder().getChildFile ("Users/user/AppData/ovrix Tessara");
+        const auto handed = users.userData;
         const auto elsewhere = app.setup.tempFolder().getChildFile ("elsewhere");
         fillUserData (elsewhere);
 
@@ -152,6 +176,202 @@ TEST (UserDataFolder, ResetAndUninstallClearTheHandedFolderOnly)
                 EXPECT_TRUE (handed.isSymbolicLink()) << c.what << ": refused, not removed";
                 break;
 #endif
+        }
+    }
+}
+
+enum class Hostile
+{
+    driveRoot,      // the drive's root, or "/"
+    home,           // the user's home folder
+    otherProgram,   // another program's folder, holding files of our names
+    namedElsewhere, // a folder named "ovrix Tessara" outside any roaming folder
+    programFolder,  // the program folder, installed into the roaming folder
+    holdsProgram,   // the user-data folder's place, with the program folder installed inside
+    insideVst3,     // in the VST3 folder, installed as the roaming folder itself
+    aFile,          // a file of that name
+    relative,       // a name without a folder
+    upAndDown,      // through ".." back to the roaming folder's name
+#if !JUCE_WINDOWS
+    link,          // a link of that name to a folder with files
+    linkedRoaming, // the roaming folder a link to another folder
+#endif
+};
+
+struct HostileCase
+{
+    const char* what;
+    Hostile hostile;
+    const char* why;
+};
+
+const HostileCase hostileCases[] = {
+    {"the drive's root", Hostile::driveRoot, "is not named \"ovrix Tessara\""},
+    {"a home folder", Hostile::home, "is not named \"ovrix Tessara\""},
+    {"another program's folder", Hostile::otherProgram, "is not named \"ovrix Tessara\""},
+    {"a folder of the name elsewhere", Hostile::namedElsewhere,
+     "does not lie directly in a user's application-data folder"},
+    {"the program folder", Hostile::programFolder, "is the program folder or lies inside it"},
+    {"a folder holding the program folder", Hostile::holdsProgram, "holds the program folder"},
+    {"inside the VST3 folder", Hostile::insideVst3, "lies inside the VST3 folder"},
+    {"a file", Hostile::aFile, "is a link or not a folder"},
+    {"a relative path", Hostile::relative, "is not a complete path"},
+    {"a path through ..", Hostile::upAndDown, "is not a plain path (it holds \".\" or \"..\")"},
+#if !JUCE_WINDOWS
+    {"a link", Hostile::link, "is a link or not a folder"},
+    {"in a roaming folder that is a link", Hostile::linkedRoaming, "lies in a folder that is a link"},
+#endif
+};
+
+enum class Road
+{
+    silentReset,
+    silentUninstall, // with --user-data
+    window,
+    engineAlone, // the engine's reset and uninstall, called directly
+};
+
+// Lays out one hostile case and returns the value handed over.
+juce::String layOut (const HostileCase& c, AppRoot& app, const UsersFolders& users)
+{
+    const auto temp = app.setup.tempFolder();
+    fillUserData (app.setup.root().getChildFile ("AppData/ovrix Tessara"));
+    const auto elsewhere = temp.getChildFile ("Elsewhere/ovrix Tessara");
+    fillUserData (elsewhere);
+    auto options = app.setup.engine().defaultOptions();
+
+    switch (c.hostile)
+    {
+        case Hostile::programFolder:
+            options.appDir = users.userData.getFullPathName();
+            break;
+        case Hostile::holdsProgram:
+            options.appDir = users.userData.getChildFile ("Program").getFullPathName();
+            break;
+        case Hostile::insideVst3:
+            options.vst3Dir = users.roaming.getFullPathName();
+            break;
+        default:
+            break;
+    }
+
+    EXPECT_EQ (app.setup.engine().install (options, {}, {}), juce::String()) << c.what;
+    fillUserData (users.user);
+    users.user.getChildFile ("Documents/letter.txt").replaceWithText ("Dear ...");
+
+    switch (c.hostile)
+    {
+        case Hostile::driveRoot:
+#if JUCE_WINDOWS
+            return "C:\\";
+#else
+            return "/";
+#endif
+        case Hostile::home:
+            return users.user.getFullPathName();
+        case Hostile::otherProgram:
+        {
+            const auto other = app.setup.root().getChildFile ("Program Files/Other/Other App");
+            fillUserData (other);
+            other.getChildFile ("Other App.exe").replaceWithText ("another program");
+            return other.getFullPathName();
+        }
+        case Hostile::namedElsewhere:
+            return elsewhere.getFullPathName();
+        case Hostile::programFolder:
+        case Hostile::holdsProgram:
+        case Hostile::insideVst3:
+            fillUserData (users.userData);
+            return users.userData.getFullPathName();
+        case Hostile::aFile:
+            users.roaming.createDirectory();
+            EXPECT_TRUE (users.userData.replaceWithText ("<settings/>")) << c.what;
+            return users.userData.getFullPathName();
+        case Hostile::relative:
+            return "ovrix Tessara";
+        case Hostile::upAndDown:
+        {
+            fillUserData (users.userData);
+            const auto separator = juce::File::getSeparatorString();
+            return users.roaming.getFullPathName() + separator + ".." + separator + "AppData" + separator +
+                   "ovrix Tessara";
+        }
+#if !JUCE_WINDOWS
+        case Hostile::link:
+            users.roaming.createDirectory();
+            EXPECT_TRUE (elsewhere.createSymbolicLink (users.userData, true)) << c.what;
+            return users.userData.getFullPathName();
+        case Hostile::linkedRoaming:
+        {
+            const auto real = temp.getChildFile ("Real AppData");
+            fillUserData (real.getChildFile ("ovrix Tessara"));
+            users.roaming.getChildFile ("ovrix Tessara").deleteRecursively();
+            users.roaming.deleteRecursively();
+            EXPECT_TRUE (real.createSymbolicLink (users.roaming, true)) << c.what;
+            return users.userData.getFullPathName();
+        }
+#endif
+    }
+
+    return {};
+}
+
+// Each hostile value is refused on every road before anything is touched: the sentence names
+// the folder and says why, the exit code is 1, and every byte below the test's folder stays.
+TEST (UserDataFolder, HostileFoldersAreRefusedWithNothingTouched)
+{
+    for (const auto& c : hostileCases)
+    {
+        for (const auto road : {Road::silentReset, Road::silentUninstall, Road::window, Road::engineAlone})
+        {
+            const tsr::test::TempFolder logs;
+            AppRoot app;
+            const UsersFolders users (app.setup.tempFolder());
+            const auto value = layOut (c, app, users);
+            const auto expected = "The folder handed over for your settings, " + value + ", " + c.why +
+                                  ", so nothing was changed.";
+            const auto log = logs.file ("setup.log");
+            const auto before = treeOf (app.setup.tempFolder());
+            const auto what = juce::String (c.what) + " (road " + juce::String ((int)road) + ")";
+
+            if (road == Road::engineAlone)
+            {
+                auto engine = app.makeEngine (app.setup.root().getFullPathName());
+                engine->useUserDataFolder (value);
+                EXPECT_EQ (engine->reset (true, true), expected) << what;
+                EXPECT_EQ (engine->uninstall (engine->readInstalled(), true, {}), expected) << what;
+            }
+            else
+            {
+                juce::StringArray arguments;
+
+                if (road != Road::window)
+                    arguments.addArray ({"--silent", road == Road::silentReset ? "reset" : "uninstall",
+                                         "--log", log.getFullPathName()});
+
+                if (road == Road::silentUninstall)
+                    arguments.add ("--user-data");
+
+                arguments.addArray ({"--user-data-folder", value});
+                const auto outcome = app.start (app.testArguments (arguments));
+
+                EXPECT_EQ (outcome.exitCode, 1) << what;
+                EXPECT_FALSE (outcome.openWindow) << what;
+
+                if (road == Road::window)
+                    EXPECT_EQ (app.system.warnings, juce::StringArray ("ovrix Tessara Setup: " + expected))
+                        << what;
+                else
+                    EXPECT_EQ (log.loadFileAsString(), "ERROR " + expected + "\r\n\r\n") << what;
+            }
+
+            EXPECT_TRUE (app.system.starts.empty()) << what;
+            const auto after = treeOf (app.setup.tempFolder());
+            EXPECT_EQ (after.size(), before.size()) << what;
+
+            for (const auto& [path, bytes] : before)
+                EXPECT_TRUE (after.count (path) == 1 && after.at (path) == bytes)
+                    << what << ": " << path << " changed";
         }
     }
 }

@@ -138,6 +138,19 @@ def standalone_settings(device):
     return "\r\n".join(lines).encode()
 
 
+def roaming_folder(env):
+    """The user's roaming application data: its path here, and as the program names it (on
+    Linux the config folder; under wine the prefix's user's AppData\\Roaming on drive C:)."""
+    if not WINE:
+        return env["XDG_CONFIG_HOME"], env["XDG_CONFIG_HOME"]
+    users = os.path.join(WINE[1], "drive_c", "users")
+    found = [u for u in sorted(os.listdir(users))
+             if u != "Public" and os.path.isdir(os.path.join(users, u, "AppData", "Roaming"))]
+    if len(found) != 1:
+        raise RuntimeError(f"no single user's roaming folder in the prefix: {found}")
+    return os.path.join(users, found[0], "AppData", "Roaming"), "C:\\users\\" + found[0] + "\\AppData\\Roaming"
+
+
 def listing(folder):
     """Everything below a folder, as sorted relative paths (links not followed)."""
     found = []
@@ -327,32 +340,51 @@ def main():
     fill_user_data(user_data)
 
     # The elevated copy, handed the data folder of the user who started the setup (another
-    # account's than its own), resets that folder and leaves its own alone; it refuses a
-    # link, and makes no folder that is not there.
+    # account's than its own: the user's roaming application data, where the test root's
+    # "AppData" stands for the elevated account's), resets that folder and leaves its own
+    # alone; it makes no folder that is not there, and refuses a link.
     own = listing(user_data)
-    theirs = os.path.join(root, "Users", "user", "AppData", "ovrix Tessara")
+    roaming, roaming_named = roaming_folder(env)
+    theirs = os.path.join(roaming, "ovrix Tessara")
+    theirs_named = roaming_named + ("\\" if WINE else "/") + "ovrix Tessara"
+    code, lines = silent("reset", "--user-data-folder", theirs_named)
+    check(code == 0, f"reset of a missing handed folder exit code {code}")
+    check(not os.path.exists(theirs), "a missing handed folder is not made")
+    check(listing(user_data) == own, "the elevated copy's own settings stay")
+    elsewhere = os.path.join(root, "Elsewhere")
+    fill_user_data(elsewhere)
+    os.makedirs(os.path.dirname(theirs), exist_ok=True)
+    os.symlink(elsewhere, theirs)
+    code, lines = silent("reset", "--user-data-folder", theirs_named)
+    check(code == 1, f"reset of a handed link exit code {code}")
+    check(lines[0] == "ERROR The folder handed over for your settings, " + theirs_named
+          + ", is a link or not a folder, so nothing was changed.", f"reset of a handed link log {lines}")
+    check(os.path.islink(theirs) and len(listing(elsewhere)) == 4, "a handed link and what it points at stay")
+    os.remove(theirs)
     fill_user_data(theirs)
-    code, lines = silent("reset", "--user-data-folder", native(theirs))
+    code, lines = silent("reset", "--user-data-folder", theirs_named)
     check(code == 0, f"reset of a handed folder exit code {code}")
     check(lines == ["OK", "removed the standalone audio settings", "removed the saved controller profiles"],
           f"reset of a handed folder log {lines}")
     check(listing(theirs) == ["Controller Profiles", "updates.json"], f"handed folder reset: {listing(theirs)}")
     check(listing(user_data) == own, "the elevated copy's own settings stay")
-    elsewhere = os.path.join(root, "Elsewhere")
-    fill_user_data(elsewhere)
-    linked = os.path.join(root, "Users", "linked", "ovrix Tessara")
-    os.makedirs(os.path.dirname(linked))
-    os.symlink(elsewhere, linked)
-    code, lines = silent("reset", "--user-data-folder", native(linked))
-    check(code == 1, f"reset of a handed link exit code {code}")
-    check(lines[0] == "ERROR The folder of your settings, " + native(linked)
-          + ", is a link or not a folder, so nothing was reset.", f"reset of a handed link log {lines}")
-    check(os.path.islink(linked) and len(listing(elsewhere)) == 4, "a handed link and what it points at stay")
-    missing = os.path.join(root, "Users", "nobody", "ovrix Tessara")
-    code, lines = silent("reset", "--user-data-folder", native(missing))
-    check(code == 0, f"reset of a missing handed folder exit code {code}")
-    check(not os.path.exists(os.path.dirname(missing)), "a missing handed folder is not made")
-    check(listing(user_data) == own, "the elevated copy's own settings stay")
+
+    # A folder of the product's name that is no user's settings folder (here another
+    # program's, holding files of the names reset clears) is refused before anything is
+    # touched, by reset and by uninstall with the user data alike.
+    other = os.path.join(root, "Program Files", "Other", "ovrix Tessara")
+    fill_user_data(other)
+    before = tree_of(temp)
+    for operation in (["reset"], ["uninstall", "--user-data"]):
+        code, lines = silent(*operation, "--user-data-folder", native(other))
+        check(code == 1, f"{operation[0]} of another program's folder exit code {code}")
+        check(lines == ["ERROR The folder handed over for your settings, " + native(other)
+                        + ", does not lie directly in a user's application-data folder, so nothing was changed.", ""],
+              f"{operation[0]} of another program's folder log {lines}")
+        after = tree_of(temp)
+        changed = sorted(p for p in set(before) | set(after) if p != log and before.get(p) != after.get(p))
+        check(changed == [], f"{operation[0]} of another program's folder changed {changed}")
+    shutil.rmtree(os.path.dirname(other))
 
     # The settings file holds the session too: only the device goes. (A file that is no
     # settings, as fill_user_data writes, goes whole: see the handed folder above.)
@@ -369,7 +401,7 @@ def main():
 
     # uninstall, with the settings of the user who started the setup
     fill_user_data(theirs)
-    code, lines = silent("uninstall", "--user-data", "--user-data-folder", native(theirs))
+    code, lines = silent("uninstall", "--user-data", "--user-data-folder", theirs_named)
     check(code == 0, f"uninstall exit code {code}")
     check(lines == ["OK", "uninstalled 1.6.5"], f"uninstall log {lines}")
     check(not os.path.exists(moved_app) and not os.path.exists(os.path.join(moved_vst3, "ovrix Tessara.vst3")),
