@@ -18,6 +18,9 @@ juce::Image renderComponent (juce::Component& component, float scale)
 
 juce::Image drawSubject (const SnapshotSubject& subject, float scale)
 {
+    // Held until the component has gone: it reads the clocks as it closes too.
+    const HeldClock clock;
+    const ui::EditorEnvironment::ScopedEnvironment held (clock);
     const auto component = subject.make();
     component->setBounds (0, 0, subject.width, subject.height);
     auto image = renderComponent (*component, scale);

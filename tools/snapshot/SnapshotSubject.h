@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/look/EditorEnvironment.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -23,10 +25,25 @@ struct SnapshotSubject
     std::function<juce::Rectangle<int> (juce::Component&)> crop = {};
 };
 
+/** The machine's own environment with both clocks standing still. What a clock decides on the
+    face (whether the opening's resize is still live, so the bezel is drawn directly rather than
+    from its kept picture; a lamp's blink phase; the idle show) is then decided alike in every
+    picture, however long the machine takes between making a subject and painting it. They
+    stand an hour after the machine started, where a blinking lamp is lit. */
+struct HeldClock : ui::EditorEnvironment
+{
+    double highResolutionMillis() const override { return highResolution; }
+    juce::uint32 systemMillis() const override { return system; }
+
+    double highResolution = 3600000.0;
+    juce::uint32 system = 3600000u;
+};
+
 /** Paints a component and its children into an ARGB image at a pixel scale. */
 juce::Image renderComponent (juce::Component& component, float scale);
 
-/** Makes the subject's component at its size and draws it at a pixel scale, cut to its crop. */
+/** Makes the subject's component at its size and draws it at a pixel scale, cut to its crop,
+    with the clocks held (HeldClock) from making to painting. */
 juce::Image drawSubject (const SnapshotSubject& subject, float scale);
 
 } // namespace tsr::snapshot

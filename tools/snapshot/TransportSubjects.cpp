@@ -2,6 +2,7 @@
 
 #include "processor/TSRProcessor.h"
 #include "snapshot/EditorSubject.h"
+#include "snapshot/SnapshotSubject.h"
 #include "ui/editor/TSREditor.h"
 #include "ui/look/EditorEnvironment.h"
 
@@ -11,22 +12,15 @@ namespace tsr::snapshot
 {
 namespace
 {
-/** The machine's own environment with the system clock held at one instant, so the blinking
-    lamps show the same phase in every picture. */
-struct HeldClock : ui::EditorEnvironment
-{
-    explicit HeldClock (juce::uint32 t) : instant (t) {}
-    juce::uint32 systemMillis() const override { return instant; }
-    juce::uint32 instant;
-};
-
 const juce::Rectangle<int> stripArea{0, 400, 900, 500};
 
-/** A window onto part of the editor, with the held clock in force while it lives. */
+/** A window onto part of the editor, with the system clock held at an instant of its own (for
+    the lamp's phase) while it lives. */
 struct EditorCrop : juce::Component
 {
-    EditorCrop (juce::uint32 instant, juce::Rectangle<int> area) : clock (instant)
+    EditorCrop (juce::uint32 instant, juce::Rectangle<int> area)
     {
+        clock.system = instant;
         picture = makeEditorPicture (
             [] (TSREditor& editor)
             {
