@@ -14,6 +14,7 @@ void RegionGesture::touch (int padIndex, double nowMs)
     {
         pad = p;
         before = processor.padEdits.capturePadContent (p);
+        sample = processor.padTable.row (p).publishedSample();
         pending = true;
     }
     lastMove = nowMs;
@@ -31,9 +32,12 @@ void RegionGesture::end (const juce::String& name)
     PadFields region;
     region.region = true;
     copyFields (after, now, region);
-    if (now.asset == before.asset && before.asset != nullptr && changedFields (before, after).region)
+    const bool sameSample =
+        sample != nullptr && processor.padTable.row (pad).publishedSample() == sample.get();
+    if (sameSample && changedFields (before, after).region)
         edits.recordPadChange (pad, std::move (before), std::move (after), name, true);
     before = {};
+    sample = nullptr;
 }
 
 void RegionGesture::endIfPaused (double nowMs)

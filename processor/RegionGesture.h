@@ -39,6 +39,7 @@ public:
 private:
     TSRProcessor& processor;
     PadContent before;
+    SampleAsset::Ptr sample; // the sample the pad played at the first move
     int pad = 0;
     bool pending = false;
     double lastMove = 0.0;
