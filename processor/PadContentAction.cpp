@@ -6,23 +6,19 @@ namespace tsr
 {
 
 PadContentAction::PadContentAction (TSRProcessor& p, int padIndex, PadContent b, PadContent a)
-    : processor (p), pad (padIndex), before (std::move (b)), after (std::move (a)),
-      samples (p.getUndoManager(), *this, before.asset.get(), after.asset.get())
+    : processor (p), pad (padIndex), sides (std::move (b), std::move (a)),
+      samples (p.getUndoManager(), *this, sides.beforeSide().asset.get(), sides.afterSide().asset.get())
 {
 }
 
-bool PadContentAction::perform()
+void PadContentAction::put (bool afterSide)
 {
-    samples.setPerformed (true);
-    processor.padEdits.applyPadContent (pad, after);
-    return true;
-}
-
-bool PadContentAction::undo()
-{
-    samples.setPerformed (false);
-    processor.padEdits.applyPadContent (pad, before);
-    return true;
+    auto& edits = processor.padEdits;
+    sides.put (
+        afterSide, [&] { return edits.capturePadContent (pad); },
+        [&] (const PadContent& side, const PadFields& fields) { edits.applyPadContent (pad, side, fields); });
+    samples.setPerformed (afterSide);
+    samples.setSamples (sides.beforeSide().asset.get(), sides.afterSide().asset.get());
 }
 
 } // namespace tsr

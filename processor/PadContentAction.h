@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PadContent.h"
-
+#include "StepSides.h"
 #include "UndoHistory.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -11,24 +11,23 @@ namespace tsr
 
 class TSRProcessor;
 
-/** One undoable change of what a pad plays: writes "after" on perform and "before" on undo,
-    through PadEdits::applyPadContent. Its samples are known to the history (UndoHistory) for
-    its life. */
-class PadContentAction : public juce::UndoableAction
+/** One undoable change of a pad: writes the fields in which "before" and "after" differ,
+    through PadEdits::applyPadContent, after on perform and before on undo, each time keeping
+    what it replaced for the other way (StepSides). Its samples are known to the history
+    (UndoHistory) for its life. */
+class PadContentAction : public SidedAction
 {
 public:
     PadContentAction (TSRProcessor& processor, int pad, PadContent before, PadContent after);
 
-    bool perform() override;
-    bool undo() override;
     int getSizeInUnits() override { return 1; }
-    juce::UndoableAction* createCoalescedAction (juce::UndoableAction*) override { return nullptr; }
 
 private:
+    void put (bool afterSide) override;
+
     TSRProcessor& processor;
     int pad;
-    PadContent before;
-    PadContent after;
+    StepSides<PadContent, PadFields> sides;
     UndoHistory::StepSamples samples;
 };
 

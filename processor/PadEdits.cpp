@@ -6,12 +6,24 @@
 
 namespace tsr
 {
+namespace
+{
+// The region and loop a pad's record keeps for when it has no sample (a missing file, a load).
+void rememberRegion (PadRecord& record, const PadContent& content)
+{
+    record.savedRegionStart = content.regionStart;
+    record.savedRegionEnd = content.regionEnd;
+    record.savedLoopStart = content.loopStart;
+    record.savedLoopEnd = content.loopEnd;
+}
+} // namespace
 
 PadContent PadEdits::capturePadContent (int pad) const
 {
     const int p = PadTable::clampPad (pad);
     auto& table = processor.padTable;
     PadContent c;
+    const bool loaded = table.hasSample (p);
     {
         const juce::ScopedLock sl (table.getLock());
         const auto& record = table.pad (p);
@@ -21,7 +33,8 @@ PadContent PadEdits::capturePadContent (int pad) const
         c.samplePath = record.samplePath;
         c.slice = record.slice;
         c.state = record.state;
-        if (!table.hasSample (p))
+        c.colour = record.colour;
+        if (!loaded)
         {
             // A missing or loading file keeps its region in the record; an undo must not
             // lose it.
@@ -29,20 +42,62 @@ PadContent PadEdits::capturePadContent (int pad) const
             c.regionEnd = record.savedRegionEnd;
             c.loopStart = record.savedLoopStart;
             c.loopEnd = record.savedLoopEnd;
-            return c;
         }
     }
     const auto& row = table.row (p);
-    c.regionStart = row.regionStart.load();
-    c.regionEnd = row.regionEnd.load();
-    c.loopStart = row.loopStart.load();
-    c.loopEnd = row.loopEnd.load();
+    row.copyValues (c.params);
+    c.order = row.chainOrder.load();
+    if (loaded)
+    {
+        c.regionStart = row.regionStart.load();
+        c.regionEnd = row.regionEnd.load();
+        c.loopStart = row.loopStart.load();
+        c.loopEnd = row.loopEnd.load();
+    }
     return c;
 }
 
-void PadEdits::applyPadContent (int pad, const PadContent& content)
+void PadEdits::applyPadContent (int pad, const PadContent& content, const PadFields& fields)
 {
     const int p = PadTable::clampPad (pad);
+    if (fields.sample)
+    {
+        auto merged = capturePadContent (p);
+        copyFields (merged, content, fields);
+        writeSample (p, merged);
+    }
+    else
+    {
+        auto& table = processor.padTable;
+        if (fields.region && table.hasSample (p))
+        {
+            table.setRegion (p, content.regionStart, content.regionEnd);
+            table.setLoop (p, content.loopStart, content.loopEnd);
+        }
+        const juce::ScopedLock sl (table.getLock());
+        auto& record = table.pad (p);
+        if (fields.label)
+            record.label = content.label;
+        if (fields.region)
+            rememberRegion (record, content);
+    }
+
+    auto& table = processor.padTable;
+    for (int i = 0; i < numPadParams; ++i)
+        if (fields.params[(size_t)i])
+            table.setParam (p, i, content.params[(size_t)i]);
+    if (fields.order)
+        table.row (p).chainOrder.exchange (content.order);
+    if (fields.colour)
+    {
+        const juce::ScopedLock sl (table.getLock());
+        table.pad (p).colour = content.colour;
+    }
+    processor.sendChangeMessage();
+}
+
+void PadEdits::writeSample (int p, const PadContent& content)
+{
     auto& table = processor.padTable;
     // The content chosen now has the last word over any load still in flight for the pad.
     processor.padLoader.supersedeLoad (p);
@@ -73,26 +128,29 @@ void PadEdits::applyPadContent (int pad, const PadContent& content)
         record.state = content.asset != nullptr ? (int)LoadState::loaded
                        : reload && !canReload   ? (int)LoadState::fileMissing
                                                 : content.state;
-        record.savedRegionStart = content.regionStart;
-        record.savedRegionEnd = content.regionEnd;
-        record.savedLoopStart = content.loopStart;
-        record.savedLoopEnd = content.loopEnd;
+        rememberRegion (record, content);
     }
     if (canReload)
         processor.padLoader.loadAndAssign (p, juce::File (content.filePath));
-    processor.sendChangeMessage();
 }
 
-void PadEdits::performContent (int pad, PadContent after, const juce::String& name)
+void PadEdits::putPadContent (int pad, PadContent after, const juce::String& name, bool open)
 {
-    auto action = std::make_unique<PadContentAction> (processor, pad, capturePadContent (pad), std::move (after));
+    recordPadChange (pad, capturePadContent (pad), std::move (after), name, open);
+}
+
+void PadEdits::recordPadChange (int pad, PadContent before, PadContent after, const juce::String& name,
+                                bool open)
+{
+    if (open)
+        EditHistory::begin (processor.getUndoManager(), name);
+    auto action = std::make_unique<PadContentAction> (processor, pad, std::move (before), std::move (after));
     EditHistory::perform (processor.getUndoManager(), std::move (action), name);
 }
 
-void PadEdits::setPadSample (int pad, SampleAsset::Ptr asset, int start, int end, int slice,
-                             const juce::String& name, bool open)
+PadContent PadEdits::sampleContent (int pad, SampleAsset::Ptr asset, int start, int end, int slice) const
 {
-    PadContent after;
+    auto after = capturePadContent (pad).withoutSample();
     after.slice = slice;
     if (asset != nullptr)
     {
@@ -104,17 +162,20 @@ void PadEdits::setPadSample (int pad, SampleAsset::Ptr asset, int start, int end
         after.loopEnd = after.regionEnd;
         after.asset = std::move (asset);
     }
-    if (open)
-        EditHistory::begin (processor.getUndoManager(), name);
-    performContent (pad, std::move (after), name);
+    return after;
+}
+
+void PadEdits::setPadSample (int pad, SampleAsset::Ptr asset, int start, int end, int slice,
+                             const juce::String& name, bool open)
+{
+    putPadContent (pad, sampleContent (pad, std::move (asset), start, end, slice), name, open);
 }
 
 void PadEdits::clearPad (int pad)
 {
     const int p = PadTable::clampPad (pad);
     processor.padLoader.supersedeLoad (p);
-    EditHistory::begin (processor.getUndoManager(), "Clear pad");
-    performContent (p, PadContent(), "Clear pad");
+    putPadContent (p, capturePadContent (p).withoutSample(), "Clear pad", true);
 
     EngineCommand release;
     release.kind = EngineCommand::releasePad;
@@ -122,30 +183,24 @@ void PadEdits::clearPad (int pad)
     processor.samplerEngine.pushCommand (release);
 }
 
-void PadEdits::copyRow (const std::array<float, numPadParams>& values, std::uint64_t order, int toPad)
-{
-    auto& table = processor.padTable;
-    for (int i = 0; i < numPadParams; ++i)
-        table.setParam (toPad, i, values[(size_t)i]);
-    table.row (toPad).chainOrder.exchange (order);
-}
-
 void PadEdits::copySoundToPad (int sourcePad, int targetPad)
 {
     const int source = PadTable::clampPad (sourcePad);
     const int target = PadTable::clampPad (targetPad);
-    auto content = capturePadContent (source);
-    if (source == target || content.asset == nullptr)
+    const auto sound = capturePadContent (source);
+    if (source == target || sound.asset == nullptr)
         return;
 
-    content.label = {};
+    // The sound is the sample with its region, parameters and effect order; the target keeps
+    // its own label and colour.
+    auto after = capturePadContent (target);
+    PadFields copied;
+    copied.sample = copied.region = copied.order = true;
+    copied.params.set();
+    copyFields (after, sound, copied);
+    after.label = {};
     processor.padLoader.supersedeLoad (target);
-    EditHistory::begin (processor.getUndoManager(), "Copy sound to pad");
-    performContent (target, std::move (content), "Copy sound to pad");
-
-    std::array<float, numPadParams> values{};
-    processor.padTable.row (source).copyValues (values);
-    copyRow (values, processor.padTable.row (source).chainOrder.load(), target);
+    putPadContent (target, std::move (after), "Copy sound to pad", true);
 
     processor.setStatus ("Sound of " + padCode (source) + " copied to " + padCode (target), StatusLine::normal);
     processor.sendChangeMessage();
@@ -154,15 +209,8 @@ void PadEdits::copySoundToPad (int sourcePad, int targetPad)
 void PadEdits::copyPad (int pad)
 {
     const int p = PadTable::clampPad (pad);
-    auto& table = processor.padTable;
     padClipboard.valid = true;
     padClipboard.content = capturePadContent (p);
-    table.row (p).copyValues (padClipboard.values);
-    padClipboard.order = table.row (p).chainOrder.load();
-    {
-        const juce::ScopedLock sl (table.getLock());
-        padClipboard.colour = table.pad (p).colour;
-    }
     processor.setStatus ("Copied " + padCode (p), StatusLine::normal);
 }
 
@@ -173,14 +221,7 @@ void PadEdits::pastePad (int pad)
 
     const int p = PadTable::clampPad (pad);
     processor.padLoader.supersedeLoad (p);
-    EditHistory::begin (processor.getUndoManager(), "Paste pad");
-    performContent (p, padClipboard.content, "Paste pad");
-
-    copyRow (padClipboard.values, padClipboard.order, p);
-    {
-        const juce::ScopedLock sl (processor.padTable.getLock());
-        processor.padTable.pad (p).colour = padClipboard.colour;
-    }
+    putPadContent (p, padClipboard.content, "Paste pad", true);
     processor.setStatus ("Pasted into " + padCode (p), StatusLine::normal);
     processor.sendChangeMessage();
 }

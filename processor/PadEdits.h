@@ -2,11 +2,6 @@
 
 #include "PadContent.h"
 
-#include "engine/model/PadParamTable.h"
-
-#include <array>
-#include <cstdint>
-
 namespace tsr
 {
 
@@ -14,8 +9,8 @@ class TSRProcessor;
 
 /** The processor's edits of what a pad plays: putting a sample on a pad, clearing, copying
     and pasting pads, colours, banks, a sample's tune and tempo factor, and the commands that
-    play pads and audition samples. Content changes are undo steps (PadContentAction); the
-    parameter, order and colour copies that come with a paste are not.
+    play pads and audition samples. Content changes are undo steps (PadContentAction), with
+    the parameters, effect order and colour a copy or a paste brings along.
 
     Message thread only. The pad table's lock is held while a record is read or written,
     never while the engine or the undo history is called. Pads are clamped into 0 … 415. */
@@ -24,14 +19,27 @@ class PadEdits
 public:
     explicit PadEdits (TSRProcessor& processor) : processor (processor) {}
 
-    /** Sample, files, label, slice and state from the record; region and loop from the row,
-        or, for a pad without a sample, the region and loop its record remembers. */
+    /** Sample, files, label, slice, state and colour from the record; parameters, effect
+        order, region and loop from the row, or, for a pad without a sample, the region and
+        loop its record remembers. */
     PadContent capturePadContent (int pad) const;
 
-    /** Writes the content into the model (undo and redo call it) and announces the change.
-        Any load in flight for the pad goes stale; content that was loading loads its file
-        anew. */
-    void applyPadContent (int pad, const PadContent& content);
+    /** Writes the given fields of the content into the model (undo and redo call it) and
+        announces the change. When the sample is among them, any load in flight for the pad
+        goes stale and content that was loading loads its file anew. */
+    void applyPadContent (int pad, const PadContent& content, const PadFields& fields);
+
+    /** The pad as it is with this sample put on it: region [start, end) (end not above start:
+        the whole sample), loop = region, no label; without a sample an empty pad. */
+    PadContent sampleContent (int pad, SampleAsset::Ptr asset, int start, int end, int slice) const;
+
+    /** Records the change of the pad to after as one undo step of that name, opening a
+        transaction of that name first when open is set. */
+    void putPadContent (int pad, PadContent after, const juce::String& name, bool open);
+
+    /** Records a change the pad has had already (a gesture that moved it live), from before
+        to after, as one undo step as putPadContent does. */
+    void recordPadChange (int pad, PadContent before, PadContent after, const juce::String& name, bool open);
 
     /** Puts the sample on the pad with region [start, end) (end not above start: the whole
         sample) as one undo step, opening a transaction of that name when open is set. */
@@ -57,18 +65,13 @@ public:
     struct Clipboard
     {
         bool valid = false;
-        PadContent content;
-        std::array<float, numPadParams> values{};
-        std::uint64_t order = 0;
-        juce::uint32 colour = 0;
+        PadContent content; // with the pad's parameters, effect order and colour
     };
 
     const Clipboard& clipboard() const noexcept { return padClipboard; }
 
 private:
-    /** Values through the pad table's value rule, and the effect order; not undoable. */
-    void copyRow (const std::array<float, numPadParams>& values, std::uint64_t order, int toPad);
-    void performContent (int pad, PadContent after, const juce::String& name);
+    void writeSample (int pad, const PadContent& content);
 
     TSRProcessor& processor;
     Clipboard padClipboard;

@@ -36,20 +36,27 @@ PoolSlotState PoolEdits::capturePoolSlot (int slot) const
     return state;
 }
 
-void PoolEdits::applyPoolSlot (int slot, const PoolSlotState& state)
+void PoolEdits::applyPoolSlot (int slot, const PoolSlotState& state, const PoolSlotFields& fields)
 {
     const int s = SampleBankTable::clampSlot (slot);
     const int row = slotRow (s);
     for (int i = 0; i < numPadParams; ++i)
-        processor.padTable.setParam (row, i, state.params[(size_t)i]);
-    processor.padTable.row (row).chainOrder.exchange (state.order);
+        if (fields.params[(size_t)i])
+            processor.padTable.setParam (row, i, state.params[(size_t)i]);
+    if (fields.order)
+        processor.padTable.row (row).chainOrder.exchange (state.order);
 
-    processor.sampleBanks.setSlot (s, state.sampleSlot);
+    if (fields.sample || fields.name)
+    {
+        auto merged = capturePoolSlot (s);
+        copyFields (merged, state, fields);
+        processor.sampleBanks.setSlot (s, merged.sampleSlot);
 
-    const auto& loading = state.sampleSlot;
-    if (loading.state == LoadState::loading && loading.asset == nullptr && loading.filePath.isNotEmpty()
-        && juce::File::isAbsolutePath (loading.filePath))
-        loadPoolSlot (s, juce::File (loading.filePath), false);
+        const auto& loading = merged.sampleSlot;
+        if (fields.sample && loading.state == LoadState::loading && loading.asset == nullptr &&
+            loading.filePath.isNotEmpty() && juce::File::isAbsolutePath (loading.filePath))
+            loadPoolSlot (s, juce::File (loading.filePath), false);
+    }
 
     processor.sendChangeMessage();
 }

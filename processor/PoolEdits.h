@@ -26,9 +26,9 @@ public:
 
     PoolSlotState capturePoolSlot (int slot) const;
 
-    /** Writes the record into the slot and its row; a record that is loading a file without
-        its sample yet starts that load again (so redoing a load loads). */
-    void applyPoolSlot (int slot, const PoolSlotState& state);
+    /** Writes the given fields of the record into the slot and its row; a sample that is
+        loading a file without its sample yet starts that load again (so redoing a load loads). */
+    void applyPoolSlot (int slot, const PoolSlotState& state, const PoolSlotFields& fields);
 
     void swapPoolSlots (int a, int b);
 

@@ -6,23 +6,21 @@ namespace tsr
 {
 
 PoolSlotAction::PoolSlotAction (TSRProcessor& p, int slotIndex, PoolSlotState b, PoolSlotState a)
-    : processor (p), slot (slotIndex), before (std::move (b)), after (std::move (a)),
-      samples (p.getUndoManager(), *this, before.sampleSlot.asset.get(), after.sampleSlot.asset.get())
+    : processor (p), slot (slotIndex), sides (std::move (b), std::move (a)),
+      samples (p.getUndoManager(), *this, sides.beforeSide().sampleSlot.asset.get(),
+               sides.afterSide().sampleSlot.asset.get())
 {
 }
 
-bool PoolSlotAction::perform()
+void PoolSlotAction::put (bool afterSide)
 {
-    samples.setPerformed (true);
-    processor.poolEdits.applyPoolSlot (slot, after);
-    return true;
-}
-
-bool PoolSlotAction::undo()
-{
-    samples.setPerformed (false);
-    processor.poolEdits.applyPoolSlot (slot, before);
-    return true;
+    auto& edits = processor.poolEdits;
+    sides.put (
+        afterSide, [&] { return edits.capturePoolSlot (slot); },
+        [&] (const PoolSlotState& side, const PoolSlotFields& fields)
+        { edits.applyPoolSlot (slot, side, fields); });
+    samples.setPerformed (afterSide);
+    samples.setSamples (sides.beforeSide().sampleSlot.asset.get(), sides.afterSide().sampleSlot.asset.get());
 }
 
 } // namespace tsr

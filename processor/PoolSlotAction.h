@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PoolSlotState.h"
-
+#include "StepSides.h"
 #include "UndoHistory.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -11,24 +11,23 @@ namespace tsr
 
 class TSRProcessor;
 
-/** One undoable change of a sample-pool slot: writes "after" on perform and "before" on undo,
-    through PoolEdits::applyPoolSlot. Its samples are known to the history (UndoHistory) for
-    its life. */
-class PoolSlotAction : public juce::UndoableAction
+/** One undoable change of a sample-pool slot: writes the fields in which "before" and "after"
+    differ, through PoolEdits::applyPoolSlot, after on perform and before on undo, each time
+    keeping what it replaced for the other way (StepSides). Its samples are known to the
+    history (UndoHistory) for its life. */
+class PoolSlotAction : public SidedAction
 {
 public:
     PoolSlotAction (TSRProcessor& processor, int slot, PoolSlotState before, PoolSlotState after);
 
-    bool perform() override;
-    bool undo() override;
     int getSizeInUnits() override { return 1; }
-    juce::UndoableAction* createCoalescedAction (juce::UndoableAction*) override { return nullptr; }
 
 private:
+    void put (bool afterSide) override;
+
     TSRProcessor& processor;
     int slot;
-    PoolSlotState before;
-    PoolSlotState after;
+    StepSides<PoolSlotState, PoolSlotFields> sides;
     UndoHistory::StepSamples samples;
 };
 

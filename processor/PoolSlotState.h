@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FieldMasks.h"
+
 #include "engine/model/ChainOrder.h"
 #include "engine/model/PadParamTable.h"
 #include "engine/model/SampleSlot.h"
@@ -24,5 +26,17 @@ struct PoolSlotState
     std::array<float, numPadParams> params{};
     std::uint64_t order = ChainOrder::identityWord;
 };
+
+/** The parts of a slot one undo step writes. */
+struct PoolSlotFields
+{
+    bool sample = false; // sample, file, load state and error
+    bool name = false;   // name and whether the user gave it
+    ParamMask params;
+    bool order = false;
+};
+
+PoolSlotFields changedFields (const PoolSlotState& a, const PoolSlotState& b);
+void copyFields (PoolSlotState& to, const PoolSlotState& from, const PoolSlotFields& fields);
 
 } // namespace tsr

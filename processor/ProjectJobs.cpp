@@ -1,6 +1,5 @@
 #include "ProjectJobs.h"
 
-#include "EditHistory.h"
 #include "OfflineRender.h"
 #include "RelinkIndex.h"
 #include "TSRProcessor.h"
@@ -22,40 +21,6 @@ bool isExistingFile (const juce::String& path)
 {
     return juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile();
 }
-
-/** A row's parameters and effect order back at their defaults, as a step of the transaction
-    that fills the pad, so that undoing it gives the pad its own settings back. */
-class RowResetStep : public juce::UndoableAction
-{
-public:
-    RowResetStep (PadTable& table, int row)
-        : table (table), row (row), order (table.row (row).chainOrder.load())
-    {
-        table.row (row).copyValues (values);
-    }
-
-    bool perform() override
-    {
-        table.resetRowParams (row);
-        return true;
-    }
-
-    bool undo() override
-    {
-        for (int i = 0; i < numPadParams; ++i)
-            table.setParam (row, i, values[(size_t)i]);
-        table.row (row).chainOrder.store (order);
-        return true;
-    }
-
-    int getSizeInUnits() override { return 1; }
-
-private:
-    PadTable& table;
-    const int row;
-    std::array<float, numPadParams> values{};
-    const std::uint64_t order;
-};
 } // namespace
 
 ProjectJobs::ProjectJobs (TSRProcessor& owner) : processor (owner) {}
@@ -155,11 +120,13 @@ void ProjectJobs::finishResample (SampleAsset::Ptr sample, int sourcePad, int ch
     }
 
     processor.assetPool.addAsset (sample);
-    auto& history = processor.getUndoManager();
-    EditHistory::begin (history, "Resample");
-    EditHistory::perform (history, std::make_unique<RowResetStep> (processor.padTable, targetPad),
-                          "Resample");
-    processor.padEdits.setPadSample (targetPad, sample, 0, sample->length, -1, "Resample", false);
+    // The render starts from the default parameters and effect order, in the same step as the
+    // sample, so that undoing it gives the pad its own settings back.
+    auto after = processor.padEdits.sampleContent (targetPad, sample, 0, sample->length, -1);
+    const PadContent defaults;
+    after.params = defaults.params;
+    after.order = defaults.order;
+    processor.padEdits.putPadContent (targetPad, std::move (after), "Resample", true);
     if (saved)
         processor.poolEdits.addToSampleBanks (sample); // joins "Resample"
 

@@ -4,18 +4,73 @@
 
 namespace tsr
 {
+namespace
+{
+constexpr const char* projectType = "TSRTessara";
+
+// Kept by every reset, and by one that is not full.
+const juce::StringArray keptAlways{"MidiMap", "UI"};
+const juce::StringArray keptUnlessFull{"Slices", "SampleBanks"};
+
+ProjectParts resetParts (const juce::ValueTree& project, bool full)
+{
+    ProjectParts parts;
+    for (const auto& child : project)
+    {
+        const auto type = child.getType().toString();
+        if (!keptAlways.contains (type) && (full || !keptUnlessFull.contains (type)))
+            parts.types.addIfNotAlreadyThere (type);
+    }
+    return parts;
+}
+} // namespace
+
+void copyFields (juce::ValueTree& to, const juce::ValueTree& from, const ProjectParts& parts)
+{
+    if (!to.isValid())
+        to = juce::ValueTree (projectType);
+    for (const auto& type : parts.types)
+    {
+        const auto part = from.getChildWithName (type);
+        const int at = to.indexOf (to.getChildWithName (type));
+        if (at >= 0)
+            to.removeChild (at, nullptr);
+        if (part.isValid())
+            to.addChild (part.createCopy(), at, nullptr);
+    }
+}
 
 ProjectResetAction::ProjectResetAction (TSRProcessor& p, juce::ValueTree s, bool f)
-    : processor (p), snapshot (std::move (s)), full (f)
+    : processor (p), full (f), sides (s, juce::ValueTree (projectType), resetParts (s, f))
 {
 }
 
-bool ProjectResetAction::perform()
+void ProjectResetAction::put (bool afterSide)
+{
+    const auto& parts = sides.changed();
+    const bool banks = parts.types.contains ("SampleBanks");
+    sides.put (
+        afterSide, [this] { return processor.buildStateTree(); },
+        [this, banks, first = !hasRun] (const juce::ValueTree& side, const ProjectParts& written)
+        {
+            if (first)
+            {
+                reset();
+                return;
+            }
+            auto project = processor.buildStateTree();
+            copyFields (project, side, written);
+            processor.restoreStateTree (project, false, !banks);
+        });
+    hasRun = true;
+}
+
+void ProjectResetAction::reset()
 {
     const auto current = processor.buildStateTree();
-    juce::ValueTree fresh ("TSRTessara");
+    juce::ValueTree fresh (projectType);
     fresh.setProperty ("formatVersion", ProjectState::formatVersion, nullptr);
-    for (const char* kept : {"MidiMap", "UI"})
+    for (const auto& kept : keptAlways)
         fresh.appendChild (current.getChildWithName (kept).createCopy(), nullptr);
     if (!full)
         fresh.appendChild (current.getChildWithName ("Slices").createCopy(), nullptr);
@@ -35,13 +90,6 @@ bool ProjectResetAction::perform()
     processor.restoreStateTree (fresh, false, !full);
     if (full)
         processor.sampleBanks.clearAll();
-    return true;
-}
-
-bool ProjectResetAction::undo()
-{
-    processor.restoreStateTree (snapshot, false, false);
-    return true;
 }
 
 } // namespace tsr

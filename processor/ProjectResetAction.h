@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StepSides.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 namespace tsr
@@ -7,22 +9,34 @@ namespace tsr
 
 class TSRProcessor;
 
+/** The parts of the project tree (its children, by type) a "New project" step writes. */
+struct ProjectParts
+{
+    juce::StringArray types;
+};
+
+void copyFields (juce::ValueTree& to, const juce::ValueTree& from, const ProjectParts& parts);
+
 /** "New project" as one undo step: empties the project but keeps the MIDI map and the editor
-    settings (and, unless full, the slice settings and the sample banks); its undo brings the
-    project back as it was, sample banks included. */
-class ProjectResetAction : public juce::UndoableAction
+    settings (and, unless full, the slice settings and the sample banks). Its undo brings back
+    the parts it emptied, sample banks included when it emptied them, and leaves the kept ones
+    as they are now; undo and redo each keep what they replaced for the other way (StepSides),
+    so a MIDI binding learned after the reset survives both. */
+class ProjectResetAction : public SidedAction
 {
 public:
     ProjectResetAction (TSRProcessor& processor, juce::ValueTree snapshot, bool full);
 
-    bool perform() override;
-    bool undo() override;
     int getSizeInUnits() override { return 1; }
 
 private:
+    void reset();
+    void put (bool afterSide) override;
+
     TSRProcessor& processor;
-    juce::ValueTree snapshot;
     bool full;
+    bool hasRun = false;
+    StepSides<juce::ValueTree, ProjectParts> sides;
 };
 
 } // namespace tsr

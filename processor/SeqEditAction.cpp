@@ -6,25 +6,26 @@ namespace tsr
 {
 
 SeqEditAction::SeqEditAction (TSRProcessor& p, SeqSnapshot b, SeqSnapshot a)
-    : processor (p), before (std::move (b)), after (std::move (a))
+    : processor (p), sides (std::move (b), std::move (a))
 {
 }
 
-bool SeqEditAction::perform()
+void SeqEditAction::put (bool afterSide)
 {
-    processor.sequenceEdits.applySequence (after);
-    return true;
-}
-
-bool SeqEditAction::undo()
-{
-    processor.sequenceEdits.applySequence (before);
-    return true;
+    auto& edits = processor.sequenceEdits;
+    const auto& shape = sides.beforeSide();
+    sides.put (
+        afterSide,
+        [&] {
+            return edits.captureSequence (shape.wholePattern ? std::vector<int>() : shape.lanePads(),
+                                          shape.pattern);
+        },
+        [&] (const SeqSnapshot& side, const SeqFields& fields) { edits.applySequence (side, fields); });
 }
 
 int SeqEditAction::getSizeInUnits()
 {
-    return (int)((before.numWords() + after.numWords()) / 64 + 1);
+    return (int)((sides.beforeSide().numWords() + sides.afterSide().numWords()) / 64 + 1);
 }
 
 } // namespace tsr

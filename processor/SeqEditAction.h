@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SeqSnapshot.h"
+#include "StepSides.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -9,22 +10,22 @@ namespace tsr
 
 class TSRProcessor;
 
-/** One undoable sequence edit: writes the "after" snapshot on perform and "before" on undo,
-    through SequenceEdits::applySequence. One unit per 64 words held, plus one. */
-class SeqEditAction : public juce::UndoableAction
+/** One undoable sequence edit: writes the "after" snapshot's lanes on perform and the "before"
+    one's on undo, through SequenceEdits::applySequence, with the pattern's length only when
+    the edit changed it; each time it keeps what it replaced for the other way (StepSides).
+    One unit per 64 words held, plus one. */
+class SeqEditAction : public SidedAction
 {
 public:
     SeqEditAction (TSRProcessor& processor, SeqSnapshot before, SeqSnapshot after);
 
-    bool perform() override;
-    bool undo() override;
     int getSizeInUnits() override;
-    juce::UndoableAction* createCoalescedAction (juce::UndoableAction*) override { return nullptr; }
 
 private:
+    void put (bool afterSide) override;
+
     TSRProcessor& processor;
-    SeqSnapshot before;
-    SeqSnapshot after;
+    StepSides<SeqSnapshot, SeqFields> sides;
 };
 
 } // namespace tsr

@@ -45,4 +45,17 @@ bool SeqSnapshot::sameContent (const SeqSnapshot& other) const
                        [] (const SeqLane& x, const SeqLane& y) { return x.pad == y.pad && x.words == y.words; });
 }
 
+SeqFields changedFields (const SeqSnapshot& a, const SeqSnapshot& b)
+{
+    return {a.bars != b.bars};
+}
+
+void copyFields (SeqSnapshot& to, const SeqSnapshot& from, const SeqFields& fields)
+{
+    to.lanes = from.lanes;
+    to.wholePattern = from.wholePattern;
+    if (fields.bars)
+        to.bars = from.bars;
+}
+
 } // namespace tsr

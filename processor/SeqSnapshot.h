@@ -34,4 +34,14 @@ struct SeqSnapshot
     bool sameContent (const SeqSnapshot& other) const;
 };
 
+/** The parts of a pattern one sequence step writes: always its lanes, and the length only when
+    the edit changed it. */
+struct SeqFields
+{
+    bool bars = false;
+};
+
+SeqFields changedFields (const SeqSnapshot& a, const SeqSnapshot& b);
+void copyFields (SeqSnapshot& to, const SeqSnapshot& from, const SeqFields& fields);
+
 } // namespace tsr

@@ -37,12 +37,13 @@ SeqSnapshot SequenceEdits::captureSequence (const std::vector<int>& pads, int pa
     return snapshot;
 }
 
-void SequenceEdits::applySequence (const SeqSnapshot& snapshot)
+void SequenceEdits::applySequence (const SeqSnapshot& snapshot, const SeqFields& fields)
 {
     auto& model = processor.sequencerModel;
     const int pattern = std::clamp (snapshot.pattern, 0, SequencerModel::numPatterns - 1);
     auto& store = model.getPattern (pattern);
-    store.bars.exchange (std::clamp (snapshot.bars, 1, 999));
+    if (fields.bars)
+        store.bars.exchange (std::clamp (snapshot.bars, 1, 999));
 
     if (snapshot.wholePattern)
     {

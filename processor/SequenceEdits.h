@@ -26,9 +26,10 @@ public:
         a negative pattern is the current one. */
     SeqSnapshot captureSequence (const std::vector<int>& pads, int pattern) const;
 
-    /** Writes the snapshot into its pattern; a pattern other than the current one is
-        selected at once while stopped, else at the next bar line. */
-    void applySequence (const SeqSnapshot& snapshot);
+    /** Writes the snapshot's lanes, and its length when the fields say so, into its pattern;
+        a pattern other than the current one is selected at once while stopped, else at the
+        next bar line. */
+    void applySequence (const SeqSnapshot& snapshot, const SeqFields& fields = SeqFields{true});
 
     /** Records the change since the before snapshot as one step under the name (opening a
         transaction of that name when open is set); false when nothing changed. */

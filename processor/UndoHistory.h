@@ -47,6 +47,13 @@ public:
 
         void setPerformed (bool isPerformed) noexcept { performed = isPerformed; }
 
+        /** The samples the step's records name now: a step that kept what its undo or redo
+            replaced may hold others than it was built with. */
+        void setSamples (const SampleAsset* first, const SampleAsset* second) noexcept
+        {
+            samples = {first, second};
+        }
+
     private:
         friend class UndoHistory;
 

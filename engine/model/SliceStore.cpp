@@ -174,4 +174,24 @@ void SliceStore::loadSlices (const juce::ValueTree& slices)
     }
 }
 
+std::shared_ptr<std::atomic<std::uint32_t>>& SliceStore::writesOf (const juce::String& key)
+{
+    auto& counter = writes[key];
+    if (counter == nullptr)
+        counter = std::make_shared<std::atomic<std::uint32_t>> (0u);
+    return counter;
+}
+
+std::shared_ptr<const std::atomic<std::uint32_t>> SliceStore::historyWrites (const juce::String& key)
+{
+    const juce::ScopedLock sl (lock);
+    return writesOf (key);
+}
+
+void SliceStore::countHistoryWrite (const juce::String& key)
+{
+    const juce::ScopedLock sl (lock);
+    writesOf (key)->fetch_add (1u);
+}
+
 } // namespace tsr

@@ -4,7 +4,10 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <atomic>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <utility>
 
 namespace tsr
@@ -61,12 +64,21 @@ public:
         other types are ignored and a later entry replaces an earlier one of the same key. */
     void loadSlices (const juce::ValueTree& slices);
 
+    /** How often the undo history has written the key's set back (an undo or a redo), as a
+        counter a slice search can watch from its own thread: a search asked for a set that
+        the history has since replaced is not wanted any more. Message thread. */
+    std::shared_ptr<const std::atomic<std::uint32_t>> historyWrites (const juce::String& key);
+    void countHistoryWrite (const juce::String& key);
+
     std::map<juce::String, SliceSet> sets;
     std::map<juce::String, std::pair<float, float>> tunes;
     std::map<juce::String, float> bpmFactors;
 
 private:
+    std::shared_ptr<std::atomic<std::uint32_t>>& writesOf (const juce::String& key);
+
     juce::CriticalSection lock;
+    std::map<juce::String, std::shared_ptr<std::atomic<std::uint32_t>>> writes;
 };
 
 } // namespace tsr

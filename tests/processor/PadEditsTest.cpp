@@ -3,12 +3,14 @@
 
 #include "EditFixture.h"
 
+#include "engine/model/PadParamRules.h"
 #include "engine/model/PadParamTable.h"
 #include "processor/PadContentAction.h"
 #include "processor/PoolSwapAction.h"
 #include "processor/SeqEditAction.h"
 
 #include <array>
+#include <tuple>
 
 namespace
 {
@@ -114,29 +116,82 @@ TEST_F (PadEditsTest, UndoPutsBackThePadsContentAndNothingElse)
     EXPECT_EQ (record (0).label, "");
 }
 
-TEST_F (PadEditsTest, CopySoundToPadCopiesTheParametersOutsideItsStep)
+// A02 holds its own sample tuned down and panned right, in its own colour; A01's sound, tuned
+// up and quieter in another colour and effect order, is pasted or copied onto it. The one step
+// takes A02's whole pad: its undo gives back everything the copy changed (for a paste the
+// colour too), its redo the copied values again.
+TEST_F (PadEditsTest, PasteAndCopySoundAreUndoneWithTheParametersOrderAndColour)
 {
-    auto source = memoryAsset (800);
-    edits().setPadSample (0, source, 0, 800, -1, "Load a", true);
-    processor->padTable.setParam (0, 0, 5.0f);
-    processor->padTable.moveChainSlot (0, 0, 9);
-    auto target = memoryAsset (300);
-    edits().setPadSample (17, target, 10, 200, -1, "Load b", true);
+    const int tune = tsr::paramIndexForId ("tune");
+    const int volume = tsr::paramIndexForId ("volume");
+    const int pan = tsr::paramIndexForId ("pan");
+    struct Case
+    {
+        const char* name;
+        bool paste; // else "Copy sound to pad"
+        const char* step;
+        const char* label;   // on A02 after the step
+        juce::uint32 colour; // on A02 after the step
+    };
+    constexpr std::array<Case, 2> cases{{
+        {"paste", true, "Paste pad", "Kick", 0xff00ff00u},
+        {"copy sound", false, "Copy sound to pad", "", 0xff0000ffu},
+    }};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        processor = std::make_unique<tsr::TSRProcessor>();
+        auto& table = processor->padTable;
+        auto kick = memoryAsset (800, "kick");
+        auto snare = memoryAsset (600, "snare");
+        edits().setPadSample (0, kick, 0, 800, -1, "Load kick", true);
+        edits().setPadSample (1, snare, 100, 500, -1, "Load snare", true);
+        table.setParam (0, tune, 7.0f);
+        table.setParam (0, volume, -6.0f);
+        table.moveChainSlot (0, 0, 9);
+        table.setParam (1, tune, -5.0f);
+        table.setParam (1, pan, 1.0f);
+        {
+            const juce::ScopedLock sl (table.getLock());
+            table.pad (0).label = "Kick";
+            table.pad (0).colour = 0xff00ff00u;
+            table.pad (1).label = "Snare";
+            table.pad (1).colour = 0xff0000ffu;
+        }
+        // Tune, volume, pan, the effect order and the colour of A02.
+        const auto padOf = [&table, tune, volume, pan, this]
+        {
+            return std::make_tuple (table.param (1, tune), table.param (1, volume), table.param (1, pan),
+                                    table.row (1).chainOrder.load(), record (1).colour);
+        };
+        const auto own = std::make_tuple (-5.0f, 0.0f, 1.0f, tsr::ChainOrder::identityWord, 0xff0000ffu);
+        const auto copied = std::make_tuple (7.0f, -6.0f, 0.0f, 0x0987654321ull, c.colour);
+        ASSERT_EQ (padOf(), own);
 
-    edits().copySoundToPad (0, 17);
-    EXPECT_EQ (history().getUndoDescription(), "Copy sound to pad");
-    EXPECT_EQ (processor->getStatus().text, "Sound of A01 copied to B02");
-    EXPECT_EQ (processor->getStatus().level, 0);
-    EXPECT_EQ (record (17).asset, source);
-    EXPECT_EQ (processor->padTable.param (17, 0), 5.0f);
-    EXPECT_EQ (processor->padTable.row (17).chainOrder.load(), 0x0987654321ull);
+        if (c.paste)
+        {
+            edits().copyPad (0);
+            edits().pastePad (1);
+        }
+        else
+            edits().copySoundToPad (0, 1);
+        EXPECT_EQ (history().getUndoDescription(), c.step);
+        EXPECT_EQ (record (1).asset, kick);
+        EXPECT_EQ (record (1).label, c.label);
+        EXPECT_EQ (padOf(), copied);
 
-    ASSERT_TRUE (history().undo());
-    EXPECT_EQ (record (17).asset, target);
-    EXPECT_EQ (processor->padTable.row (17).regionStart.load(), 10);
-    EXPECT_EQ (regionEnd (17), 200);
-    EXPECT_EQ (processor->padTable.param (17, 0), 5.0f);
-    EXPECT_EQ (processor->padTable.row (17).chainOrder.load(), 0x0987654321ull);
+        ASSERT_TRUE (history().undo());
+        EXPECT_EQ (record (1).asset, snare);
+        EXPECT_EQ (record (1).label, "Snare");
+        EXPECT_EQ (table.row (1).regionStart.load(), 100);
+        EXPECT_EQ (regionEnd (1), 500);
+        EXPECT_EQ (padOf(), own) << "A02's own tune, volume, pan, order and colour";
+
+        ASSERT_TRUE (history().redo());
+        EXPECT_EQ (record (1).asset, kick);
+        EXPECT_EQ (record (1).label, c.label);
+        EXPECT_EQ (padOf(), copied);
+    }
 
     // Onto itself, or from an empty pad: nothing, not even a status.
     const int serialBefore = serial();
@@ -147,38 +202,20 @@ TEST_F (PadEditsTest, CopySoundToPadCopiesTheParametersOutsideItsStep)
     EXPECT_EQ (history().getUndoDescriptions().size(), stepsBefore);
 }
 
-TEST_F (PadEditsTest, PasteBringsTheLabelColourAndRowAndUndoesOnlyTheContent)
+TEST_F (PadEditsTest, PasteStartsWithACopy)
 {
     edits().pastePad (5); // nothing copied yet
     EXPECT_FALSE (history().canUndo());
-
-    auto asset = memoryAsset (500);
-    edits().setPadSample (1, asset, 0, 0, -1, "Load x", true);
-    {
-        const juce::ScopedLock sl (processor->padTable.getLock());
-        processor->padTable.pad (1).label = "Snare";
-        processor->padTable.pad (1).colour = 0xff00ff00;
-    }
-    processor->padTable.setParam (1, 1, 0.25f);
+    edits().setPadSample (1, memoryAsset (500), 0, 0, -1, "Load x", true);
     edits().copyPad (1);
     EXPECT_EQ (processor->getStatus().text, "Copied A02");
     EXPECT_EQ (history().getUndoDescription(), "Load x") << "copying records nothing";
-
     edits().pastePad (34);
-    EXPECT_EQ (history().getUndoDescription(), "Paste pad");
     EXPECT_EQ (processor->getStatus().text, "Pasted into C03");
-    EXPECT_EQ (record (34).label, "Snare");
-    EXPECT_EQ (record (34).colour, 0xff00ff00u);
-    EXPECT_EQ (record (34).asset, asset);
-    EXPECT_EQ (processor->padTable.param (34, 1), 0.25f);
-
-    ASSERT_TRUE (history().undo());
-    EXPECT_EQ (record (34).asset, nullptr);
-    EXPECT_EQ (record (34).label, "");
-    EXPECT_EQ (record (34).colour, 0xff00ff00u);
+    EXPECT_EQ (processor->getStatus().level, 0);
     // Pasting does not use up the clipboard.
     edits().pastePad (35);
-    EXPECT_EQ (record (35).asset, asset);
+    EXPECT_NE (record (35).asset, nullptr);
 }
 
 TEST_F (PadEditsTest, ColoursAndBanks)

@@ -67,17 +67,18 @@ TEST_F (PoolEditsTest, ADroppedFolderFillsSlotsAndKeepsEachBadFilesError)
     EXPECT_EQ (slot (3).state, LoadState::empty);
     EXPECT_EQ (pool().openSlotRequest.serial, 0) << "the first file failed: nothing to open";
 
+    const auto loaded = slot (1).asset;
     ASSERT_TRUE (history().undo());
     for (int s = 0; s < 3; ++s)
         EXPECT_EQ (slot (s).state, LoadState::empty) << s;
 
-    // Redo writes the loading records again, which loads anew: the good files from the
-    // pool's cache at once, the broken one from its file.
+    // Redo gives back what the undo replaced: the loaded samples, and the broken file with its
+    // error, without reading anything again.
     ASSERT_TRUE (history().redo());
     EXPECT_EQ (slot (1).state, LoadState::loaded);
-    EXPECT_EQ (slot (0).state, LoadState::loading);
-    ASSERT_TRUE (awaitNoLoadingSlots());
+    EXPECT_EQ (slot (1).asset, loaded);
     EXPECT_EQ (slot (0).state, LoadState::loadFailed);
+    EXPECT_TRUE (slot (0).error.startsWith ("Could not decode broken.wav")) << slot (0).error;
 }
 
 TEST_F (PoolEditsTest, TheFirstLoadedFileIsOpenedAndOneFileIsNamed)

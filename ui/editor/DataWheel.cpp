@@ -53,6 +53,12 @@ void DataWheel::mouseDrag (const juce::MouseEvent& e)
     repaint();
 }
 
+void DataWheel::mouseUp (const juce::MouseEvent&)
+{
+    if (onTurnEnd != nullptr)
+        onTurnEnd();
+}
+
 void DataWheel::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
     // One notch is one detent, whatever size the platform reports it as.

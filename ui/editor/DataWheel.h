@@ -16,6 +16,8 @@ public:
     DataWheel();
 
     std::function<void (int direction, bool fine)> onTurn;
+    /** A turn by dragging has ended (the button is up). */
+    std::function<void()> onTurnEnd;
 
     /** One detent in radians: 2 pi / 48. */
     static constexpr float detent = 0.1308997f;
@@ -25,6 +27,7 @@ public:
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
 
 private:

@@ -118,6 +118,7 @@ TSREditor::TSREditor (TSRProcessor& p)
             "SHIFT = 10 ms.");
         const bool end = jog == &regionEndJog;
         jog->onTurn = [this, end] (int direction, bool fine) { regionJog (end, direction, fine); };
+        jog->onTurnEnd = [this] { quickGesture.end ("Trim"); };
         chassis.addAndMakeVisible (*jog);
     }
     for (auto* fader : {&regionStartFader, &regionEndFader})
@@ -130,6 +131,7 @@ TSREditor::TSREditor (TSRProcessor& p)
             if (const auto* sample = selectedSample(); sample != nullptr && fader->isDragging())
                 quickSet (end, (int)(sample->length * fader->getValue()));
         };
+        fader->onDragEnd = [this] { quickGesture.end ("Trim"); };
         chassis.addAndMakeVisible (*fader);
     }
     regionStartFader.setTooltip (
@@ -576,6 +578,7 @@ void TSREditor::quickSet (bool end, int value)
         stop = value < start + shortestRegion ? start + shortestRegion : std::min (value, length);
     else
         start = juce::jlimit (0, std::max (0, stop - shortestRegion), value);
+    quickGesture.touch (row, ui::EditorEnvironment::current().highResolutionMillis());
     tsrProcessor.padTable.setRegion (row, start, stop);
 
     ui::FocusTarget target;
@@ -619,7 +622,10 @@ bool TSREditor::regionParse (bool end, const juce::String& text)
         ui::parseRegionPosition (text, sample->sampleRate > 0.0 ? sample->sampleRate : 44100.0);
     if (!frames)
         return false;
+    // A typed value is a step of its own, named as the sample editor names it.
+    quickGesture.end ("Trim");
     quickSet (end, *frames);
+    quickGesture.end (end ? "Trim end" : "Trim start");
     return true;
 }
 
@@ -734,6 +740,11 @@ void TSREditor::tick()
     followCtrlBankView (now);
     followEngineReplies();
     followRecordTake();
+    // A burst of jog notches, field nudges or DATA wheel steps ends with its pause; a hand still
+    // on a jog or a fader holds the gesture open.
+    if (!regionStartJog.isMouseButtonDown() && !regionEndJog.isMouseButtonDown() &&
+        !regionStartFader.isMouseButtonDown() && !regionEndFader.isMouseButtonDown())
+        quickGesture.endIfPaused (now);
 
     // Incoming MIDI counts as activity and lights the header's MIDI IN lamp, which the chassis
     // repaints until it has gone dark again.

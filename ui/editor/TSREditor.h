@@ -1,10 +1,10 @@
 #pragma once
 
+#include "processor/RegionGesture.h"
 #include "processor/TSRProcessor.h"
 #include "ui/editor/BankKey.h"
 #include "ui/editor/Chassis.h"
 #include "ui/editor/DataWheel.h"
-#include "ui/look/EditorEnvironment.h"
 #include "ui/editor/EditorServices.h"
 #include "ui/editor/HelpPanel.h"
 #include "ui/editor/LogoHotspot.h"
@@ -17,6 +17,7 @@
 #include "ui/look/CachedLayer.h"
 #include "ui/look/ChoiceStepper.h"
 #include "ui/look/CursorPad.h"
+#include "ui/look/EditorEnvironment.h"
 #include "ui/look/FineFader.h"
 #include "ui/look/GrainOverlay.h"
 #include "ui/look/HardwareButton.h"
@@ -347,6 +348,8 @@ private:
 
     //==============================================================================
     TSRProcessor& tsrProcessor;
+    // QUICK EDIT's region moves, one undo step per gesture.
+    RegionGesture quickGesture{tsrProcessor};
     std::shared_ptr<ui::MouldTextures> textures;
     ui::TSRLookAndFeel lookAndFeel;
     Chassis chassis;

@@ -365,6 +365,8 @@ bool TSREditor::pressCtrlKey (const juce::KeyPress& key)
     }
     const auto upper = juce::CharacterFunctions::toUpperCase ((juce::juce_wchar)code);
     auto& undo = tsrProcessor.getUndoManager();
+    if (upper == 'Z' || upper == 'Y')
+        quickGesture.end ("Trim"); // a region move still open is the step to undo first
     if (upper == 'Z')
     {
         if (key.getModifiers().isShiftDown())

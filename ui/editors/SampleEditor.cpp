@@ -11,12 +11,11 @@ namespace tsr::ui
 namespace
 {
 constexpr int padParamLoopMode = 12;
-constexpr double trimCloseMs = 700.0;
 constexpr int slowTickEvery = 10;
 constexpr std::array<double, 4> tempoFactors{1.0, 0.5, 0.25, 2.0};
 } // namespace
 
-SampleEditor::SampleEditor (EditorServices& s) : services (s)
+SampleEditor::SampleEditor (EditorServices& s) : trimGesture (s.processor()), services (s)
 {
     buildControls();
     wireSliceKeys();
@@ -229,21 +228,15 @@ void SampleEditor::commit (const SliceSet& before, const juce::String& actionNam
     auto& undo = services.processor().getUndoManager();
     undo.beginNewTransaction (actionName);
     juce::Component::SafePointer<SampleEditor> safe (this);
-    undo.perform (
-        new SliceEditAction (services.processor().sliceStore, sampleKey, before, stored,
-                             [safe, key = sampleKey]
-                             {
-                                 if (safe == nullptr)
-                                     return;
-                                 // An undo or a redo puts back the whole set, its proposal with
-                                 // it: a search still on its way was asked for the set it replaces.
-                                 if (key == safe->sampleKey &&
-                                     safe->services.processor().getUndoManager().isPerformingUndoRedo())
-                                     safe->dropDetectRequests();
-                                 safe->updateWaveMarkers();
-                                 safe->updateControls();
-                             }),
-        actionName);
+    undo.perform (new SliceEditAction (services.processor().sliceStore, sampleKey, before, stored,
+                                       [safe]
+                                       {
+                                           if (safe == nullptr)
+                                               return;
+                                           safe->updateWaveMarkers();
+                                           safe->updateControls();
+                                       }),
+                  actionName);
     updateWaveMarkers();
     updateControls();
 }
@@ -376,9 +369,12 @@ void SampleEditor::refresh()
             openPad (services.selectedPad(), trim);
             return;
         }
-        const double now = EditorEnvironment::current().highResolutionMillis();
-        if (trimPending && now - lastTrimEdit > trimCloseMs)
-            endTrim ("Trim");
+        if (trimGesture.isPending())
+        {
+            trimGesture.endIfPaused (EditorEnvironment::current().highResolutionMillis());
+            if (!trimGesture.isPending())
+                updateControls();
+        }
         // What changed the pad elsewhere (LOOP MODE, the DATA wheel on another panel, a MIDI
         // binding, an undo) reaches the flags here, so they show and can be grabbed at once.
         const std::array<int, 4> shown{waveform.regionStart, waveform.regionEnd, waveform.loopStart,
@@ -387,7 +383,8 @@ void SampleEditor::refresh()
             updateWaveMarkers();
     }
 
-    if (markerWheelPending && EditorEnvironment::current().highResolutionMillis() - lastMarkerWheel > trimCloseMs)
+    if (markerWheelPending &&
+        EditorEnvironment::current().highResolutionMillis() - lastMarkerWheel > RegionGesture::pauseMs)
         endMarkerWheel();
 
     if (++slowTicks % slowTickEvery != 0 || shownAsset == nullptr)

@@ -3,7 +3,7 @@
 #include "NudgeField.h"
 #include "engine/model/SliceSet.h"
 #include "platform/WorkerPool.h"
-#include "processor/PadContent.h"
+#include "processor/RegionGesture.h"
 #include "ui/editor/EditorServices.h"
 #include "ui/look/ChoiceStepper.h"
 #include "ui/look/DragOutKey.h"
@@ -118,8 +118,7 @@ public:
     /** Calls of refresh that reached the every-tenth-call step, for this editor alone. */
     int getSlowTickCount() const noexcept { return slowTicks; }
 
-    bool trimPending = false;  // a trim gesture not yet recorded
-    double lastTrimEdit = 0.0; // milliseconds of the environment's clock
+    RegionGesture trimGesture; // a trim gesture not yet recorded, on the environment's clock
     bool playHeld = false;     // PLAY held: TRIM does not follow the pad selection
     int dragKind = 0;          // a waveform gesture in progress
 
@@ -146,8 +145,9 @@ public:
     std::function<bool (SliceSet&, const SampleAsset&, const std::function<bool()>& cancelled)> detector =
         [] (SliceSet& set, const SampleAsset& asset, const std::function<bool()>& cancelled)
     { return set.regenerateMarkers (asset, cancelled); };
-    /** True from a DETECT request until its proposal (or a later request's) has arrived. */
-    bool isDetecting() const noexcept { return detectWanted != detectShown; }
+    /** True from a DETECT request until its proposal (or a later request's) has arrived, or the
+        undo history has written the set back meanwhile. */
+    bool isDetecting() const noexcept;
     void applyProposal();
     void discardProposal();
     void clearAllMarkers();
@@ -262,7 +262,6 @@ private:
     bool loopFlagsShown() const;
 
     WaveMouse waveMouse{*this};
-    PadContent trimBefore;
     int focusedRegionValue = 0;
     SliceSet markerWheelBefore;
     bool markerWheelPending = false;
@@ -270,6 +269,9 @@ private:
     bool sensDragging = false;
     int detectWanted = 0, detectShown = 0;
     std::shared_ptr<std::atomic<int>> detectLatest = std::make_shared<std::atomic<int>> (0);
+    // The store's count of history writes of the newest request's set, and its value then.
+    std::shared_ptr<const std::atomic<std::uint32_t>> detectWrites;
+    std::uint32_t detectWritesSeen = 0;
     std::unique_ptr<platform::WorkerPool> detectPool;
     // -----------------------------------------------------------------------------------------
 

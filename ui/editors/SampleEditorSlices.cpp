@@ -167,18 +167,22 @@ void SampleEditor::detect()
     // request's result is shown, so a knob dragged over a long sample never stalls the screen.
     // A request that is no longer the newest, or whose pool is stopping because the editor
     // goes, stops its search early: closing never waits for a long search to end.
+    // An undo or a redo of the set, recorded by this editor or by one closed since, makes the
+    // request stale too: the store counts them for every editor alike.
     const int generation = ++detectWanted;
     detectLatest->store (generation);
+    detectWrites = services.processor().sliceStore.historyWrites (sampleKey);
+    detectWritesSeen = detectWrites->load();
     if (detectPool == nullptr)
         detectPool = std::make_unique<platform::WorkerPool> (1, "TSR detect");
     SliceSet copy = sliceSet();
     juce::Component::SafePointer<SampleEditor> safe (this);
     detectPool->addJob (
-        [safe, generation, latest = detectLatest, asset = shownAsset, key = sampleKey, search = detector,
-         copy] (const std::atomic<bool>& stop) mutable
+        [safe, generation, latest = detectLatest, writes = detectWrites, seen = detectWritesSeen,
+         asset = shownAsset, key = sampleKey, search = detector, copy] (const std::atomic<bool>& stop) mutable
         {
-            const std::function<bool()> stale = [&stop, &latest, generation]
-            { return stop.load() || latest->load() != generation; };
+            const std::function<bool()> stale = [&stop, &latest, &writes, generation, seen]
+            { return stop.load() || latest->load() != generation || writes->load() != seen; };
             if (stale() || !search (copy, *asset, stale) || stale())
                 return;
             juce::MessageManager::callAsync (
@@ -194,7 +198,7 @@ void SampleEditor::showProposal (int generation, const juce::String& key, std::v
 {
     // A result for another sample than the one shown (opened meanwhile) is never written into
     // the shown sample's set; opening one already made the request stale, the key says it twice.
-    if (generation != detectWanted || shownAsset == nullptr || key != sampleKey)
+    if (generation != detectWanted || shownAsset == nullptr || key != sampleKey || !isDetecting())
         return;
     detectShown = generation;
     {
@@ -207,6 +211,12 @@ void SampleEditor::showProposal (int generation, const juce::String& key, std::v
     setStatusText (juce::String ((int)sliceSet().proposedMarkers.size() + 1) +
                    " slices proposed (dashed). Click to listen; drag any of them onto a pad (that keeps the "
                    "proposal), or DISCARD.");
+}
+
+bool SampleEditor::isDetecting() const noexcept
+{
+    return detectWanted != detectShown &&
+           (detectWrites == nullptr || detectWrites->load() == detectWritesSeen);
 }
 
 void SampleEditor::dropDetectRequests()

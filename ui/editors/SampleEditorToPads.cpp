@@ -5,7 +5,6 @@
 
 #include "MiniWave.h"
 #include "SampleTimeText.h"
-#include "processor/EditHistory.h"
 #include "processor/TSRProcessor.h"
 #include "ui/look/DragDescriptions.h"
 #include "ui/look/FontSet.h"
@@ -17,36 +16,6 @@ namespace
 {
 constexpr int padParamSourceBpm = 22;
 constexpr int maxBanksForCreate = 26;
-
-/** One pad parameter set to a value, as a step of the transaction that put the slice there, so
-    undoing the slice gives the pad its old tempo back too. */
-class PadParamStep : public juce::UndoableAction
-{
-public:
-    PadParamStep (PadTable& table, int row, int param, float value)
-        : table (table), row (row), param (param), before (table.param (row, param)), after (value)
-    {
-    }
-
-    bool perform() override
-    {
-        table.setParam (row, param, after);
-        return true;
-    }
-
-    bool undo() override
-    {
-        table.setParam (row, param, before);
-        return true;
-    }
-
-    int getSizeInUnits() override { return 1; }
-
-private:
-    PadTable& table;
-    const int row, param;
-    const float before, after;
-};
 } // namespace
 
 void SampleEditor::wireSliceKeys()
@@ -72,13 +41,13 @@ void SampleEditor::wireSliceKeys()
 
 void SampleEditor::putSliceOnPad (int pad, int start, int end, int slice, const juce::String& name, bool open)
 {
-    auto& processor = services.processor();
-    processor.padEdits.setPadSample (pad, shownAsset, start, end, slice, name, open);
-    const double bpm = sliceSet().bpm;
-    if (bpm > 1.0)
-        EditHistory::perform (processor.getUndoManager(),
-                              std::make_unique<PadParamStep> (processor.padTable, PadTable::clampRow (pad),
-                                                              padParamSourceBpm, (float)juce::jlimit (0.0, 300.0, bpm)));
+    // The slice's tempo goes with it in the same step, so undoing the slice gives the pad its
+    // old tempo back too.
+    auto& pads = services.processor().padEdits;
+    auto after = pads.sampleContent (pad, shownAsset, start, end, slice);
+    if (const double bpm = sliceSet().bpm; bpm > 1.0)
+        after.params[(size_t)padParamSourceBpm] = (float)juce::jlimit (0.0, 300.0, bpm);
+    pads.putPadContent (pad, std::move (after), name, open);
 }
 
 void SampleEditor::assignSlice (int slice, int pad)

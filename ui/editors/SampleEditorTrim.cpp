@@ -5,8 +5,6 @@
 
 #include "SampleTimeText.h"
 #include "SliceEditRules.h"
-#include "processor/EditHistory.h"
-#include "processor/PadContentAction.h"
 #include "processor/TSRProcessor.h"
 #include "ui/look/EditorEnvironment.h"
 
@@ -18,47 +16,6 @@ double now()
 {
     return EditorEnvironment::current().highResolutionMillis();
 }
-
-/** The parameter values and the loop of one pad row before and after a copy onto it, so the
-    copy is undone together with the sample it came with. */
-class RowValuesAction : public juce::UndoableAction
-{
-public:
-    RowValuesAction (PadTable& t, int r, const std::array<float, numPadParams>& values,
-                     std::pair<int, int> loop)
-        : table (t), rowIndex (r), after (values), afterLoop (loop)
-    {
-        for (int i = 0; i < numPadParams; ++i)
-            before[(size_t)i] = table.param (rowIndex, i);
-        const auto& row = table.row (rowIndex);
-        beforeLoop = {row.loopStart.load(), row.loopEnd.load()};
-    }
-
-    bool perform() override
-    {
-        write (after, afterLoop);
-        return true;
-    }
-    bool undo() override
-    {
-        write (before, beforeLoop);
-        return true;
-    }
-    int getSizeInUnits() override { return 1; }
-
-private:
-    void write (const std::array<float, numPadParams>& values, std::pair<int, int> loop)
-    {
-        for (int i = 0; i < numPadParams; ++i)
-            table.setParam (rowIndex, i, values[(size_t)i]);
-        table.setLoop (rowIndex, loop.first, loop.second);
-    }
-
-    PadTable& table;
-    int rowIndex;
-    std::array<float, numPadParams> before{}, after;
-    std::pair<int, int> beforeLoop, afterLoop;
-};
 
 constexpr std::array<const char*, 4> regionLabels{"Start", "End", "Loop start", "Loop end"};
 constexpr std::array<const char*, 4> typedNames{"Trim start", "Trim end", "Loop start", "Loop end"};
@@ -97,33 +54,16 @@ bool SampleEditor::regionPlaysShownAsset() const
 
 void SampleEditor::beginTrim()
 {
-    if (!trimPending && shownAsset != nullptr)
-    {
-        trimBefore = services.processor().padEdits.capturePadContent (shownPad);
-        trimPending = true;
-    }
-    lastTrimEdit = now();
+    if (shownAsset != nullptr)
+        trimGesture.touch (shownPad, now());
 }
 
 void SampleEditor::endTrim (const juce::String& name)
 {
     endMarkerWheel();
-    if (!trimPending)
+    if (!trimGesture.isPending())
         return;
-    trimPending = false;
-    auto& processor = services.processor();
-    const auto after = processor.padEdits.capturePadContent (shownPad);
-    const bool changed = after.regionStart != trimBefore.regionStart ||
-                         after.regionEnd != trimBefore.regionEnd || after.loopStart != trimBefore.loopStart ||
-                         after.loopEnd != trimBefore.loopEnd;
-    if (after.asset == trimBefore.asset && changed)
-    {
-        auto& history = processor.getUndoManager();
-        EditHistory::begin (history, name);
-        EditHistory::perform (
-            history, std::make_unique<PadContentAction> (processor, shownPad, trimBefore, after), name);
-    }
-    trimBefore = {};
+    trimGesture.end (name);
     updateControls();
 }
 
@@ -145,7 +85,8 @@ void SampleEditor::setRegionValue (int which, int value, bool snap)
     else
         table.setLoop (rowIndex, first, second);
     focusedRegionValue = juce::jlimit (0, 3, which);
-    lastTrimEdit = now();
+    if (trimGesture.isPending())
+        trimGesture.touch (shownPad, now());
     updateWaveMarkers();
 }
 
@@ -258,17 +199,12 @@ void SampleEditor::copyToNewPad()
         return;
     }
     endTrim ("Trim");
-    const int source = PadTable::clampRow (shownPad);
-    const std::pair<int, int> loop{regionValue (2), regionValue (3)};
-    std::array<float, numPadParams> values{};
-    for (int i = 0; i < numPadParams; ++i)
-        values[(size_t)i] = table.param (source, i);
-
     // The sample and the copied values are one step, so undo gives the target back all it had.
-    const juce::String name = "Region to new pad";
-    processor.padEdits.setPadSample (target, shownAsset, regionValue (0), regionValue (1), -1, name, true);
-    EditHistory::perform (processor.getUndoManager(),
-                          std::make_unique<RowValuesAction> (table, target, values, loop), name);
+    auto after = processor.padEdits.sampleContent (target, shownAsset, regionValue (0), regionValue (1), -1);
+    after.loopStart = regionValue (2);
+    after.loopEnd = regionValue (3);
+    table.row (PadTable::clampRow (shownPad)).copyValues (after.params);
+    processor.padEdits.putPadContent (target, std::move (after), "Region to new pad", true);
     setStatusText ("Region copied to " + padCode (target) + ".");
 }
 

@@ -1,37 +1,59 @@
 #include "SliceEditAction.h"
 
+#include "processor/FieldMasks.h"
+
+namespace tsr
+{
+namespace
+{
+// Every field of a slice set, in declared order.
+const auto sliceMembers = std::make_tuple (
+    &SliceSet::start, &SliceSet::end, &SliceSet::markers, &SliceSet::proposedMarkers, &SliceSet::bpm,
+    &SliceSet::grid, &SliceSet::sens, &SliceSet::mode, &SliceSet::snapGrid, &SliceSet::snapZero);
+} // namespace
+
+SliceFields changedFields (const SliceSet& a, const SliceSet& b)
+{
+    return {changedMembers (a, b, sliceMembers)};
+}
+
+void copyFields (SliceSet& to, const SliceSet& from, const SliceFields& fields)
+{
+    copyMembers (to, from, fields.members, sliceMembers);
+}
+
+} // namespace tsr
+
 namespace tsr::ui
 {
 
 SliceEditAction::SliceEditAction (SliceStore& s, const juce::String& key, SliceSet b, SliceSet a,
                                   std::function<void()> hook)
-    : target (s), sampleKey (key), before (std::move (b)), after (std::move (a)), onChange (std::move (hook))
+    : target (s), sampleKey (key), sides (std::move (b), std::move (a)), onChange (std::move (hook))
 {
-}
-
-bool SliceEditAction::perform()
-{
-    store (after);
-    return true;
-}
-
-bool SliceEditAction::undo()
-{
-    store (before);
-    return true;
 }
 
 int SliceEditAction::getSizeInUnits()
 {
-    return (int)(before.markers.size() + after.markers.size()) + 1;
+    return (int)(sides.beforeSide().markers.size() + sides.afterSide().markers.size()) + 1;
 }
 
-void SliceEditAction::store (const SliceSet& set)
+void SliceEditAction::put (bool afterSide)
 {
-    {
-        const juce::ScopedLock sl (target.getLock());
-        target[sampleKey] = set;
-    }
+    const bool rewrite = sides.put (
+        afterSide,
+        [this]
+        {
+            const juce::ScopedLock sl (target.getLock());
+            return target[sampleKey];
+        },
+        [this] (const SliceSet& side, const SliceFields& fields)
+        {
+            const juce::ScopedLock sl (target.getLock());
+            copyFields (target[sampleKey], side, fields);
+        });
+    if (rewrite)
+        target.countHistoryWrite (sampleKey);
     if (onChange != nullptr)
         onChange();
 }

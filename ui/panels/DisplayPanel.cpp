@@ -56,7 +56,7 @@ void drawScreenText (juce::Graphics& g, const juce::String& text, juce::Rectangl
     g.drawFittedText (text, box.getSmallestIntegerContainer(), justification, 1, 0.75f);
 }
 
-DisplayPanel::DisplayPanel (EditorServices& s) : services (s)
+DisplayPanel::DisplayPanel (EditorServices& s) : services (s), flagGesture (s.processor())
 {
     waveform.compact = true;
     waveform.showFlags = true;
@@ -404,6 +404,7 @@ void DisplayPanel::waveDrag (const juce::MouseEvent& e)
         start = std::min (f, end - shortestRegion);
     else
         end = std::max (f, start + shortestRegion);
+    flagGesture.touch (pad, EditorEnvironment::current().highResolutionMillis());
     table.setRegion (pad, start, end);
     // The table keeps the region inside the sample; a flag dragged past either end with Alt (no
     // snapping) shows, and names, where the region really is, not where the pointer went.
@@ -429,6 +430,7 @@ void DisplayPanel::WaveMouse::mouseUp (const juce::MouseEvent& e)
         panel.onWaveClick();
     if (panel.dragEdge >= 0 && panel.dragging)
         panel.lastRegionStart = -2;
+    panel.flagGesture.end ("Trim");
     panel.dragEdge = -1;
     panel.dragging = false;
 }

@@ -1,8 +1,6 @@
 #include "ProjectPanel.h"
 
 #include "platform/PlatformPaths.h"
-#include "processor/EditHistory.h"
-#include "processor/PadContentAction.h"
 #include "processor/TSRProcessor.h"
 #include "ui/look/ColourPicker.h"
 #include "ui/look/FontSet.h"
@@ -226,11 +224,10 @@ void ProjectPanel::clearBank()
                       if (safe == nullptr || choice != 0)
                           return;
                       auto& processor = safe->services.processor();
-                      auto& history = processor.getUndoManager();
-                      EditHistory::begin (history, "Clear bank");
+                      auto& pads = processor.padEdits;
                       for (int p = bank * PadTable::padsPerBank; p < (bank + 1) * PadTable::padsPerBank; ++p)
-                          history.perform (new PadContentAction (processor, p, processor.padEdits.capturePadContent (p),
-                                                                 PadContent()));
+                          pads.putPadContent (p, pads.capturePadContent (p).withoutSample(), "Clear bank",
+                                              p == bank * PadTable::padsPerBank);
                       processor.sendChangeMessage();
                   });
 }

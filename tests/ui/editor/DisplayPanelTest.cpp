@@ -278,6 +278,22 @@ TEST_F (DisplayPanelTest, AnAltFlagDragPastTheSampleShowsTheRegionAsKept)
     }
 }
 
+// A flag drag is one undo step, named as the sample editor's own region drags.
+TEST_F (DisplayPanelTest, AFlagDragIsOneUndoStep)
+{
+    processor->padTable.setRegion (0, 1000, 6000);
+    panel.refresh();
+    dragFrames (
+        6000, 4000,
+        juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier));
+    ASSERT_EQ (regionEnd(), 4000);
+    auto& history = processor->getUndoManager();
+    EXPECT_EQ (history.getUndoDescriptions().joinIntoString ("|"), "Trim");
+    ASSERT_TRUE (history.undo());
+    EXPECT_EQ (regionStart(), 1000);
+    EXPECT_EQ (regionEnd(), 6000);
+}
+
 TEST_F (DisplayPanelTest, PlainClickOpensTheEditorButAClickOnAFlagDoesNot)
 {
     int clicks = 0;

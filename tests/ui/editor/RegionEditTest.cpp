@@ -2,8 +2,10 @@
 // region, at a known sample rate.
 #include "EditorTestSupport.h"
 #include "ui/editor/RegionText.h"
+#include "ui/look/MouseEvents.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace
@@ -252,6 +254,68 @@ TEST_F (RegionEditTest, FadersMovedByTheProgramNeverWriteBack)
     machine.tick();
     EXPECT_DOUBLE_EQ (startFader.getValue(), 0.125);
     EXPECT_EQ (start(), 12000);
+}
+
+// Each QUICK EDIT gesture is one undo step, named as the sample editor names its region steps:
+// a typed value at once, a jog turned by hand when the button comes up, a burst of field nudges
+// after its pause (none before it), a fader when the drag ends. Ctrl+Z gives the region back.
+TEST_F (RegionEditTest, EachQuickEditGestureIsOneUndoStep)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (tsr::TSREditor&)> gesture;
+        const char* step;
+    };
+    const std::array<Case, 5> cases{{
+        {"typed start", [] (tsr::TSREditor& e) { e.regionParse (false, "250ms"); }, "Trim start"},
+        {"typed end", [] (tsr::TSREditor& e) { e.regionParse (true, "1.5 s"); }, "Trim end"},
+        {"jog turned by hand",
+         [] (tsr::TSREditor& e)
+         {
+             auto& jog = e.getRegionJog (true);
+             for (int i = 0; i < 3; ++i)
+                 jog.onTurn (-4, false);
+             jog.mouseUp (tsr::test::mouseAt (jog, {5.0f, 5.0f}));
+         },
+         "Trim"},
+        {"field nudges, then their pause",
+         [this] (tsr::TSREditor& e)
+         {
+             for (int i = 0; i < 3; ++i)
+                 e.getRegionField (false).onNudge (1, false);
+             machine.tick();
+             EXPECT_FALSE (processor->getUndoManager().canUndo()) << "not while the burst goes on";
+             machine.advance (701.0);
+             machine.tick();
+         },
+         "Trim"},
+        {"fader dragged",
+         [] (tsr::TSREditor& e)
+         {
+             auto& fader = e.getRegionFader (false);
+             const juce::Point<float> down (fader.getWidth() * 0.5f, fader.getHeight() * 0.5f);
+             fader.mouseDown (tsr::test::mouseAt (fader, down));
+             fader.mouseDrag (tsr::test::mouseAt (fader, down.translated (30.0f, -30.0f),
+                                                  juce::ModifierKeys::leftButtonModifier, 1, down));
+             fader.mouseUp (tsr::test::mouseAt (fader, down.translated (30.0f, -30.0f),
+                                                juce::ModifierKeys::leftButtonModifier, 1, down));
+         },
+         "Trim"},
+    }};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        processor->padTable.setRegion (0, 0, 96000);
+        processor->getUndoManager().clearUndoHistory();
+        c.gesture (*editor);
+        ASSERT_TRUE (start() != 0 || end() != 96000) << "the gesture moved the region";
+        auto& history = processor->getUndoManager();
+        EXPECT_EQ (history.getUndoDescriptions().joinIntoString ("|"), c.step);
+        EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 'z')));
+        EXPECT_EQ (start(), 0);
+        EXPECT_EQ (end(), 96000);
+    }
 }
 
 using RegionWithoutSampleTest = EditorFixture;

@@ -73,16 +73,16 @@ TEST_F (SampleEditorKeys, CtrlZUndoesAndTheUndoKeyLeavesAPendingTrim)
     load (0, tsr::test::clickTrack (0.2));
     editor->openPad (0, SampleEditor::trim);
     processor->padEdits.setPadSample (2, tsr::test::clickTrack (0.2), 0, 0, -1, "Load", true);
-    editor->trimPending = true;
+    editor->trimGesture.touch (0, 0.0);
     static_cast<juce::Button&> (control ("UNDO")).onClick();
-    EXPECT_TRUE (editor->trimPending);
+    EXPECT_TRUE (editor->trimGesture.isPending());
     EXPECT_TRUE (processor->getUndoManager().canRedo());
     EXPECT_TRUE (control ("REDO").isEnabled());
 
     EXPECT_TRUE (editor->handleKey (juce::KeyPress ('y', juce::ModifierKeys::ctrlModifier, 'y')));
     EXPECT_FALSE (processor->getUndoManager().canRedo());
     EXPECT_TRUE (editor->handleKey (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 'z')));
-    EXPECT_FALSE (editor->trimPending);
+    EXPECT_FALSE (editor->trimGesture.isPending());
     EXPECT_TRUE (processor->getUndoManager().canRedo());
 }
 

@@ -2,9 +2,10 @@
 // the proposal, the newest request wins and older results are dropped. A result belongs to the
 // sample it was asked for: opening another sample drops it, wherever it is on its way, and so
 // does every action that ends or replaces the proposal (APPLY, CLEAR ALL, undo, redo, a new
-// range). A SENSITIVITY drag over a twenty-minute sample does no search on the message
-// thread and ends with the proposal of the last setting, the slicer's own answer for it;
-// closing the editor stops a search still running instead of waiting for it.
+// range), whichever editor recorded the step undone or redone. A SENSITIVITY drag over a
+// twenty-minute sample does no search on the message thread and ends with the proposal of the
+// last setting, the slicer's own answer for it; closing the editor stops a search still
+// running instead of waiting for it.
 #include "SliceEditTestSupport.h"
 
 #include "support/MessagePump.h"
@@ -233,7 +234,14 @@ TEST_F (SliceDetectTest, AnActionThatEndsTheProposalDropsTheSearchOnItsWay)
         std::function<void()> act;
     };
     const auto ctrl = juce::ModifierKeys::ctrlModifier;
-    const std::array<Case, 7> cases{{
+    // The window closed and opened again: the step was recorded by an editor that is gone.
+    const auto reopen = [this]
+    {
+        editor = std::make_unique<tsr::ui::SampleEditor> (data);
+        editor->setBounds (0, 0, tsr::ui::SampleEditor::designWidth, tsr::ui::SampleEditor::designHeight);
+        editor->openPad (0, tsr::ui::SampleEditor::chop);
+    };
+    const std::array<Case, 8> cases{{
         {"APPLY", [] {}, [this] { editor->applyProposal(); }},
         {"CLEAR ALL", [] {}, [this] { editor->clearAllMarkers(); }},
         {"undo in the editor", [this] { editor->addMarker (60000); },
@@ -245,6 +253,13 @@ TEST_F (SliceDetectTest, AnActionThatEndsTheProposalDropsTheSearchOnItsWay)
              processor->getUndoManager().undo();
          },
          [this] { processor->getUndoManager().redo(); }},
+        {"undo from the editor shell, the recording editor gone",
+         [this, reopen]
+         {
+             editor->addMarker (60000);
+             reopen();
+         },
+         [this] { processor->getUndoManager().undo(); }},
         {"range start from the menu", [] {}, [this] { editor->setRangeStart (10000); }},
         {"range start flag dragged", [] {},
          [this]
