@@ -187,8 +187,8 @@ void BM_EditorFrame (benchmark::State& state)
         state.SkipWithError ("needs a display (tests/ui/with-display.py gives one)");
         return;
     }
-    EditorFrame frame ((EditorFrame::Case)state.range (0), (float)state.range (1) / 100.0f, state.range (2) != 0,
-                       (float)state.range (3) / 100.0f);
+    EditorFrame frame ((EditorFrame::Case)state.range (0), (float)state.range (1) / 100.0f,
+                       state.range (2) != 0, (float)state.range (3) / 100.0f);
     double pixels = 0.0;
     for (auto _ : state)
     {

@@ -154,7 +154,8 @@ FaceProbe::OnScreen FaceProbe::paintAsOnScreen (juce::Component& editor)
                                                  (float)editor.getHeight() * scale);
     const auto box = juce::RenderingHelpers::SoftwareRendererSavedState::getLargestIntegerWithin (covered);
     // The editor painted where the window puts it, over just those pixels.
-    juce::Image picture (juce::Image::RGB, juce::jmax (1, box.getWidth()), juce::jmax (1, box.getHeight()), true);
+    juce::Image picture (juce::Image::RGB, juce::jmax (1, box.getWidth()), juce::jmax (1, box.getHeight()),
+                         true);
     {
         juce::Graphics g (picture);
         g.addTransform (juce::AffineTransform::scale (scale).translated (at - box.getPosition().toFloat()));

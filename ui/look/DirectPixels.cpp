@@ -251,6 +251,14 @@ std::optional<DirectPixels> DirectPixels::of (juce::Graphics& g)
     return DirectPixels (*renderer);
 }
 
+std::optional<juce::Point<float>> DirectPixels::deviceOrigin (juce::Graphics& g)
+{
+    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    if (renderer == nullptr)
+        return {};
+    return juce::Point<float>().transformedBy (StateAccess::of (*renderer).transform.getTransform());
+}
+
 bool DirectPixels::targetIsRgb() const
 {
     const juce::Image::BitmapData pixels (state().image, juce::Image::BitmapData::readOnly);
