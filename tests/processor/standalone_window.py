@@ -166,7 +166,13 @@ def walk(env, probe, keep):
     judge("pad-held")
     xdo(env, "mouseup", "1")
     point(env, box, BODY_SPOT)
-    settled(env, probe, box)
+    # Held while it comes to rest: a show that starts meanwhile (the pad's long press opened the
+    # sample editor, and reading the larger window at 125 % takes longer) stands still too.
+    probe.ask("hold")
+    try:
+        settled(env, probe, box)
+    finally:
+        probe.ask("release")
     # Thirty seconds and more with nobody at the instrument: the idle show starts on the next tick.
     before = grab(env, box)
     probe.ask("advance 31000")
