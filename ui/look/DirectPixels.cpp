@@ -253,10 +253,17 @@ std::optional<DirectPixels> DirectPixels::of (juce::Graphics& g)
 
 std::optional<juce::Point<float>> DirectPixels::deviceOrigin (juce::Graphics& g)
 {
+    if (const auto t = deviceTransform (g))
+        return juce::Point<float>().transformedBy (*t);
+    return {};
+}
+
+std::optional<juce::AffineTransform> DirectPixels::deviceTransform (juce::Graphics& g)
+{
     auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
     if (renderer == nullptr)
         return {};
-    return juce::Point<float>().transformedBy (StateAccess::of (*renderer).transform.getTransform());
+    return StateAccess::of (*renderer).transform.getTransform();
 }
 
 bool DirectPixels::targetIsRgb() const

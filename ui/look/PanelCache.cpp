@@ -1,6 +1,7 @@
 #include "ui/look/PanelCache.h"
 
 #include "ui/look/CachedLayer.h"
+#include "ui/look/DirectPixels.h"
 #include "ui/look/ReliefRenderer.h"
 
 #include <bit>
@@ -57,9 +58,52 @@ void PanelCache::draw (juce::Graphics& g, juce::Rectangle<int> bounds,
     juce::Graphics::ScopedSaveState saved (g);
     g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
     g.setOpacity (1.0f);
+    if (const auto onPixels = placedFor (g, bounds))
+    {
+        // A copy of the relief as the framework resampled it there: the same in every paint,
+        // whichever part of the window it repaints, and far cheaper than resampling each time.
+        drawImageInClip (g, *onPixels->first,
+                         juce::AffineTransform::translation (onPixels->second.toFloat())
+                             .followedBy (DirectPixels::deviceTransform (g)->inverted()));
+        return;
+    }
     drawImageInClip (g, cached,
                      juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
                          .getTransformToFit (cached.getBounds().toFloat(), bounds.toFloat()));
+}
+
+std::optional<std::pair<const juce::Image*, juce::Point<int>>>
+    PanelCache::placedFor (juce::Graphics& g, juce::Rectangle<int> bounds)
+{
+    const auto direct = DirectPixels::of (g);
+    const auto device = DirectPixels::deviceTransform (g);
+    if (!direct || !device || !cached.isValid())
+        return {};
+    const auto toLocal = juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
+                             .getTransformToFit (cached.getBounds().toFloat(), bounds.toFloat());
+    if (direct->copiedAt (toLocal, false))
+        return {}; // its pixels are the target's: copied as it is
+    const auto toDevice = toLocal.followedBy (*device);
+    // Where it lands, in whole pixels; drawn into a picture whose first pixel is the first of those.
+    const auto area = cached.getBounds().toFloat().transformedBy (toDevice).getSmallestIntegerContainer();
+    const auto inPicture = toDevice.translated (-area.getPosition().toFloat());
+    for (size_t i = 0; i < placed.size(); ++i)
+        if (placed[i].image.isValid() && placed[i].from == cached && placed[i].transform == inPicture &&
+            placed[i].image.getBounds() == area.withZeroOrigin())
+        {
+            lastPlaced = i;
+            return std::pair{&placed[i].image, area.getPosition()};
+        }
+    // Two places kept: the window's, and a picture's of a part of the face that holds the relief.
+    auto& made = placed[lastPlaced = (lastPlaced + 1) % placed.size()];
+    made.image =
+        juce::Image (juce::Image::RGB, juce::jmax (1, area.getWidth()), juce::jmax (1, area.getHeight()), true);
+    made.from = cached;
+    made.transform = inPicture;
+    juce::Graphics picture (made.image);
+    picture.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+    picture.drawImageTransformed (cached, inPicture);
+    return std::pair{&made.image, area.getPosition()};
 }
 
 } // namespace tsr::ui
