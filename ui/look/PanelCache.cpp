@@ -13,6 +13,17 @@ namespace tsr::ui
 
 namespace
 {
+/** True when two transforms place an image alike, as the same place reached through another
+    paint of the window may differ in its last bits: its scale to a millionth, its position to
+    well within a 256th of a pixel, the finest the renderer places an image at. */
+bool placedAlike (const juce::AffineTransform& a, const juce::AffineTransform& b)
+{
+    const auto near = [] (float u, float v, float by) { return std::abs (u - v) < by; };
+    return near (a.mat00, b.mat00, 1.0e-6f) && near (a.mat01, b.mat01, 1.0e-6f) &&
+           near (a.mat10, b.mat10, 1.0e-6f) && near (a.mat11, b.mat11, 1.0e-6f) &&
+           near (a.mat02, b.mat02, 1.0f / 1024.0f) && near (a.mat12, b.mat12, 1.0f / 1024.0f);
+}
+
 // Everything the relief is made from, exactly: the bits of every number.
 juce::String reliefKey (juce::Rectangle<int> bounds, const std::vector<MouldFeature>& features, float s)
 {
@@ -88,8 +99,8 @@ std::optional<std::pair<const juce::Image*, juce::Point<int>>>
     const auto area = cached.getBounds().toFloat().transformedBy (toDevice).getSmallestIntegerContainer();
     const auto inPicture = toDevice.translated (-area.getPosition().toFloat());
     for (size_t i = 0; i < placed.size(); ++i)
-        if (placed[i].image.isValid() && placed[i].from == cached && placed[i].transform == inPicture &&
-            placed[i].image.getBounds() == area.withZeroOrigin())
+        if (placed[i].image.isValid() && placed[i].from == cached &&
+            placedAlike (placed[i].transform, inPicture) && placed[i].image.getBounds() == area.withZeroOrigin())
         {
             lastPlaced = i;
             return std::pair{&placed[i].image, area.getPosition()};
