@@ -7,9 +7,12 @@
 // written. A tick comes every 33 ms, so a frame of 1 ms is 3 % of a core. Goals: an empty project
 // at rest under 1 ms at scale 1; the idle show and 16 pads whose lights die away after a hit
 // under 3 ms; scale 1.6 under twice scale 1. It needs a display (tests/ui/with-display.py): the
-// window goes on the desktop so the editor counts as showing.
-// Arguments: the case (0 at rest, 1 idle show, 2 sixteen pads), the scale in hundredths and the
-// window (0 Linux's, 1 Windows').
+// window goes on the desktop so the editor counts as showing. The editor lies in the window as the
+// standalone program's window holds it, below the title bar and inside the border, at (4, 30):
+// at a display scale of 125 % or 175 % its origin falls between the display's pixels.
+// Arguments: the case (0 at rest, 1 idle show, 2 sixteen pads), the editor's scale in hundredths,
+// the window (0 Linux's, 1 Windows') and the display's scale in hundredths (its pixels per unit,
+// as a Windows display set to 125 % has 1.25).
 #include "support/FakeEnvironment.h"
 #include "support/PixelLayouts.h"
 #include "ui/editor/TSREditor.h"
@@ -67,7 +70,8 @@ struct EditorFrame
         sixteenPads
     };
 
-    EditorFrame (Case c, float scale, bool windows) : which (c), onWindows (windows)
+    EditorFrame (Case c, float scale, bool windows, float display)
+        : which (c), onWindows (windows), displayScale (display)
     {
         updates->checkStarted = true; // no update check reaches for the network
         processor->getUiState().setProperty ("scale", scale, nullptr);
@@ -81,15 +85,17 @@ struct EditorFrame
             }
 
         editor = std::make_unique<tsr::TSREditor> (*processor);
-        window.setSize (editor->getWidth(), editor->getHeight());
+        window.setSize (editor->getWidth() + 2 * border, editor->getHeight() + titleBar + border);
         window.addAndMakeVisible (*editor);
+        editor->setTopLeftPosition (border, titleBar);
         // On the desktop, so the editor counts as showing and its panels follow the model; the
         // message loop never runs here, so the window's own peer never paints.
         window.addToDesktop (0);
         window.setVisible (true);
         window.setCachedComponentImage (peer = new PeerRegion (window));
-        backBuffer = onWindows ? tsr::test::windowsWindowImage (window.getWidth(), window.getHeight())
-                               : juce::Image (juce::Image::ARGB, window.getWidth(), window.getHeight(), true);
+        const auto pixels = (window.getLocalBounds().toFloat() * displayScale).getSmallestIntegerContainer();
+        backBuffer = onWindows ? tsr::test::windowsWindowImage (pixels.getWidth(), pixels.getHeight())
+                               : juce::Image (juce::Image::ARGB, pixels.getWidth(), pixels.getHeight(), true);
         // Opened, painted whole (the face keeps its picture from its second whole paint on) and
         // past the first ticks and their first looks.
         paint (window.getLocalBounds());
@@ -113,13 +119,18 @@ struct EditorFrame
         window.removeChildComponent (editor.get());
     }
 
+    /** Paints areas of the window (in its units) as its peer does: the whole pixels they touch. */
     void paint (const juce::RectangleList<int>& areas)
     {
+        juce::RectangleList<int> pixels;
+        for (const auto& area : areas)
+            pixels.add ((area.toFloat() * displayScale).getSmallestIntegerContainer());
         if (!onWindows)
-            for (const auto& area : areas)
+            for (const auto& area : pixels)
                 backBuffer.clear (area);
         juce::Graphics g (backBuffer);
-        g.reduceClipRegion (areas);
+        g.reduceClipRegion (pixels);
+        g.addTransform (juce::AffineTransform::scale (displayScale));
         window.paintEntireComponent (g, true);
     }
 
@@ -153,8 +164,10 @@ struct EditorFrame
 
     static constexpr double rate = 48000.0;
     static constexpr int block = 512;
+    static constexpr int border = 4, titleBar = 30;
     Case which;
     bool onWindows;
+    float displayScale;
     int ticks = 0;
     juce::ScopedJuceInitialiser_GUI gui;
     tsr::test::FakeEnvironment machine;
@@ -174,7 +187,8 @@ void BM_EditorFrame (benchmark::State& state)
         state.SkipWithError ("needs a display (tests/ui/with-display.py gives one)");
         return;
     }
-    EditorFrame frame ((EditorFrame::Case)state.range (0), (float)state.range (1) / 100.0f, state.range (2) != 0);
+    EditorFrame frame ((EditorFrame::Case)state.range (0), (float)state.range (1) / 100.0f,
+                       state.range (2) != 0, (float)state.range (3) / 100.0f);
     double pixels = 0.0;
     for (auto _ : state)
     {
@@ -186,13 +200,15 @@ void BM_EditorFrame (benchmark::State& state)
         frame.peer->areas.clear();
         frame.paintFrame (areas);
         for (const auto& area : areas)
-            pixels += area.getWidth() * (double)area.getHeight();
+            pixels += area.getWidth() * (double)area.getHeight() * frame.displayScale * frame.displayScale;
     }
     state.counters["pixels"] = benchmark::Counter (pixels, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK (BM_EditorFrame)
-    ->ArgNames ({"case", "scale", "windows"})
-    ->ArgsProduct ({{0, 1, 2}, {100, 160}, {0, 1}})
+    ->ArgNames ({"case", "scale", "windows", "display"})
+    ->ArgsProduct ({{0, 1, 2}, {100, 160}, {0, 1}, {100}})
+    // Windows displays commonly set to 125 % and 175 %, beside 150 %.
+    ->ArgsProduct ({{0, 1, 2}, {100}, {0, 1}, {125, 150, 175}})
     ->Unit (benchmark::kMicrosecond)
     // Three seconds of frames, a whole cycle of the hits: the same frames on every machine, so
     // two builds compare frame for frame (and a count of instructions repeats exactly).

@@ -18,4 +18,21 @@ void redrawWindowNow (void* nativeHandle)
 #endif
 }
 
+bool windowOriginOnScreen (void* nativeHandle, int& x, int& y)
+{
+#if defined(_WIN32)
+    POINT origin{0, 0};
+    if (nativeHandle == nullptr || !ClientToScreen (static_cast<HWND> (nativeHandle), &origin))
+        return false;
+    x = (int)origin.x;
+    y = (int)origin.y;
+    return true;
+#else
+    (void)nativeHandle;
+    (void)x;
+    (void)y;
+    return false;
+#endif
+}
+
 } // namespace tsr::platform

@@ -1,7 +1,8 @@
 #pragma once
 
 // Asking the window system to repaint a window whole, at once, as it does when the window is
-// uncovered. Read through here so the rest of the instrument never names the window system.
+// uncovered, and where a window lies on the screen. Read through here so the rest of the
+// instrument never names the window system.
 namespace tsr::platform
 {
 
@@ -10,5 +11,11 @@ namespace tsr::platform
     without one (wine on a virtual X server) never gives; elsewhere it does nothing, the window's
     repaints going out on their own. */
 void redrawWindowNow (void* nativeHandle);
+
+/** Where the native window's client area (a ComponentPeer's component) begins on the screen, in
+    the screen's own pixels, into x and y; true on Windows. At a display scale other than 100 %
+    the framework gives positions in its units, rounded, which can miss the window's pixel by one;
+    elsewhere it returns false and the framework's positions serve. */
+bool windowOriginOnScreen (void* nativeHandle, int& x, int& y);
 
 } // namespace tsr::platform

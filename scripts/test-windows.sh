@@ -13,13 +13,15 @@ configure_and_build windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/MinGW-w64.cmake"
     -DTSR_MINGW_PREFIX="$TSR_MINGW_PREFIX" -DTSR_LINUX_SNAPSHOT_DIR="$linux_snapshots"
 
 # Every run starts from a new wine prefix, so no test sees what an earlier run left; the
-# standalone program's tests (its start and quit, its window against its picture) keep prefixes
-# of their own beside it, made anew too. The servers of all three end with the script, whether
-# the tests passed or not, and one left by an earlier run ends before its prefix goes.
+# standalone program's tests (its start and quit, its window against its picture at 96 and at 120
+# dots per inch) keep prefixes of their own beside it, made anew too. The servers of all of them
+# end with the script, whether the tests passed or not, and one left by an earlier run ends before
+# its prefix goes.
 wine_prefix="$build_dir/wine-prefix"
-trap 'end_wine "$wine_prefix" "$wine_prefix-standalone" "$wine_prefix-window"' EXIT
-end_wine "$wine_prefix" "$wine_prefix-standalone" "$wine_prefix-window"
-rm -rf "$wine_prefix" "$wine_prefix-standalone" "$wine_prefix-window"
+prefixes=("$wine_prefix" "$wine_prefix-standalone" "$wine_prefix-window" "$wine_prefix-window-120")
+trap 'end_wine "${prefixes[@]}"' EXIT
+end_wine "${prefixes[@]}"
+rm -rf "${prefixes[@]}"
 phase "windows wine prefix" bash "$root/cmake/wine-run.sh" "$wine_prefix"
 
 # Each test program runs all its tests in one wine process; a test that failed there runs

@@ -186,16 +186,42 @@ juce::String FaceProbe::carryOut (const juce::String& request)
         // A plain name in the probe's own folder: the probe writes nowhere else.
         if (editor == nullptr || !isPictureName (rest))
             return "error: no editor, or not a plain file name";
-        const auto scale = (float)juce::Component::getApproximateScaleFactorForComponent (editor);
-        const auto picture = editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
-        if (!writePicture (rest, picture))
+        const auto onScreen = paintAsOnScreen (*editor);
+        if (!writePicture (rest, onScreen.picture))
             return "error: cannot write the picture";
         showWholeWindow();
-        const auto onScreen = (editor->getScreenBounds().toFloat() * scale).toNearestInt();
-        return juce::String (onScreen.getX()) + " " + juce::String (onScreen.getY()) + " " +
-               juce::String (picture.getWidth()) + " " + juce::String (picture.getHeight());
+        return juce::String (onScreen.box.getX()) + " " + juce::String (onScreen.box.getY()) + " " +
+               juce::String (onScreen.box.getWidth()) + " " + juce::String (onScreen.box.getHeight()) + " " +
+               juce::String (onScreen.scale);
     }
     return "error: unknown request";
+}
+
+FaceProbe::OnScreen FaceProbe::paintAsOnScreen (juce::Component& editor)
+{
+    // The window's pixels per unit (the display's scale) and the editor's own in them.
+    auto* peer = editor.getPeer();
+    const float windowScale = peer != nullptr ? (float)peer->getPlatformScaleFactor() : 1.0f;
+    const float scale = windowScale * juce::Component::getApproximateScaleFactorForComponent (&editor);
+    auto& window = peer != nullptr ? peer->getComponent() : *editor.getTopLevelComponent();
+    // Where the editor lies in the window's pixels: between them at 125 % (its origin at (4, 30)
+    // units is (5, 37.5) pixels). The pixels it covers only in part show the window's frame too.
+    const auto at = window.getLocalPoint (&editor, juce::Point<float>()) * windowScale;
+    const auto covered = juce::Rectangle<float> (at.x, at.y, (float)editor.getWidth() * scale,
+                                                 (float)editor.getHeight() * scale);
+    const auto box = juce::RenderingHelpers::SoftwareRendererSavedState::getLargestIntegerWithin (covered);
+    // The editor painted where the window puts it, over just those pixels.
+    juce::Image picture (juce::Image::RGB, juce::jmax (1, box.getWidth()), juce::jmax (1, box.getHeight()),
+                         true);
+    {
+        juce::Graphics g (picture);
+        g.addTransform (juce::AffineTransform::scale (scale).translated (at - box.getPosition().toFloat()));
+        editor.paintEntireComponent (g, true);
+    }
+    auto origin = (window.getScreenPosition().toFloat() * windowScale).roundToInt();
+    if (peer != nullptr)
+        platform::windowOriginOnScreen (peer->getNativeHandle(), origin.x, origin.y);
+    return {picture, box + origin, scale};
 }
 
 void FaceProbe::showWholeWindow()

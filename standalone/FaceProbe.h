@@ -18,10 +18,11 @@ namespace tsr
                       face stops changing and the window comes to show all that was asked of it
       release         they go on from where they stood
       advance MS      the editor's clocks move MS milliseconds on (to reach the idle show)
-      picture NAME    the editor painted into an image, written as PNG to the file of that
-                      plain name in the probe's folder, and the window
-                      repainted whole (show); the answer is where the editor's pixels lie on the
-                      screen: "x y width height"
+      picture NAME    the editor painted into an image as the window holds it, in the screen's
+                      pixels, written as PNG to the file of that plain name in the probe's folder,
+                      and the window repainted whole (show); the answer is where the pixels the
+                      editor covers whole lie on the screen, and the screen's pixels per unit of
+                      the editor: "x y width height scale"
       show            the window repainted whole at once, as when it is uncovered: on Windows the
                       framework's own repaints wait for the display's vertical blank, which wine
                       on a virtual X display never gives
@@ -63,6 +64,14 @@ private:
     juce::String carryOut (const juce::String& request);
     bool writePicture (const juce::String& name, const juce::Image& picture) const;
     void showWholeWindow();
+
+    struct OnScreen
+    {
+        juce::Image picture;
+        juce::Rectangle<int> box; // on the screen, in its pixels
+        float scale;
+    };
+    static OnScreen paintAsOnScreen (juce::Component& editor);
 
     class HeldCall;
 

@@ -92,18 +92,27 @@ def wine_env(prefix):
     return env
 
 
+def set_dots_per_inch(env, dpi):
+    """The display's dots per inch as wine tells its programs: 96 is 100 %, 120 is 125 %."""
+    subprocess.run([*WINE, "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+                    "/d", str(dpi), "/f"], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, timeout=120, check=True)
+
+
 @contextlib.contextmanager
-def wine_session(prefix):
-    """A virtual display of its own and the prefix made for the program under wine: yields the
-    environment and the list of processes to stop on leaving, when every process of the prefix
-    ends too. Raises StartFailure when either cannot be had."""
+def wine_session(prefix, screen="1920x1080x24", dpi=96):
+    """A virtual display of its own (of that size) and the prefix made for the program under
+    wine, telling its programs the display has dpi dots per inch: yields the environment and the
+    list of processes to stop on leaving, when every process of the prefix ends too. Raises
+    StartFailure when either cannot be had."""
     env = wine_env(prefix)
     processes = []
     try:
-        if not start_virtual_display(env, processes):
+        if not start_virtual_display(env, processes, screen):
             raise StartFailure("no virtual display could be started")
         if not make_prefix(env, prefix):
             raise StartFailure(f"wine could not make the prefix {prefix}; see {prefix}.log")
+        set_dots_per_inch(env, dpi)
         yield env, processes
     finally:
         stop_all(processes)

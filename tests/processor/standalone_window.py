@@ -5,8 +5,9 @@ be what the program paints, whatever the window's back buffer looks like in memo
 its pixels are four bytes apart and its rows run bottom up).
 
 The program runs with TSR_FACE_PROBE naming a folder, through which the test holds the editor's
-tick and clocks still, has it paint its editor into a PNG file and say where the editor lies on
-the screen, and moves its clocks on. Four states are looked at: the face at rest with a sample on
+tick and clocks still, has it paint its editor into a PNG file as its window holds it, in the
+screen's pixels, and say where those pixels lie on the screen and how many there are to a unit of
+the face, and moves its clocks on. Four states are looked at: the face at rest with a sample on
 pad A01, after a click on the SEQ page key, while pad A01 is held down under the mouse, and
 during the idle show.
 
@@ -17,9 +18,11 @@ at most 0.2 % of the editor's pixels may be off. A window written in a layout ot
 own differs on a fifth of its pixels and more.
 
 On Linux it runs against JACK's dummy backend; given a wine prefix, the Windows build runs under
-wine with its X11 driver and no audio device, in that prefix.
+wine with its X11 driver and no audio device, in that prefix, on a display of 96 dots per inch, or
+of DPI: at 120 (125 %, as many Windows laptops are set) the window holds the editor between the
+screen's pixels (its origin at 4, 30 units is 5, 37.5 pixels), and its picture is 1750 x 1125.
 
-Usage: standalone_window.py PROGRAM [WINE_PREFIX]
+Usage: standalone_window.py PROGRAM [WINE_PREFIX [DPI]]
 """
 import glob
 import os
@@ -64,7 +67,7 @@ class Probe:
 
 
 def grab(env, box):
-    x, y, w, h = box
+    x, y, w, h = box[:4]
     return numpy.asarray(ImageGrab.grab(bbox=(x, y, x + w, y + h), xdisplay=env["DISPLAY"]).convert("RGB"),
                          dtype=numpy.int16)
 
@@ -90,12 +93,21 @@ def settled(env, probe, box, reads=5):
     return seen[0]
 
 
+def where(answer):
+    """The probe's answer to a picture: x, y, width and height on the screen, in its pixels, and the
+    screen's pixels per unit of the face."""
+    x, y, w, h, scale = answer.split()
+    return int(x), int(y), int(w), int(h), float(scale)
+
+
 def xdo(env, *args):
     subprocess.run(["xdotool", *args], env=env, capture_output=True, timeout=30, check=True)
 
 
 def point(env, box, spot):
-    xdo(env, "mousemove", "--sync", str(box[0] + spot[0]), str(box[1] + spot[1]))
+    """The pointer on a spot of the face, given in the face's units."""
+    scale = box[4]
+    xdo(env, "mousemove", "--sync", str(box[0] + round(spot[0] * scale)), str(box[1] + round(spot[1] * scale)))
 
 
 def look(env, probe, name, keep):
@@ -107,7 +119,7 @@ def look(env, probe, name, keep):
         probe.ask("hold")
         try:
             picture = os.path.join(probe.folder, name + ".png")
-            box = tuple(int(v) for v in probe.ask("picture " + name + ".png").split())
+            box = where(probe.ask("picture " + name + ".png"))
             shown = settled(env, probe, box)
             painted = numpy.asarray(Image.open(picture).convert("RGB"), dtype=numpy.int16)
             if painted.shape != shown.shape:
@@ -126,7 +138,7 @@ def look(env, probe, name, keep):
 
 def walk(env, probe, keep):
     """The four states in turn; the number of those whose window differs from the picture."""
-    box = tuple(int(v) for v in probe.ask("picture first.png").split())
+    box = where(probe.ask("picture first.png"))
     # A click on an empty spot of the face plays nothing and counts as use: the idle show, which
     # starts after 30 s without a press, stays away however slowly the program starts here (the
     # presses below keep it away too, until the clocks are moved on for it).
@@ -154,7 +166,13 @@ def walk(env, probe, keep):
     judge("pad-held")
     xdo(env, "mouseup", "1")
     point(env, box, BODY_SPOT)
-    settled(env, probe, box)
+    # Held while it comes to rest: a show that starts meanwhile (the pad's long press opened the
+    # sample editor, and reading the larger window at 125 % takes longer) stands still too.
+    probe.ask("hold")
+    try:
+        settled(env, probe, box)
+    finally:
+        probe.ask("release")
     # Thirty seconds and more with nobody at the instrument: the idle show starts on the next tick.
     before = grab(env, box)
     probe.ask("advance 31000")
@@ -194,11 +212,13 @@ def on_linux(program, keep):
             return 1 if failures else 0
 
 
-def on_wine(program, prefix, keep):
+def on_wine(program, prefix, dpi, keep):
     from standalone_smoke_wine import WINE, wine_session
     prefix = os.path.abspath(prefix)
     windows_path = lambda p: "Z:" + p.replace("/", "\\")
-    with wine_session(prefix) as (env, processes), tempfile.TemporaryDirectory() as root:
+    # Room for the whole window at 125 % and more (1760 x 1168 pixels at 120 dots per inch).
+    screen = "1920x1080x24" if dpi == 96 else "2560x1600x24"
+    with wine_session(prefix, screen, dpi) as (env, processes), tempfile.TemporaryDirectory() as root:
         probe = Probe(os.path.join(root, "probe"))
         os.makedirs(probe.folder)
         env["TSR_FACE_PROBE"] = windows_path(probe.folder)
@@ -228,10 +248,11 @@ def on_wine(program, prefix, keep):
 def main():
     program = os.path.abspath(sys.argv[1])
     # The window and the picture of every state stay beside the program for the eye.
-    keep = os.path.join(os.path.dirname(program), "snapshots", "window")
+    dpi = int(sys.argv[3]) if len(sys.argv) > 3 else 96
+    keep = os.path.join(os.path.dirname(program), "snapshots", "window" if dpi == 96 else f"window-{dpi}dpi")
     os.makedirs(keep, exist_ok=True)
     try:
-        return on_wine(program, sys.argv[2], keep) if len(sys.argv) > 2 else on_linux(program, keep)
+        return on_wine(program, sys.argv[2], dpi, keep) if len(sys.argv) > 2 else on_linux(program, keep)
     except RuntimeError as e:
         print(e)
         return 1

@@ -7,26 +7,15 @@
 
 namespace tsr::ui
 {
-namespace
+juce::Point<float> pixelOrigin (juce::Graphics& g, const juce::Component& component)
 {
-const juce::Identifier pixelRootProperty{"tsrPixelRoot"};
-} // namespace
-
-void markPixelRoot (juce::Component& component)
-{
-    component.getProperties().set (pixelRootProperty, true);
-}
-
-juce::Point<float> pixelOrigin (const juce::Component& component, float physicalScale)
-{
-    const juce::Component* root = &component;
-    while (root->getParentComponent() != nullptr && !root->getProperties().contains (pixelRootProperty))
-        root = root->getParentComponent();
-    if (root == &component)
-        return {};
+    if (const auto origin = DirectPixels::deviceOrigin (g))
+        return *origin;
+    const auto* root = component.getTopLevelComponent();
     const auto origin = root->getLocalPoint (&component, juce::Point<float>());
     const float chain = root->getLocalPoint (&component, juce::Point<float> (1.0f, 0.0f)).getDistanceFrom (origin);
     // The context's scale is the root's own times the transforms between it and the component.
+    const float physicalScale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const float rootScale = chain > 0.0f ? physicalScale / chain : physicalScale;
     return origin * rootScale;
 }
@@ -35,7 +24,7 @@ bool CachedLayer::prepare (juce::Graphics& g, const juce::Component& owner, juce
                            std::uint64_t key, bool opaque)
 {
     const float s = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const auto at = pixelOrigin (owner, s);
+    const auto at = pixelOrigin (g, owner);
     const auto device = area * s + at;
     const auto pixels = device.getSmallestIntegerContainer();
     const auto inPicture = at - pixels.getPosition().toFloat();

@@ -9,15 +9,13 @@
 namespace tsr::ui
 {
 
-/** Where a component's origin lands in the pixels of what it is painted into, at that context's
-    physical pixel scale: measured from the nearest ancestor marked as a pixel root (a component
-    that keeps its own picture, see markPixelRoot), else from the top-level component, whose
-    origin is the first pixel of its window or image. Fractional where a transform (the
-    chassis scale) puts the component between pixels. */
-juce::Point<float> pixelOrigin (const juce::Component& component, float physicalScale);
-
-/** Marks a component whose paints go into a picture of its own, whose first pixel is its origin. */
-void markPixelRoot (juce::Component& component);
+/** Where the origin of component, which g paints, lands in the pixels g paints into: between
+    them where a transform (the chassis scale) or the display's scale puts it there (an editor
+    held at (4, 30) units is at (5, 37.5) pixels at 125 %). Read from the renderer, so it holds
+    however g came to paint the component (a window, a picture of an ancestor, a snapshot); for
+    another renderer, measured from the top-level component, whose origin is the first pixel of
+    its window. */
+juce::Point<float> pixelOrigin (juce::Graphics& g, const juce::Component& component);
 
 /** One picture of a part of a component's face that looks the same from frame to frame (a pad's
     well, the display's background, the bezel), kept in exactly the pixels it lands on: drawing

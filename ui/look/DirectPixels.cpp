@@ -251,6 +251,21 @@ std::optional<DirectPixels> DirectPixels::of (juce::Graphics& g)
     return DirectPixels (*renderer);
 }
 
+std::optional<juce::Point<float>> DirectPixels::deviceOrigin (juce::Graphics& g)
+{
+    if (const auto t = deviceTransform (g))
+        return juce::Point<float>().transformedBy (*t);
+    return {};
+}
+
+std::optional<juce::AffineTransform> DirectPixels::deviceTransform (juce::Graphics& g)
+{
+    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    if (renderer == nullptr)
+        return {};
+    return StateAccess::of (*renderer).transform.getTransform();
+}
+
 bool DirectPixels::targetIsRgb() const
 {
     const juce::Image::BitmapData pixels (state().image, juce::Image::BitmapData::readOnly);

@@ -28,6 +28,12 @@ public:
     /** The image g draws into. */
     juce::Image& target() const;
 
+    /** Where g's origin lands in the pixels it paints into, whatever the clip and whether or not
+        the writes below are enabled; nothing unless g draws with the software renderer. */
+    static std::optional<juce::Point<float>> deviceOrigin (juce::Graphics& g);
+    /** The transform from g's coordinates to the pixels it paints into, likewise. */
+    static std::optional<juce::AffineTransform> deviceTransform (juce::Graphics& g);
+
     /** Tests turn it off to paint the framework's own result, to compare. */
     static inline bool enabled = true;
     /** The calls of blendLayers so far, for tests to see which way a paint went. */

@@ -143,11 +143,31 @@ juce::Image GrainOverlay::makeGrain (int width, int height)
     return image;
 }
 
+namespace
+{
+/** How far a position in pixels lies past the pixel it falls in, in the 256ths of a pixel in
+    which the renderer places an image. */
+juce::Point<float> pastPixel (juce::Point<float> position)
+{
+    const auto past = [] (float v)
+    {
+        const float placed = std::round (v * 256.0f) / 256.0f;
+        return placed - std::floor (placed);
+    };
+    return {past (position.x), past (position.y)};
+}
+} // namespace
+
 void GrainOverlay::paint (juce::Graphics& g)
 {
+    // The grain keeps to the pixels it is painted onto, so it is copied, never resampled: its
+    // first pixel is the one the overlay's origin falls in, and where that lies between pixels
+    // (an editor held at (4, 30) units at 125 %) it is a pixel larger.
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const int width = juce::jmax (1, (int)std::ceil ((float)getWidth() * scale));
-    const int height = juce::jmax (1, (int)std::ceil ((float)getHeight() * scale));
+    const auto fraction = pastPixel (pixelOrigin (g, *this));
+    grainToLocal = juce::AffineTransform::translation (-fraction).scaled (1.0f / scale);
+    const int width = juce::jmax (1, (int)std::ceil ((float)getWidth() * scale + fraction.x));
+    const int height = juce::jmax (1, (int)std::ceil ((float)getHeight() * scale + fraction.y));
     if (!grain.isValid() || grain.getWidth() != width || grain.getHeight() != height)
     {
         if (textures == nullptr)
@@ -159,28 +179,28 @@ void GrainOverlay::paint (juce::Graphics& g)
     if (blendIntoPicture (g))
         return;
     g.setOpacity (opacity);
-    drawImageInClip (g, grain, grainToLocal());
+    drawImageInClip (g, grain, grainToLocal);
 }
 
 bool GrainOverlay::blendIntoPicture (juce::Graphics& g)
 {
-    // Straight onto the pixels when the grain's pixels are the target's one for one from its
-    // first (the face kept as a picture of its own), within the clip the framework would draw it
-    // through: the repainted areas, with any opaque sibling above the grain (a tooltip) already
-    // taken out as the framework takes it out.
+    // Straight onto the pixels when the grain's pixels are the target's one for one (the face
+    // kept as a picture of its own, or an RGB window), within the clip the framework would draw
+    // it through: the repainted areas, with any opaque sibling above the grain (a tooltip)
+    // already taken out as the framework takes it out.
     const auto direct = DirectPixels::of (g);
     if (!direct)
         return false;
-    const auto at = direct->copiedAt (grainToLocal(), false);
-    if (!at || !at->isOrigin() || grain.getBounds() != direct->target().getBounds())
+    const auto at = direct->copiedAt (grainToLocal, false);
+    const auto placed = grain.getBounds() + at.value_or (juce::Point<int>());
+    if (!at || !direct->target().getBounds().contains (placed))
         return false;
-    return blendGrain (direct->target(), grain, direct->clipRectangles(), opacity);
-}
-
-juce::AffineTransform GrainOverlay::grainToLocal() const
-{
-    return juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
-        .getTransformToFit (grain.getBounds().toFloat(), getLocalBounds().toFloat());
+    if (at->isOrigin() && placed == direct->target().getBounds())
+        return blendGrain (direct->target(), grain, direct->clipRectangles(), opacity);
+    auto under = direct->target().getClippedImage (placed);
+    auto areas = direct->clipRectangles();
+    areas.offsetAll (-*at);
+    return blendGrain (under, grain, areas, opacity);
 }
 
 namespace

@@ -38,11 +38,10 @@ private:
     /** Lays the grain straight on the pixels g paints into, when they are the grain's own one
         for one (the face's picture); false when the framework has to draw it. */
     bool blendIntoPicture (juce::Graphics& g);
-    /** The grain stretched over the overlay. */
-    juce::AffineTransform grainToLocal() const;
-
     float opacity = 1.0f;
     juce::Image grain;
+    /** From the grain's pixels to the overlay's units, as the last paint laid it. */
+    juce::AffineTransform grainToLocal;
     /** Where the grain of each size is kept, so every editor of the process draws the one. */
     std::shared_ptr<MouldTextures> textures;
 };

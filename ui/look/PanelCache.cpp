@@ -1,6 +1,7 @@
 #include "ui/look/PanelCache.h"
 
 #include "ui/look/CachedLayer.h"
+#include "ui/look/DirectPixels.h"
 #include "ui/look/ReliefRenderer.h"
 
 #include <bit>
@@ -12,6 +13,17 @@ namespace tsr::ui
 
 namespace
 {
+/** True when two transforms place an image alike, as the same place reached through another
+    paint of the window may differ in its last bits: its scale to a millionth, its position to
+    well within a 256th of a pixel, the finest the renderer places an image at. */
+bool placedAlike (const juce::AffineTransform& a, const juce::AffineTransform& b)
+{
+    const auto near = [] (float u, float v, float by) { return std::abs (u - v) < by; };
+    return near (a.mat00, b.mat00, 1.0e-6f) && near (a.mat01, b.mat01, 1.0e-6f) &&
+           near (a.mat10, b.mat10, 1.0e-6f) && near (a.mat11, b.mat11, 1.0e-6f) &&
+           near (a.mat02, b.mat02, 1.0f / 1024.0f) && near (a.mat12, b.mat12, 1.0f / 1024.0f);
+}
+
 // Everything the relief is made from, exactly: the bits of every number.
 juce::String reliefKey (juce::Rectangle<int> bounds, const std::vector<MouldFeature>& features, float s)
 {
@@ -57,9 +69,52 @@ void PanelCache::draw (juce::Graphics& g, juce::Rectangle<int> bounds,
     juce::Graphics::ScopedSaveState saved (g);
     g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
     g.setOpacity (1.0f);
+    if (const auto onPixels = placedFor (g, bounds))
+    {
+        // A copy of the relief as the framework resampled it there: the same in every paint,
+        // whichever part of the window it repaints, and far cheaper than resampling each time.
+        drawImageInClip (g, *onPixels->first,
+                         juce::AffineTransform::translation (onPixels->second.toFloat())
+                             .followedBy (DirectPixels::deviceTransform (g)->inverted()));
+        return;
+    }
     drawImageInClip (g, cached,
                      juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
                          .getTransformToFit (cached.getBounds().toFloat(), bounds.toFloat()));
+}
+
+std::optional<std::pair<const juce::Image*, juce::Point<int>>>
+    PanelCache::placedFor (juce::Graphics& g, juce::Rectangle<int> bounds)
+{
+    const auto direct = DirectPixels::of (g);
+    const auto device = DirectPixels::deviceTransform (g);
+    if (!direct || !device || !cached.isValid())
+        return {};
+    const auto toLocal = juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
+                             .getTransformToFit (cached.getBounds().toFloat(), bounds.toFloat());
+    if (direct->copiedAt (toLocal, false))
+        return {}; // its pixels are the target's: copied as it is
+    const auto toDevice = toLocal.followedBy (*device);
+    // Where it lands, in whole pixels; drawn into a picture whose first pixel is the first of those.
+    const auto area = cached.getBounds().toFloat().transformedBy (toDevice).getSmallestIntegerContainer();
+    const auto inPicture = toDevice.translated (-area.getPosition().toFloat());
+    for (size_t i = 0; i < placed.size(); ++i)
+        if (placed[i].image.isValid() && placed[i].from == cached &&
+            placedAlike (placed[i].transform, inPicture) && placed[i].image.getBounds() == area.withZeroOrigin())
+        {
+            lastPlaced = i;
+            return std::pair{&placed[i].image, area.getPosition()};
+        }
+    // Two places kept: the window's, and a picture's of a part of the face that holds the relief.
+    auto& made = placed[lastPlaced = (lastPlaced + 1) % placed.size()];
+    made.image =
+        juce::Image (juce::Image::RGB, juce::jmax (1, area.getWidth()), juce::jmax (1, area.getHeight()), true);
+    made.from = cached;
+    made.transform = inPicture;
+    juce::Graphics picture (made.image);
+    picture.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+    picture.drawImageTransformed (cached, inPicture);
+    return std::pair{&made.image, area.getPosition()};
 }
 
 } // namespace tsr::ui

@@ -5,6 +5,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <array>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace tsr::ui
@@ -25,7 +28,9 @@ public:
 
     /** Draws the relief of the features over the bounds. The image is rebuilt when the bounds
         change or the context's physical pixel scale moves by more than 0.001; while the owner is
-        being resized live (defer), an existing image is stretched instead and marked stale. */
+        being resized live (defer), an existing image is stretched instead and marked stale.
+        Where its pixels fall between the target's (an editor the window holds between pixels,
+        a stretched image), it is resampled there once and copied on later paints. */
     void draw (juce::Graphics& g, juce::Rectangle<int> bounds, const std::vector<MouldFeature>& features,
                bool defer);
 
@@ -35,6 +40,23 @@ public:
     juce::Rectangle<int> bounds() const noexcept { return cachedBounds; }
 
 private:
+    /** The relief laid on the pixels g paints into, resampled there once where its own pixels
+        fall between them (the editor held between pixels), with its first pixel's place in g's
+        pixels; nothing where it can be copied as it is. */
+    std::optional<std::pair<const juce::Image*, juce::Point<int>>> placedFor (juce::Graphics& g,
+                                                                               juce::Rectangle<int> bounds);
+
+    /** The relief resampled onto pixels, and what it was made from: the relief, where it was
+        drawn (the device transform from the relief's pixels) and at what quality. */
+    struct Placed
+    {
+        juce::Image image;
+        juce::Image from;
+        juce::AffineTransform transform;
+    };
+    std::array<Placed, 2> placed;
+    size_t lastPlaced = 0;
+
     juce::Image cached;
     bool stale = false;
     float cachedScale = 0.0f;

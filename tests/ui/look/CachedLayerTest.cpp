@@ -52,12 +52,15 @@ struct Window
         part.setBounds (37, 41, 60, 50);
     }
 
-    /** The window painted into a picture of its own size over a grey ground. */
-    juce::Image paint()
+    /** The window painted into a picture of its own size over a grey ground, its origin at
+        origin in that picture's pixels (between pixels, as a component held at (4, 30) is at a
+        display scale of 1.25). */
+    juce::Image paint (juce::Point<float> origin = {})
     {
         juce::Image image (juce::Image::RGB, window.getWidth(), window.getHeight(), true);
         juce::Graphics g (image);
         g.fillAll (juce::Colour (0xff404448));
+        g.addTransform (juce::AffineTransform::translation (origin));
         window.paintEntireComponent (g, true);
         return image;
     }
@@ -82,17 +85,28 @@ int largestDifference (const juce::Image& a, const juce::Image& b)
 
 TEST (CachedLayerTest, CopyShowsWhatPaintingDirectlyShowedAtEveryScale)
 {
-    // 1.6 puts the part's origin at (59.2, 65.6): between pixels.
-    for (const float scale : {1.0f, 1.6f, 2.0f, 0.6f})
+    // 1.6 puts the part's origin at (59.2, 65.6): between pixels; so does a window whose own
+    // origin lies between the pixels it is painted into.
+    struct Case
+    {
+        float scale;
+        juce::Point<float> origin;
+    };
+    for (const auto& [scale, origin] : {Case{1.0f, {}}, Case{1.6f, {}}, Case{2.0f, {}}, Case{0.6f, {}},
+                                        Case{1.25f, {0.0f, 0.5f}}, Case{1.0f, {0.25f, 0.75f}}})
     {
         Window direct (scale), kept (scale);
         kept.part.cached = true;
-        const auto expected = direct.paint();
-        // Only rounding: a soft edge blended into the picture first, then onto the ground.
-        EXPECT_LE (largestDifference (expected, kept.paint()), 3) << "scale " << scale << ", painted";
-        EXPECT_LE (largestDifference (expected, kept.paint()), 3) << "scale " << scale << ", copied";
-        EXPECT_EQ (kept.part.layer.renders, 1) << scale;
-        EXPECT_EQ (kept.part.layer.hits, 1) << scale;
+        const auto expected = direct.paint (origin);
+        const auto where = "scale " + juce::String (scale) + ", origin " + origin.toString();
+        // Only rounding: a soft edge blended into the picture first, then onto the ground; and a
+        // curve cut into straight pieces by where it lies in the pixels, which in the picture
+        // are not the window's, so a small one's edge may cover a pixel a twentieth more or less
+        // (10 of 255 for the dot at 0.6). A picture half a pixel off shows 70 and more.
+        EXPECT_LE (largestDifference (expected, kept.paint (origin)), 12) << where << ", painted";
+        EXPECT_LE (largestDifference (expected, kept.paint (origin)), 12) << where << ", copied";
+        EXPECT_EQ (kept.part.layer.renders, 1) << where;
+        EXPECT_EQ (kept.part.layer.hits, 1) << where;
     }
 }
 
