@@ -1,12 +1,12 @@
 #pragma once
 
+#include "RelinkIndex.h"
 #include "SampleCollector.h"
 #include "engine/sample/SampleAsset.h"
 
 #include <juce_core/juce_core.h>
 
 #include <map>
-#include <vector>
 
 namespace tsr
 {
@@ -65,7 +65,7 @@ private:
     void finishResample (SampleAsset::Ptr sample, int sourcePad, int chosenPad, bool saved,
                          const juce::String& writeError, float gainDb);
     double renderRate() const;
-    void finishRelink (const std::map<juce::String, std::vector<juce::File>>& found);
+    void finishRelink (const RelinkIndex::Candidates& found);
 
     TSRProcessor& processor;
 };

@@ -69,7 +69,9 @@ void PanelCache::draw (juce::Graphics& g, juce::Rectangle<int> bounds,
     juce::Graphics::ScopedSaveState saved (g);
     g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
     g.setOpacity (1.0f);
-    if (const auto onPixels = placedFor (g, bounds))
+    // A stale image is stretched over a size that changes with every frame of a live resize:
+    // a copy resampled for one frame would serve no other, and would push out the kept ones.
+    if (const auto onPixels = stale ? std::nullopt : placedFor (g, bounds))
     {
         // A copy of the relief as the framework resampled it there: the same in every paint,
         // whichever part of the window it repaints, and far cheaper than resampling each time.
