@@ -56,7 +56,8 @@ Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
 fi
 if [ -z "$(apt-cache showsrc libogg 2>/dev/null)" ]; then
-    $sudo apt-get update -qq
+    source "$(dirname "$0")/apt-wait.sh"
+    apt_get update -qq
 fi
 
 work="$prefix.work"

@@ -24,10 +24,8 @@ packages=(
 )
 
 if ! /usr/bin/python3 -c 'import fontTools, brotli' 2>/dev/null; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends \
-        python3-fonttools python3-brotli
+    source "$root/scripts/apt-wait.sh"
+    apt_get install -y -qq --no-install-recommends python3-fonttools python3-brotli
 fi
 
 work=$(mktemp -d)

@@ -112,11 +112,18 @@ std::optional<double> plainMilliseconds (const juce::String& text)
     return value;
 }
 
+// Names meet as the file system matches them: on Windows "ASK" is the request's file and
+// "x.NEW" one the probe writes first.
+bool sameName (const juce::String& a, const juce::String& b)
+{
+    return juce::File::areFileNamesCaseSensitive() ? a == b : a.equalsIgnoreCase (b);
+}
+
 // A plain name in the probe's own folder, and none of the probe's own files.
 bool isPictureName (const juce::String& name)
 {
-    return platform::isPortableFileName (name) && !name.startsWithChar ('.') && name != askName &&
-           name != answerName && !name.endsWith (".new");
+    return platform::isPortableFileName (name) && !name.startsWithChar ('.') && !sameName (name, askName) &&
+           !sameName (name, answerName) && !sameName (name.getLastCharacters (4), ".new");
 }
 } // namespace
 

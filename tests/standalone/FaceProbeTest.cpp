@@ -109,7 +109,7 @@ juce::MemoryBlock bytesOf (std::initializer_list<unsigned char> bytes)
 
 TEST (FaceProbe, HostileRequestsAreRefusedAndNotRepeated)
 {
-    const std::vector<HostileRequest> cases{
+    std::vector<HostileRequest> cases{
         {"a picture up the tree", "picture ../outside/up.png", "outside"},
         {"a picture at a full path",
          "picture " + juce::File::getSeparatorString() + "tmp" + juce::File::getSeparatorString() +
@@ -140,6 +140,14 @@ TEST (FaceProbe, HostileRequestsAreRefusedAndNotRepeated)
         {"a request longer than any of the test's",
          "picture " + juce::String::repeatedString ("x", (int)FaceProbe::maxRequestBytes) + ".png", "xxxx"},
     };
+    // Where the file system ignores case, its other spellings name the same files.
+    if (!juce::File::areFileNamesCaseSensitive())
+        cases.insert (cases.end(), {
+                                       {"over the request in capitals", "picture ASK", "ASK"},
+                                       {"over the answer in mixed case", "picture Answer", "Answer"},
+                                       {"over a first name in capitals", "picture x.NEW", "NEW"},
+                                       {"over a first name in mixed case", "picture face.png.New", "New"},
+                                   });
 
     for (const auto& c : cases)
     {
