@@ -35,7 +35,7 @@ inline constexpr std::array<KeyLegend, 6> softKeyLegends{{
              "Editor, CHOP mode)."},
     {"LOAD", "LOAD: load audio files onto the selected pad; more than one go onto the next free pads."},
     {"RESAMPLE", "RESAMPLE: render the selected pad with its effects onto the next free pad."},
-    {"EXPORT", "EXPORT: render the selected pad to a WAV file."},
+    {"EXPORT", "EXPORT: show the PROJECT page, where EXPORT PAD... renders the selected pad to a WAV file."},
 }};
 
 /** The soft keys as they stand beside the display, top to bottom, by their place in

@@ -26,7 +26,8 @@ juce::String noteVariationTip()
     return "NOTE VARIATION: offsets the next hits (tune +-" + whole (SamplerEngine::variationSemitones) +
            " st, attack x" + whole (std::exp2 (SamplerEngine::variationAttackOctaves)) + ", decay x" +
            whole (std::exp2 (SamplerEngine::variationDecayOctaves)) + ", filter +-" +
-           whole (SamplerEngine::variationFilterOctaves) + " oct). Double-click = centre.";
+           whole (SamplerEngine::variationFilterOctaves) +
+           " oct) in what TARGET chooses; with TARGET OFF it does nothing. Double-click = centre.";
 }
 } // namespace
 
@@ -219,7 +220,7 @@ TSREditor::TSREditor (TSRProcessor& p)
     noteVariation.setDoubleClickReturnValue (true, 0.0);
     noteVariation.setTooltip (noteVariationTip());
     chassis.addAndMakeVisible (noteVariation);
-    targetStepper.setTooltip ("What NOTE VARIATION changes.");
+    targetStepper.setTooltip ("What NOTE VARIATION changes; OFF, where it starts: nothing.");
     targetStepper.onChange = [this] (int index) { tsrProcessor.samplerEngine.variationTarget.store (index); };
     targetStepper.setIndex (tsrProcessor.samplerEngine.variationTarget.load(), juce::dontSendNotification);
     chassis.addAndMakeVisible (targetStepper);

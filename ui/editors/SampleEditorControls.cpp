@@ -46,7 +46,9 @@ void SampleEditor::buildControls()
         updateWaveMarkers();
         overview.repaint();
     };
-    addKey (loadKey, "Load an audio file into the selected pad.").onClick = [this]
+    addKey (loadKey, "Load audio files into the sample banks (hold Ctrl to see them on the pads); the first "
+                     "one opens here, in CHOP.")
+        .onClick = [this]
     {
         if (onLoad != nullptr)
             onLoad();
@@ -137,6 +139,7 @@ void SampleEditor::buildControls()
     addControl (lengthField, "LENGTH");
     lengthField.setEditable (false, false, false);
     lengthField.setWantsKeyboardFocus (false);
+    lengthField.setTooltip ({}); // it cannot be typed into: the field's own tip would say it can
     addKey (trimSnapKey,
             "Dragged flags land on the nearest zero crossing (no clicks). Hold ALT while dragging to "
             "place freely.");

@@ -13,8 +13,8 @@ ValueField::ValueField()
     setEditable (false, true, false);
     setJustificationType (juce::Justification::centred);
     setFont (FontSet::font (4, 14.0f));
-    setTooltip ("Double-click to type an exact value (units like ms, s, k, %, dB are understood). Wheel "
-                "to nudge, SHIFT = fine.");
+    setTooltip ("Double-click to type an exact value: a number, or for a position samples or a time "
+                "(250 ms, 1.25 s). Wheel to nudge, SHIFT = fine.");
 }
 
 void ValueField::refreshText()

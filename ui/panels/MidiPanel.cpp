@@ -36,12 +36,15 @@ MidiPanel::MidiPanel (EditorServices& s) : services (s)
 {
     inputChannelStepper.setChoices (channelChoices());
     midiModeStepper.setTooltip (
-        "PADS: every pad plays its own note (PAD NOTES; bank A 36-51, B 52-67, C 68-83 ... by default), whatever "
-        "bank is on screen; other notes play pads whose KEYS switch is on, chromatically within their key range. "
-        "KEYS: every note plays the keys pad chromatically. SPLIT: the pads' notes play pads, all other notes play "
-        "the keys pad.");
-    keysPadStepper.setTooltip ("SELECTED: KEYS / SPLIT play the selected pad. LOCKED: they keep playing the pad that "
-                               "was selected when locking.");
+        "PADS: every pad plays its own note (PAD NOTES; bank A 36-51, B 52-67, C 68-83 ... by default), "
+        "whatever bank is on screen; another note plays the keys pad when its KEYS switch is on and the "
+        "note lies within its LOW KEY - HI KEY, else a pad of the bank whose KEYS switch is on and whose "
+        "range holds it. KEYS: every note plays the keys pad chromatically, within its range (outside it, "
+        "a pad of the bank with KEYS on whose range holds it). SPLIT: the pads' notes play pads, all other "
+        "notes play as in KEYS.");
+    keysPadStepper.setTooltip ("The keys pad. SELECTED: the selected pad. LOCKED: the pad that was selected "
+                               "when locking, whichever pad is selected later (in PADS mode it is tried "
+                               "first).");
     channelBankKey.setTooltip (
         "MIDI channel chooses the bank: channel 1 = A, 2 = B, ... - the notes of bank A pick the pad in it.");
     followBankKey.setTooltip ("FOLLOW BANK: the notes of bank A (a 16-pad controller's) play the bank on screen, so "
@@ -50,11 +53,12 @@ MidiPanel::MidiPanel (EditorServices& s) : services (s)
     autoBankKey.setTooltip ("AUTO BANK: while the DAW or the sequencer plays, the screen shows the bank that plays - "
                             "when only one bank plays and not right after you clicked something. The bank keys "
                             "blink with the banks that play either way.");
-    midiOutKey.setTooltip ("Send pad hits (mouse, computer keyboard) and sequencer notes to the plug-in's MIDI "
-                           "output. Whether the host records it depends on the host's MIDI routing (see the FL "
-                           "Studio guide).");
+    midiOutKey.setTooltip ("Send pad hits (mouse, computer keyboard) and sequencer notes to the plug-in's "
+                           "MIDI output. Whether the host records it depends on the host's MIDI routing.");
     midiThruKey.setTooltip ("Pass incoming MIDI notes through to the MIDI output.");
-    defaultsKey.setTooltip ("Every pad on its own note (bank A 36-51, B 52-67 ...), omni, no controller bindings.");
+    defaultsKey.setTooltip ("Every pad on its own note (bank A 36-51, B 52-67 ...), MIDI MODE PADS, omni, "
+                            "KEYS PAD SELECTED, CH = BANK, FOLLOW BANK and MIDI THRU off, no controller "
+                            "bindings. Cannot be undone.");
 
     midiModeStepper.onChange = [this] (int index) { mapping().playMode.store (index); };
     inputChannelStepper.onChange = [this] (int index) { mapping().inputChannel.store (index - 1); };
@@ -252,13 +256,17 @@ void MidiPanel::deleteKeyPressed (int row)
 
 void MidiPanel::askDefaults()
 {
-    services.ask ("RESET MIDI MAPPING?", "Restore the default note map and remove every controller binding?",
-                  {"RESET", "CANCEL"},
-                  [safe = juce::Component::SafePointer<MidiPanel> (this)] (int choice)
-                  {
-                      if (safe != nullptr && choice == 0)
-                          safe->mapping().reset();
-                  });
+    services.ask (
+        "RESET MIDI MAPPING?",
+        "Every pad back on its default note, MIDI MODE PADS, INPUT CH OMNI, KEYS PAD SELECTED, CH = "
+        "BANK, FOLLOW BANK and MIDI THRU off, and every controller binding removed? This cannot be "
+        "undone.",
+        {"RESET", "CANCEL"},
+        [safe = juce::Component::SafePointer<MidiPanel> (this)] (int choice)
+        {
+            if (safe != nullptr && choice == 0)
+                safe->mapping().reset();
+        });
 }
 
 //==============================================================================

@@ -1,7 +1,8 @@
 // The MIDI page reads everything back from the mapping on each refresh: a project load moves
 // every control at once, a completed learn is announced once per burst and never on the first
 // refresh, and the bindings list follows the binding words, also when a profile replaces the
-// bindings with as many others.
+// bindings with as many others. DEFAULTS puts back every option a profile holds, after a
+// question that says so and that it cannot be undone.
 
 #include "MidiProjectSupport.h"
 #include "ui/panels/MidiPanel.h"
@@ -22,6 +23,18 @@ MidiMapping::Binding ccBinding (int controller, int param)
             {MidiMapping::TargetKind::padParam, param, -1}};
 }
 
+/** Every option a profile holds away from its default: SPLIT, channel 10, KEYS PAD locked on
+    B02, CH = BANK, FOLLOW BANK and MIDI THRU on. */
+void setEveryOption (MidiMapping& m)
+{
+    m.playMode.store (2);
+    m.inputChannel.store (9);
+    m.keysPad.store (17);
+    m.channelSelectsBank.store (true);
+    m.followBank.store (true);
+    m.midiThru.store (true);
+}
+
 /** As the audio thread finishes a learn: the binding is stored and the count goes up. */
 void completeLearn (MidiMapping& mapping, int controller, int param)
 {
@@ -34,12 +47,7 @@ TEST_F (MidiPanelRefresh, AProjectLoadMovesEveryControlWithinOneRefresh)
 {
     panel->refresh();
     MidiMapping other;
-    other.playMode.store (2);
-    other.inputChannel.store (9);
-    other.keysPad.store (17);
-    other.channelSelectsBank.store (true);
-    other.followBank.store (true);
-    other.midiThru.store (true);
+    setEveryOption (other);
     auto tree = processor.buildStateTree();
     auto midi = tree.getChildWithName ("MidiMap");
     ASSERT_TRUE (midi.isValid());
@@ -157,6 +165,29 @@ TEST_F (MidiPanelRefresh, DefaultsEmptiesTheListWithoutAnnouncingALearn)
     EXPECT_EQ (status(), "idle");
     EXPECT_FALSE (processor.midiMapping.midiThru.load());
     EXPECT_TRUE (processor.samplerEngine.midiOut.load()); // MIDI OUT keeps its value
+}
+
+TEST_F (MidiPanelRefresh, DefaultsResetsEveryOptionOfAProfileAndSaysItCannotBeUndone)
+{
+    auto& m = processor.midiMapping;
+    setEveryOption (m);
+    m.setPadNote (0, 60);
+    click (panel->defaultsKey);
+    // The question names what goes back, and that Ctrl+Z cannot bring it back.
+    for (const auto* named : {"MIDI MODE", "INPUT CH", "KEYS PAD", "CH = BANK", "FOLLOW BANK", "MIDI THRU",
+                              "controller binding", "cannot be undone"})
+        EXPECT_TRUE (services.lastMessage.contains (named)) << named << " in: " << services.lastMessage;
+    services.reply (0);
+    EXPECT_EQ (m.playMode.load(), 0);
+    EXPECT_EQ (m.inputChannel.load(), -1);
+    EXPECT_EQ (m.keysPad.load(), -1);
+    EXPECT_FALSE (m.channelSelectsBank.load());
+    EXPECT_FALSE (m.followBank.load());
+    EXPECT_FALSE (m.midiThru.load());
+    EXPECT_EQ (m.padNotes[0].load(), 36);
+    EXPECT_FALSE (processor.getUndoManager().canUndo());
+    EXPECT_TRUE (panel->defaultsKey.getTooltip().contains ("Cannot be undone"))
+        << panel->defaultsKey.getTooltip();
 }
 
 TEST_F (MidiPanelRefresh, RemoveTakesTheSelectedRowAtOnce)

@@ -1,5 +1,6 @@
 // Which controls of the sample editor are enabled in each mode and state, with and without a
-// sample, with the loop mode of the pad off and on, and after undo steps made elsewhere.
+// sample, with the loop mode of the pad off and on, and after undo steps made elsewhere; and
+// which value fields offer typing in their tooltips: those that take it, and only those.
 #include "SampleEditorSupport.h"
 
 #include <array>
@@ -144,6 +145,24 @@ TEST_F (SampleEditorStates, UndoAndRedoFollowEditsMadeElsewhereWithinTenTicks)
         editor->refresh();
     EXPECT_FALSE (enabled ("UNDO"));
     EXPECT_TRUE (enabled ("REDO"));
+}
+
+TEST_F (SampleEditorStates, OnlyFieldsThatTakeTypingOfferItInTheirTooltips)
+{
+    int fields = 0;
+    for (auto* c : editor->getControls())
+    {
+        auto* field = dynamic_cast<tsr::ui::ValueField*> (c);
+        if (auto* nudge = dynamic_cast<tsr::ui::NudgeField*> (c))
+            field = &nudge->field();
+        if (field == nullptr)
+            continue;
+        ++fields;
+        const auto tip = field->getTooltip();
+        EXPECT_EQ (tip.containsIgnoreCase ("type"), field->isEditableOnDoubleClick())
+            << c->getComponentID() << ": " << tip;
+    }
+    EXPECT_EQ (fields, 8); // SOURCE BPM, SLICES / RANGE, SELECTED MARKER, START, END, the loop points, LENGTH
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The soft keys beside the display: PLAY strikes the selected pad once, LOAD loads onto the
 // selected pad as its tooltip says, RESAMPLE asks for a new bank when no pad is free, EXPORT
-// shows the PROJECT page; their tooltips promise no function keys, which are not bound to them.
+// shows the PROJECT page as its tooltip says; their tooltips promise no function keys, which are
+// not bound to them. The sample editor's own LOAD loads into the sample banks, as its tooltip says.
 #include "EditorTestSupport.h"
 #include "EngineCommandLog.h"
 
@@ -59,10 +60,24 @@ TEST_F (SoftKeysTest, ExportShowsTheProjectPageAndPageKeysLightTheirPage)
     auto& e = open();
     e.getSoftKey (5).onClick();
     EXPECT_EQ (e.getCurrentPage(), 4);
+    EXPECT_TRUE (e.getSoftKey (5).getTooltip().contains ("show the PROJECT page"));
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ (e.getPageKey (i).isLedLit(), i == 4) << i;
     e.getPageKey (1).onClick();
     EXPECT_EQ (e.getCurrentPage(), 1);
+}
+
+TEST_F (SoftKeysTest, TheSampleEditorsLoadLoadsIntoTheSampleBanksAsItsTooltipSays)
+{
+    processor->padTable.setSelectedPad (4);
+    auto& e = open();
+    auto* load = dynamic_cast<juce::Button*> (e.getSampleEditor().findControl ("LOAD"));
+    ASSERT_NE (load, nullptr);
+    load->onClick();
+    ASSERT_EQ (machine.openChoosers(), 1);
+    EXPECT_EQ (machine.chooserRequests().back().title, "Load samples");
+    EXPECT_TRUE (load->getTooltip().contains ("into the sample banks"));
+    EXPECT_FALSE (load->getTooltip().contains ("selected pad")) << load->getTooltip();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The value field: a double-click opens its editor and a single click never does; typed text
-// goes to the owner and the field shows the owner's text again; the wheel nudges.
+// goes to the owner and the field shows the owner's text again; the wheel nudges. Its tooltip
+// names only what the owners' parsers read: numbers, samples, ms and s.
 #include "ui/look/ValueField.h"
 #include "MouseEvents.h"
 #include "support/FakeEnvironment.h"
@@ -81,6 +82,16 @@ TEST_F (FieldFixture, TheWheelNudgesBySignWithShiftForFine)
     field.onNudge = nullptr;
     field.mouseWheelMove (mouseAt (field, {60.0f, 15.0f}), tsr::test::wheel (1.0f));
     EXPECT_EQ (nudges.size(), 3);
+}
+
+TEST_F (FieldFixture, TheTooltipPromisesOnlyTheUnitsTheOwnersRead)
+{
+    const auto tip = field.getTooltip();
+    for (const auto* unit : {"samples", "ms", " s"})
+        EXPECT_TRUE (tip.contains (unit)) << unit << " in: " << tip;
+    // No owner reads kilo, percent or decibel suffixes.
+    for (const auto* unit : {" k", "%", "dB"})
+        EXPECT_FALSE (tip.contains (unit)) << unit << " in: " << tip;
 }
 
 } // namespace
