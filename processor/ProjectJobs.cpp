@@ -253,6 +253,11 @@ void ProjectJobs::relinkCollected (const CollectResult& result)
         processor.sliceStore.carrySettings (from, to);
     }
 
+    // A step recorded before the collect would otherwise bring a source's path back with its
+    // undo or redo, next to a sample that now names the copy.
+    if (auto* history = dynamic_cast<UndoHistory*> (&processor.getUndoManager()))
+        history->movePaths (UndoHistory::PathMoves (result.pairs.begin(), result.pairs.end()));
+
     if (result.error.isNotEmpty())
         processor.setStatus ("Collect stopped: " + result.error, StatusLine::warning);
     else

@@ -58,7 +58,8 @@ public:
 
     /** Applies a finished collect: every pad, pool slot, cached sample and per-sample setting
         (slices, tune, tempo factor) under a source path moves to its copy's path; settings the
-        copy's path already has stay. */
+        copy's path already has stay. The steps of the undo history move with them, so undoing
+        or redoing one never points the project back at a source. */
     void relinkCollected (const CollectResult& result);
 
 private:
