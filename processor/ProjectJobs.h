@@ -62,6 +62,10 @@ public:
         or redoing one never points the project back at a source. */
     void relinkCollected (const CollectResult& result);
 
+    /** The status line after a collect that copied or found count files, where missing lists
+        the files the project names that were not there to collect. */
+    static juce::String collectStatus (int count, const juce::StringArray& missing);
+
 private:
     void finishResample (SampleAsset::Ptr sample, int sourcePad, int chosenPad, bool saved,
                          const juce::String& writeError, float gainDb);

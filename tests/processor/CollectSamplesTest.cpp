@@ -181,6 +181,49 @@ TEST_F (CollectSamplesTest, CancelledCollectRelinksWhatItCopied)
     EXPECT_EQ (padFile (1), b.getFullPathName());
 }
 
+// Files the project names but that are gone are left out, and the status says so at the
+// warning level, with their number and the first one's name.
+TEST_F (CollectSamplesTest, MissingFilesAreNamedInTheStatus)
+{
+    putOnPad (0, writeSine (root.file ("A/kick.wav"), 440.0, 0.1));
+    const auto snare = writeSine (root.file ("A/snare.wav"), 660.0, 0.1);
+    putInSlot (0, snare, putOnPad (1, snare));
+    {
+        const juce::ScopedLock sl (processor->padTable.getLock());
+        auto& record = processor->padTable.pad (2);
+        record.filePath = root.file ("B/gone.wav").getFullPathName();
+        record.state = LoadState::fileMissing;
+    }
+
+    const auto status = collect();
+    EXPECT_EQ (status.text, "Collected 2 file(s); 1 missing file(s) not collected (gone.wav). "
+                            "RELINK MISSING finds them.");
+    EXPECT_EQ (status.level, 1);
+    EXPECT_EQ (padFile (2), root.file ("B/gone.wav").getFullPathName());
+}
+
+TEST_F (CollectSamplesTest, StatusTexts)
+{
+    struct Case
+    {
+        int count;
+        juce::StringArray missing;
+        const char* text;
+    };
+    const juce::String gone = root.file ("B/gone.wav").getFullPathName();
+    const std::array<Case, 3> cases{{
+        {3, {}, "Collected 3 file(s). Save the project to keep the new paths."},
+        {2,
+         {gone},
+         "Collected 2 file(s); 1 missing file(s) not collected (gone.wav). RELINK MISSING finds them."},
+        {0,
+         {gone, root.file ("C/hat.wav").getFullPathName()},
+         "Collected 0 file(s); 2 missing file(s) not collected (gone.wav). RELINK MISSING finds them."},
+    }};
+    for (const auto& c : cases)
+        EXPECT_EQ (ProjectJobs::collectStatus (c.count, c.missing), c.text);
+}
+
 // Steps recorded before COLLECT and undone or redone after it name the copies, as the samples
 // they bring back do, so the project saved afterwards names no source. a.wav is in use on
 // pad 1 or in slot 0 when COLLECT runs, so it is copied.
