@@ -7,7 +7,18 @@ namespace tsr
 
 PadContentAction::PadContentAction (TSRProcessor& p, int padIndex, PadContent b, PadContent a)
     : processor (p), pad (padIndex), sides (std::move (b), std::move (a)),
-      samples (p.getUndoManager(), *this, sides.beforeSide().asset.get(), sides.afterSide().asset.get())
+      samples (p.getUndoManager(), *this, sides.beforeSide().asset.get(), sides.afterSide().asset.get()),
+      paths (p.getUndoManager(),
+             [this] (const UndoHistory::PathMoves& moves)
+             {
+                 sides.changeBothSides (
+                     [&moves] (PadContent& side)
+                     {
+                         UndoHistory::movePath (side.filePath, moves);
+                         UndoHistory::movePath (side.samplePath, moves);
+                         UndoHistory::moveSampleFile (side.asset.get(), moves);
+                     });
+             })
 {
 }
 

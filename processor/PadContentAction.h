@@ -13,8 +13,8 @@ class TSRProcessor;
 
 /** One undoable change of a pad: writes the fields in which "before" and "after" differ,
     through PadEdits::applyPadContent, after on perform and before on undo, each time keeping
-    what it replaced for the other way (StepSides). Its samples are known to the history
-    (UndoHistory) for its life. */
+    what it replaced for the other way (StepSides). Its samples and file paths are known to
+    the history (UndoHistory) for its life. */
 class PadContentAction : public SidedAction
 {
 public:
@@ -29,6 +29,7 @@ private:
     int pad;
     StepSides<PadContent, PadFields> sides;
     UndoHistory::StepSamples samples;
+    UndoHistory::StepPaths paths;
 };
 
 } // namespace tsr

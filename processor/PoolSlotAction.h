@@ -13,8 +13,8 @@ class TSRProcessor;
 
 /** One undoable change of a sample-pool slot: writes the fields in which "before" and "after"
     differ, through PoolEdits::applyPoolSlot, after on perform and before on undo, each time
-    keeping what it replaced for the other way (StepSides). Its samples are known to the
-    history (UndoHistory) for its life. */
+    keeping what it replaced for the other way (StepSides). Its samples and file path are
+    known to the history (UndoHistory) for its life. */
 class PoolSlotAction : public SidedAction
 {
 public:
@@ -29,6 +29,7 @@ private:
     int slot;
     StepSides<PoolSlotState, PoolSlotFields> sides;
     UndoHistory::StepSamples samples;
+    UndoHistory::StepPaths paths;
 };
 
 } // namespace tsr

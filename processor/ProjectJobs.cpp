@@ -175,20 +175,24 @@ void ProjectJobs::exportPad (int pad, const juce::File& target, double sampleRat
 
 void ProjectJobs::collectSamples (const juce::File& folder)
 {
-    juce::StringArray sources;
+    juce::StringArray sources, missing;
+    const auto list = [&sources, &missing] (const juce::String& path)
+    {
+        if (path.isNotEmpty())
+            (isExistingFile (path) ? sources : missing).addIfNotAlreadyThere (path);
+    };
     auto& pads = processor.padTable;
     {
         const juce::ScopedLock sl (pads.getLock());
         for (int p = 0; p < pads.getNumBanks() * PadTable::padsPerBank; ++p)
-            if (const auto& path = pads.pad (p).filePath; isExistingFile (path))
-                sources.addIfNotAlreadyThere (path);
+            list (pads.pad (p).filePath);
     }
     {
         auto& banks = processor.sampleBanks;
         const juce::ScopedLock sl (banks.getLock());
         for (int s = 0; s < SampleBankTable::numSlots; ++s)
-            if (const auto& slot = banks.slot (s); slot.state != LoadState::empty && isExistingFile (slot.filePath))
-                sources.addIfNotAlreadyThere (slot.filePath);
+            if (const auto& slot = banks.slot (s); slot.state != LoadState::empty)
+                list (slot.filePath);
     }
 
     if (sources.isEmpty())
@@ -199,9 +203,10 @@ void ProjectJobs::collectSamples (const juce::File& folder)
 
     auto& state = processor.jobs.state;
     processor.jobs.startJob ("Collecting samples",
-                             [this, &state, sources, folder, token = processor.getAliveToken()]
+                             [this, &state, sources, missing, folder, token = processor.getAliveToken()]
                              {
                                  auto result = collectFiles (sources, folder, &state.progress, &state.cancel);
+                                 result.missing = missing;
                                  juce::MessageManager::callAsync (
                                      [this, token, result = std::move (result)]
                                      {
@@ -253,13 +258,26 @@ void ProjectJobs::relinkCollected (const CollectResult& result)
         processor.sliceStore.carrySettings (from, to);
     }
 
+    // A step recorded before the collect would otherwise bring a source's path back with its
+    // undo or redo, next to a sample that now names the copy.
+    if (auto* history = dynamic_cast<UndoHistory*> (&processor.getUndoManager()))
+        history->movePaths (UndoHistory::PathMoves (result.pairs.begin(), result.pairs.end()));
+
     if (result.error.isNotEmpty())
         processor.setStatus ("Collect stopped: " + result.error, StatusLine::warning);
     else
-        processor.setStatus ("Collected " + juce::String ((int)result.pairs.size())
-                                 + " file(s). Save the project to keep the new paths.",
-                             StatusLine::normal);
+        processor.setStatus (collectStatus ((int)result.pairs.size(), result.missing),
+                             result.missing.isEmpty() ? StatusLine::normal : StatusLine::warning);
     processor.sendChangeMessage();
+}
+
+juce::String ProjectJobs::collectStatus (int count, const juce::StringArray& missing)
+{
+    const auto collected = "Collected " + juce::String (count) + " file(s)";
+    if (missing.isEmpty())
+        return collected + ". Save the project to keep the new paths.";
+    return collected + "; " + juce::String (missing.size()) + " missing file(s) not collected (" +
+           platform::fileNameOf (missing[0]) + "). RELINK MISSING finds them.";
 }
 
 void ProjectJobs::relinkMissing (const juce::File& folder)

@@ -58,8 +58,13 @@ public:
 
     /** Applies a finished collect: every pad, pool slot, cached sample and per-sample setting
         (slices, tune, tempo factor) under a source path moves to its copy's path; settings the
-        copy's path already has stay. */
+        copy's path already has stay. The steps of the undo history move with them, so undoing
+        or redoing one never points the project back at a source. */
     void relinkCollected (const CollectResult& result);
+
+    /** The status line after a collect that copied or found count files, where missing lists
+        the files the project names that were not there to collect. */
+    static juce::String collectStatus (int count, const juce::StringArray& missing);
 
 private:
     void finishResample (SampleAsset::Ptr sample, int sourcePad, int chosenPad, bool saved,

@@ -12,6 +12,21 @@ constexpr const char* projectType = "TSRTessara";
 const juce::StringArray keptAlways{"MidiMap", "UI"};
 const juce::StringArray keptUnlessFull{"Slices", "SampleBanks"};
 
+// Every text property that names a moved file, at any depth: pads' and slots' files, slice keys.
+void movePathsIn (juce::ValueTree tree, const UndoHistory::PathMoves& moves)
+{
+    if (!tree.isValid())
+        return;
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+    {
+        const auto name = tree.getPropertyName (i);
+        if (auto path = tree[name].toString(); tree[name].isString() && UndoHistory::movePath (path, moves))
+            tree.setProperty (name, path, nullptr);
+    }
+    for (auto child : tree)
+        movePathsIn (child, moves);
+}
+
 ProjectParts resetParts (const juce::ValueTree& project, bool full)
 {
     ProjectParts parts;
@@ -41,7 +56,9 @@ void copyFields (juce::ValueTree& to, const juce::ValueTree& from, const Project
 }
 
 ProjectResetAction::ProjectResetAction (TSRProcessor& p, juce::ValueTree s, bool f)
-    : processor (p), full (f), sides (s, juce::ValueTree (projectType), resetParts (s, f))
+    : processor (p), full (f), sides (s, juce::ValueTree (projectType), resetParts (s, f)),
+      paths (p.getUndoManager(), [this] (const UndoHistory::PathMoves& moves)
+             { sides.changeBothSides ([&moves] (juce::ValueTree& side) { movePathsIn (side, moves); }); })
 {
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "StepSides.h"
+#include "UndoHistory.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -21,7 +22,8 @@ void copyFields (juce::ValueTree& to, const juce::ValueTree& from, const Project
     settings (and, unless full, the slice settings and the sample banks). Its undo brings back
     the parts it emptied, sample banks included when it emptied them, and leaves the kept ones
     as they are now; undo and redo each keep what they replaced for the other way (StepSides),
-    so a MIDI binding learned after the reset survives both. */
+    so a MIDI binding learned after the reset survives both. The file paths its projects name
+    are known to the history (UndoHistory). */
 class ProjectResetAction : public SidedAction
 {
 public:
@@ -37,6 +39,7 @@ private:
     bool full;
     bool hasRun = false;
     StepSides<juce::ValueTree, ProjectParts> sides;
+    UndoHistory::StepPaths paths;
 };
 
 } // namespace tsr

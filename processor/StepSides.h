@@ -55,6 +55,15 @@ public:
         return rewrite;
     }
 
+    /** Applies change to both sides alike: for what moved outside the history and must be
+        named where it is now by whichever side is written next (a file COLLECT copied). */
+    template <typename Change>
+    void changeBothSides (Change&& change)
+    {
+        change (before);
+        change (after);
+    }
+
     const Fields& changed() const noexcept { return fields; }
     const Record& beforeSide() const noexcept { return before; }
     const Record& afterSide() const noexcept { return after; }

@@ -20,6 +20,8 @@ UndoHistory::~UndoHistory()
     // The steps go with the base class, after this list; they must not find it then.
     for (auto* s : steps)
         s->history = nullptr;
+    for (auto* s : pathSteps)
+        s->history = nullptr;
 }
 
 UndoHistory::StepSamples::StepSamples (juce::UndoManager& manager, const juce::UndoableAction& owner,
@@ -34,6 +36,44 @@ UndoHistory::StepSamples::~StepSamples()
 {
     if (history != nullptr)
         std::erase (history->steps, this);
+}
+
+bool UndoHistory::movePath (juce::String& path, const PathMoves& moves)
+{
+    const auto moved = moves.find (path);
+    if (moved == moves.end())
+        return false;
+    path = moved->second;
+    return true;
+}
+
+void UndoHistory::moveSampleFile (SampleAsset* sample, const PathMoves& moves)
+{
+    if (sample == nullptr)
+        return;
+    if (auto path = sample->file.getFullPathName(); movePath (path, moves))
+        sample->file = juce::File (path);
+}
+
+UndoHistory::StepPaths::StepPaths (juce::UndoManager& manager, std::function<void (const PathMoves&)> mover)
+    : history (dynamic_cast<UndoHistory*> (&manager)), move (std::move (mover))
+{
+    if (history != nullptr)
+        history->pathSteps.push_back (this);
+}
+
+UndoHistory::StepPaths::~StepPaths()
+{
+    if (history != nullptr)
+        std::erase (history->pathSteps, this);
+}
+
+void UndoHistory::movePaths (const PathMoves& moves)
+{
+    if (moves.empty())
+        return;
+    for (auto* s : pathSteps)
+        s->move (moves);
 }
 
 UndoHistory::Cost UndoHistory::measure() const

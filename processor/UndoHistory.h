@@ -5,6 +5,8 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <array>
+#include <functional>
+#include <map>
 #include <vector>
 
 namespace tsr
@@ -65,6 +67,38 @@ public:
         JUCE_DECLARE_NON_COPYABLE (StepSamples)
     };
 
+    /** Sample files the project has moved (COLLECT): each old full path with the new one. */
+    using PathMoves = std::map<juce::String, juce::String>;
+
+    /** Sets path to where moves sends it; true when it moved. */
+    static bool movePath (juce::String& path, const PathMoves& moves);
+
+    /** The same for the file a sample was read from; null is left alone. */
+    static void moveSampleFile (SampleAsset* sample, const PathMoves& moves);
+
+    /** The file paths one step names (a pad's or slot's files, a slice set's key), known to the
+        history for the step's life so that files the project moves later are named where they
+        are now whenever the step is undone or redone. A member of the step, given what moves
+        its paths. With a plain undo manager it does nothing. */
+    class StepPaths
+    {
+    public:
+        StepPaths (juce::UndoManager& history, std::function<void (const PathMoves&)> move);
+        ~StepPaths();
+
+    private:
+        friend class UndoHistory;
+
+        UndoHistory* history;
+        std::function<void (const PathMoves&)> move;
+
+        JUCE_DECLARE_NON_COPYABLE (StepPaths)
+    };
+
+    /** Moves the paths of every step that lives: undo and redo steps and the redo branch set
+        aside alike. */
+    void movePaths (const PathMoves& moves);
+
     /** Bytes of the samples that nothing but the history keeps alive. */
     size_t bytesHeldAlone() const;
 
@@ -84,6 +118,7 @@ private:
 
     const AssetPool& pool;
     std::vector<StepSamples*> steps;
+    std::vector<StepPaths*> pathSteps;
 
     JUCE_DECLARE_NON_COPYABLE (UndoHistory)
 };

@@ -4,9 +4,15 @@
 
 #include "ProcessorJobFixture.h"
 #include "engine/model/SliceStore.h"
+#include "processor/EditHistory.h"
+#include "processor/PoolSlotAction.h"
+#include "processor/ProjectResetAction.h"
 #include "processor/SampleCollector.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
 
 namespace tsr
 {
@@ -173,6 +179,154 @@ TEST_F (CollectSamplesTest, CancelledCollectRelinksWhatItCopied)
     EXPECT_EQ (processor->getStatus().level, 1);
     EXPECT_EQ (padFile (0), target.getChildFile ("one.wav").getFullPathName());
     EXPECT_EQ (padFile (1), b.getFullPathName());
+}
+
+// Files the project names but that are gone are left out, and the status says so at the
+// warning level, with their number and the first one's name.
+TEST_F (CollectSamplesTest, MissingFilesAreNamedInTheStatus)
+{
+    putOnPad (0, writeSine (root.file ("A/kick.wav"), 440.0, 0.1));
+    const auto snare = writeSine (root.file ("A/snare.wav"), 660.0, 0.1);
+    putInSlot (0, snare, putOnPad (1, snare));
+    {
+        const juce::ScopedLock sl (processor->padTable.getLock());
+        auto& record = processor->padTable.pad (2);
+        record.filePath = root.file ("B/gone.wav").getFullPathName();
+        record.state = LoadState::fileMissing;
+    }
+
+    const auto status = collect();
+    EXPECT_EQ (status.text, "Collected 2 file(s); 1 missing file(s) not collected (gone.wav). "
+                            "RELINK MISSING finds them.");
+    EXPECT_EQ (status.level, 1);
+    EXPECT_EQ (padFile (2), root.file ("B/gone.wav").getFullPathName());
+}
+
+TEST_F (CollectSamplesTest, StatusTexts)
+{
+    struct Case
+    {
+        int count;
+        juce::StringArray missing;
+        const char* text;
+    };
+    const juce::String gone = root.file ("B/gone.wav").getFullPathName();
+    const std::array<Case, 3> cases{{
+        {3, {}, "Collected 3 file(s). Save the project to keep the new paths."},
+        {2,
+         {gone},
+         "Collected 2 file(s); 1 missing file(s) not collected (gone.wav). RELINK MISSING finds them."},
+        {0,
+         {gone, root.file ("C/hat.wav").getFullPathName()},
+         "Collected 0 file(s); 2 missing file(s) not collected (gone.wav). RELINK MISSING finds them."},
+    }};
+    for (const auto& c : cases)
+        EXPECT_EQ (ProjectJobs::collectStatus (c.count, c.missing), c.text);
+}
+
+// Steps recorded before COLLECT and undone or redone after it name the copies, as the samples
+// they bring back do, so the project saved afterwards names no source. a.wav is in use on
+// pad 1 or in slot 0 when COLLECT runs, so it is copied.
+TEST_F (CollectSamplesTest, StepsBeforeCollectNameTheCopies)
+{
+    const auto source = writeSine (root.file ("A/a.wav"), 440.0, 0.1);
+    const auto sourcePath = source.getFullPathName();
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (SampleAsset::Ptr)> steps; // recorded before COLLECT
+        bool redo;                                    // then Ctrl+Y after it, else Ctrl+Z
+        std::function<juce::String()> path;           // where the undo or redo put a.wav
+    };
+    const auto padPath = [this] { return padFile (0); };
+    const auto record = [this] (const juce::String& name, std::unique_ptr<juce::UndoableAction> step)
+    {
+        auto& history = processor->getUndoManager();
+        EditHistory::begin (history, name);
+        EditHistory::perform (history, std::move (step), name);
+    };
+    const std::array<Case, 4> cases{{
+        {"load and clear a pad, then undo the clear",
+         [this] (SampleAsset::Ptr a)
+         {
+             processor->padEdits.setPadSample (0, a, 0, 0, -1, "Load a.wav", true);
+             processor->poolEdits.addToSampleBanks (a);
+             processor->padEdits.clearPad (0);
+         },
+         false, padPath},
+        {"load a pad and undo it, then redo it",
+         [this] (SampleAsset::Ptr a)
+         {
+             processor->padEdits.setPadSample (1, a, 0, 0, -1, "Load a.wav", true);
+             processor->padEdits.setPadSample (0, a, 0, 0, -1, "Load a.wav", true);
+             processor->getUndoManager().undo();
+         },
+         true, padPath},
+        {"remove a sample slot, then undo it",
+         [this, record] (SampleAsset::Ptr a)
+         {
+             processor->padEdits.setPadSample (1, a, 0, 0, -1, "Load a.wav", true);
+             processor->poolEdits.addToSampleBanks (a);
+             record ("Remove sample",
+                     std::make_unique<PoolSlotAction> (
+                         *processor, 0, processor->poolEdits.capturePoolSlot (0), PoolSlotState()));
+         },
+         false,
+         [this]
+         {
+             const juce::ScopedLock sl (processor->sampleBanks.getLock());
+             return processor->sampleBanks.slot (0).filePath;
+         }},
+        {"NEW keeping the sample banks, then undo it",
+         [this, record] (SampleAsset::Ptr a)
+         {
+             processor->padEdits.setPadSample (0, a, 0, 0, -1, "Load a.wav", true);
+             processor->poolEdits.addToSampleBanks (a);
+             record ("New project",
+                     std::make_unique<ProjectResetAction> (*processor, processor->buildStateTree(), false));
+         },
+         false, padPath},
+    }};
+
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE (c.name);
+        processor = std::make_unique<TSRProcessor>();
+        processor->prepareToPlay (44100.0, 512);
+        target = root.file ("Collected " + juce::String ((int)i));
+        const auto copy = target.getChildFile ("a.wav").getFullPathName();
+
+        auto loaded = AssetPool::loadJob (source);
+        ASSERT_NE (loaded.asset, nullptr) << loaded.error;
+        processor->assetPool.addAsset (loaded.asset);
+        c.steps (loaded.asset);
+        loaded.asset = nullptr;
+
+        ASSERT_EQ (collect().text, "Collected 1 file(s). Save the project to keep the new paths.");
+        ASSERT_TRUE (c.redo ? processor->getUndoManager().redo() : processor->getUndoManager().undo());
+        // A restored project loads its samples again: from the copy, found in the cache.
+        EXPECT_TRUE (test::pumpMessagesUntil (
+            [this]
+            {
+                const juce::ScopedLock sl (processor->padTable.getLock());
+                return processor->padTable.pad (0).state != LoadState::loading;
+            }));
+
+        EXPECT_EQ (c.path(), copy);
+        {
+            const juce::ScopedLock sl (processor->padTable.getLock());
+            if (const auto& record = processor->padTable.pad (0); record.asset != nullptr)
+            {
+                EXPECT_EQ (record.asset->file.getFullPathName(), copy);
+                EXPECT_EQ (record.samplePath, copy);
+            }
+        }
+        const auto saved = processor->buildStateTree().toXmlString();
+        EXPECT_TRUE (saved.contains (copy)) << saved;
+        EXPECT_FALSE (saved.contains (sourcePath)) << saved;
+    }
 }
 
 } // namespace

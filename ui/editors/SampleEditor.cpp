@@ -228,7 +228,7 @@ void SampleEditor::commit (const SliceSet& before, const juce::String& actionNam
     auto& undo = services.processor().getUndoManager();
     undo.beginNewTransaction (actionName);
     juce::Component::SafePointer<SampleEditor> safe (this);
-    undo.perform (new SliceEditAction (services.processor().sliceStore, sampleKey, before, stored,
+    undo.perform (new SliceEditAction (undo, services.processor().sliceStore, sampleKey, before, stored,
                                        [safe]
                                        {
                                            if (safe == nullptr)

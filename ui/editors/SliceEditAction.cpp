@@ -27,9 +27,11 @@ void copyFields (SliceSet& to, const SliceSet& from, const SliceFields& fields)
 namespace tsr::ui
 {
 
-SliceEditAction::SliceEditAction (SliceStore& s, const juce::String& key, SliceSet b, SliceSet a,
-                                  std::function<void()> hook)
-    : target (s), sampleKey (key), sides (std::move (b), std::move (a)), onChange (std::move (hook))
+SliceEditAction::SliceEditAction (juce::UndoManager& history, SliceStore& s, const juce::String& key,
+                                  SliceSet b, SliceSet a, std::function<void()> hook)
+    : target (s), sampleKey (key), sides (std::move (b), std::move (a)), onChange (std::move (hook)),
+      keyPath (history,
+               [this] (const UndoHistory::PathMoves& moves) { UndoHistory::movePath (sampleKey, moves); })
 {
 }
 

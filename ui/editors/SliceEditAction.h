@@ -2,6 +2,7 @@
 
 #include "engine/model/SliceStore.h"
 #include "processor/StepSides.h"
+#include "processor/UndoHistory.h"
 
 #include <bitset>
 
@@ -32,11 +33,12 @@ namespace tsr::ui
     by the hook. A setting changed since (MODE, GRID, SOURCE BPM...) stays as it is. An undo or
     a redo counts in the store's history writes of the key, which drops a search on its way
     for the set (whichever editor asked for it). Edits are never merged, so every one stays its
-    own step. */
+    own step. The key is known to the history, so a sample file the project moves later (COLLECT)
+    takes the step's key with it. */
 struct SliceEditAction : public SidedAction
 {
-    SliceEditAction (SliceStore& store, const juce::String& key, SliceSet before, SliceSet after,
-                     std::function<void()> onChange);
+    SliceEditAction (juce::UndoManager& history, SliceStore& store, const juce::String& key, SliceSet before,
+                     SliceSet after, std::function<void()> onChange);
 
     int getSizeInUnits() override;
 
@@ -44,6 +46,7 @@ struct SliceEditAction : public SidedAction
     juce::String sampleKey;
     StepSides<SliceSet, SliceFields> sides;
     std::function<void()> onChange;
+    UndoHistory::StepPaths keyPath;
 
 private:
     void put (bool afterSide) override;

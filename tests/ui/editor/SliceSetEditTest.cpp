@@ -4,6 +4,8 @@
 // processor's own history; the sample is a two-second click track at 44.1 kHz.
 #include "SliceEditTestSupport.h"
 
+#include "processor/SampleCollector.h"
+#include "support/TempFolder.h"
 #include "ui/editors/SliceEditAction.h"
 
 #include <array>
@@ -198,6 +200,39 @@ TEST_F (SliceSetEditTest, UndoAfterTheEditorIsGone)
     EXPECT_EQ (processor->sliceStore[key].markers, (std::vector<int>{10000}));
     ASSERT_TRUE (history.redo());
     EXPECT_EQ (processor->sliceStore[key].markers, (std::vector<int>{10000, 20000}));
+}
+
+// A marker added before COLLECT and undone after it comes off the set shown then, the one under
+// the copy's path, and comes back there with the redo; the set under the source's path, which
+// no sample names any more, is left alone.
+TEST_F (SliceSetEditTest, AStepBeforeCollectWritesTheCopysSet)
+{
+    tsr::test::TempFolder folder;
+    const auto source = folder.file ("A/loop.wav").getFullPathName();
+    const auto copy = folder.file ("Collected/loop.wav").getFullPathName();
+    auto sample = clickTrack (2.0);
+    sample->file = juce::File (source);
+    show (sample);
+    {
+        const juce::ScopedLock sl (processor->padTable.getLock());
+        processor->padTable.pad (0).filePath = processor->padTable.pad (0).samplePath = source;
+    }
+    ASSERT_EQ (editor->getSampleKey(), source);
+    editor->addMarker (20000);
+
+    tsr::CollectResult collected;
+    collected.pairs.push_back ({source, copy});
+    processor->projectJobs.relinkCollected (collected);
+    editor->openPad (0, tsr::ui::SampleEditor::chop);
+    ASSERT_EQ (editor->getSampleKey(), copy);
+    ASSERT_EQ (set().markers, (std::vector<int>{20000}));
+
+    auto& history = processor->getUndoManager();
+    ASSERT_TRUE (history.undo());
+    EXPECT_TRUE (set().markers.empty());
+    EXPECT_EQ (processor->sliceStore[source].markers, (std::vector<int>{20000}));
+    ASSERT_TRUE (history.redo());
+    EXPECT_EQ (set().markers, (std::vector<int>{20000}));
 }
 
 TEST_F (SliceSetEditTest, SourceBpmFieldAndWheel)

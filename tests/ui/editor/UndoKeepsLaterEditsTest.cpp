@@ -159,10 +159,10 @@ TEST_F (UndoKeepsLaterEdits, UndoLeavesLaterEditsAndRedoGivesBackTheProjectAsItW
              store[key].markers = {1000};
              auto& history = processor->getUndoManager();
              tsr::EditHistory::begin (history, "Add marker");
-             tsr::EditHistory::perform (
-                 history,
-                 std::make_unique<tsr::ui::SliceEditAction> (store, key, before, store[key], nullptr),
-                 "Add marker");
+             tsr::EditHistory::perform (history,
+                                        std::make_unique<tsr::ui::SliceEditAction> (
+                                            history, store, key, before, store[key], nullptr),
+                                        "Add marker");
          },
          [this, key]
          {
