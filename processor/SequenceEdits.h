@@ -26,10 +26,14 @@ public:
         a negative pattern is the current one. */
     SeqSnapshot captureSequence (const std::vector<int>& pads, int pattern) const;
 
-    /** Writes the snapshot's lanes, and its length when the fields say so, into its pattern;
-        a pattern other than the current one is selected at once while stopped, else at the
-        next bar line. */
-    void applySequence (const SeqSnapshot& snapshot, const SeqFields& fields = SeqFields{true});
+    /** Writes all the snapshot stands for into its pattern: its lanes (emptying the others
+        of a whole pattern) and its length. */
+    void applySequence (const SeqSnapshot& snapshot);
+
+    /** Writes the fields' lanes as the snapshot gives them (empty where it lists none) and,
+        when the fields say so, its length; every other lane stays as it is. A pattern other
+        than the current one is selected at once while stopped, else at the next bar line. */
+    void applySequence (const SeqSnapshot& snapshot, const SeqFields& fields);
 
     /** Records the change since the before snapshot as one step under the name (opening a
         transaction of that name when open is set); false when nothing changed. */
