@@ -13,13 +13,12 @@ SeqEditAction::SeqEditAction (TSRProcessor& p, SeqSnapshot b, SeqSnapshot a)
 void SeqEditAction::put (bool afterSide)
 {
     auto& edits = processor.sequenceEdits;
-    const auto& shape = sides.beforeSide();
+    const int pattern = sides.beforeSide().pattern;
+    // The step's own lanes as they are now. A step that changed the length alone lists none,
+    // which takes the whole pattern; of that only the length is kept.
+    const auto& lanes = sides.changed().lanes;
     sides.put (
-        afterSide,
-        [&] {
-            return edits.captureSequence (shape.wholePattern ? std::vector<int>() : shape.lanePads(),
-                                          shape.pattern);
-        },
+        afterSide, [&] { return edits.captureSequence (lanes, pattern); },
         [&] (const SeqSnapshot& side, const SeqFields& fields) { edits.applySequence (side, fields); });
 }
 

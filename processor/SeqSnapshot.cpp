@@ -16,6 +16,19 @@ std::vector<SeqLane> normalised (const std::vector<SeqLane>& lanes)
                { return a.pad != b.pad ? a.pad < b.pad : a.words < b.words; });
     return result;
 }
+
+// The pads of a pattern's lanes either snapshot lists, ascending, once each.
+std::vector<int> listedPads (const SeqSnapshot& a, const SeqSnapshot& b)
+{
+    std::vector<int> pads;
+    for (const auto* s : {&a, &b})
+        for (const auto& lane : s->lanes)
+            if (lane.pad >= 0 && lane.pad < numPatternLanes)
+                pads.push_back (lane.pad);
+    std::sort (pads.begin(), pads.end());
+    pads.erase (std::unique (pads.begin(), pads.end()), pads.end());
+    return pads;
+}
 } // namespace
 
 std::vector<int> SeqSnapshot::lanePads() const
@@ -45,15 +58,48 @@ bool SeqSnapshot::sameContent (const SeqSnapshot& other) const
                        [] (const SeqLane& x, const SeqLane& y) { return x.pad == y.pad && x.words == y.words; });
 }
 
+const std::vector<PatternWord>& SeqSnapshot::wordsOf (int pad) const
+{
+    static const std::vector<PatternWord> none;
+    const auto lane =
+        std::find_if (lanes.rbegin(), lanes.rend(), [pad] (const SeqLane& l) { return l.pad == pad; });
+    return lane != lanes.rend() ? lane->words : none;
+}
+
 SeqFields changedFields (const SeqSnapshot& a, const SeqSnapshot& b)
 {
-    return {a.bars != b.bars};
+    SeqFields fields;
+    fields.bars = a.bars != b.bars;
+    for (const int pad : listedPads (a, b))
+        if (a.wordsOf (pad) != b.wordsOf (pad))
+            fields.lanes.push_back (pad);
+    return fields;
+}
+
+SeqFields allFields (const SeqSnapshot& snapshot)
+{
+    SeqFields fields;
+    fields.bars = true;
+    if (snapshot.wholePattern)
+        for (int pad = 0; pad < numPatternLanes; ++pad)
+            fields.lanes.push_back (pad);
+    else
+        fields.lanes = listedPads (snapshot, {});
+    return fields;
 }
 
 void copyFields (SeqSnapshot& to, const SeqSnapshot& from, const SeqFields& fields)
 {
-    to.lanes = from.lanes;
-    to.wholePattern = from.wholePattern;
+    for (const int pad : fields.lanes)
+    {
+        const auto& words = from.wordsOf (pad);
+        const auto lane = std::find_if (to.lanes.rbegin(), to.lanes.rend(),
+                                        [pad] (const SeqLane& l) { return l.pad == pad; });
+        if (lane != to.lanes.rend())
+            lane->words = words;
+        else
+            to.lanes.push_back ({pad, words});
+    }
     if (fields.bars)
         to.bars = from.bars;
 }

@@ -32,16 +32,27 @@ struct SeqSnapshot
     /** Equal as edits see it: lanes without words dropped, the rest compared in pad order
         (equal pads by their words), and the same flag, bars and pattern. */
     bool sameContent (const SeqSnapshot& other) const;
+
+    /** The words the snapshot gives a pad's lane: those of its last lane of that pad (as
+        applying it leaves the lane), none when it lists no such lane. */
+    const std::vector<PatternWord>& wordsOf (int pad) const;
 };
 
-/** The parts of a pattern one sequence step writes: always its lanes, and the length only when
-    the edit changed it. */
+/** The parts of a pattern one sequence step writes: the lanes whose words differ between its
+    two sides, and the length when it differs. A lane the step took along but did not change
+    belongs to whatever changes it next, notes the engine records while the step is undone
+    among them. */
 struct SeqFields
 {
+    std::vector<int> lanes; // ascending pads
     bool bars = false;
 };
 
+/** A lane a snapshot does not list counts as empty. */
 SeqFields changedFields (const SeqSnapshot& a, const SeqSnapshot& b);
+/** All a snapshot stands for: its listed lanes (every lane for a whole pattern) and the
+    length. */
+SeqFields allFields (const SeqSnapshot& snapshot);
 void copyFields (SeqSnapshot& to, const SeqSnapshot& from, const SeqFields& fields);
 
 } // namespace tsr

@@ -37,6 +37,11 @@ SeqSnapshot SequenceEdits::captureSequence (const std::vector<int>& pads, int pa
     return snapshot;
 }
 
+void SequenceEdits::applySequence (const SeqSnapshot& snapshot)
+{
+    applySequence (snapshot, allFields (snapshot));
+}
+
 void SequenceEdits::applySequence (const SeqSnapshot& snapshot, const SeqFields& fields)
 {
     auto& model = processor.sequencerModel;
@@ -44,19 +49,8 @@ void SequenceEdits::applySequence (const SeqSnapshot& snapshot, const SeqFields&
     auto& store = model.getPattern (pattern);
     if (fields.bars)
         store.bars.exchange (std::clamp (snapshot.bars, 1, 999));
-
-    if (snapshot.wholePattern)
-    {
-        std::vector<bool> listed ((size_t)PadTable::numPads, false);
-        for (const auto& lane : snapshot.lanes)
-            if (lane.pad >= 0 && lane.pad < PadTable::numPads)
-                listed[(size_t)lane.pad] = true;
-        for (int lane = 0; lane < PadTable::numPads; ++lane)
-            if (!listed[(size_t)lane] && store.laneCount (lane) > 0)
-                store.clearLane (lane);
-    }
-    for (const auto& lane : snapshot.lanes)
-        store.setLaneWords (lane.pad, lane.words);
+    for (const int pad : fields.lanes)
+        store.setLaneWords (pad, snapshot.wordsOf (pad));
 
     if (model.current.load() != pattern)
         model.selectPattern (pattern, !processor.samplerEngine.playing.load());

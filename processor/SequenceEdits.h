@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace tsr
@@ -26,17 +27,28 @@ public:
         a negative pattern is the current one. */
     SeqSnapshot captureSequence (const std::vector<int>& pads, int pattern) const;
 
-    /** Writes the snapshot's lanes, and its length when the fields say so, into its pattern;
-        a pattern other than the current one is selected at once while stopped, else at the
-        next bar line. */
-    void applySequence (const SeqSnapshot& snapshot, const SeqFields& fields = SeqFields{true});
+    /** Writes all the snapshot stands for into its pattern: its lanes (emptying the others
+        of a whole pattern) and its length. */
+    void applySequence (const SeqSnapshot& snapshot);
+
+    /** Writes the fields' lanes as the snapshot gives them (empty where it lists none) and,
+        when the fields say so, its length; every other lane stays as it is. A pattern other
+        than the current one is selected at once while stopped, else at the next bar line. */
+    void applySequence (const SeqSnapshot& snapshot, const SeqFields& fields);
 
     /** Records the change since the before snapshot as one step under the name (opening a
         transaction of that name when open is set); false when nothing changed. */
     bool commitSequenceEdit (const SeqSnapshot& before, const juce::String& name, bool open);
 
+    /** Counts the projects the patterns have belonged to: a restore (a load, a host's preset or
+        project, NEW and its undo) replaces the project, and a snapshot of an earlier one must
+        not be committed against this one. */
+    std::uint32_t projectNumber() const noexcept { return project; }
+    void projectReplaced() noexcept { ++project; }
+
 private:
     TSRProcessor& processor;
+    std::uint32_t project = 0;
 };
 
 } // namespace tsr

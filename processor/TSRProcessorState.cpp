@@ -162,6 +162,10 @@ void TSRProcessor::restoreMacroValues (const juce::ValueTree& tree)
 void TSRProcessor::applyStateTree (const juce::ValueTree& tree, bool clearUndo, bool keepSampleBanks,
                                    bool withHostParameters)
 {
+    // Whatever the editor took of the patterns before (a record take) belongs to the project
+    // that goes now.
+    sequenceEdits.projectReplaced();
+
     EngineCommand panic;
     panic.kind = EngineCommand::panic;
     samplerEngine.pushCommand (panic);

@@ -70,6 +70,109 @@ TEST_F (SequenceEditsTest, UndoOfAWholePatternStepClearsLanesAddedSince)
     EXPECT_EQ (pattern (0).bars.load(), 4);
 }
 
+TEST_F (SequenceEditsTest, AStepsFieldsAreTheLanesWhoseWordsDifferAndTheLength)
+{
+    const auto w = [] (int start) { return tsr::packEvent (note (start)); };
+    struct Case
+    {
+        const char* name;
+        std::vector<tsr::SeqLane> a, b;
+        int barsA, barsB;
+        std::vector<int> lanes;
+        bool bars;
+    };
+    const std::array<Case, 6> cases{{
+        {"the same words", {{3, {w (0)}}, {7, {}}}, {{3, {w (0)}}, {7, {}}}, 1, 1, {}, false},
+        {"a lane not listed is empty", {{3, {w (0)}}}, {{3, {w (0)}}, {9, {}}}, 1, 1, {}, false},
+        {"one lane of a bank", {{4, {}}, {5, {w (960)}}}, {{4, {w (480)}}, {5, {w (960)}}}, 2, 2, {4}, false},
+        {"lanes came and went",
+         {{9, {w (0)}}, {1, {w (0)}}},
+         {{1, {w (0)}}, {12, {w (0)}}},
+         1,
+         1,
+         {9, 12},
+         false},
+        {"the same notes in other slots", {{2, {w (0), w (960)}}}, {{2, {w (960), w (0)}}}, 1, 1, {2}, false},
+        {"the length alone", {{3, {w (0)}}}, {{3, {w (0)}}}, 1, 4, {}, true},
+    }};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SeqSnapshot a, b;
+        a.lanes = c.a;
+        a.bars = c.barsA;
+        b.lanes = c.b;
+        b.bars = c.barsB;
+        const auto fields = changedFields (a, b);
+        EXPECT_EQ (fields.lanes, c.lanes);
+        EXPECT_EQ (fields.bars, c.bars);
+
+        // Copying those fields of b into a leaves nothing to change.
+        copyFields (a, b, fields);
+        const auto left = changedFields (a, b);
+        EXPECT_TRUE (left.lanes.empty());
+        EXPECT_FALSE (left.bars);
+    }
+}
+
+TEST_F (SequenceEditsTest, AStepWritesBackOnlyTheLanesItChanged)
+{
+    // Each step takes its lanes, changes some of them and is committed; then a lane the step
+    // did not change is edited outside the history, as the engine records while a pattern
+    // plays. Ctrl+Z takes back the step's own lane and leaves that lane; Ctrl+Y gives back the
+    // pattern as it was before Ctrl+Z.
+    //
+    //   lanes taken:  bank A (A01-A16), or the whole pattern
+    //   step:         changes lane own      later: adds a note to lane other
+    struct Case
+    {
+        const char* name;
+        std::vector<int> taken; // empty: the whole pattern
+        int own;
+        int other;
+        bool clears; // the step clears its lane instead of adding a note
+    };
+    const std::vector<int> bankA{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    const std::array<Case, 5> cases{{
+        {"a bank's step, a note recorded in the bank", bankA, 1, 2, false},
+        {"a bank's step, a note added to a lane that had one", bankA, 1, 0, false},
+        {"a whole-pattern step, a lane empty before", {}, 0, 300, false},
+        {"a whole-pattern step, a lane that had a note", {}, 0, 7, false},
+        {"a whole-pattern clear, a lane recorded after", {}, 7, 2, true},
+    }};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        history().clearUndoHistory();
+        for (int lane = 0; lane < tsr::numPatternLanes; ++lane)
+            pattern (0).clearLane (lane);
+        pattern (0).bars.store (2);
+        pattern (0).addEvent (0, note (1920));
+        pattern (0).addEvent (7, note (480));
+
+        const auto ownBefore = pattern (0).laneWords (c.own);
+        const auto before = seq().captureSequence (c.taken, 0);
+        if (c.clears)
+            pattern (0).clearLane (c.own);
+        else
+            pattern (0).addEvent (c.own, note (960));
+        ASSERT_TRUE (seq().commitSequenceEdit (before, "Step", true));
+        const auto ownAfter = pattern (0).laneWords (c.own);
+
+        ASSERT_NE (pattern (0).addEvent (c.other, note (2880)), -1);
+        const auto later = seq().captureSequence ({}, 0);
+        const auto otherLater = pattern (0).laneWords (c.other);
+
+        ASSERT_TRUE (history().undo());
+        EXPECT_EQ (pattern (0).laneWords (c.own), ownBefore) << "the step's lane went back";
+        EXPECT_EQ (pattern (0).laneWords (c.other), otherLater) << "the later note stays";
+
+        ASSERT_TRUE (history().redo());
+        EXPECT_EQ (pattern (0).laneWords (c.own), ownAfter);
+        EXPECT_TRUE (seq().captureSequence ({}, 0).sameContent (later)) << "redo gives back the pattern";
+    }
+}
+
 TEST_F (SequenceEditsTest, ApplyingAnotherPatternSwitchesNowWhenStoppedAndAtTheBarWhenPlaying)
 {
     SeqSnapshot third;

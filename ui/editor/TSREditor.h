@@ -277,11 +277,13 @@ private:
     };
 
     /** A REC or OVERDUB take: the pattern as it was when recording was armed, so the take's
-        one undo step holds every note recorded from the first on. */
+        one undo step holds every note recorded from the first on, and the project it was
+        taken of (SequenceEdits::projectNumber). */
     struct RecordTake
     {
         bool running = false;
         SeqSnapshot before;
+        std::uint32_t project = 0;
     };
 
     /** The periodic work: the MIDI IN lamp, the rested relief, the panels' refresh and the
@@ -297,6 +299,12 @@ private:
     void followAutoBank (double now);
     void followCtrlBankView (double now);
     void followRecordTake();
+    /** A take opens on the current pattern; ending it records it as one "Record" step. A take
+        of a project that has been replaced since is dropped instead: its snapshot would write
+        the old project's pattern into the new one. */
+    void startRecordTake();
+    void endRecordTake();
+    void dropStaleRecordTake();
     // The engine's playhead replies: TAP CHOP cuts, and slot presses in the sample-bank view.
     void followEngineReplies();
     void followLeds (juce::Component& parent);

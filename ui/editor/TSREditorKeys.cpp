@@ -163,6 +163,8 @@ void TSREditor::pressNewProject()
              if (e.sampleEditor.isVisible())
                  e.closeSampleEditor();
              e.bankView.selectedSampleSlot = -1;
+             // A take still open is a step of the old project, under the new project's one.
+             e.endRecordTake();
 
              auto& undo = e.tsrProcessor.getUndoManager();
              EditHistory::begin (undo, "New project");

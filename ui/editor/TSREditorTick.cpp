@@ -24,13 +24,34 @@ constexpr double ctrlHoldMs = 120.0;
 void TSREditor::armRecording (bool overdub, bool on)
 {
     auto& sequencer = tsrProcessor.sequencerModel;
+    dropStaleRecordTake();
+    // The snapshot comes before the flag: the audio thread records from the next block on.
     if (on && !sequencer.recordMode.load() && !sequencer.overdubMode.load() && !recordTake.running)
-    {
-        // The snapshot comes before the flag: the audio thread records from the next block on.
-        recordTake.before = tsrProcessor.sequenceEdits.captureSequence ({}, -1);
-        recordTake.running = true;
-    }
+        startRecordTake();
     (overdub ? sequencer.overdubMode : sequencer.recordMode).store (on);
+}
+
+void TSREditor::startRecordTake()
+{
+    auto& edits = tsrProcessor.sequenceEdits;
+    recordTake.before = edits.captureSequence ({}, -1);
+    recordTake.project = edits.projectNumber();
+    recordTake.running = true;
+}
+
+void TSREditor::endRecordTake()
+{
+    dropStaleRecordTake();
+    if (!recordTake.running)
+        return;
+    recordTake.running = false;
+    tsrProcessor.sequenceEdits.commitSequenceEdit (recordTake.before, "Record", true);
+}
+
+void TSREditor::dropStaleRecordTake()
+{
+    if (recordTake.running && recordTake.project != tsrProcessor.sequenceEdits.projectNumber())
+        recordTake.running = false;
 }
 
 void TSREditor::followBulkAssignment()
@@ -172,17 +193,13 @@ void TSREditor::followRecordTake()
 {
     const auto& sequencer = tsrProcessor.sequencerModel;
     const bool armed = sequencer.recordMode.load() || sequencer.overdubMode.load();
+    // A project loaded or replaced while armed: the take goes on from the pattern now there.
+    dropStaleRecordTake();
+    // Armed by something other than armRecording: the take starts from what is there now.
     if (armed && !recordTake.running)
-    {
-        // Armed by something other than armRecording: the take starts from what is there now.
-        recordTake.before = tsrProcessor.sequenceEdits.captureSequence ({}, -1);
-        recordTake.running = true;
-    }
-    else if (!armed && recordTake.running)
-    {
-        recordTake.running = false;
-        tsrProcessor.sequenceEdits.commitSequenceEdit (recordTake.before, "Record", true);
-    }
+        startRecordTake();
+    else if (!armed)
+        endRecordTake();
 }
 
 void TSREditor::followLeds (juce::Component& parent)

@@ -1,0 +1,199 @@
+// A sequence step writes back only the lanes its edit changed: a lane that the engine records
+// into afterwards, while the pattern plays with OVERDUB armed (so no step holds it yet), stays
+// as it is when the step is undone, and Ctrl+Z then Ctrl+Y gives back the saved project as it
+// was before Ctrl+Z. Every case starts from the same pattern 1, and the steps that take the
+// whole pattern or a whole bank are the ones whose undo used to reach the other lane:
+//
+//   pattern 1   A01 |....X...|   A08 |..X.....|   (all else empty; pattern 2 holds A05)
+//   step        changes lane "own"
+//   later       hits on lane "other" recorded by the engine through MIDI
+#include "EditorTestSupport.h"
+
+#include "support/MessagePump.h"
+#include "ui/look/MouseEvents.h"
+
+#include <array>
+#include <functional>
+
+namespace
+{
+using tsr::test::EditorFixture;
+
+class SeqUndoOtherLanes : public EditorFixture
+{
+protected:
+    static constexpr int block = 480;
+
+    tsr::PatternStore& patternAt (int index) { return processor->sequencerModel.getPattern (index); }
+
+    juce::MemoryBlock savedProject()
+    {
+        juce::MemoryBlock saved;
+        processor->getStateInformation (saved);
+        return saved;
+    }
+
+    void pressCtrl (juce::juce_wchar key)
+    {
+        ASSERT_TRUE (editor->keyPressed (juce::KeyPress (key, juce::ModifierKeys::ctrlModifier, key)));
+        tsr::test::runPostedMessages();
+    }
+
+    void armOverdub (bool on)
+    {
+        editor->armRecording (true, on);
+        machine.tick();
+    }
+
+    /** One block of the real processor with these MIDI messages at its start. */
+    void runBlock (std::initializer_list<juce::MidiMessage> messages = {})
+    {
+        juce::AudioBuffer<float> audio (2, block);
+        audio.clear();
+        juce::MidiBuffer midi;
+        for (const auto& m : messages)
+            midi.addEvent (m, 0);
+        processor->processBlock (audio, midi);
+    }
+
+    /** The sequencer plays the current pattern from here on. */
+    void startPlaying()
+    {
+        if (playing)
+            return;
+        processor->prepareToPlay (48000.0, block);
+        tsr::EngineCommand play;
+        play.kind = tsr::EngineCommand::sequencerPlay;
+        ASSERT_TRUE (processor->samplerEngine.pushCommand (play));
+        runBlock();
+        playing = true;
+    }
+
+    /** The pad is hit this many times through its MIDI note while the pattern plays, a few
+        blocks apart, as a player keeps playing it; the engine records what OVERDUB lets it. */
+    void playHits (int pad, int hits)
+    {
+        startPlaying();
+        const int note = processor->midiMapping.padNotes[(size_t)pad].load();
+        ASSERT_GE (note, 0);
+        for (int hit = 0; hit < hits; ++hit)
+        {
+            runBlock ({juce::MidiMessage::noteOn (1, note, (juce::uint8)100)});
+            runBlock();
+            runBlock ({juce::MidiMessage::noteOff (1, note)});
+            for (int rest = 0; rest < 6; ++rest)
+                runBlock();
+        }
+    }
+
+    /** A click on the note grid of the SEQ page: a note on the lane of bank A at the beat. */
+    void drawNote (int lane, double beat)
+    {
+        auto& grid = editor->getSeqPanel().getGrid();
+        const auto area = grid.noteArea();
+        const juce::Point<float> at{grid.beatToX (beat),
+                                    area.getY() + ((float)lane + 0.5f) * grid.laneHeight()};
+        grid.mouseDown (tsr::test::mouseAt (grid, at));
+        grid.mouseUp (tsr::test::mouseAt (grid, at));
+    }
+
+    bool playing = false;
+};
+
+TEST_F (SeqUndoOtherLanes, UndoLeavesTheLanesTheStepDidNotChange)
+{
+    struct Case
+    {
+        const char* name;
+        const char* stepName;
+        int pattern; // where the step's lane and the other lane are read
+        int own;
+        int other;
+        std::function<void()> step;
+        std::function<void()> later;
+    };
+    const std::array<Case, 5> cases{{
+        {"a note drawn on A02 while OVERDUB records A03", "Add note", 0, 1, 2,
+         [this]
+         {
+             armOverdub (true);
+             startPlaying();
+             drawNote (1, 1.0);
+         },
+         [this] { playHits (2, 3); }},
+        {"a take on A01, then a take on A03", "Record", 0, 0, 2,
+         [this]
+         {
+             armOverdub (true);
+             playHits (0, 2);
+             armOverdub (false);
+         },
+         [this]
+         {
+             armOverdub (true);
+             playHits (2, 3);
+         }},
+        {"Copy pattern 1 to 2, then OVERDUB on its A16", "Copy pattern", 1, 0, 15,
+         [this] { editor->getSeqPanel().handlePatternMenuResult (0, 101); },
+         [this]
+         {
+             processor->sequencerModel.selectPattern (1, true);
+             armOverdub (true);
+             playHits (15, 2);
+         }},
+        {"Clear pattern, then OVERDUB on A03", "Clear pattern", 0, 0, 2,
+         [this]
+         {
+             editor->getSeqPanel().getClearAllKey().onClick();
+             auto& overlay = editor->getAskOverlay();
+             ASSERT_TRUE (overlay.isVisible());
+             overlay.getKey (0).onClick(); // CLEAR
+             tsr::test::runPostedMessages();
+         },
+         [this]
+         {
+             armOverdub (true);
+             playHits (2, 2);
+         }},
+        {"Clear pad notes of A01, then OVERDUB on A03", "Clear pad notes", 0, 0, 2,
+         [this] { editor->getSeqPanel().getClearPadKey().onClick(); },
+         [this]
+         {
+             armOverdub (true);
+             playHits (2, 2);
+         }},
+    }};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        editor.reset();
+        playing = false;
+        processor = std::make_unique<tsr::TSRProcessor>();
+        patternAt (0).addEvent (0, {1920, 240, 100, false});
+        patternAt (0).addEvent (7, {960, 240, 100, false});
+        patternAt (1).addEvent (4, {480, 240, 100, false});
+        open();
+        editor->showPage (2);
+        machine.tick();
+
+        const auto ownBefore = patternAt (c.pattern).laneWords (c.own);
+        c.step();
+        ASSERT_EQ (processor->getUndoManager().getUndoDescription(), juce::String (c.stepName));
+        const auto ownAfter = patternAt (c.pattern).laneWords (c.own);
+        ASSERT_NE (ownAfter, ownBefore);
+        c.later();
+        const auto otherLater = patternAt (c.pattern).laneWords (c.other);
+        ASSERT_FALSE (otherLater.empty()) << "the engine recorded the other lane";
+        const auto before = savedProject();
+
+        pressCtrl ('z');
+        EXPECT_EQ (patternAt (c.pattern).laneWords (c.own), ownBefore) << "the step went";
+        EXPECT_EQ (patternAt (c.pattern).laneWords (c.other), otherLater) << "the recorded notes stay";
+        pressCtrl ('y');
+        EXPECT_TRUE (savedProject() == before) << "Ctrl+Y gives back the project";
+        processor->releaseResources();
+    }
+}
+
+} // namespace
