@@ -7,6 +7,9 @@
 
 #include "platform/PlatformPaths.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace tsr
 {
 namespace
@@ -79,6 +82,11 @@ void PoolEdits::swapPoolSlots (int a, int b)
     }
     const auto orderA = table.row (rowA).chainOrder.load();
     table.row (rowA).chainOrder.exchange (table.row (rowB).chainOrder.exchange (orderA));
+
+    // A load in flight, and the wish to open its slot, move with the sample.
+    std::swap (slotLoads[(size_t)a], slotLoads[(size_t)b]);
+    if (pendingOpenSlot == a || pendingOpenSlot == b)
+        pendingOpenSlot = pendingOpenSlot == a ? b : a;
     processor.sendChangeMessage();
 }
 
@@ -166,14 +174,16 @@ void PoolEdits::loadPoolSlot (int slot, const juce::File& file, bool select)
     if (!loadingThis)
         processor.sampleBanks.markLoading (s, path);
 
-    processor.assetPool.loadFile (
-        file, [&p = processor, s, path, select, alive = processor.getAliveToken()] (SampleAsset::Ptr asset,
-                                                                                    const juce::String& error)
-        {
-            if (alive.expired())
-                return;
-            p.poolEdits.completeSlotLoad (s, path, select, std::move (asset), error);
-        });
+    const auto load = slotLoads[(size_t)s] = ++lastSlotLoad;
+    processor.assetPool.loadFile (file,
+                                  [&p = processor, load, path, select, alive = processor.getAliveToken()] (
+                                      SampleAsset::Ptr asset, const juce::String& error)
+                                  {
+                                      if (alive.expired())
+                                          return;
+                                      p.poolEdits.completeSlotLoad (load, path, select, std::move (asset),
+                                                                    error);
+                                  });
 }
 
 void PoolEdits::relinkPoolSlot (int slot, const juce::File& file)
@@ -189,9 +199,15 @@ void PoolEdits::relinkPoolSlot (int slot, const juce::File& file)
     loadPoolSlot (s, file, false);
 }
 
-void PoolEdits::completeSlotLoad (int slot, const juce::String& path, bool select, SampleAsset::Ptr asset,
-                                  const juce::String& error)
+void PoolEdits::completeSlotLoad (std::uint32_t load, const juce::String& path, bool select,
+                                  SampleAsset::Ptr asset, const juce::String& error)
 {
+    // The slot the load was started for, wherever a move has taken it since.
+    const auto found = std::find (slotLoads.begin(), slotLoads.end(), load);
+    if (found == slotLoads.end())
+        return;
+    const int slot = (int)(found - slotLoads.begin());
+
     auto& banks = processor.sampleBanks;
     SampleSlot value;
     {
