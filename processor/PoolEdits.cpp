@@ -3,6 +3,7 @@
 #include "DropList.h"
 #include "EditHistory.h"
 #include "PoolSlotAction.h"
+#include "RelinkSettings.h"
 #include "TSRProcessor.h"
 
 #include "platform/PlatformPaths.h"
@@ -186,17 +187,21 @@ void PoolEdits::loadPoolSlot (int slot, const juce::File& file, bool select)
                                   });
 }
 
-void PoolEdits::relinkPoolSlot (int slot, const juce::File& file)
+bool PoolEdits::relinkPoolSlot (int slot, const juce::File& file)
 {
     const int s = SampleBankTable::clampSlot (slot);
+    const auto path = file.getFullPathName();
     juce::String oldPath;
     {
         const juce::ScopedLock sl (processor.sampleBanks.getLock());
         oldPath = processor.sampleBanks.slot (s).filePath;
     }
-    if (oldPath.isNotEmpty())
-        processor.sliceStore.carrySettings (oldPath, file.getFullPathName());
+    // Before the slot names the new file, so that it does not count as one using it.
+    const bool carried = oldPath.isEmpty() || carryRelinkSettings (processor, oldPath, path);
+    if (!carried)
+        processor.setStatus (keptSettingsNote ({platform::fileNameOf (path)}), StatusLine::warning);
     loadPoolSlot (s, file, false);
+    return carried;
 }
 
 void PoolEdits::completeSlotLoad (std::uint32_t load, const juce::String& path, bool select,

@@ -47,8 +47,10 @@ public:
     void loadPoolSlot (int slot, const juce::File& file, bool select);
 
     /** Points a slot whose file went missing at a new file and loads it, carrying the slices,
-        tune and tempo factor of its old path to the new one. Not undoable. */
-    void relinkPoolSlot (int slot, const juce::File& file);
+        tune and tempo factor of its old path to the new one unless another user of that file
+        would hear them (carryRelinkSettings); the status says so when the file kept its own.
+        Returns whether the settings went along. Not undoable. */
+    bool relinkPoolSlot (int slot, const juce::File& file);
 
     /** Places dropped files (folders expanded) in free slots from the current bank on, the
         first one in the preferred slot when one is given (0 or more), as one "Load samples"
