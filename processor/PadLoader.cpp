@@ -1,6 +1,7 @@
 #include "PadLoader.h"
 
 #include "DropList.h"
+#include "RelinkSettings.h"
 #include "TSRProcessor.h"
 
 #include "platform/PlatformPaths.h"
@@ -107,28 +108,35 @@ void PadLoader::loadFilesToPads (const juce::StringArray& paths, int startPad)
     }
 }
 
-void PadLoader::relinkPad (int pad, const juce::File& file)
+bool PadLoader::relinkPad (int pad, const juce::File& file)
 {
     const int p = PadTable::clampPad (pad);
+    const auto path = file.getFullPathName();
     juce::String oldPath;
     {
         const juce::ScopedLock sl (processor.padTable.getLock());
+        oldPath = processor.padTable.pad (p).filePath;
+    }
+    // Before the record names the new file, so that this pad does not count as one using it;
+    // and before the load, so the sample takes its tune and tempo factor as it arrives.
+    const bool carried = oldPath.isEmpty() || carryRelinkSettings (processor, oldPath, path);
+    {
+        const juce::ScopedLock sl (processor.padTable.getLock());
         auto& record = processor.padTable.pad (p);
-        oldPath = record.filePath;
-        record.filePath = file.getFullPathName();
+        record.filePath = path;
         record.state = LoadState::loading;
     }
-    // Before the load: the sample takes its tune and tempo factor from its path as it arrives.
-    if (oldPath.isNotEmpty())
-        processor.sliceStore.carrySettings (oldPath, file.getFullPathName());
+    const auto note = carried ? juce::String() : ". " + keptSettingsNote ({platform::fileNameOf (path)});
     loadAndAssign (p, file,
-                   [&owner = processor, p] (bool loaded, const juce::String& error)
+                   [&owner = processor, p, note] (bool loaded, const juce::String& error)
                    {
                        if (loaded)
-                           owner.setStatus ("Relinked " + padCode (p), StatusLine::normal);
+                           owner.setStatus ("Relinked " + padCode (p) + note,
+                                            note.isEmpty() ? StatusLine::normal : StatusLine::warning);
                        else
                            owner.setStatus (error, StatusLine::warning);
                    });
+    return carried;
 }
 
 void PadLoader::loadAndAssign (int pad, const juce::File& file,

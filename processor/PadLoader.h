@@ -44,8 +44,10 @@ public:
 
     /** Points a pad at a new file (its record says loading meanwhile) and loads it, keeping
         the pad's region and loop where they fit and carrying the slices, tune and tempo factor
-        of its old path to the new one. Not undoable. */
-    void relinkPad (int pad, const juce::File& file);
+        of its old path to the new one unless another user of that file would hear them
+        (carryRelinkSettings); the status says so when the file kept its own. Returns whether the
+        settings went along. Not undoable. */
+    bool relinkPad (int pad, const juce::File& file);
 
     /** Loads the file as the pad's newest load and, when its answer is still the newest, puts
         it on the pad (assignAssetToPad), then calls afterwards with whether a sample arrived.

@@ -3,9 +3,13 @@
 #include "DropList.h"
 #include "EditHistory.h"
 #include "PoolSlotAction.h"
+#include "RelinkSettings.h"
 #include "TSRProcessor.h"
 
 #include "platform/PlatformPaths.h"
+
+#include <algorithm>
+#include <utility>
 
 namespace tsr
 {
@@ -79,6 +83,11 @@ void PoolEdits::swapPoolSlots (int a, int b)
     }
     const auto orderA = table.row (rowA).chainOrder.load();
     table.row (rowA).chainOrder.exchange (table.row (rowB).chainOrder.exchange (orderA));
+
+    // A load in flight, and the wish to open its slot, move with the sample.
+    std::swap (slotLoads[(size_t)a], slotLoads[(size_t)b]);
+    if (pendingOpenSlot == a || pendingOpenSlot == b)
+        pendingOpenSlot = pendingOpenSlot == a ? b : a;
     processor.sendChangeMessage();
 }
 
@@ -166,32 +175,44 @@ void PoolEdits::loadPoolSlot (int slot, const juce::File& file, bool select)
     if (!loadingThis)
         processor.sampleBanks.markLoading (s, path);
 
-    processor.assetPool.loadFile (
-        file, [&p = processor, s, path, select, alive = processor.getAliveToken()] (SampleAsset::Ptr asset,
-                                                                                    const juce::String& error)
-        {
-            if (alive.expired())
-                return;
-            p.poolEdits.completeSlotLoad (s, path, select, std::move (asset), error);
-        });
+    const auto load = slotLoads[(size_t)s] = ++lastSlotLoad;
+    processor.assetPool.loadFile (file,
+                                  [&p = processor, load, path, select, alive = processor.getAliveToken()] (
+                                      SampleAsset::Ptr asset, const juce::String& error)
+                                  {
+                                      if (alive.expired())
+                                          return;
+                                      p.poolEdits.completeSlotLoad (load, path, select, std::move (asset),
+                                                                    error);
+                                  });
 }
 
-void PoolEdits::relinkPoolSlot (int slot, const juce::File& file)
+bool PoolEdits::relinkPoolSlot (int slot, const juce::File& file)
 {
     const int s = SampleBankTable::clampSlot (slot);
+    const auto path = file.getFullPathName();
     juce::String oldPath;
     {
         const juce::ScopedLock sl (processor.sampleBanks.getLock());
         oldPath = processor.sampleBanks.slot (s).filePath;
     }
-    if (oldPath.isNotEmpty())
-        processor.sliceStore.carrySettings (oldPath, file.getFullPathName());
+    // Before the slot names the new file, so that it does not count as one using it.
+    const bool carried = oldPath.isEmpty() || carryRelinkSettings (processor, oldPath, path);
+    if (!carried)
+        processor.setStatus (keptSettingsNote ({platform::fileNameOf (path)}), StatusLine::warning);
     loadPoolSlot (s, file, false);
+    return carried;
 }
 
-void PoolEdits::completeSlotLoad (int slot, const juce::String& path, bool select, SampleAsset::Ptr asset,
-                                  const juce::String& error)
+void PoolEdits::completeSlotLoad (std::uint32_t load, const juce::String& path, bool select,
+                                  SampleAsset::Ptr asset, const juce::String& error)
 {
+    // The slot the load was started for, wherever a move has taken it since.
+    const auto found = std::find (slotLoads.begin(), slotLoads.end(), load);
+    if (found == slotLoads.end())
+        return;
+    const int slot = (int)(found - slotLoads.begin());
+
     auto& banks = processor.sampleBanks;
     SampleSlot value;
     {

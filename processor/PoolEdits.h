@@ -2,10 +2,12 @@
 
 #include "PoolSlotState.h"
 
+#include "engine/model/SampleBankTable.h"
 #include "engine/sample/SampleAsset.h"
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <cstdint>
 
 namespace tsr
@@ -39,20 +41,23 @@ public:
         progress; returns its slot, or -1 (no sample, no file, or the pool is full). */
     int addToSampleBanks (SampleAsset::Ptr asset);
 
-    /** Starts loading the file into the slot; its answer is ignored once the slot no longer
-        loads that file. */
+    /** Starts loading the file into the slot; its answer lands on the slot wherever moves
+        (swapPoolSlots) have taken it meanwhile, and is ignored once that slot no longer loads
+        that file or has started another load. */
     void loadPoolSlot (int slot, const juce::File& file, bool select);
 
     /** Points a slot whose file went missing at a new file and loads it, carrying the slices,
-        tune and tempo factor of its old path to the new one. Not undoable. */
-    void relinkPoolSlot (int slot, const juce::File& file);
+        tune and tempo factor of its old path to the new one unless another user of that file
+        would hear them (carryRelinkSettings); the status says so when the file kept its own.
+        Returns whether the settings went along. Not undoable. */
+    bool relinkPoolSlot (int slot, const juce::File& file);
 
     /** Places dropped files (folders expanded) in free slots from the current bank on, the
         first one in the preferred slot when one is given (0 or more), as one "Load samples"
         step; returns the first slot used or -1. */
     int loadFilesToSampleBanks (const juce::StringArray& paths, int preferredSlot);
 
-    /** The slot the editor opens once its load has finished, -1 for none. */
+    /** The slot the editor opens once its load has finished, -1 for none; it follows moves. */
     int pendingOpenSlot = -1;
 
     /** Asks the editor to select a loaded slot and open it in the sample editor: the slot is
@@ -69,10 +74,13 @@ public:
 
 private:
     void requestOpen (int slot);
-    void completeSlotLoad (int slot, const juce::String& path, bool select, SampleAsset::Ptr asset,
+    void completeSlotLoad (std::uint32_t load, const juce::String& path, bool select, SampleAsset::Ptr asset,
                            const juce::String& error);
 
     TSRProcessor& processor;
+    /** Each slot's newest load, numbered over all slots; swapped along with the slots. */
+    std::array<std::uint32_t, SampleBankTable::numSlots> slotLoads{};
+    std::uint32_t lastSlotLoad = 0;
 };
 
 } // namespace tsr

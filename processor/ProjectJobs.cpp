@@ -2,6 +2,7 @@
 
 #include "OfflineRender.h"
 #include "RelinkIndex.h"
+#include "RelinkSettings.h"
 #include "TSRProcessor.h"
 #include "WavFileWriter.h"
 #include "platform/PlatformPaths.h"
@@ -330,6 +331,7 @@ void ProjectJobs::finishRelink (const RelinkIndex::Candidates& found)
     };
 
     int count = 0;
+    juce::StringArray kept;
     auto& pads = processor.padTable;
     for (int p = 0; p < pads.getNumBanks() * PadTable::padsPerBank; ++p)
     {
@@ -341,7 +343,8 @@ void ProjectJobs::finishRelink (const RelinkIndex::Candidates& found)
         }
         if (file != juce::File())
         {
-            processor.padLoader.relinkPad (p, file);
+            if (!processor.padLoader.relinkPad (p, file))
+                kept.addIfNotAlreadyThere (platform::fileNameOf (file.getFullPathName()));
             ++count;
         }
     }
@@ -355,16 +358,19 @@ void ProjectJobs::finishRelink (const RelinkIndex::Candidates& found)
         }
         if (file != juce::File())
         {
-            processor.poolEdits.relinkPoolSlot (s, file);
+            if (!processor.poolEdits.relinkPoolSlot (s, file))
+                kept.addIfNotAlreadyThere (platform::fileNameOf (file.getFullPathName()));
             ++count;
         }
     }
 
-    processor.setStatus (relinkStatus (count, choices),
-                         count > 0 && choices.empty() ? StatusLine::normal : StatusLine::warning);
+    processor.setStatus (relinkStatus (count, choices, kept), count > 0 && choices.empty() && kept.isEmpty()
+                                                                  ? StatusLine::normal
+                                                                  : StatusLine::warning);
 }
 
-juce::String ProjectJobs::relinkStatus (int count, const std::map<juce::String, int>& choices)
+juce::String ProjectJobs::relinkStatus (int count, const std::map<juce::String, int>& choices,
+                                        const juce::StringArray& kept)
 {
     if (count == 0)
         return "No missing files found in that folder.";
@@ -374,6 +380,8 @@ juce::String ProjectJobs::relinkStatus (int count, const std::map<juce::String, 
              << " places: took the best folder match.";
     else if (choices.size() > 1)
         text << " " << (int)choices.size() << " names were in several places: took the best folder matches.";
+    if (!kept.isEmpty())
+        text << " " << keptSettingsNote (kept);
     return text;
 }
 

@@ -46,12 +46,14 @@ public:
         whose file is missing, the files of the same name, and takes the one whose folders match
         the missing path's most (RelinkIndex::bestMatch); the finds are loaded back on the
         message thread, onto what is still missing then, with their slices, tune and tempo
-        factor. */
+        factor where no other user of the file would hear them (carryRelinkSettings). */
     void relinkMissing (const juce::File& folder);
 
     /** The status line after RELINK MISSING found files for count pads and slots; choices
-        names each file name that had several candidates, with their number. */
-    static juce::String relinkStatus (int count, const std::map<juce::String, int>& choices);
+        names each file name that had several candidates, with their number; kept names the
+        files that were already in use and kept their own settings. */
+    static juce::String relinkStatus (int count, const std::map<juce::String, int>& choices,
+                                      const juce::StringArray& kept = {});
 
     /** The folder RESAMPLE writes into. */
     static juce::File rendersFolder();

@@ -66,6 +66,8 @@ struct SliceSet
 
     /** The proposal becomes the markers. */
     void acceptProposal();
+
+    bool operator== (const SliceSet&) const = default;
 };
 
 } // namespace tsr

@@ -59,6 +59,24 @@ SliceSet readSet (const juce::ValueTree& element)
     return set;
 }
 
+/** An entry of from goes to to; with replacing, to also loses its own when from has none,
+    since no entry stands for the default. */
+template <typename Map>
+void carryEntry (Map& map, const juce::String& from, const juce::String& to, bool replacing)
+{
+    if (const auto found = map.find (from); found != map.end())
+    {
+        if (replacing)
+            map.insert_or_assign (to, found->second);
+        else
+            map.emplace (to, found->second);
+    }
+    else if (replacing)
+    {
+        map.erase (to);
+    }
+}
+
 juce::String joinMarkers (const std::vector<int>& markers)
 {
     juce::String text;
@@ -110,17 +128,38 @@ void SliceStore::setBpmFactor (const juce::String& key, float factor)
         bpmFactors.erase (key);
 }
 
-void SliceStore::carrySettings (const juce::String& from, const juce::String& to)
+float SliceStore::bpmFactorFor (const juce::String& key) const
+{
+    const auto found = bpmFactors.find (key);
+    return found != bpmFactors.end() ? found->second : 1.0f;
+}
+
+const SliceSet* SliceStore::slicesOf (const juce::String& key) const
+{
+    const auto* set = findSet (key);
+    return set != nullptr && !set->markers.empty() ? set : nullptr;
+}
+
+void SliceStore::carrySettings (const juce::String& from, const juce::String& to, Carry how)
 {
     if (from == to)
         return;
+    const bool replacing = how == Carry::replacing;
     const juce::ScopedLock sl (lock);
-    if (const auto set = sets.find (from); set != sets.end())
-        sets.emplace (to, set->second);
-    if (const auto tune = tunes.find (from); tune != tunes.end())
-        tunes.emplace (to, tune->second);
-    if (const auto factor = bpmFactors.find (from); factor != bpmFactors.end())
-        bpmFactors.emplace (to, factor->second);
+    if (const auto* set = slicesOf (from); set != nullptr && (replacing || slicesOf (to) == nullptr))
+        sets[to] = *set;
+    carryEntry (tunes, from, to, replacing);
+    carryEntry (bpmFactors, from, to, replacing);
+}
+
+bool SliceStore::holdsSettingsOf (const juce::String& to, const juce::String& from) const
+{
+    const juce::ScopedLock sl (lock);
+    if (tuneFor (to) != tuneFor (from) || bpmFactorFor (to) != bpmFactorFor (from))
+        return false;
+    const auto* carried = slicesOf (from);
+    const auto* own = findSet (to);
+    return carried == nullptr || (own != nullptr && *own == *carried);
 }
 
 juce::ValueTree SliceStore::saveSlices() const

@@ -47,11 +47,26 @@ public:
     /** Stores the factor, or erases the entry when it is within 0.0001 of 1 or not above 0. */
     void setBpmFactor (const juce::String& key, float factor);
 
+    /** What carrySettings does with the settings already kept under the new path. */
+    enum class Carry
+    {
+        /** Each setting goes only where to has none of its own: a file that two samples were
+            collected into keeps the first one's. */
+        whereNone,
+        /** to takes from's tune and tempo factor, their defaults too, and from's slices when it
+            has any: the sample sounds as before, whatever an earlier use of the file left. */
+        replacing
+    };
+
     /** For a sample now found under another path (collected or relinked): copies the slice set,
-        tune and tempo factor kept under from to to. Each goes only where to has none of its own,
-        since another pad may already use that file with its settings; the entries under from
-        stay, so pointing the sample back there finds them. */
-    void carrySettings (const juce::String& from, const juce::String& to);
+        tune and tempo factor kept under from to to, as how says. A set without markers (the
+        sample editor keeps one for every sample it shows) counts as no slices on either side.
+        The entries under from stay, so pointing the sample back there finds them. */
+    void carrySettings (const juce::String& from, const juce::String& to, Carry how = Carry::whereNone);
+
+    /** Whether to's tune and tempo factor already are from's and to has from's slices (or from
+        has none): carrying from's settings there would change nothing. */
+    bool holdsSettingsOf (const juce::String& to, const juce::String& from) const;
 
     /** The element "Slices": "Set", then "Tune", then "BpmFactor" children in key order.
         Proposals are not saved. */
@@ -76,6 +91,9 @@ public:
 
 private:
     std::shared_ptr<std::atomic<std::uint32_t>>& writesOf (const juce::String& key);
+    float bpmFactorFor (const juce::String& key) const;
+    /** The key's set when it has markers, else null. */
+    const SliceSet* slicesOf (const juce::String& key) const;
 
     juce::CriticalSection lock;
     std::map<juce::String, std::shared_ptr<std::atomic<std::uint32_t>>> writes;

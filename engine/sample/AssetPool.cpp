@@ -95,6 +95,12 @@ SampleAsset::Ptr AssetPool::findCached (const juce::File& file) const
     return entry != byPath.end() ? entry->second : nullptr;
 }
 
+bool AssetPool::isHeld (const juce::File& file) const
+{
+    const auto entry = byPath.find (file.getFullPathName());
+    return entry != byPath.end() && entry->second != nullptr && entry->second->getReferenceCount() > 1;
+}
+
 void AssetPool::addAsset (SampleAsset::Ptr asset)
 {
     if (asset == nullptr || assets.contains (asset.get()))

@@ -54,6 +54,10 @@ public:
     /** The cached asset of the file's full path, or null. */
     SampleAsset::Ptr findCached (const juce::File& file) const;
 
+    /** Whether anything besides the pool holds the cached asset of the file's full path: a
+        pad, a pool slot, the undo history or an editor still has that sample. */
+    bool isHeld (const juce::File& file) const;
+
     /** Holds, caches (under its file's full path, when it has one) and later releases an asset
         made elsewhere. Null and assets already held are ignored. */
     void addAsset (SampleAsset::Ptr asset);

@@ -352,70 +352,185 @@ TEST_F (PadLoaderTest, RelinkingFindsAMissingSampleInAnotherFolder)
     EXPECT_EQ (record (51).error, "File not found: " + nowhere.getFullPathName());
 }
 
-// A chopped and tuned sample whose file moved: relinked, the pad (and a pool slot) shows the
-// slices, tune and tempo factor kept under the old path, now under the new one, and a file that
-// the project already knows with settings of its own keeps them.
-TEST_F (PadLoaderTest, RelinkingCarriesSlicesTuneAndTempoFactor)
+// A chopped and tuned sample whose file moved (+3 semitones 25 cents, tempo factor 2, two slices
+// kept under its old path) is relinked, on a pad or in a pool slot, to a file the project may
+// already know. Onto a file nothing else uses, its settings go along, over whatever an earlier use
+// of that file left behind. Onto a file a pad or a slot plays, or a sample in memory holds (a
+// cleared pad's, which undo brings back), the file keeps its own, so the other user sounds as
+// before, and the status line says so. The old path's entries stay either way.
+TEST_F (PadLoaderTest, RelinkingCarriesSettingsOnlyOntoAFileNothingElseUses)
 {
-    auto& slices = processor->sliceStore;
-    const auto keep = [&slices] (const juce::String& path, float semitones, float factor)
+    enum User
     {
+        nobody,
+        aPad,
+        aSlot,
+        theHistory
+    };
+    struct CarryCase
+    {
+        User user;     // what already uses the new file
+        float ownTune; // semitones kept under the new file; 0 for none
+        bool emptySet; // an empty slice set under it, as the sample editor leaves
+        bool ontoSlot; // relinked in the pool rather than on a pad
+        bool carried;
+    };
+    constexpr std::array<CarryCase, 10> cases{{
+        {nobody, 0.0f, false, false, true},
+        {nobody, 7.0f, false, false, true}, // left by a pad that once played it
+        {nobody, 0.0f, true, false, true},  // an empty set is no slices
+        {aPad, 0.0f, false, false, false},  // that pad must not start playing 3 semitones up
+        {aPad, -5.0f, true, false, false},
+        {aSlot, 0.0f, false, false, false},
+        {theHistory, 0.0f, false, false, false},
+        {nobody, 7.0f, true, true, true},
+        {aPad, 0.0f, false, true, false},
+        {aSlot, -5.0f, false, true, false},
+    }};
+
+    auto& slices = processor->sliceStore;
+    const std::vector<int> chopped{100, 2000};
+    const auto markersUnder = [&slices] (const juce::String& key)
+    {
+        const juce::ScopedLock sl (slices.getLock());
+        const auto* set = slices.findSet (key);
+        return set != nullptr ? set->markers : std::vector<int>{};
+    };
+
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const auto& c = cases[i];
+        const int pad = 60 + (int)i, slotIndex = 40 + (int)i, userPad = 200 + (int)i, userSlot = 20 + (int)i;
+        const auto oldPath = "/gone/case" + juce::String ((int)i) + "/Chopped.wav";
         {
             const juce::ScopedLock sl (slices.getLock());
-            slices[path].markers = {100, 2000};
+            slices[oldPath].markers = chopped;
         }
-        slices.setTune (path, semitones, 25.0f);
-        slices.setBpmFactor (path, factor);
-    };
-    const auto expectSettings = [&slices] (const tsr::SampleAsset* asset, float tune, float factor)
+        slices.setTune (oldPath, 3.0f, 25.0f);
+        slices.setBpmFactor (oldPath, 2.0f);
+
+        const auto file = writeTone ("case" + juce::String ((int)i) + "/Chopped.wav");
+        const auto path = file.getFullPathName();
+        slices.setTune (path, c.ownTune, 0.0f);
+        if (c.emptySet)
+        {
+            const juce::ScopedLock sl (slices.getLock());
+            slices[path];
+        }
+        if (c.user == aPad)
+            loader().loadFileToPad (file, userPad);
+        else if (c.user == aSlot)
+            processor->poolEdits.loadPoolSlot (userSlot, file, false);
+        else if (c.user == theHistory)
+        {
+            const auto asset = tsr::test::AudioFileFixtures::load (processor->assetPool, file).asset;
+            ASSERT_NE (asset, nullptr);
+            processor->padEdits.setPadSample (userPad, asset, 0, asset->length, -1, "Load Chopped.wav", true);
+            processor->padEdits.clearPad (userPad);
+        }
+        ASSERT_TRUE (awaitNoPendingPads());
+        ASSERT_TRUE (awaitNoLoadingSlots());
+
+        const auto statusesBefore = statuses.size();
+        tsr::SampleAsset::Ptr relinked;
+        if (c.ontoSlot)
+        {
+            {
+                const juce::ScopedLock sl (processor->sampleBanks.getLock());
+                auto value = processor->sampleBanks.slot (slotIndex);
+                value.filePath = oldPath;
+                value.name = "Chopped";
+                value.state = LoadState::fileMissing;
+                processor->sampleBanks.setSlot (slotIndex, value);
+            }
+            processor->poolEdits.relinkPoolSlot (slotIndex, file);
+            ASSERT_TRUE (awaitNoLoadingSlots());
+            ASSERT_EQ (slot (slotIndex).state, LoadState::loaded) << i;
+            relinked = slot (slotIndex).asset;
+        }
+        else
+        {
+            {
+                const juce::ScopedLock sl (processor->padTable.getLock());
+                processor->padTable.pad (pad).filePath = oldPath;
+                processor->padTable.pad (pad).state = LoadState::fileMissing;
+            }
+            loader().relinkPad (pad, file);
+            ASSERT_TRUE (awaitNoPendingPads());
+            ASSERT_EQ (record (pad).state, LoadState::loaded) << i;
+            relinked = record (pad).asset;
+        }
+        ASSERT_NE (relinked, nullptr) << i;
+
+        const float tune = c.carried ? 3.25f : c.ownTune;
+        EXPECT_FLOAT_EQ (relinked->tune.load(), tune) << i;
+        EXPECT_FLOAT_EQ (relinked->tempoFactor.load(), c.carried ? 2.0f : 1.0f) << i;
+        EXPECT_EQ (markersUnder (path), c.carried ? chopped : std::vector<int>{}) << i;
+        EXPECT_FLOAT_EQ (slices.tuneFor (path).first + slices.tuneFor (path).second / 100.0f, tune) << i;
+        EXPECT_EQ (slices.tuneFor (oldPath), (std::pair<float, float>{3.0f, 25.0f}))
+            << i << ": the old entry stays";
+        EXPECT_EQ (markersUnder (oldPath), chopped) << i;
+        if (c.user == aPad)
+        {
+            ASSERT_NE (record (userPad).asset, nullptr);
+            EXPECT_FLOAT_EQ (record (userPad).asset->tune.load(), c.ownTune)
+                << i << ": the other pad sounds as before";
+        }
+
+        const auto kept =
+            juce::String ("Chopped.wav is already in use: the sample keeps its own tune, tempo and slices.");
+        juce::StringArray said;
+        for (auto m = statusesBefore; m < statuses.size(); ++m)
+            said.add (statuses[m].text);
+        const auto& last = statuses.back();
+        if (!c.ontoSlot)
+        {
+            EXPECT_EQ (last.text,
+                       "Relinked " + tsr::padCode (pad) + (c.carried ? juce::String() : ". " + kept))
+                << i;
+            EXPECT_EQ (last.level, c.carried ? StatusLine::normal : StatusLine::warning) << i;
+        }
+        else
+        {
+            EXPECT_EQ (said.contains (kept), !c.carried) << i << ": " << said.joinIntoString (" | ");
+        }
+    }
+
+    // Two pads and a slot that lost the same file, found again one after the other (as RELINK
+    // MISSING does): the first brings the settings, the others find them already there.
+    const auto again = writeTone ("again/Chopped.wav");
     {
-        ASSERT_NE (asset, nullptr);
-        EXPECT_FLOAT_EQ (asset->tune.load(), tune);
-        EXPECT_FLOAT_EQ (asset->tempoFactor.load(), factor);
         const juce::ScopedLock sl (slices.getLock());
-        const auto* set = slices.findSet (tsr::sampleKey (*asset));
-        ASSERT_NE (set, nullptr);
-        EXPECT_EQ (set->markers, (std::vector<int>{100, 2000}));
-    };
-
-    const auto makeMissing = [this] (int pad, const juce::String& path)
+        slices["/gone/again/Chopped.wav"].markers = chopped;
+    }
+    slices.setTune ("/gone/again/Chopped.wav", 3.0f, 25.0f);
+    for (const int p : {90, 91})
     {
-        const juce::ScopedLock sl (processor->padTable.getLock());
-        processor->padTable.pad (pad).filePath = path;
-        processor->padTable.pad (pad).state = LoadState::fileMissing;
-    };
-
-    const auto moved = writeTone ("moved.d/Chopped.wav");
-    keep ("/gone/Chopped.wav", 3.0f, 2.0f);
-    makeMissing (60, "/gone/Chopped.wav");
-    loader().relinkPad (60, moved);
-    ASSERT_TRUE (awaitNoPendingPads());
-    ASSERT_EQ (record (60).state, LoadState::loaded);
-    expectSettings (record (60).asset.get(), 3.25f, 2.0f);
-    EXPECT_EQ (slices.tuneFor ("/gone/Chopped.wav"), (std::pair<float, float>{3.0f, 25.0f}))
-        << "the old entry stays";
-
-    const auto pooled = writeTone ("moved.d/Pooled.wav");
-    keep ("C:\\gone\\Pooled.wav", -5.0f, 0.5f);
+        {
+            const juce::ScopedLock sl (processor->padTable.getLock());
+            processor->padTable.pad (p).filePath = "/gone/again/Chopped.wav";
+            processor->padTable.pad (p).state = LoadState::fileMissing;
+        }
+        loader().relinkPad (p, again);
+        ASSERT_TRUE (awaitNoPendingPads());
+        ASSERT_NE (record (p).asset, nullptr);
+        EXPECT_FLOAT_EQ (record (p).asset->tune.load(), 3.25f) << p;
+        EXPECT_EQ (processor->getStatus().text, "Relinked " + tsr::padCode (p));
+    }
     {
         const juce::ScopedLock sl (processor->sampleBanks.getLock());
-        auto value = processor->sampleBanks.slot (9);
-        value.filePath = "C:\\gone\\Pooled.wav";
-        value.name = "Pooled";
+        auto value = processor->sampleBanks.slot (60);
+        value.filePath = "/gone/again/Chopped.wav";
         value.state = LoadState::fileMissing;
-        processor->sampleBanks.setSlot (9, value);
+        processor->sampleBanks.setSlot (60, value);
     }
-    processor->poolEdits.relinkPoolSlot (9, pooled);
+    const auto statusesBefore = statuses.size();
+    processor->poolEdits.relinkPoolSlot (60, again);
     ASSERT_TRUE (awaitNoLoadingSlots());
-    ASSERT_EQ (slot (9).state, LoadState::loaded);
-    expectSettings (slot (9).asset.get(), -4.75f, 0.5f);
-
-    // Pointed at the file another pad already plays with its own tune: that tune stays.
-    keep ("/gone/Other.wav", 7.0f, 4.0f);
-    makeMissing (61, "/gone/Other.wav");
-    loader().relinkPad (61, moved);
-    ASSERT_TRUE (awaitNoPendingPads());
-    expectSettings (record (61).asset.get(), 3.25f, 2.0f);
+    ASSERT_NE (slot (60).asset, nullptr);
+    EXPECT_FLOAT_EQ (slot (60).asset->tune.load(), 3.25f);
+    EXPECT_EQ (statuses.size(), statusesBefore) << "nothing to say";
+    EXPECT_EQ (markersUnder (again.getFullPathName()), chopped);
 }
 
 } // namespace

@@ -189,4 +189,66 @@ TEST_F (PoolEditsTest, AStaleSlotAnswerIsIgnored)
     EXPECT_EQ (slot (0).asset, nullptr);
 }
 
+// A sample still loading is moved to another slot before its answer arrives, or a move is
+// undone while the moved slot loads: the answer lands on the slot the sample now sits in, with
+// the open request and selection following it, and no slot is left showing loading.
+TEST_F (PoolEditsTest, ALoadLandsOnItsSlotAfterAMove)
+{
+    const auto landed = [this] (const juce::File& file)
+    {
+        ASSERT_TRUE (tsr::test::pumpMessagesUntil (
+            [&] { return processor->assetPool.findCached (file) != nullptr; }, 30000));
+        tsr::test::pumpMessages();
+    };
+    const auto move = [this] (int a, int b)
+    {
+        history().beginNewTransaction ("Move sample");
+        history().perform (new tsr::PoolSwapAction (*processor, a, b), "Move sample");
+    };
+
+    // Dropped onto A01 (to be opened once loaded), moved to A08 while it loads.
+    const auto dropped = writeTone ("moving/dropped.wav", 44100 * 10);
+    ASSERT_EQ (pool().loadFilesToSampleBanks ({dropped.getFullPathName()}, -1), 0);
+    move (0, 7);
+    ASSERT_EQ (slot (7).state, LoadState::loading);
+    landed (dropped);
+    EXPECT_EQ (slot (7).state, LoadState::loaded);
+    ASSERT_NE (slot (7).asset, nullptr);
+    EXPECT_EQ (slot (7).asset->file, dropped);
+    EXPECT_EQ (slot (7).asset->bankSlot.load(), 7);
+    EXPECT_EQ (slot (0).state, LoadState::empty);
+    EXPECT_EQ (pool().openSlotRequest.slot, 7) << "the slot to open moved with its sample";
+    EXPECT_EQ (pool().openSlotRequest.serial, 1);
+    EXPECT_EQ (processor->sampleBanks.getCurrentSlot(), 7);
+
+    // A missing sample moved to A12, relinked there, and the move undone before the file arrives.
+    {
+        SampleSlot missing;
+        missing.filePath = "/gone/later.wav";
+        missing.name = "later";
+        missing.state = LoadState::fileMissing;
+        processor->sampleBanks.setSlot (2, missing);
+    }
+    move (2, 11);
+    const auto later = writeTone ("moving/later.wav", 44100 * 10);
+    pool().relinkPoolSlot (11, later);
+    ASSERT_EQ (slot (11).state, LoadState::loading);
+    ASSERT_TRUE (history().undo());
+    ASSERT_EQ (slot (2).state, LoadState::loading);
+    landed (later);
+    EXPECT_EQ (slot (2).state, LoadState::loaded);
+    ASSERT_NE (slot (2).asset, nullptr);
+    EXPECT_EQ (slot (2).asset->file, later);
+    EXPECT_EQ (slot (11).state, LoadState::empty);
+
+    // Moved away and back again: the answer finds it where it started.
+    const auto back = writeTone ("moving/back.wav", 44100 * 10);
+    pool().loadPoolSlot (20, back, false);
+    move (20, 30);
+    ASSERT_TRUE (history().undo());
+    landed (back);
+    EXPECT_EQ (slot (20).state, LoadState::loaded);
+    EXPECT_EQ (slot (30).state, LoadState::empty);
+}
+
 } // namespace

@@ -52,26 +52,42 @@ TEST (RelinkMatchTest, TheCandidateWhoseFoldersAgreeFurthestIsTaken)
     }
 }
 
-TEST (RelinkMatchTest, TheStatusSaysWhenANameHadSeveralCandidates)
+// It also names the files found that were already in use, and so kept their own tune, tempo
+// factor and slices instead of the lost ones'.
+TEST (RelinkMatchTest, TheStatusSaysWhenANameHadSeveralCandidatesOrAFileKeptItsOwnSettings)
 {
     struct StatusCase
     {
         int count;
         std::map<juce::String, int> choices;
+        juce::StringArray kept;
         const char* text;
     };
     const std::array cases{
-        StatusCase{0, {}, "No missing files found in that folder."},
-        StatusCase{3, {}, "Relinking 3 file(s)..."},
+        StatusCase{0, {}, {}, "No missing files found in that folder."},
+        StatusCase{3, {}, {}, "Relinking 3 file(s)..."},
         StatusCase{2,
                    {{"Kick 01.wav", 2}},
+                   {},
                    "Relinking 2 file(s)... Kick 01.wav was in 2 places: took the best folder match."},
         StatusCase{5,
                    {{"Kick 01.wav", 2}, {"snare.wav", 4}},
+                   {},
                    "Relinking 5 file(s)... 2 names were in several places: took the best folder matches."},
+        StatusCase{2,
+                   {},
+                   {"Hat.wav"},
+                   "Relinking 2 file(s)... Hat.wav is already in use: the sample keeps its own tune, tempo "
+                   "and slices."},
+        StatusCase{
+            4,
+            {{"Kick 01.wav", 2}},
+            {"Hat.wav", "Ride.wav"},
+            "Relinking 4 file(s)... Kick 01.wav was in 2 places: took the best folder match. 2 files are "
+            "already in use: their samples keep their own tune, tempo and slices."},
     };
     for (const auto& c : cases)
-        EXPECT_EQ (tsr::ProjectJobs::relinkStatus (c.count, c.choices), juce::String (c.text));
+        EXPECT_EQ (tsr::ProjectJobs::relinkStatus (c.count, c.choices, c.kept), juce::String (c.text));
 }
 
 } // namespace

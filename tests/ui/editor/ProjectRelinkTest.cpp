@@ -139,6 +139,25 @@ TEST_F (ProjectRelink, MissingSlotsAreRelinkedToo)
     EXPECT_EQ (processor.sampleBanks.slot (7).filePath, library.file ("deep/er/gone.wav").getFullPathName());
 }
 
+// A missing pad tuned 3 semitones up finds its file, which another pad already plays untuned:
+// that pad must not start playing 3 semitones up, so the file keeps its own tune and the
+// answer says so.
+TEST_F (ProjectRelink, AFoundFileAlreadyInUseKeepsItsOwnSettings)
+{
+    const auto found = put ("kick.wav").getFullPathName();
+    {
+        const juce::ScopedLock sl (processor.padTable.getLock());
+        processor.padTable.pad (1).filePath = found;
+        processor.padTable.pad (1).state = LoadState::loaded;
+    }
+    makeMissing (0, "/old/kick.wav");
+    processor.sliceStore.setTune ("/old/kick.wav", 3.0f, 0.0f);
+    EXPECT_EQ (relink(), "Relinking 1 file(s)... kick.wav is already in use: the sample keeps its own tune, "
+                         "tempo and slices.");
+    EXPECT_EQ (padPath (0), found);
+    EXPECT_EQ (processor.sliceStore.tuneFor (found), (std::pair<float, float>{0.0f, 0.0f}));
+}
+
 // Twenty thousand files in a hundred folders, two of them named like the missing file: the walk
 // runs as the processor's job, so the click returns at once; neither folder is like the missing
 // file's, so the first one found wins.
