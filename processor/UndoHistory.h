@@ -5,6 +5,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace tsr
@@ -64,6 +65,12 @@ public:
 
         JUCE_DECLARE_NON_COPYABLE (StepSamples)
     };
+
+    /** Records the gesture still open outside the history (a region moved live, which becomes
+        a step only when the gesture ends). EditHistory calls it before another step begins and
+        before an undo or a redo, so no step lands inside a gesture and no undo reaches past
+        one. */
+    std::function<void()> closeOpenGesture;
 
     /** Bytes of the samples that nothing but the history keeps alive. */
     size_t bytesHeldAlone() const;
