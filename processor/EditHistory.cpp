@@ -13,6 +13,13 @@ struct EmptyStep : juce::UndoableAction
     bool undo() override { return true; }
     int getSizeInUnits() override { return 1; }
 };
+
+void closeOpenGesture (juce::UndoManager& history)
+{
+    if (auto* bounded = dynamic_cast<UndoHistory*> (&history);
+        bounded != nullptr && bounded->closeOpenGesture)
+        bounded->closeOpenGesture();
+}
 } // namespace
 
 std::unique_ptr<juce::UndoableAction> emptyStep()
@@ -51,7 +58,20 @@ void clear (juce::UndoManager& history)
 
 void begin (juce::UndoManager& history, const juce::String& name)
 {
+    closeOpenGesture (history);
     history.beginNewTransaction (name);
+}
+
+bool undo (juce::UndoManager& history)
+{
+    closeOpenGesture (history);
+    return history.undo();
+}
+
+bool redo (juce::UndoManager& history)
+{
+    closeOpenGesture (history);
+    return history.redo();
 }
 
 bool perform (juce::UndoManager& history, std::unique_ptr<juce::UndoableAction> action, const juce::String& name)

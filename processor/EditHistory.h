@@ -36,8 +36,14 @@ std::unique_ptr<juce::UndoableAction> emptyStep();
 /** Empties the history, the redo branch JUCE keeps aside included. */
 void clear (juce::UndoManager& history);
 
-/** Opens a transaction of this name first when open is set. */
+/** Opens a new transaction of this name; a gesture still open in the processor's history
+    (UndoHistory::closeOpenGesture) is recorded first, as the step before it. */
 void begin (juce::UndoManager& history, const juce::String& name);
+
+/** Undoes or redoes one transaction, after recording a gesture still open, as every undo and
+    redo key does: the gesture is the newest step, so an undo takes it back first. */
+bool undo (juce::UndoManager& history);
+bool redo (juce::UndoManager& history);
 
 /** Performs the action and records it under the name (joining the transaction in progress
     when the name is empty); in the processor's history, old steps past the memory budget go.

@@ -5,13 +5,14 @@
 namespace tsr
 {
 
-void RegionGesture::touch (int padIndex, double nowMs)
+void RegionGesture::touch (const void* source, int padIndex, double nowMs)
 {
     const int p = PadTable::clampPad (padIndex);
-    if (pending && p != pad)
+    if (pending && (p != pad || source != owner))
         end ("Trim");
     if (!pending)
     {
+        owner = source;
         pad = p;
         before = processor.padEdits.capturePadContent (p);
         sample = processor.padTable.row (p).publishedSample();
@@ -20,11 +21,24 @@ void RegionGesture::touch (int padIndex, double nowMs)
     lastMove = nowMs;
 }
 
+void RegionGesture::open (const void* source, int padIndex, double nowMs)
+{
+    end ("Trim");
+    touch (source, padIndex, nowMs);
+}
+
+void RegionGesture::letGo()
+{
+    if (held)
+        end ("Trim");
+}
+
 void RegionGesture::end (const juce::String& name)
 {
     if (!pending)
         return;
-    pending = false;
+    pending = held = false;
+    owner = nullptr;
     auto& edits = processor.padEdits;
     const auto now = edits.capturePadContent (pad);
     // The step is the region and the loop alone, whatever else changed meanwhile.
@@ -42,7 +56,7 @@ void RegionGesture::end (const juce::String& name)
 
 void RegionGesture::endIfPaused (double nowMs)
 {
-    if (pending && nowMs - lastMove > pauseMs)
+    if (pending && !held && nowMs - lastMove > pauseMs)
         end ("Trim");
 }
 

@@ -9,10 +9,17 @@ namespace tsr
 
 class TSRProcessor;
 
-/** A gesture that moves a pad's region or loop live (a drag, a burst of jog turns, wheel steps
+/** The gesture that moves a pad's region or loop live (a drag, a burst of jog turns, wheel steps
     or nudges, a typed value), so the engine hears every move, recorded as one undo step: the
     pad's region and loop as the gesture's first move found them, against those at its end.
     Nothing is recorded when they did not change or the pad plays another sample by then.
+
+    There is one for the whole editor, so two gestures never overlap: a move from another
+    source (the panel or control group it comes from) or on another pad ends the open gesture
+    first, and so does every other step that begins in the processor's history and every undo
+    and redo (EditHistory). A step recorded inside a gesture would otherwise be undone after the
+    gesture's own and leave the region halfway. A burst ends after its pause; a gesture a hand
+    holds (a drag, a wheel turned with its button down) only when the hand lets go.
 
     Message thread only. */
 class RegionGesture
@@ -23,25 +30,39 @@ public:
     /** A gesture pauses this long before it counts as ended. */
     static constexpr double pauseMs = 700.0;
 
-    /** Before each move of the pad's region or loop, at this time (milliseconds): the first
-        move of a gesture takes the pad as it is; one on another pad ends the pending gesture
-        first. */
-    void touch (int pad, double nowMs);
+    /** Before each move of the pad's region or loop from this source, at this time
+        (milliseconds): the first move of a gesture takes the pad as it is; a move from another
+        source or on another pad ends the open gesture first. */
+    void touch (const void* source, int pad, double nowMs);
 
-    /** Ends the pending gesture, recording its step under the name. */
+    /** A gesture of its own begins here (a press on a flag): the open gesture ends first, even
+        one from the same source. */
+    void open (const void* source, int pad, double nowMs);
+
+    /** A hand holds the open gesture: no pause ends it until letGo. */
+    void hold() noexcept { held = pending; }
+
+    /** The hand let go: ends the gesture it held as "Trim"; a burst it did not hold goes on. */
+    void letGo();
+
+    /** Ends the open gesture, recording its step under the name. */
     void end (const juce::String& name);
 
-    /** Ends the pending gesture as "Trim" once no move has come for the pause. */
+    /** Ends the open gesture as "Trim" once no move has come for the pause, unless a hand
+        holds it. */
     void endIfPaused (double nowMs);
 
     bool isPending() const noexcept { return pending; }
+    bool isOpenFrom (const void* source) const noexcept { return pending && owner == source; }
 
 private:
     TSRProcessor& processor;
     PadContent before;
     SampleAsset::Ptr sample; // the sample the pad played at the first move
+    const void* owner = nullptr;
     int pad = 0;
     bool pending = false;
+    bool held = false;
     double lastMove = 0.0;
 };
 

@@ -9,6 +9,7 @@
 #include "PoolEdits.h"
 #include "ProjectJobs.h"
 #include "ProjectState.h"
+#include "RegionGesture.h"
 #include "RestoreHandOver.h"
 #include "SequenceEdits.h"
 #include "StatusLine.h"
@@ -135,6 +136,9 @@ public:
     PoolEdits poolEdits{*this};
     SequenceEdits sequenceEdits{*this};
     PadLoader padLoader{*this};
+    // The one region gesture of every panel, so that two never overlap; the history records
+    // it before any other step and before undoing.
+    RegionGesture regionGesture{*this};
 
 private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();

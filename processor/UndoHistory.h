@@ -99,6 +99,12 @@ public:
         aside alike. */
     void movePaths (const PathMoves& moves);
 
+    /** Records the gesture still open outside the history (a region moved live, which becomes
+        a step only when the gesture ends). EditHistory calls it before another step begins and
+        before an undo or a redo, so no step lands inside a gesture and no undo reaches past
+        one. */
+    std::function<void()> closeOpenGesture;
+
     /** Bytes of the samples that nothing but the history keeps alive. */
     size_t bytesHeldAlone() const;
 

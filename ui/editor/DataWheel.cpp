@@ -28,6 +28,7 @@ void DataWheel::mouseDown (const juce::MouseEvent& e)
 {
     lastAngle = angleOf (e.position);
     residual = 0.0f;
+    held = true;
 }
 
 void DataWheel::mouseDrag (const juce::MouseEvent& e)
@@ -55,6 +56,7 @@ void DataWheel::mouseDrag (const juce::MouseEvent& e)
 
 void DataWheel::mouseUp (const juce::MouseEvent&)
 {
+    held = false;
     if (onTurnEnd != nullptr)
         onTurnEnd();
 }

@@ -19,6 +19,9 @@ public:
     /** A turn by dragging has ended (the button is up). */
     std::function<void()> onTurnEnd;
 
+    /** True from a press on the wheel to its release: the hand is on it. */
+    bool isHeld() const noexcept { return held; }
+
     /** One detent in radians: 2 pi / 48. */
     static constexpr float detent = 0.1308997f;
 
@@ -37,6 +40,7 @@ private:
     float rotation = 0.0f;
     float lastAngle = 0.0f;
     float residual = 0.0f;
+    bool held = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DataWheel)
 };

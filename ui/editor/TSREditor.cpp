@@ -118,8 +118,12 @@ TSREditor::TSREditor (TSRProcessor& p)
             "Jog: turn (drag around it or scroll) to move the point precisely - one turn = 100 ms, "
             "SHIFT = 10 ms.");
         const bool end = jog == &regionEndJog;
-        jog->onTurn = [this, end] (int direction, bool fine) { regionJog (end, direction, fine); };
-        jog->onTurnEnd = [this] { quickGesture.end ("Trim"); };
+        jog->onTurn = [this, jog, end] (int direction, bool fine)
+        {
+            regionJog (end, direction, fine);
+            holdWhileHeld (*jog);
+        };
+        jog->onTurnEnd = [this] { endQuickGesture(); };
         chassis.addAndMakeVisible (*jog);
     }
     for (auto* fader : {&regionStartFader, &regionEndFader})
@@ -130,9 +134,12 @@ TSREditor::TSREditor (TSRProcessor& p)
         fader->onValueChange = [this, fader, end = fader == &regionEndFader]
         {
             if (const auto* sample = selectedSample(); sample != nullptr && fader->isDragging())
+            {
                 quickSet (end, (int)(sample->length * fader->getValue()));
+                tsrProcessor.regionGesture.hold();
+            }
         };
-        fader->onDragEnd = [this] { quickGesture.end ("Trim"); };
+        fader->onDragEnd = [this] { endQuickGesture(); };
         chassis.addAndMakeVisible (*fader);
     }
     regionStartFader.setTooltip (
@@ -151,7 +158,12 @@ TSREditor::TSREditor (TSRProcessor& p)
     }
     dataWheel.setTooltip (
         "DATA wheel: adjusts the last touched control (SHIFT = fine). Mouse wheel works too.");
-    dataWheel.onTurn = [this] (int direction, bool fine) { nudgeFocus (direction, fine); };
+    dataWheel.onTurn = [this] (int direction, bool fine)
+    {
+        nudgeFocus (direction, fine);
+        holdWhileHeld (dataWheel);
+    };
+    dataWheel.onTurnEnd = [this] { tsrProcessor.regionGesture.letGo(); };
     chassis.addAndMakeVisible (dataWheel);
     cursorPad.onPress = [this] (int direction) { cursorPressed (direction); };
     cursorPad.setTooltip ("CURSOR: left / right = decrease / increase the last touched control, up / down = "
@@ -579,7 +591,7 @@ void TSREditor::quickSet (bool end, int value)
         stop = value < start + shortestRegion ? start + shortestRegion : std::min (value, length);
     else
         start = juce::jlimit (0, std::max (0, stop - shortestRegion), value);
-    quickGesture.touch (row, ui::EditorEnvironment::current().highResolutionMillis());
+    tsrProcessor.regionGesture.touch (this, row, ui::EditorEnvironment::current().highResolutionMillis());
     tsrProcessor.padTable.setRegion (row, start, stop);
 
     ui::FocusTarget target;
@@ -606,6 +618,18 @@ void TSREditor::regionJog (bool end, int steps, bool fine)
     quickSet (end, juce::roundToInt (regionValue (end) + steps * step));
 }
 
+void TSREditor::holdWhileHeld (const DataWheel& wheel)
+{
+    if (wheel.isHeld())
+        tsrProcessor.regionGesture.hold();
+}
+
+void TSREditor::endQuickGesture()
+{
+    if (auto& gesture = tsrProcessor.regionGesture; gesture.isOpenFrom (this))
+        gesture.end ("Trim");
+}
+
 juce::String TSREditor::regionText (bool end)
 {
     const auto* sample = selectedSample();
@@ -624,9 +648,10 @@ bool TSREditor::regionParse (bool end, const juce::String& text)
     if (!frames)
         return false;
     // A typed value is a step of its own, named as the sample editor names it.
-    quickGesture.end ("Trim");
+    auto& gesture = tsrProcessor.regionGesture;
+    gesture.end ("Trim");
     quickSet (end, *frames);
-    quickGesture.end (end ? "Trim end" : "Trim start");
+    gesture.end (end ? "Trim end" : "Trim start");
     return true;
 }
 
@@ -742,10 +767,9 @@ void TSREditor::tick()
     followEngineReplies();
     followRecordTake();
     // A burst of jog notches, field nudges or DATA wheel steps ends with its pause; a hand still
-    // on a jog or a fader holds the gesture open.
-    if (!regionStartJog.isMouseButtonDown() && !regionEndJog.isMouseButtonDown() &&
-        !regionStartFader.isMouseButtonDown() && !regionEndFader.isMouseButtonDown())
-        quickGesture.endIfPaused (now);
+    // on a wheel or a fader holds the gesture open.
+    if (tsrProcessor.regionGesture.isOpenFrom (this))
+        tsrProcessor.regionGesture.endIfPaused (now);
 
     // Incoming MIDI counts as activity and lights the header's MIDI IN lamp, which the chassis
     // repaints until it has gone dark again.

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "processor/RegionGesture.h"
 #include "processor/TSRProcessor.h"
 #include "ui/editor/BankKey.h"
 #include "ui/editor/Chassis.h"
@@ -351,13 +350,17 @@ private:
     /** Keeps the face as one picture, redrawn only where a repaint was asked for. */
     void keepFaceAsPicture();
 
+    /** A wheel turned with its button down holds the region gesture it moves open until the
+        button comes up, however slowly it turns. */
+    void holdWhileHeld (const DataWheel& wheel);
+    /** A jog or a fader let go: QUICK EDIT's open gesture is one step. */
+    void endQuickGesture();
+
     /** The page area of the chassis, whose top line names the edited pad or chain. */
     static juce::Rectangle<int> pageArea() { return {20, 548, 856, 290}; }
 
     //==============================================================================
     TSRProcessor& tsrProcessor;
-    // QUICK EDIT's region moves, one undo step per gesture.
-    RegionGesture quickGesture{tsrProcessor};
     std::shared_ptr<ui::MouldTextures> textures;
     ui::TSRLookAndFeel lookAndFeel;
     Chassis chassis;

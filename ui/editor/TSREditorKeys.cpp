@@ -366,20 +366,19 @@ bool TSREditor::pressCtrlKey (const juce::KeyPress& key)
         return true;
     }
     const auto upper = juce::CharacterFunctions::toUpperCase ((juce::juce_wchar)code);
+    // A region move still open is the step to undo first.
     auto& undo = tsrProcessor.getUndoManager();
-    if (upper == 'Z' || upper == 'Y')
-        quickGesture.end ("Trim"); // a region move still open is the step to undo first
     if (upper == 'Z')
     {
         if (key.getModifiers().isShiftDown())
-            undo.redo();
+            EditHistory::redo (undo);
         else
-            undo.undo();
+            EditHistory::undo (undo);
         return true;
     }
     if (upper == 'Y')
     {
-        undo.redo();
+        EditHistory::redo (undo);
         return true;
     }
     return false;

@@ -523,7 +523,7 @@ void TSREditor::handleSampleMenuResult (int slot, const SampleSlot& snapshot, in
                         { e.renameSample (s, snapshot, text); });
             break;
         case undo:
-            tsrProcessor.getUndoManager().undo();
+            EditHistory::undo (tsrProcessor.getUndoManager());
             break;
         default:
             if (result >= tempoFactor && result <= tempoFactor + 3 && loaded)

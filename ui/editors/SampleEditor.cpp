@@ -15,7 +15,7 @@ constexpr int slowTickEvery = 10;
 constexpr std::array<double, 4> tempoFactors{1.0, 0.5, 0.25, 2.0};
 } // namespace
 
-SampleEditor::SampleEditor (EditorServices& s) : trimGesture (s.processor()), services (s)
+SampleEditor::SampleEditor (EditorServices& s) : services (s)
 {
     buildControls();
     wireSliceKeys();
@@ -226,7 +226,7 @@ void SampleEditor::commit (const SliceSet& before, const juce::String& actionNam
         return;
     }
     auto& undo = services.processor().getUndoManager();
-    undo.beginNewTransaction (actionName);
+    EditHistory::begin (undo, actionName);
     juce::Component::SafePointer<SampleEditor> safe (this);
     undo.perform (new SliceEditAction (undo, services.processor().sliceStore, sampleKey, before, stored,
                                        [safe]
@@ -369,10 +369,11 @@ void SampleEditor::refresh()
             openPad (services.selectedPad(), trim);
             return;
         }
-        if (trimGesture.isPending())
+        if (trimPending())
         {
-            trimGesture.endIfPaused (EditorEnvironment::current().highResolutionMillis());
-            if (!trimGesture.isPending())
+            services.processor().regionGesture.endIfPaused (
+                EditorEnvironment::current().highResolutionMillis());
+            if (!trimPending())
                 updateControls();
         }
         // What changed the pad elsewhere (LOOP MODE, the DATA wheel on another panel, a MIDI

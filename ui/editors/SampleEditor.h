@@ -3,7 +3,6 @@
 #include "NudgeField.h"
 #include "engine/model/SliceSet.h"
 #include "platform/WorkerPool.h"
-#include "processor/RegionGesture.h"
 #include "ui/editor/EditorServices.h"
 #include "ui/look/ChoiceStepper.h"
 #include "ui/look/DragOutKey.h"
@@ -77,6 +76,8 @@ public:
     int regionValue (int which) const;
     /** Closes a pending trim gesture as one undo step of that name. */
     void endTrim (const juce::String& name);
+    /** A trim gesture of this editor is open (the processor's region gesture is its). */
+    bool trimPending() const;
     /** Leaves CLICK PADS, a plan preview and TAP CHOP. */
     void cancelAssign();
     void stopTapChop (bool keep);
@@ -118,7 +119,6 @@ public:
     /** Calls of refresh that reached the every-tenth-call step, for this editor alone. */
     int getSlowTickCount() const noexcept { return slowTicks; }
 
-    RegionGesture trimGesture; // a trim gesture not yet recorded, on the environment's clock
     bool playHeld = false;     // PLAY held: TRIM does not follow the pad selection
     int dragKind = 0;          // a waveform gesture in progress
 
@@ -166,7 +166,10 @@ public:
     void rangeFromPad();
 
     int nudgeStep (bool coarse) const;
-    void beginTrim();
+    /** Opens a trim gesture, or goes on with this editor's open one; an edit that is a step of
+        its own (ownStep: a flag pressed, a value typed or set at once) ends any open gesture
+        first. */
+    void beginTrim (bool ownStep = false);
     void setRegionValue (int which, int value, bool snap);
     void nudgeRegionValue (int which, int direction, bool coarse);
     void focusRegionValue (int which);

@@ -221,12 +221,12 @@ void SampleEditor::chopKeyClicked()
 
 void SampleEditor::undoOrRedo (bool redo)
 {
-    // A pending trim stays pending: only Ctrl+Z records it first (it undoes what was just done).
+    // A region gesture still open is recorded first: it is the newest step.
     auto& undo = services.processor().getUndoManager();
     if (redo)
-        undo.redo();
+        EditHistory::redo (undo);
     else
-        undo.undo();
+        EditHistory::undo (undo);
     updateWaveMarkers();
     updateControls();
 }

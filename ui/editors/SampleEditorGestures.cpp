@@ -132,7 +132,9 @@ void SampleEditor::waveDown (const juce::MouseEvent& e)
         }
         else
         {
-            beginTrim();
+            // The flag is in hand until the button comes up, however long it rests.
+            beginTrim (true);
+            services.processor().regionGesture.hold();
             dragOrigin = regionValue (k - dragTrimStart);
         }
         return;
@@ -400,7 +402,7 @@ void SampleEditor::handleWaveMenuResult (int result, int t)
     }
     if (result >= 1 && result <= 4)
     {
-        beginTrim();
+        beginTrim (true);
         setRegionValue (result - 1, t, true);
         endTrim ("Trim");
     }

@@ -52,18 +52,28 @@ bool SampleEditor::regionPlaysShownAsset() const
                shownAsset.get();
 }
 
-void SampleEditor::beginTrim()
+bool SampleEditor::trimPending() const
 {
-    if (shownAsset != nullptr)
-        trimGesture.touch (shownPad, now());
+    return services.processor().regionGesture.isOpenFrom (this);
+}
+
+void SampleEditor::beginTrim (bool ownStep)
+{
+    if (shownAsset == nullptr)
+        return;
+    auto& gesture = services.processor().regionGesture;
+    if (ownStep)
+        gesture.open (this, shownPad, now());
+    else
+        gesture.touch (this, shownPad, now());
 }
 
 void SampleEditor::endTrim (const juce::String& name)
 {
     endMarkerWheel();
-    if (!trimGesture.isPending())
+    if (!trimPending())
         return;
-    trimGesture.end (name);
+    services.processor().regionGesture.end (name);
     updateControls();
 }
 
@@ -85,8 +95,8 @@ void SampleEditor::setRegionValue (int which, int value, bool snap)
     else
         table.setLoop (rowIndex, first, second);
     focusedRegionValue = juce::jlimit (0, 3, which);
-    if (trimGesture.isPending())
-        trimGesture.touch (shownPad, now());
+    if (trimPending())
+        services.processor().regionGesture.touch (this, shownPad, now());
     updateWaveMarkers();
 }
 
@@ -136,7 +146,7 @@ bool SampleEditor::typeRegionValue (int which, const juce::String& text)
     const auto position = parseTimeText (text, shownAsset->sampleRate);
     if (!position.has_value())
         return false;
-    beginTrim();
+    beginTrim (true);
     setRegionValue (which, (int)*position, false);
     endTrim (typedNames[(size_t)juce::jlimit (0, 3, which)]);
     return true;
@@ -146,7 +156,7 @@ void SampleEditor::wholeFile()
 {
     if (shownAsset == nullptr)
         return;
-    beginTrim();
+    beginTrim (true);
     auto& table = services.processor().padTable;
     const int rowIndex = PadTable::clampRow (shownPad);
     auto& row = table.row (rowIndex);
@@ -168,7 +178,7 @@ void SampleEditor::loopEqualsRegion()
 {
     if (shownAsset == nullptr)
         return;
-    beginTrim();
+    beginTrim (true);
     services.processor().padTable.setLoop (PadTable::clampRow (shownPad), regionValue (0), regionValue (1));
     endTrim ("Loop = region");
     updateWaveMarkers();

@@ -23,8 +23,8 @@ SeqEditorLayer::SeqEditorLayer (EditorServices& s) : services (s)
         if (onClose != nullptr)
             onClose();
     };
-    undoKey.onClick = [this] { services.processor().getUndoManager().undo(); };
-    redoKey.onClick = [this] { services.processor().getUndoManager().redo(); };
+    undoKey.onClick = [this] { EditHistory::undo (services.processor().getUndoManager()); };
+    redoKey.onClick = [this] { EditHistory::redo (services.processor().getUndoManager()); };
     zoomOutKey.onClick = [this]
     {
         if (hosted != nullptr)

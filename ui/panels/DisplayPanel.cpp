@@ -56,7 +56,7 @@ void drawScreenText (juce::Graphics& g, const juce::String& text, juce::Rectangl
     g.drawFittedText (text, box.getSmallestIntegerContainer(), justification, 1, 0.75f);
 }
 
-DisplayPanel::DisplayPanel (EditorServices& s) : services (s), flagGesture (s.processor())
+DisplayPanel::DisplayPanel (EditorServices& s) : services (s)
 {
     waveform.compact = true;
     waveform.showFlags = true;
@@ -364,6 +364,14 @@ void DisplayPanel::WaveMouse::mouseDown (const juce::MouseEvent& e)
     panel.dragEdge = -1;
     if (!e.mods.isRightButtonDown())
         panel.dragEdge = panel.flagNear (e.getEventRelativeTo (&panel.waveform).position.x);
+    if (panel.dragEdge >= 0)
+    {
+        // A flag in hand is a gesture of its own until the button comes up.
+        auto& gesture = panel.services.processor().regionGesture;
+        gesture.open (&panel, panel.services.selectedPad(),
+                      EditorEnvironment::current().highResolutionMillis());
+        gesture.hold();
+    }
 }
 
 void DisplayPanel::WaveMouse::mouseDrag (const juce::MouseEvent& e)
@@ -404,7 +412,7 @@ void DisplayPanel::waveDrag (const juce::MouseEvent& e)
         start = std::min (f, end - shortestRegion);
     else
         end = std::max (f, start + shortestRegion);
-    flagGesture.touch (pad, EditorEnvironment::current().highResolutionMillis());
+    services.processor().regionGesture.touch (this, pad, EditorEnvironment::current().highResolutionMillis());
     table.setRegion (pad, start, end);
     // The table keeps the region inside the sample; a flag dragged past either end with Alt (no
     // snapping) shows, and names, where the region really is, not where the pointer went.
@@ -430,7 +438,8 @@ void DisplayPanel::WaveMouse::mouseUp (const juce::MouseEvent& e)
         panel.onWaveClick();
     if (panel.dragEdge >= 0 && panel.dragging)
         panel.lastRegionStart = -2;
-    panel.flagGesture.end ("Trim");
+    if (auto& gesture = panel.services.processor().regionGesture; gesture.isOpenFrom (&panel))
+        gesture.end ("Trim");
     panel.dragEdge = -1;
     panel.dragging = false;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/model/PadRecord.h"
-#include "processor/RegionGesture.h"
 #include "ui/editor/EditorServices.h"
 #include "ui/look/CachedLayer.h"
 #include "ui/look/ScreenGlass.h"
@@ -93,7 +92,6 @@ private:
     WaveformView waveform;
     WaveMouse waveMouse{*this};
     int dragEdge = -1;
-    RegionGesture flagGesture; // a region flag's drag, one undo step
     bool dragging = false;
     int lastPad = -1;
     const SampleAsset* lastSample = nullptr;

@@ -3,6 +3,8 @@
 #include "SampleEditorSupport.h"
 
 #include <array>
+#include <functional>
+#include <utility>
 
 namespace
 {
@@ -68,22 +70,36 @@ TEST_F (SampleEditorKeys, EscapeClosesUnlessABulkAssignmentWaits)
     EXPECT_TRUE (editor->handleKey (escape));
 }
 
-TEST_F (SampleEditorKeys, CtrlZUndoesAndTheUndoKeyLeavesAPendingTrim)
+// A trim still open is the newest step: the UNDO key and Ctrl+Z record it first and then undo
+// it, leaving the step before it (the pad load) for the next undo.
+TEST_F (SampleEditorKeys, CtrlZAndTheUndoKeyRecordAPendingTrimFirstAndUndoIt)
 {
     load (0, tsr::test::clickTrack (0.2));
     editor->openPad (0, SampleEditor::trim);
     processor->padEdits.setPadSample (2, tsr::test::clickTrack (0.2), 0, 0, -1, "Load", true);
-    editor->trimGesture.touch (0, 0.0);
-    static_cast<juce::Button&> (control ("UNDO")).onClick();
-    EXPECT_TRUE (editor->trimGesture.isPending());
-    EXPECT_TRUE (processor->getUndoManager().canRedo());
-    EXPECT_TRUE (control ("REDO").isEnabled());
+    const int end = editor->regionValue (1);
+    auto& history = processor->getUndoManager();
+    const std::array<std::pair<const char*, std::function<void()>>, 2> undos{{
+        {"UNDO key", [this] { static_cast<juce::Button&> (control ("UNDO")).onClick(); }},
+        {"Ctrl+Z", [this]
+         { EXPECT_TRUE (editor->handleKey (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 'z'))); }},
+    }};
+    for (const auto& [name, undo] : undos)
+    {
+        SCOPED_TRACE (name);
+        editor->nudgeRegionValue (1, -1, false);
+        ASSERT_TRUE (editor->trimPending());
+        undo();
+        EXPECT_FALSE (editor->trimPending());
+        EXPECT_EQ (editor->regionValue (1), end);
+        EXPECT_EQ (history.getRedoDescription(), "Trim");
+        EXPECT_EQ (history.getUndoDescription(), "Load");
+        EXPECT_TRUE (control ("REDO").isEnabled());
+    }
 
     EXPECT_TRUE (editor->handleKey (juce::KeyPress ('y', juce::ModifierKeys::ctrlModifier, 'y')));
-    EXPECT_FALSE (processor->getUndoManager().canRedo());
-    EXPECT_TRUE (editor->handleKey (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 'z')));
-    EXPECT_FALSE (editor->trimGesture.isPending());
-    EXPECT_TRUE (processor->getUndoManager().canRedo());
+    EXPECT_EQ (editor->regionValue (1), end - 1);
+    EXPECT_FALSE (history.canRedo());
 }
 
 } // namespace

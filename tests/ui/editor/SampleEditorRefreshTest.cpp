@@ -41,21 +41,21 @@ TEST_F (SampleEditorRefresh, ATrimGestureClosesSevenHundredMillisecondsAfterItsL
 {
     load (0, tsr::test::clickTrack (1.0));
     editor->openPad (0, SampleEditor::trim);
-    editor->trimGesture.touch (0, machine.highResolutionMillis());
+    editor->beginTrim();
 
     machine.advance (700.0);
     editor->refresh();
-    EXPECT_TRUE (editor->trimGesture.isPending()) << "at 700 ms";
+    EXPECT_TRUE (editor->trimPending()) << "at 700 ms";
     machine.advance (1.0);
     editor->refresh();
-    EXPECT_FALSE (editor->trimGesture.isPending()) << "after 700 ms";
+    EXPECT_FALSE (editor->trimPending()) << "after 700 ms";
 
     // Not while a flag is being dragged.
-    editor->trimGesture.touch (0, 0.0);
+    editor->beginTrim();
     editor->dragKind = 1;
     machine.advance (5000.0);
     editor->refresh();
-    EXPECT_TRUE (editor->trimGesture.isPending());
+    EXPECT_TRUE (editor->trimPending());
 }
 
 TEST_F (SampleEditorRefresh, TrimFollowsThePadSelectionUnlessPlayIsHeld)
