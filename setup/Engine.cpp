@@ -134,11 +134,8 @@ void Engine::useUserDataFolder (const juce::String& folder)
     handedUserData = folder;
 }
 
-juce::String Engine::handedUserDataRefusal() const
+UserDataPlaces Engine::userDataPlaces() const
 {
-    if (!handedUserData.has_value())
-        return {};
-
     UserDataPlaces places;
 
     for (const auto& folder : tsr::platform::roamingAppDataFolders())
@@ -151,7 +148,19 @@ juce::String Engine::handedUserDataRefusal() const
     const auto defaults = defaultOptions();
     places.programFolders = {state.appDir, defaults.appDir};
     places.vst3Folders = {state.vst3Dir, defaults.vst3Dir};
-    return refuseHandedUserData (*handedUserData, places);
+    return places;
+}
+
+juce::String Engine::handedUserDataRefusal() const
+{
+    return handedUserData.has_value() ? refuseHandedUserData (*handedUserData, userDataPlaces())
+                                      : juce::String();
+}
+
+juce::String Engine::handedUserDataLeftAlone() const
+{
+    return handedUserData.has_value() ? leaveHandedUserData (*handedUserData, userDataPlaces())
+                                      : juce::String();
 }
 
 juce::String Engine::startMenuFolder() const

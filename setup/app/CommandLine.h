@@ -50,6 +50,10 @@ struct SetupCommandLine
     /** The sentence that refuses the command line (a user-data folder that can be no such
         folder at all), or empty. */
     juce::String refusal;
+
+    /** True for the silent operations that clear user data: "reset", and "uninstall" with
+        --user-data. Only they refuse a handed user-data folder that may not be cleared. */
+    bool clearsUserData() const;
 };
 
 /** Reads the items once into the value the start-up acts on. */
