@@ -475,18 +475,25 @@ juce::String Engine::reset (bool audioSettings, bool controllerProfiles)
 
     if (controllerProfiles)
     {
-        const auto profiles = juce::File (folder).getChildFile (product::profilesFolder);
+        const juce::File data (folder);
+        const auto profiles = data.getChildFile (product::profilesFolder);
 
-        if (! deleteNamedFolder (profiles, product::profilesFolder))
+        // The folder is the program's own: held as no link while the profiles go and come
+        // back, not only when it was checked.
+        const auto there = data.exists() || data.isSymbolicLink();
+        const FolderGuard guard (data, profiles, FolderGuard::Root::ours);
+
+        if ((there && !guard.holds()) || !deleteNamedFolder (profiles, product::profilesFolder))
         {
-            remaining.addArray (filesLeftIn (profiles));
+            const auto left = filesLeftIn (profiles);
+            remaining.addArray (left.isEmpty() ? juce::StringArray (profiles.getFullPathName()) : left);
             actionLog.add ("could not remove the saved controller profiles");
         }
         else
         {
             // A folder handed over that is not there holds nothing of the user's, and is not
             // made by an administrator's process.
-            if (!handedUserData.has_value() || juce::File (folder).isDirectory())
+            if (there ? guard.holds() : !handedUserData.has_value())
                 profiles.createDirectory();
 
             actionLog.add ("removed the saved controller profiles");
