@@ -88,6 +88,7 @@ public:
         folder, which handedUserDataRefusal refuses, was left alone (leaveHandedUserData), or
         the empty text when there is nothing to say. */
     juce::String handedUserDataLeftAlone() const;
+
     juce::String startMenuFolder() const;
     juce::String desktopFolder() const;
     juce::String productKey() const;
