@@ -209,7 +209,9 @@ TEST (Reset, ASettingsFileWhoseReadFailsStays)
         const UserData data (setup.engine());
 
         if (!withSettings)
+        {
             ASSERT_TRUE (data.settings().replaceWithText (unreadable[1].text));
+        }
 
         const auto before = bytesOf (data.settings());
         const ReadFailure failure ([&] (const juce::File& file) { return file == data.settings(); });

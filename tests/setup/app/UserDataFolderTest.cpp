@@ -457,13 +457,16 @@ TEST (UserDataFolder, HostileFoldersAreRefusedWithNothingTouched)
             EXPECT_TRUE (app.system.starts.empty()) << what;
             const auto after = treeOf (app.setup.tempFolder());
 
-            if (isRefused (road) || road == Road::engineAlone || road == Road::window)
+            const auto wentOn = !isRefused (road) && road != Road::engineAlone && road != Road::window;
+
+            if (!wentOn)
+            {
                 EXPECT_EQ (after.size(), before.size()) << what;
+            }
 
             for (const auto& [path, bytes] : before)
                 EXPECT_TRUE ((after.count (path) == 1 && after.at (path) == bytes) ||
-                             (!isRefused (road) && road != Road::engineAlone && road != Road::window &&
-                              product.mayChange (path, bytes)))
+                             (wentOn && product.mayChange (path, bytes)))
                     << what << ": " << path << " changed";
         }
     }
