@@ -134,11 +134,8 @@ void Engine::useUserDataFolder (const juce::String& folder)
     handedUserData = folder;
 }
 
-juce::String Engine::handedUserDataRefusal() const
+UserDataPlaces Engine::userDataPlaces() const
 {
-    if (!handedUserData.has_value())
-        return {};
-
     UserDataPlaces places;
 
     for (const auto& folder : tsr::platform::roamingAppDataFolders())
@@ -151,7 +148,19 @@ juce::String Engine::handedUserDataRefusal() const
     const auto defaults = defaultOptions();
     places.programFolders = {state.appDir, defaults.appDir};
     places.vst3Folders = {state.vst3Dir, defaults.vst3Dir};
-    return refuseHandedUserData (*handedUserData, places);
+    return places;
+}
+
+juce::String Engine::handedUserDataRefusal() const
+{
+    return handedUserData.has_value() ? refuseHandedUserData (*handedUserData, userDataPlaces())
+                                      : juce::String();
+}
+
+juce::String Engine::handedUserDataLeftAlone() const
+{
+    return handedUserData.has_value() ? leaveHandedUserData (*handedUserData, userDataPlaces())
+                                      : juce::String();
 }
 
 juce::String Engine::startMenuFolder() const
@@ -466,18 +475,25 @@ juce::String Engine::reset (bool audioSettings, bool controllerProfiles)
 
     if (controllerProfiles)
     {
-        const auto profiles = juce::File (folder).getChildFile (product::profilesFolder);
+        const juce::File data (folder);
+        const auto profiles = data.getChildFile (product::profilesFolder);
 
-        if (! deleteNamedFolder (profiles, product::profilesFolder))
+        // The folder is the program's own: held as no link while the profiles go and come
+        // back, not only when it was checked.
+        const auto there = data.exists() || data.isSymbolicLink();
+        const FolderGuard guard (data, profiles, FolderGuard::Root::ours);
+
+        if ((there && !guard.holds()) || !deleteNamedFolder (profiles, product::profilesFolder))
         {
-            remaining.addArray (filesLeftIn (profiles));
+            const auto left = filesLeftIn (profiles);
+            remaining.addArray (left.isEmpty() ? juce::StringArray (profiles.getFullPathName()) : left);
             actionLog.add ("could not remove the saved controller profiles");
         }
         else
         {
             // A folder handed over that is not there holds nothing of the user's, and is not
             // made by an administrator's process.
-            if (!handedUserData.has_value() || juce::File (folder).isDirectory())
+            if (there ? guard.holds() : !handedUserData.has_value())
                 profiles.createDirectory();
 
             actionLog.add ("removed the saved controller profiles");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HandedUserData.h"
 #include "InstallRecords.h"
 #include "system/Payload.h"
 #include "system/Registry.h"
@@ -82,6 +83,12 @@ public:
         any account's roaming application data, or in test mode in the test root's "AppData";
         it keeps clear of the installed and the default program and VST3 folders. */
     juce::String handedUserDataRefusal() const;
+
+    /** For an operation that clears no user data: the action-log line saying that the handed
+        folder, which handedUserDataRefusal refuses, was left alone (leaveHandedUserData), or
+        the empty text when there is nothing to say. */
+    juce::String handedUserDataLeftAlone() const;
+
     juce::String startMenuFolder() const;
     juce::String desktopFolder() const;
     juce::String productKey() const;
@@ -128,6 +135,8 @@ public:
     Registry& registry() noexcept { return reg; }
 
 private:
+    UserDataPlaces userDataPlaces() const;
+
     std::optional<juce::String> handedUserData;
     std::shared_ptr<const Payload> payload;
     juce::File setupProgram;

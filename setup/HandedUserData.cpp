@@ -17,11 +17,6 @@ juce::String withoutTrailingSeparators (juce::String path)
     return path;
 }
 
-juce::String sentence (const juce::String& folder, const juce::String& why)
-{
-    return "The folder handed over for your settings, " + folder + ", " + why + ", so nothing was changed.";
-}
-
 bool isInAny (const juce::String& folder, const juce::StringArray& roots)
 {
     for (const auto& root : roots)
@@ -58,13 +53,14 @@ juce::String userDataPathProblem (const juce::String& folder)
     return {};
 }
 
-juce::String refuseHandedUserData (const juce::String& folder, const UserDataPlaces& places)
+namespace
 {
-    if (folder.isEmpty())
-        return "No folder was handed over for your settings, so nothing was changed.";
-
+// Why the folder may not be cleared, as the rest of a sentence that begins with it; empty
+// when it may. The folder is not empty.
+juce::String whyNotClearable (const juce::String& folder, const UserDataPlaces& places)
+{
     if (const auto problem = userDataPathProblem (folder); problem.isNotEmpty())
-        return sentence (folder, problem);
+        return problem;
 
     const auto path = withoutTrailingSeparators (folder);
     const auto parent = tsr::platform::parentPathOf (path);
@@ -74,25 +70,49 @@ juce::String refuseHandedUserData (const juce::String& folder, const UserDataPla
         inRoaming = inRoaming || (roaming.isNotEmpty() && samePath (parent, roaming));
 
     if (!inRoaming)
-        return sentence (folder, "does not lie directly in a user's application-data folder");
+        return "does not lie directly in a user's application-data folder";
 
     if (isInAny (path, places.programFolders))
-        return sentence (folder, "is the program folder or lies inside it");
+        return "is the program folder or lies inside it";
 
     if (holdsAny (path, places.programFolders))
-        return sentence (folder, "holds the program folder");
+        return "holds the program folder";
 
     if (isInAny (path, places.vst3Folders))
-        return sentence (folder, "lies inside the VST3 folder");
+        return "lies inside the VST3 folder";
 
     if (holdsAny (path, places.vst3Folders))
-        return sentence (folder, "holds the VST3 folder");
+        return "holds the VST3 folder";
 
     if (juce::File (parent).isSymbolicLink())
-        return sentence (folder, "lies in a folder that is a link");
+        return "lies in a folder that is a link";
 
     if (!isFolderOrNothing (juce::File (path)))
-        return sentence (folder, "is a link or not a folder");
+        return "is a link or not a folder";
+
+    return {};
+}
+} // namespace
+
+juce::String refuseHandedUserData (const juce::String& folder, const UserDataPlaces& places)
+{
+    if (folder.isEmpty())
+        return "No folder was handed over for your settings, so nothing was changed.";
+
+    if (const auto why = whyNotClearable (folder, places); why.isNotEmpty())
+        return "The folder handed over for your settings, " + folder + ", " + why +
+               ", so nothing was changed.";
+
+    return {};
+}
+
+juce::String leaveHandedUserData (const juce::String& folder, const UserDataPlaces& places)
+{
+    if (folder.isEmpty())
+        return "left your settings alone: no folder was handed over for them";
+
+    if (const auto why = whyNotClearable (folder, places); why.isNotEmpty())
+        return "left alone the folder handed over for your settings, " + folder + ", which " + why;
 
     return {};
 }

@@ -5,7 +5,9 @@
 // The user-data folder the unelevated setup hands its elevated copy (--user-data-folder). The
 // option is taken from any caller, and the elevated copy clears what it names with an
 // administrator's rights: only a folder that can be nothing but a user's own settings folder
-// of this product is accepted.
+// of this product is cleared. Any other is left alone; only the operations that clear it
+// refuse to run, since a settings folder that is a junction or on another drive must not
+// keep a user from installing, repairing or moving the program.
 
 namespace ovrix::setup
 {
@@ -31,5 +33,10 @@ juce::String userDataPathProblem (const juce::String& folder);
     one of the roaming folders, itself a real folder or nothing at all (never a link, nor in
     a roaming folder that is a link), and clear of the program and VST3 folders. */
 juce::String refuseHandedUserData (const juce::String& folder, const UserDataPlaces& places);
+
+/** The action-log line of an operation that does not clear user data, saying that a handed
+    folder refuseHandedUserData would refuse was left alone, and why; the empty text when the
+    folder may be cleared. */
+juce::String leaveHandedUserData (const juce::String& folder, const UserDataPlaces& places);
 
 } // namespace ovrix::setup

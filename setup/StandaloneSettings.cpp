@@ -51,7 +51,8 @@ bool removeAudioDeviceSettings (const juce::File& folder, const juce::File& sett
     if (!settings.exists() && !settings.isSymbolicLink())
         return true;
 
-    const FolderGuard guard (folder, settings);
+    // The folder is the program's own: a link in its place is not followed either.
+    const FolderGuard guard (folder, settings, FolderGuard::Root::ours);
     files::beforeChange (settings);
 
     if (!guard.holds())
@@ -65,7 +66,18 @@ bool removeAudioDeviceSettings (const juce::File& folder, const juce::File& sett
     if (settings.getSize() > maxSettingsBytes)
         return false;
 
-    const auto read = readOutsideXml (settings, propertiesTag, maxSettingsBytes);
+    // Read without following a link, so the file is taken as it is now. Only a file read in
+    // full and found to be no settings goes whole; one that could not be read (denied, an I/O
+    // error, swapped for a link or grown past the limit since it was looked at) may still
+    // hold the session, and stays.
+    const auto bytes = files::readPlainFile (settings, static_cast<size_t> (maxSettingsBytes));
+
+    if (!bytes.has_value())
+        return false;
+
+    const auto read = parseOutsideXml (
+        juce::String::createStringFromData (bytes->getData(), static_cast<int> (bytes->getSize())),
+        propertiesTag, maxSettingsBytes);
 
     if (read.xml == nullptr)
         return deleteWhole (settings);

@@ -20,9 +20,10 @@ bool isAudioDeviceEntry (const juce::String& name);
 
 /** Removes the audio device entries from the settings file in the folder and writes every
     other entry back as JUCE's properties file writes it, so a session the program saved stays
-    byte for byte. A file that cannot be read as settings (no complete XML properties, or a link)
-    goes whole, a link as itself; a file without device entries is left untouched. The folder is
-    held from the read to the change, so it cannot be swapped for a link meanwhile.
+    byte for byte. A file read in full that is no settings (no complete XML properties) goes
+    whole, and so does a link, as itself; a file that cannot be read, or is too large, stays;
+    a file without device entries is left untouched. The file is read without following a
+    link, and the folder, the program's own, is held as no link from the read to the change.
     True when no device settings are left in the file's place afterwards. */
 bool removeAudioDeviceSettings (const juce::File& folder, const juce::File& settings);
 

@@ -73,6 +73,11 @@ SetupCommandLine readCommandLine (const juce::StringArray& items)
     return line;
 }
 
+bool SetupCommandLine::clearsUserData() const
+{
+    return silent && (operation == "reset" || (operation == "uninstall" && userData));
+}
+
 namespace
 {
 juce::String quoteForWindows (const juce::String& item)

@@ -47,9 +47,13 @@ struct SetupCommandLine
     /** --user-data-folder's value, when the option is there. */
     std::optional<juce::String> userDataFolder;
 
-    /** The sentence that refuses the command line (a user-data folder that can be no such
-        folder at all), or empty. */
+    /** The sentence that refuses a user-data folder that can be no such folder at all, or
+        empty; it stops only an operation that clears user data (clearsUserData). */
     juce::String refusal;
+
+    /** True for the silent operations that clear user data: "reset", and "uninstall" with
+        --user-data. Only they refuse a handed user-data folder that may not be cleared. */
+    bool clearsUserData() const;
 };
 
 /** Reads the items once into the value the start-up acts on. */

@@ -34,11 +34,17 @@ StartupOutcome SetupStartup::run (const juce::StringArray& arguments)
         return {};
     }
 
-    if (line.refusal.isNotEmpty())
-        return refuse (line, line.refusal);
+    // Only the operations that clear user data refuse a handed folder they may not clear;
+    // every other one leaves it alone (runSilently logs that), and in the window the reset and
+    // the uninstall with the settings refuse it when they are chosen.
+    if (line.clearsUserData())
+    {
+        if (line.refusal.isNotEmpty())
+            return refuse (line, line.refusal);
 
-    if (const auto refusal = engine->handedUserDataRefusal(); refusal.isNotEmpty())
-        return refuse (line, refusal);
+        if (const auto refusal = engine->handedUserDataRefusal(); refusal.isNotEmpty())
+            return refuse (line, refusal);
+    }
 
     if (! engine->isTestMode() && ! system.isElevated())
     {
@@ -78,12 +84,10 @@ StartupOutcome SetupStartup::run (const juce::StringArray& arguments)
     return {true, line.uninstallPage, exitCode::success};
 }
 
-// Nothing has been touched yet: the silent log or, in window mode, a warning says why.
+// Only a silent operation is refused here, and nothing has been touched yet: its log says why.
 StartupOutcome SetupStartup::refuse (const SetupCommandLine& line, const juce::String& refusal)
 {
-    if (!line.silent)
-        system.showWarning ("ovrix Tessara Setup", refusal);
-    else if (line.log.has_value())
+    if (line.log.has_value())
         writeSilentLog (*line.log, silentLogText (refusal, engine->actionLog));
 
     return {false, false, exitCode::failed};
@@ -155,6 +159,10 @@ int SetupStartup::runSilently (const SetupCommandLine& line, const InstallState&
 
     juce::String error;
     const auto& operation = line.operation;
+
+    if (!line.clearsUserData())
+        if (const auto leftAlone = engine->handedUserDataLeftAlone(); leftAlone.isNotEmpty())
+            engine->actionLog.add (leftAlone);
 
     if (operation == "install" || operation == "repair")
         error = engine->install (options, state, nullptr);

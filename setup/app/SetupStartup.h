@@ -31,8 +31,9 @@ struct StartupOutcome
 /** The setup program's start-up, in the application's order: the command line, read once,
     the engine (in test mode below an absolute `--test-root`, acting on the user-data folder
     that `--user-data-folder` names), snapshot mode, the refusal of a user-data folder the
-    engine will not clear (exit code 1 before anything is touched: the silent log, or a
-    warning in window mode, names the folder and says why), administrator rights (the
+    engine will not clear by a silent operation that would clear it (exit code 1 before
+    anything is touched: the silent log names the folder and says why; any other operation
+    goes on, leaves the folder alone and logs that), administrator rights (the
     elevated copy is handed this user's data folder), relocation out of the installed program
     folder, deletion of a relocated copy, then silent mode or the window. Everything it asks
     of the system goes through the system layer. */

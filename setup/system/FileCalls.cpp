@@ -1,5 +1,7 @@
 #include "FileCalls.h"
 
+#include "platform/PlainFiles.h"
+
 #if JUCE_WINDOWS
  #include <windows.h>
 #else
@@ -179,6 +181,28 @@ std::function<void (const juce::File&)>& changeHook()
 } // namespace
 
 void setBeforeChangeHook (std::function<void (const juce::File&)> hook) { changeHook() = std::move (hook); }
+
+namespace
+{
+std::function<bool (const juce::File&)>& readFailureHook()
+{
+    static std::function<bool (const juce::File&)> hook;
+    return hook;
+}
+} // namespace
+
+void setReadFailureHook (std::function<bool (const juce::File&)> fails)
+{
+    readFailureHook() = std::move (fails);
+}
+
+std::optional<juce::MemoryBlock> readPlainFile (const juce::File& file, size_t maxBytes)
+{
+    if (readFailureHook() && readFailureHook() (file))
+        return std::nullopt;
+
+    return tsr::platform::readPlainFile (file, maxBytes);
+}
 
 void beforeChange (const juce::File& file)
 {

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <optional>
 
 // The file operations whose Windows behaviour the installer relies on, with substitutes of
 // the same meaning elsewhere.
@@ -42,6 +43,16 @@ bool putInPlace (const juce::File& target, const juce::File& temporary);
     A seam for tests, which do exactly that; empty otherwise. */
 void setBeforeChangeHook (std::function<void (const juce::File&)> hook);
 void beforeChange (const juce::File& file);
+
+/** The whole of a plain file of at most maxBytes, read without following a link
+    (tsr::platform::readPlainFile): nothing when it is a link or anything but a plain file,
+    larger, or cannot be read. */
+std::optional<juce::MemoryBlock> readPlainFile (const juce::File& file, size_t maxBytes);
+
+/** Makes readPlainFile give nothing for the files the test's function picks, as a denied
+    read or an I/O error would, until it is set back to an empty function. A seam for tests:
+    run as root, as they may be, no permission stops a read. */
+void setReadFailureHook (std::function<bool (const juce::File&)> fails);
 
 /** Copies the source beside the destination and then into its place, so a copy that fails
     leaves the destination as it was. */

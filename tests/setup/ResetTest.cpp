@@ -199,7 +199,61 @@ TEST (Reset, AFailedRemovalIsReported)
     EXPECT_EQ (setup.engine().actionLog, juce::StringArray ("could not remove the standalone audio settings"));
 }
 
+// A settings file that could not be read may hold the session all the same, whatever it
+// holds: it stays as it was, and the reset says so.
+TEST (Reset, ASettingsFileWhoseReadFailsStays)
+{
+    for (const auto withSettings : {true, false})
+    {
+        SetupRoot setup;
+        const UserData data (setup.engine());
+
+        if (!withSettings)
+        {
+            ASSERT_TRUE (data.settings().replaceWithText (unreadable[1].text));
+        }
+
+        const auto before = bytesOf (data.settings());
+        const ReadFailure failure ([&] (const juce::File& file) { return file == data.settings(); });
+
+        const auto error = setup.engine().reset (true, false);
+        EXPECT_TRUE (error.startsWith ("Could not remove " + data.settings().getFullPathName()))
+            << withSettings << ": " << error;
+        EXPECT_EQ (bytesOf (data.settings()), before) << withSettings;
+        EXPECT_EQ (setup.engine().actionLog,
+                   juce::StringArray ("could not remove the standalone audio settings"))
+            << withSettings;
+    }
+}
+
 #if ! JUCE_WINDOWS
+// The user-data folder is the program's own: when it is a link, neither the settings nor the
+// profiles are reached through it, and the reset says what it could not remove.
+//
+//     AppData/ovrix Tessara -> elsewhere
+//     elsewhere/ovrix Tessara.settings, Controller Profiles/Launchpad.ovrixmap   must stay
+TEST (Reset, AUserDataFolderThatIsALinkIsNotFollowed)
+{
+    SetupRoot setup;
+    const juce::File folder (setup.engine().userDataFolder());
+    const auto elsewhere = setup.tempFolder().getChildFile ("elsewhere");
+    writeSettings (elsewhere.getChildFile ("ovrix Tessara.settings"), true);
+    ASSERT_TRUE (elsewhere.getChildFile ("Controller Profiles").createDirectory());
+    ASSERT_TRUE (
+        elsewhere.getChildFile ("Controller Profiles/Launchpad.ovrixmap").replaceWithText ("<map/>"));
+    ASSERT_TRUE (folder.getParentDirectory().createDirectory());
+    ASSERT_TRUE (elsewhere.createSymbolicLink (folder, true));
+    const auto before = treeOf (elsewhere);
+
+    const auto error = setup.engine().reset (true, true);
+    EXPECT_TRUE (error.startsWith ("Could not remove ")) << error;
+    EXPECT_EQ (treeOf (elsewhere), before);
+    EXPECT_TRUE (folder.isSymbolicLink());
+    EXPECT_EQ (setup.engine().actionLog,
+               juce::StringArray ("could not remove the standalone audio settings",
+                                  "could not remove the saved controller profiles"));
+}
+
 // A profiles folder that is a link to somewhere else: the link goes, what it points at stays.
 TEST (Reset, AProfilesLinkIsNotFollowed)
 {

@@ -125,24 +125,30 @@ private:
     juce::ChildProcess process;
 };
 
-/** Makes an existing file, or a folder (made when missing), unchangeable for this process
-    until the object goes away: immutable (chattr +i) for the administrator, who may write
-    anywhere else; a read-only mode otherwise, which guards a folder but not a file's name. */
+/** Sets one of the installer's test seams for the object's life, and clears it afterwards. */
+template <typename Result, void (*set) (std::function<Result (const juce::File&)>)>
+struct ScopedSeam
+{
+    explicit ScopedSeam (std::function<Result (const juce::File&)> hook) { set (std::move (hook)); }
+    ~ScopedSeam() { set ({}); }
+
+    ScopedSeam (const ScopedSeam&) = delete;
+    ScopedSeam& operator= (const ScopedSeam&) = delete;
+};
+
 /** Runs the hook right before each write or delete of the installer (files::beforeChange)
     until the object goes away: the moment a user who may write to those folders would swap
     one for a link. */
-struct BeforeChangeHook
-{
-    explicit BeforeChangeHook (std::function<void (const juce::File&)> hook)
-    {
-        files::setBeforeChangeHook (std::move (hook));
-    }
-    ~BeforeChangeHook() { files::setBeforeChangeHook ({}); }
+using BeforeChangeHook = ScopedSeam<void, files::setBeforeChangeHook>;
 
-    BeforeChangeHook (const BeforeChangeHook&) = delete;
-    BeforeChangeHook& operator= (const BeforeChangeHook&) = delete;
-};
+/** Makes the installer's reads of the files the function picks fail (files::readPlainFile), as
+    a denied read or an I/O error would, until the object goes away: the tests may run as
+    root, whom no permission keeps from reading. */
+using ReadFailure = ScopedSeam<bool, files::setReadFailureHook>;
 
+/** Makes an existing file, or a folder (made when missing), unchangeable for this process
+    until the object goes away: immutable (chattr +i) for the administrator, who may write
+    anywhere else; a read-only mode otherwise, which guards a folder but not a file's name. */
 class UnwritablePath
 {
 public:

@@ -5,8 +5,10 @@
 // a folder is refused; either way nothing else is cleared in its place.
 //
 // The option is taken from any caller, and the elevated copy acts with an administrator's
-// rights: a handed folder must be a user's own settings folder of the product, or the run is
-// refused before anything is touched.
+// rights: a handed folder must be a user's own settings folder of the product, or a run that
+// would clear it is refused before anything is touched. A run that clears no user data goes
+// on and leaves the folder alone: a settings folder that is a junction or lies on another
+// drive must not keep anyone from installing, repairing or moving the program.
 //
 //     temp/
 //       root/                          the test root; root/AppData is the elevated account's
@@ -227,9 +229,18 @@ enum class Road
 {
     silentReset,
     silentUninstall, // with --user-data
-    window,
-    engineAlone, // the engine's reset and uninstall, called directly
+    window,          // opens; its reset and its uninstall with the settings are refused
+    engineAlone,     // the engine's reset and uninstall, called directly
+    silentInstall,   // over the installation
+    silentRepair,
+    silentMove,
 };
+
+/** The operations that clear user data refuse a hostile folder; the others go on without it. */
+bool isRefused (Road road)
+{
+    return road == Road::silentReset || road == Road::silentUninstall;
+}
 
 // Lays out one hostile case and returns the value handed over.
 juce::String layOut (const HostileCase& c, AppRoot& app, const UsersFolders& users)
@@ -316,13 +327,52 @@ juce::String layOut (const HostileCase& c, AppRoot& app, const UsersFolders& use
     return {};
 }
 
-// Each hostile value is refused on every road before anything is touched: the sentence names
-// the folder and says why, the exit code is 1, and every byte below the test's folder stays.
+// Whether an operation that goes on may change the path (relative to the test's folder): the
+// product's listed files and the folders that hold them, and its records. Nothing else.
+struct ProductPaths
+{
+    ProductPaths (const juce::File& temp, const juce::File& root, const InstallState& state)
+    {
+        for (const auto& relative : state.appFiles)
+            files.add (juce::File (state.appDir).getChildFile (relative).getRelativePathFrom (temp));
+
+        files.add (juce::File (state.appDir).getChildFile ("install.xml").getRelativePathFrom (temp));
+
+        for (const auto& relative : state.vst3Files)
+            files.add (juce::File (state.vst3Dir).getChildFile (relative).getRelativePathFrom (temp));
+
+        for (const auto* records : {"Registry", "Start Menu", "Desktop"})
+            recordFolders.add (root.getChildFile (records).getRelativePathFrom (temp));
+    }
+
+    bool mayChange (const juce::String& path, const juce::String& bytes) const
+    {
+        for (const auto& folder : recordFolders)
+            if (path == folder || path.startsWith (folder + juce::File::getSeparatorString()))
+                return true;
+
+        for (const auto& file : files)
+            if (path == file || (bytes == "/" && file.startsWith (path + juce::File::getSeparatorString())))
+                return true;
+
+        return false;
+    }
+
+    juce::StringArray files, recordFolders;
+};
+
+// Each hostile value is refused before anything is touched by the operations that clear user
+// data, on every road: the sentence names the folder and says why, the exit code is 1, and
+// every byte below the test's folder stays. The window opens with nothing touched, and refuses
+// its reset and its uninstall with the settings the same way. Install, repair and move go on:
+// the silent log says the folder was left alone and why, and nothing but the product's own
+// files and records changes.
 TEST (UserDataFolder, HostileFoldersAreRefusedWithNothingTouched)
 {
     for (const auto& c : hostileCases)
     {
-        for (const auto road : {Road::silentReset, Road::silentUninstall, Road::window, Road::engineAlone})
+        for (const auto road : {Road::silentReset, Road::silentUninstall, Road::window, Road::engineAlone,
+                                Road::silentInstall, Road::silentRepair, Road::silentMove})
         {
             const tsr::test::TempFolder logs;
             AppRoot app;
@@ -333,6 +383,8 @@ TEST (UserDataFolder, HostileFoldersAreRefusedWithNothingTouched)
             const auto log = logs.file ("setup.log");
             const auto before = treeOf (app.setup.tempFolder());
             const auto what = juce::String (c.what) + " (road " + juce::String ((int)road) + ")";
+            const ProductPaths product (app.setup.tempFolder(), app.setup.root(),
+                                        app.setup.engine().readInstalled());
 
             if (road == Road::engineAlone)
             {
@@ -341,36 +393,80 @@ TEST (UserDataFolder, HostileFoldersAreRefusedWithNothingTouched)
                 EXPECT_EQ (engine->reset (true, true), expected) << what;
                 EXPECT_EQ (engine->uninstall (engine->readInstalled(), true, {}), expected) << what;
             }
+            else if (road == Road::window)
+            {
+                const auto outcome = app.start (app.testArguments ({"--user-data-folder", value}));
+                EXPECT_TRUE (outcome.openWindow) << what;
+                EXPECT_EQ (outcome.exitCode, 0) << what;
+                EXPECT_TRUE (app.system.warnings.isEmpty()) << what;
+
+                SetupComponent component (*app.startup->engine, app.system, [] {});
+                EXPECT_EQ (component.currentPage(), Page::maintenance) << what;
+
+                for (const auto uninstall : {false, true})
+                {
+                    click (component, uninstall ? "UNINSTALL" : "RESET TO DEFAULTS");
+
+                    if (uninstall)
+                        click (component, "Also remove my settings (audio setup, controller profiles)");
+
+                    click (component, "NEXT");
+                    ASSERT_TRUE (waitForOperation (component)) << what;
+                    EXPECT_EQ (component.currentPage(), Page::error) << what;
+                    EXPECT_EQ (component.getErrorText(), expected) << what;
+                    click (component, "BACK");
+                }
+            }
             else
             {
-                juce::StringArray arguments;
-
-                if (road != Road::window)
-                    arguments.addArray ({"--silent", road == Road::silentReset ? "reset" : "uninstall",
-                                         "--log", log.getFullPathName()});
+                const juce::StringArray operations{"reset", "uninstall", "", "", "install", "repair", "move"};
+                juce::StringArray arguments{"--silent", operations[(int)road], "--log",
+                                            log.getFullPathName()};
 
                 if (road == Road::silentUninstall)
                     arguments.add ("--user-data");
 
+                if (road == Road::silentMove)
+                    arguments.addArray (
+                        {"--appdir", app.setup.root().getChildFile ("Moved/App").getFullPathName(),
+                         "--vst3dir", app.setup.root().getChildFile ("Moved/VST3").getFullPathName()});
+
                 arguments.addArray ({"--user-data-folder", value});
                 const auto outcome = app.start (app.testArguments (arguments));
-
-                EXPECT_EQ (outcome.exitCode, 1) << what;
                 EXPECT_FALSE (outcome.openWindow) << what;
 
-                if (road == Road::window)
-                    EXPECT_EQ (app.system.warnings, juce::StringArray ("ovrix Tessara Setup: " + expected))
-                        << what;
-                else
+                if (isRefused (road))
+                {
+                    EXPECT_EQ (outcome.exitCode, 1) << what;
                     EXPECT_EQ (log.loadFileAsString(), "ERROR " + expected + "\r\n\r\n") << what;
+                }
+                else
+                {
+                    EXPECT_EQ (outcome.exitCode, 0) << what;
+                    const auto lines = juce::StringArray::fromLines (log.loadFileAsString());
+                    EXPECT_EQ (lines[0], "OK") << what;
+                    EXPECT_EQ (lines[1], "left alone the folder handed over for your settings, " + value +
+                                             ", which " + c.why)
+                        << what;
+                    EXPECT_TRUE (
+                        lines[2].startsWith (road == Road::silentMove ? "moved " : "installed 1.6.5"))
+                        << what << ": " << lines[2];
+                }
             }
 
             EXPECT_TRUE (app.system.starts.empty()) << what;
             const auto after = treeOf (app.setup.tempFolder());
-            EXPECT_EQ (after.size(), before.size()) << what;
+
+            const auto wentOn = !isRefused (road) && road != Road::engineAlone && road != Road::window;
+
+            if (!wentOn)
+            {
+                EXPECT_EQ (after.size(), before.size()) << what;
+            }
 
             for (const auto& [path, bytes] : before)
-                EXPECT_TRUE (after.count (path) == 1 && after.at (path) == bytes)
+                EXPECT_TRUE ((after.count (path) == 1 && after.at (path) == bytes) ||
+                             (wentOn && product.mayChange (path, bytes)))
                     << what << ": " << path << " changed";
         }
     }

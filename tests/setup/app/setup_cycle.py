@@ -360,6 +360,14 @@ def main():
     check(lines[0] == "ERROR The folder handed over for your settings, " + theirs_named
           + ", is a link or not a folder, so nothing was changed.", f"reset of a handed link log {lines}")
     check(os.path.islink(theirs) and len(listing(elsewhere)) == 4, "a handed link and what it points at stay")
+    # An operation that clears no user data goes on, and leaves the folder alone: a settings
+    # folder that is a junction must not keep anyone from repairing the program.
+    code, lines = silent("repair", "--user-data-folder", theirs_named)
+    check(code == 0, f"repair with a handed link exit code {code}")
+    check(lines[:2] == ["OK", "left alone the folder handed over for your settings, " + theirs_named
+                        + ", which is a link or not a folder"] and lines[2].startswith("installed 1.6.5: "),
+          f"repair with a handed link log {lines}")
+    check(os.path.islink(theirs) and len(listing(elsewhere)) == 4, "a handed link and what it points at stay")
     os.remove(theirs)
     fill_user_data(theirs)
     code, lines = silent("reset", "--user-data-folder", theirs_named)
