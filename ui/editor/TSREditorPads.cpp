@@ -3,6 +3,7 @@
 #include "TSREditor.h"
 
 #include "platform/PlatformPaths.h"
+#include "processor/EditHistory.h"
 #include "processor/PoolSwapAction.h"
 #include "ui/look/EditorEnvironment.h"
 
@@ -210,7 +211,7 @@ void TSREditor::moveSampleSlot (int fromSlot, int position)
     {
         const auto to = takeSlotSnapshot (target);
         auto& undo = tsrProcessor.getUndoManager();
-        undo.beginNewTransaction ("Move sample");
+        EditHistory::begin (undo, "Move sample");
         undo.perform (new PoolSwapAction (tsrProcessor, src, target), "Move sample");
         if (to.state != LoadState::empty)
             tsrProcessor.setStatus (sampleSlotName (src) + " " + from.name + " <-> " +
