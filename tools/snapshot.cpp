@@ -82,6 +82,7 @@ int main (int argc, char* argv[])
     subjects.push_back (tsr::snapshot::editorSubject());
     subjects.push_back (tsr::snapshot::windowsWindowSubject());
     subjects.push_back (tsr::snapshot::questionSubject());
+    subjects.push_back (tsr::snapshot::midiDefaultsQuestionSubject());
     for (auto& subject : tsr::snapshot::overlaySubjects())
         subjects.push_back (std::move (subject));
     for (auto& pads : tsr::snapshot::padGridGallery())

@@ -6,6 +6,7 @@
 #include "ui/editor/TSREditor.h"
 #include "ui/look/EditorEnvironment.h"
 #include "ui/look/LookSettings.h"
+#include "ui/panels/MidiPanel.h"
 #include "update/UpdateManager.h"
 
 #include <cmath>
@@ -152,6 +153,22 @@ SnapshotSubject questionSubject()
                     "pad, BOTH BANKS also keeps the sample in the sample banks. Ctrl+Z undoes any "
                     "of them.",
                     {"REPLACE", "NEXT FREE PAD", "BOTH BANKS", "CANCEL"}, nullptr); });
+            }};
+}
+
+SnapshotSubject midiDefaultsQuestionSubject()
+{
+    return {"question-midi-defaults", TSREditor::chassisWidth, TSREditor::chassisHeight,
+            []
+            {
+                return makeEditorPicture (
+                    [] (TSREditor& editor)
+                    {
+                        editor.showPage (3);
+                        // The key's own question, the longest the instrument asks.
+                        if (auto* midi = dynamic_cast<ui::MidiPanel*> (editor.getPage (3)))
+                            midi->defaultsKey.onClick();
+                    });
             }};
 }
 

@@ -24,6 +24,9 @@ SnapshotSubject windowsWindowSubject();
 /** "question": the editor asking a four-choice question on its question overlay. */
 SnapshotSubject questionSubject();
 
+/** "question-midi-defaults": the MIDI page's DEFAULTS key asking its question. */
+SnapshotSubject midiDefaultsQuestionSubject();
+
 /** The whole editor on a fresh processor as editorSubject draws it, with prepare called on the
     editor once it is built (to open an overlay, say). */
 std::unique_ptr<juce::Component> makeEditorPicture (std::function<void (TSREditor&)> prepare);
