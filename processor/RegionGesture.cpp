@@ -54,6 +54,12 @@ void RegionGesture::end (const juce::String& name)
     sample = nullptr;
 }
 
+void RegionGesture::endFrom (const void* source, const juce::String& name)
+{
+    if (isOpenFrom (source))
+        end (name);
+}
+
 void RegionGesture::endIfPaused (double nowMs)
 {
     if (pending && !held && nowMs - lastMove > pauseMs)

@@ -48,6 +48,9 @@ public:
     /** Ends the open gesture, recording its step under the name. */
     void end (const juce::String& name);
 
+    /** Ends the open gesture as end does, only when it is this source's (a hand let go of it). */
+    void endFrom (const void* source, const juce::String& name);
+
     /** Ends the open gesture as "Trim" once no move has come for the pause, unless a hand
         holds it. */
     void endIfPaused (double nowMs);

@@ -238,6 +238,7 @@ TEST_F (CollectSamplesTest, StepsBeforeCollectNameTheCopies)
         std::function<void (SampleAsset::Ptr)> steps; // recorded before COLLECT
         bool redo;                                    // then Ctrl+Y after it, else Ctrl+Z
         std::function<juce::String()> path;           // where the undo or redo put a.wav
+        bool padPlaysIt;                              // pad 0 then plays a.wav
     };
     const auto padPath = [this] { return padFile (0); };
     const auto record = [this] (const juce::String& name, std::unique_ptr<juce::UndoableAction> step)
@@ -254,7 +255,7 @@ TEST_F (CollectSamplesTest, StepsBeforeCollectNameTheCopies)
              processor->poolEdits.addToSampleBanks (a);
              processor->padEdits.clearPad (0);
          },
-         false, padPath},
+         false, padPath, true},
         {"load a pad and undo it, then redo it",
          [this] (SampleAsset::Ptr a)
          {
@@ -262,7 +263,7 @@ TEST_F (CollectSamplesTest, StepsBeforeCollectNameTheCopies)
              processor->padEdits.setPadSample (0, a, 0, 0, -1, "Load a.wav", true);
              processor->getUndoManager().undo();
          },
-         true, padPath},
+         true, padPath, true},
         {"remove a sample slot, then undo it",
          [this, record] (SampleAsset::Ptr a)
          {
@@ -277,7 +278,8 @@ TEST_F (CollectSamplesTest, StepsBeforeCollectNameTheCopies)
          {
              const juce::ScopedLock sl (processor->sampleBanks.getLock());
              return processor->sampleBanks.slot (0).filePath;
-         }},
+         },
+         false},
         {"NEW keeping the sample banks, then undo it",
          [this, record] (SampleAsset::Ptr a)
          {
@@ -286,7 +288,7 @@ TEST_F (CollectSamplesTest, StepsBeforeCollectNameTheCopies)
              record ("New project",
                      std::make_unique<ProjectResetAction> (*processor, processor->buildStateTree(), false));
          },
-         false, padPath},
+         false, padPath, true},
     }};
 
     for (size_t i = 0; i < cases.size(); ++i)
@@ -315,13 +317,13 @@ TEST_F (CollectSamplesTest, StepsBeforeCollectNameTheCopies)
             }));
 
         EXPECT_EQ (c.path(), copy);
+        if (c.padPlaysIt)
         {
             const juce::ScopedLock sl (processor->padTable.getLock());
-            if (const auto& record = processor->padTable.pad (0); record.asset != nullptr)
-            {
-                EXPECT_EQ (record.asset->file.getFullPathName(), copy);
-                EXPECT_EQ (record.samplePath, copy);
-            }
+            const auto& record = processor->padTable.pad (0);
+            ASSERT_NE (record.asset, nullptr);
+            EXPECT_EQ (record.asset->file.getFullPathName(), copy);
+            EXPECT_EQ (record.samplePath, copy);
         }
         const auto saved = processor->buildStateTree().toXmlString();
         EXPECT_TRUE (saved.contains (copy)) << saved;

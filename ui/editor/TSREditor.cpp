@@ -123,7 +123,7 @@ TSREditor::TSREditor (TSRProcessor& p)
             regionJog (end, direction, fine);
             holdWhileHeld (*jog);
         };
-        jog->onTurnEnd = [this] { endQuickGesture(); };
+        jog->onTurnEnd = [this] { tsrProcessor.regionGesture.endFrom (this, "Trim"); };
         chassis.addAndMakeVisible (*jog);
     }
     for (auto* fader : {&regionStartFader, &regionEndFader})
@@ -139,7 +139,7 @@ TSREditor::TSREditor (TSRProcessor& p)
                 tsrProcessor.regionGesture.hold();
             }
         };
-        fader->onDragEnd = [this] { endQuickGesture(); };
+        fader->onDragEnd = [this] { tsrProcessor.regionGesture.endFrom (this, "Trim"); };
         chassis.addAndMakeVisible (*fader);
     }
     regionStartFader.setTooltip (
@@ -622,12 +622,6 @@ void TSREditor::holdWhileHeld (const DataWheel& wheel)
 {
     if (wheel.isHeld())
         tsrProcessor.regionGesture.hold();
-}
-
-void TSREditor::endQuickGesture()
-{
-    if (auto& gesture = tsrProcessor.regionGesture; gesture.isOpenFrom (this))
-        gesture.end ("Trim");
 }
 
 juce::String TSREditor::regionText (bool end)

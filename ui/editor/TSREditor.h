@@ -353,8 +353,6 @@ private:
     /** A wheel turned with its button down holds the region gesture it moves open until the
         button comes up, however slowly it turns. */
     void holdWhileHeld (const DataWheel& wheel);
-    /** A jog or a fader let go: QUICK EDIT's open gesture is one step. */
-    void endQuickGesture();
 
     /** The page area of the chassis, whose top line names the edited pad or chain. */
     static juce::Rectangle<int> pageArea() { return {20, 548, 856, 290}; }

@@ -438,8 +438,7 @@ void DisplayPanel::WaveMouse::mouseUp (const juce::MouseEvent& e)
         panel.onWaveClick();
     if (panel.dragEdge >= 0 && panel.dragging)
         panel.lastRegionStart = -2;
-    if (auto& gesture = panel.services.processor().regionGesture; gesture.isOpenFrom (&panel))
-        gesture.end ("Trim");
+    panel.services.processor().regionGesture.endFrom (&panel, "Trim");
     panel.dragEdge = -1;
     panel.dragging = false;
 }
