@@ -14,13 +14,13 @@ struct EmptyStep : juce::UndoableAction
     int getSizeInUnits() override { return 1; }
 };
 
-void closeOpenGesture (juce::UndoManager& history)
-{
-    if (auto* bounded = dynamic_cast<UndoHistory*> (&history);
-        bounded != nullptr && bounded->closeOpenGesture)
-        bounded->closeOpenGesture();
-}
 } // namespace
+
+void closeOpenEdits (juce::UndoManager& history)
+{
+    if (auto* bounded = dynamic_cast<UndoHistory*> (&history))
+        bounded->closeOpenEdits();
+}
 
 std::unique_ptr<juce::UndoableAction> emptyStep()
 {
@@ -58,19 +58,19 @@ void clear (juce::UndoManager& history)
 
 void begin (juce::UndoManager& history, const juce::String& name)
 {
-    closeOpenGesture (history);
+    closeOpenEdits (history);
     history.beginNewTransaction (name);
 }
 
 bool undo (juce::UndoManager& history)
 {
-    closeOpenGesture (history);
+    closeOpenEdits (history);
     return history.undo();
 }
 
 bool redo (juce::UndoManager& history)
 {
-    closeOpenGesture (history);
+    closeOpenEdits (history);
     return history.redo();
 }
 

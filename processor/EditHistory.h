@@ -36,12 +36,16 @@ std::unique_ptr<juce::UndoableAction> emptyStep();
 /** Empties the history, the redo branch JUCE keeps aside included. */
 void clear (juce::UndoManager& history);
 
-/** Opens a new transaction of this name; a gesture still open in the processor's history
-    (UndoHistory::closeOpenGesture) is recorded first, as the step before it. */
+/** Records the edits still open in the processor's history (UndoHistory::OpenEdit), as
+    anything that ends them all does (the editor as it closes). */
+void closeOpenEdits (juce::UndoManager& history);
+
+/** Opens a new transaction of this name; the edits still open in the processor's history
+    (UndoHistory::OpenEdit) are recorded first, as the steps before it. */
 void begin (juce::UndoManager& history, const juce::String& name);
 
-/** Undoes or redoes one transaction, after recording a gesture still open, as every undo and
-    redo key does: the gesture is the newest step, so an undo takes it back first. */
+/** Undoes or redoes one transaction, after recording the edits still open, as every undo and
+    redo key does: an open edit is the newest step, so an undo takes it back first. */
 bool undo (juce::UndoManager& history);
 bool redo (juce::UndoManager& history);
 

@@ -5,6 +5,12 @@
 namespace tsr
 {
 
+RegionGesture::RegionGesture (TSRProcessor& p)
+    : processor (p), edit (
+                         p.getUndoManager(), [this] { end ("Trim"); }, [this] { drop(); })
+{
+}
+
 void RegionGesture::touch (const void* source, int padIndex, double nowMs)
 {
     const int p = PadTable::clampPad (padIndex);
@@ -17,6 +23,7 @@ void RegionGesture::touch (const void* source, int padIndex, double nowMs)
         before = processor.padEdits.capturePadContent (p);
         sample = processor.padTable.row (p).publishedSample();
         pending = true;
+        edit.opened();
     }
     lastMove = nowMs;
 }
@@ -39,6 +46,7 @@ void RegionGesture::end (const juce::String& name)
         return;
     pending = held = false;
     owner = nullptr;
+    edit.closed();
     auto& edits = processor.padEdits;
     const auto now = edits.capturePadContent (pad);
     // The step is the region and the loop alone, whatever else changed meanwhile.
@@ -58,6 +66,15 @@ void RegionGesture::endFrom (const void* source, const juce::String& name)
 {
     if (isOpenFrom (source))
         end (name);
+}
+
+void RegionGesture::drop()
+{
+    pending = held = false;
+    owner = nullptr;
+    edit.closed();
+    before = {};
+    sample = nullptr;
 }
 
 void RegionGesture::endIfPaused (double nowMs)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PadContent.h"
+#include "UndoHistory.h"
 
 #include <juce_core/juce_core.h>
 
@@ -16,16 +17,18 @@ class TSRProcessor;
 
     There is one for the whole editor, so two gestures never overlap: a move from another
     source (the panel or control group it comes from) or on another pad ends the open gesture
-    first, and so does every other step that begins in the processor's history and every undo
-    and redo (EditHistory). A step recorded inside a gesture would otherwise be undone after the
-    gesture's own and leave the region halfway. A burst ends after its pause; a gesture a hand
-    holds (a drag, a wheel turned with its button down) only when the hand lets go.
+    first. It is an open edit of the processor's history, so every other step that begins there
+    and every undo and redo (EditHistory) ends it first, and a project replacement drops it. A
+    step recorded inside a gesture would otherwise be undone after the gesture's own and leave
+    the region halfway. A burst ends after its pause; a gesture a hand holds (a drag, a wheel
+    turned with its button down) only when the hand lets go. A drag whose gesture was ended by
+    anything else ends with it (see isOpenFrom).
 
     Message thread only. */
 class RegionGesture
 {
 public:
-    explicit RegionGesture (TSRProcessor& processor) : processor (processor) {}
+    explicit RegionGesture (TSRProcessor& processor);
 
     /** A gesture pauses this long before it counts as ended. */
     static constexpr double pauseMs = 700.0;
@@ -55,7 +58,12 @@ public:
         holds it. */
     void endIfPaused (double nowMs);
 
+    /** Forgets the open gesture without a step (its project is going). */
+    void drop();
+
     bool isPending() const noexcept { return pending; }
+    /** A drag opens its gesture as it begins and writes only while this holds: once anything
+        else has ended the gesture (an undo, another step, a load) the drag is over. */
     bool isOpenFrom (const void* source) const noexcept { return pending && owner == source; }
 
 private:
@@ -67,6 +75,7 @@ private:
     bool pending = false;
     bool held = false;
     double lastMove = 0.0;
+    UndoHistory::OpenEdit edit;
 };
 
 } // namespace tsr

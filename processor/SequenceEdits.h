@@ -40,15 +40,8 @@ public:
         transaction of that name when open is set); false when nothing changed. */
     bool commitSequenceEdit (const SeqSnapshot& before, const juce::String& name, bool open);
 
-    /** Counts the projects the patterns have belonged to: a restore (a load, a host's preset or
-        project, NEW and its undo) replaces the project, and a snapshot of an earlier one must
-        not be committed against this one. */
-    std::uint32_t projectNumber() const noexcept { return project; }
-    void projectReplaced() noexcept { ++project; }
-
 private:
     TSRProcessor& processor;
-    std::uint32_t project = 0;
 };
 
 } // namespace tsr

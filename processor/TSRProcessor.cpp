@@ -60,7 +60,6 @@ TSRProcessor::TSRProcessor()
     samplerEngine.hostParamCallback = [this] (int index, float value, bool relative, float delta)
     { hostParamCallback (index, value, relative, delta); };
     hostRequestPublisher = std::make_unique<HostRequestPublisher> (*this);
-    undoManager.closeOpenGesture = [this] { regionGesture.end ("Trim"); };
 
     uiState.setProperty ("theme", "color", nullptr);
     uiState.setProperty ("keyboard", true, nullptr);

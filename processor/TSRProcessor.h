@@ -136,9 +136,6 @@ public:
     PoolEdits poolEdits{*this};
     SequenceEdits sequenceEdits{*this};
     PadLoader padLoader{*this};
-    // The one region gesture of every panel, so that two never overlap; the history records
-    // it before any other step and before undoing.
-    RegionGesture regionGesture{*this};
 
 private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
@@ -162,6 +159,13 @@ private:
 
     juce::AudioProcessorValueTreeState paramState;
     UndoHistory undoManager{assetPool};
+
+public:
+    // The one region gesture of every panel, so that two never overlap; an open edit of the
+    // history above, which it is built after and goes before.
+    RegionGesture regionGesture{*this};
+
+private:
     juce::ValueTree uiState{"UI"};
     std::shared_ptr<UpdateManager> updateManager = UpdateManager::getInstance();
 

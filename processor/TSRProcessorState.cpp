@@ -162,9 +162,9 @@ void TSRProcessor::restoreMacroValues (const juce::ValueTree& tree)
 void TSRProcessor::applyStateTree (const juce::ValueTree& tree, bool clearUndo, bool keepSampleBanks,
                                    bool withHostParameters)
 {
-    // Whatever the editor took of the patterns before (a record take) belongs to the project
-    // that goes now.
-    sequenceEdits.projectReplaced();
+    // Whatever is still open (a gesture, a record take) belongs to the project that goes now:
+    // no step of it, and nothing more of it written into this one.
+    undoManager.dropOpenEdits();
 
     EngineCommand panic;
     panic.kind = EngineCommand::panic;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace tsr
 {
@@ -22,6 +23,8 @@ UndoHistory::~UndoHistory()
         s->history = nullptr;
     for (auto* s : pathSteps)
         s->history = nullptr;
+    for (auto* e : openEdits)
+        e->open = nullptr;
 }
 
 UndoHistory::StepSamples::StepSamples (juce::UndoManager& manager, const juce::UndoableAction& owner,
@@ -74,6 +77,62 @@ void UndoHistory::movePaths (const PathMoves& moves)
         return;
     for (auto* s : pathSteps)
         s->move (moves);
+}
+
+UndoHistory::OpenEdit::OpenEdit (juce::UndoManager& history, std::function<void()> closer,
+                                 std::function<void()> dropper)
+    : manager (history), close (std::move (closer)), drop (std::move (dropper))
+{
+}
+
+UndoHistory::OpenEdit::~OpenEdit()
+{
+    closed();
+}
+
+void UndoHistory::OpenEdit::opened()
+{
+    if (open != nullptr)
+        return;
+    // Looked up only now: an owner may be built before the history it will report to.
+    if (auto* history = dynamic_cast<UndoHistory*> (&manager))
+    {
+        open = history;
+        history->openEdits.push_back (this);
+    }
+}
+
+void UndoHistory::OpenEdit::closed() noexcept
+{
+    if (open != nullptr)
+        std::erase (std::exchange (open, nullptr)->openEdits, this);
+}
+
+void UndoHistory::closeOpenEdits()
+{
+    // The steps the edits record begin in this history and would close the edits opened after
+    // them first: the order stays the one they opened in.
+    if (closingOpenEdits)
+        return;
+    const juce::ScopedValueSetter<bool> closing (closingOpenEdits, true);
+    const auto edits = openEdits; // one closing may end another
+    for (auto* edit : edits)
+        if (std::find (openEdits.begin(), openEdits.end(), edit) != openEdits.end())
+        {
+            edit->closed();
+            edit->close();
+        }
+}
+
+void UndoHistory::dropOpenEdits()
+{
+    const auto edits = openEdits;
+    for (auto* edit : edits)
+        if (std::find (openEdits.begin(), openEdits.end(), edit) != openEdits.end())
+        {
+            edit->closed();
+            edit->drop();
+        }
 }
 
 UndoHistory::Cost UndoHistory::measure() const

@@ -99,11 +99,49 @@ public:
         aside alike. */
     void movePaths (const PathMoves& moves);
 
-    /** Records the gesture still open outside the history (a region moved live, which becomes
-        a step only when the gesture ends). EditHistory calls it before another step begins and
-        before an undo or a redo, so no step lands inside a gesture and no undo reaches past
-        one. */
-    std::function<void()> closeOpenGesture;
+    /** An edit still open outside the history: a gesture or a run of changes that becomes a
+        step only when it ends, at a pause or when a hand lets go (a region moved live, a note
+        grid drag or velocity run, a marker moved by the DATA wheel, a record take). Its owner
+        keeps one for its life and says when the edit opens and when it has closed; the history
+        knows the edits open now and in which order they opened.
+
+        Every open edit is closed (its step recorded) before another step begins and before an
+        undo or a redo (EditHistory), so no step lands inside one and no undo reaches past one;
+        an edit a hand still holds ends there, and the hand writes nothing more until it lets
+        go. When the project is replaced every open edit is dropped: no step, and nothing of it
+        written into the project that came. */
+    class OpenEdit
+    {
+    public:
+        /** close records the edit's step; drop forgets it. Each runs only while the edit is
+            open, after it has been marked closed. The history need not be constructed yet. */
+        OpenEdit (juce::UndoManager& history, std::function<void()> close, std::function<void()> drop);
+        ~OpenEdit();
+
+        /** The edit has begun; nothing when it is open already. */
+        void opened();
+        /** The edit has ended, whoever ended it. */
+        void closed() noexcept;
+        bool isOpen() const noexcept { return open != nullptr; }
+
+    private:
+        friend class UndoHistory;
+
+        juce::UndoManager& manager;
+        UndoHistory* open = nullptr; // the history, while the edit is open in it
+        std::function<void()> close, drop;
+
+        JUCE_DECLARE_NON_COPYABLE (OpenEdit)
+    };
+
+    /** Records every open edit, the one opened first first, so each is the step before the
+        next one's. */
+    void closeOpenEdits();
+
+    /** Forgets every open edit without a step (the project is being replaced). */
+    void dropOpenEdits();
+
+    bool hasOpenEdits() const noexcept { return !openEdits.empty(); }
 
     /** Bytes of the samples that nothing but the history keeps alive. */
     size_t bytesHeldAlone() const;
@@ -125,6 +163,8 @@ private:
     const AssetPool& pool;
     std::vector<StepSamples*> steps;
     std::vector<StepPaths*> pathSteps;
+    std::vector<OpenEdit*> openEdits; // in the order they opened
+    bool closingOpenEdits = false;
 
     JUCE_DECLARE_NON_COPYABLE (UndoHistory)
 };

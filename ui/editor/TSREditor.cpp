@@ -130,13 +130,23 @@ TSREditor::TSREditor (TSRProcessor& p)
     {
         fader->setRange (0.0, 1.0, 0.0);
         fader->widthsPerRange = 4.0f;
-        // Only a hand on the fader writes: the tick moving it to follow the pad never does.
+        // A hand on the fader is a gesture of its own, held until it lets go.
+        fader->onDragStart = [this]
+        {
+            auto& gesture = tsrProcessor.regionGesture;
+            gesture.open (this, selectedPad(), ui::EditorEnvironment::current().highResolutionMillis());
+            gesture.hold();
+        };
+        // Only a hand on the fader writes: the tick moving it to follow the pad never does, nor
+        // a hand whose gesture something else ended (an undo, another step, a load).
         fader->onValueChange = [this, fader, end = fader == &regionEndFader]
         {
-            if (const auto* sample = selectedSample(); sample != nullptr && fader->isDragging())
+            auto& gesture = tsrProcessor.regionGesture;
+            if (const auto* sample = selectedSample();
+                sample != nullptr && fader->isDragging() && gesture.isOpenFrom (this))
             {
                 quickSet (end, (int)(sample->length * fader->getValue()));
-                tsrProcessor.regionGesture.hold();
+                gesture.hold();
             }
         };
         fader->onDragEnd = [this] { tsrProcessor.regionGesture.endFrom (this, "Trim"); };
@@ -388,6 +398,9 @@ TSREditor::TSREditor (TSRProcessor& p)
 
 TSREditor::~TSREditor()
 {
+    // What the window's panels still hold open would wait for a tick that no longer comes, to
+    // be recorded much later and out of order: it is recorded now, while they are all here.
+    EditHistory::closeOpenEdits (tsrProcessor.getUndoManager());
     ticker.reset();
     removeMouseListener (&activityListener);
     tsrProcessor.midiMapping.cancelLearn();

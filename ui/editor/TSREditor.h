@@ -276,13 +276,11 @@ private:
     };
 
     /** A REC or OVERDUB take: the pattern as it was when recording was armed, so the take's
-        one undo step holds every note recorded from the first on, and the project it was
-        taken of (SequenceEdits::projectNumber). */
+        one undo step holds every note recorded from the first on. */
     struct RecordTake
     {
         bool running = false;
         SeqSnapshot before;
-        std::uint32_t project = 0;
     };
 
     /** The periodic work: the MIDI IN lamp, the rested relief, the panels' refresh and the
@@ -298,12 +296,13 @@ private:
     void followAutoBank (double now);
     void followCtrlBankView (double now);
     void followRecordTake();
-    /** A take opens on the current pattern; ending it records it as one "Record" step. A take
-        of a project that has been replaced since is dropped instead: its snapshot would write
-        the old project's pattern into the new one. */
+    /** A take opens on the current pattern; ending it records it as one "Record" step. It is
+        an open edit of the history: any other step, undo or redo ends it first (while still
+        armed, the next tick opens the next take on what is there then), and a project
+        replacement drops it, as its snapshot would write the old project's pattern into the
+        new one. */
     void startRecordTake();
     void endRecordTake();
-    void dropStaleRecordTake();
     // The engine's playhead replies: TAP CHOP cuts, and slot presses in the sample-bank view.
     void followEngineReplies();
     void followLeds (juce::Component& parent);
@@ -452,6 +451,8 @@ private:
     ui::SampleEditor sampleEditor{*this};
     ui::SeqEditorLayer seqLayer{*this};
     RecordTake recordTake;
+    UndoHistory::OpenEdit recordTakeEdit{tsrProcessor.getUndoManager(), [this] { endRecordTake(); },
+                                         [this] { recordTake = {}; }};
 
     ui::AboutOverlay aboutOverlay;
     LogoHotspot logoHotspot;

@@ -163,9 +163,8 @@ void TSREditor::pressNewProject()
              if (e.sampleEditor.isVisible())
                  e.closeSampleEditor();
              e.bankView.selectedSampleSlot = -1;
-             // A take still open is a step of the old project, under the new project's one.
-             e.endRecordTake();
 
+             // Beginning the step records every edit still open (a take among them) under it.
              auto& undo = e.tsrProcessor.getUndoManager();
              EditHistory::begin (undo, "New project");
              EditHistory::perform (

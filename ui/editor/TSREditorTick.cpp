@@ -24,7 +24,6 @@ constexpr double ctrlHoldMs = 120.0;
 void TSREditor::armRecording (bool overdub, bool on)
 {
     auto& sequencer = tsrProcessor.sequencerModel;
-    dropStaleRecordTake();
     // The snapshot comes before the flag: the audio thread records from the next block on.
     if (on && !sequencer.recordMode.load() && !sequencer.overdubMode.load() && !recordTake.running)
         startRecordTake();
@@ -33,25 +32,18 @@ void TSREditor::armRecording (bool overdub, bool on)
 
 void TSREditor::startRecordTake()
 {
-    auto& edits = tsrProcessor.sequenceEdits;
-    recordTake.before = edits.captureSequence ({}, -1);
-    recordTake.project = edits.projectNumber();
+    recordTake.before = tsrProcessor.sequenceEdits.captureSequence ({}, -1);
     recordTake.running = true;
+    recordTakeEdit.opened();
 }
 
 void TSREditor::endRecordTake()
 {
-    dropStaleRecordTake();
     if (!recordTake.running)
         return;
     recordTake.running = false;
+    recordTakeEdit.closed();
     tsrProcessor.sequenceEdits.commitSequenceEdit (recordTake.before, "Record", true);
-}
-
-void TSREditor::dropStaleRecordTake()
-{
-    if (recordTake.running && recordTake.project != tsrProcessor.sequenceEdits.projectNumber())
-        recordTake.running = false;
 }
 
 void TSREditor::followBulkAssignment()
@@ -193,9 +185,8 @@ void TSREditor::followRecordTake()
 {
     const auto& sequencer = tsrProcessor.sequencerModel;
     const bool armed = sequencer.recordMode.load() || sequencer.overdubMode.load();
-    // A project loaded or replaced while armed: the take goes on from the pattern now there.
-    dropStaleRecordTake();
-    // Armed by something other than armRecording: the take starts from what is there now.
+    // Armed by something other than armRecording, or still armed after a take was ended by
+    // another step or dropped with its project: the take starts from what is there now.
     if (armed && !recordTake.running)
         startRecordTake();
     else if (!armed)

@@ -11,7 +11,10 @@
 namespace tsr::ui
 {
 
-NoteGrid::NoteGrid (EditorServices& s) : services (s)
+NoteGrid::NoteGrid (EditorServices& s)
+    : services (s),
+      openEdit (
+          s.processor().getUndoManager(), [this] { closeOpenEdit(); }, [this] { dropOpenEdit(); })
 {
     setWantsKeyboardFocus (true);
     setTooltip (
@@ -315,6 +318,7 @@ void NoteGrid::beginEdit (const juce::String& name)
     editBefore = services.processor().sequenceEdits.captureSequence (bankPads(), -1);
     editName = name;
     editOpen = true;
+    openEdit.opened();
 }
 
 void NoteGrid::endEdit()
@@ -322,12 +326,13 @@ void NoteGrid::endEdit()
     if (!editOpen)
         return;
     editOpen = false;
+    openEdit.closed();
     lastVelocityEditTime = 0.0;
     services.processor().sequenceEdits.commitSequenceEdit (editBefore, editName, true);
     rereadSelection();
 }
 
-void NoteGrid::endGesture()
+void NoteGrid::releaseHand()
 {
     if (previewPad >= 0)
     {
@@ -337,7 +342,39 @@ void NoteGrid::endGesture()
     dragMode = dragNone;
     dragItems.clear();
     rubberBand = {};
+}
+
+void NoteGrid::endGesture()
+{
+    releaseHand();
     endEdit();
+}
+
+void NoteGrid::closeOpenEdit()
+{
+    if (dragMode == dragMove || dragMode == dragLength)
+        editName = dragStepName();
+    endGesture();
+    repaint();
+}
+
+void NoteGrid::dropOpenEdit()
+{
+    editOpen = false;
+    openEdit.closed();
+    lastVelocityEditTime = 0.0;
+    editBefore = {};
+    // The drag's notes and slots were the old project's: the hand writes no more of them.
+    releaseHand();
+    repaint();
+}
+
+juce::String NoteGrid::dragStepName() const
+{
+    return newNoteAdded             ? "Add note"
+           : copied                 ? "Copy notes"
+           : dragMode == dragLength ? "Note length"
+                                    : "Move notes";
 }
 
 bool NoteGrid::patternChangedSinceEdit() const

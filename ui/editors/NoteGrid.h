@@ -2,6 +2,7 @@
 
 #include "NoteGridText.h"
 #include "processor/SeqSnapshot.h"
+#include "processor/UndoHistory.h"
 #include "ui/editor/EditorServices.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -142,6 +143,10 @@ public:
     double getLastPlayhead() const noexcept { return lastPlayhead; }
     /** Ends an open edit now (the menu's velocity items and the panel do so). */
     void endEdit();
+    /** Ends the open edit and the drag in hand now, recording the edit's step: the history
+        does so before any other step, undo or redo, the panel as it hides. The hand's further
+        moves write nothing until it presses again. */
+    void closeOpenEdit();
 
 private:
     EditorServices& services;
@@ -163,6 +168,7 @@ private:
     juce::String editName;
     bool editOpen = false;
     double lastVelocityEditTime = 0.0;
+    UndoHistory::OpenEdit openEdit;
     float wheelRemainder = 0.0f;
     int wheelPad = -1, wheelSlot = -1;
     double wheelTime = 0.0;
@@ -190,7 +196,12 @@ private:
     juce::StringArray bankNames() const;
 
     void beginEdit (const juce::String& name);
+    /** Lets go of what the hand holds: the previewed note, the drag, the rubber band. */
+    void releaseHand();
     void endGesture();
+    /** Forgets the open edit and the drag without a step (the project is being replaced). */
+    void dropOpenEdit();
+    juce::String dragStepName() const;
     bool patternChangedSinceEdit() const;
     void rereadSelection();
     void setStatus (const juce::String& text, int level = 0);

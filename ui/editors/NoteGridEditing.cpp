@@ -325,10 +325,7 @@ void NoteGrid::mouseUp (const juce::MouseEvent&)
                 lastAddedTime = now();
             }
         }
-        editName = newNoteAdded             ? "Add note"
-                   : copied                 ? "Copy notes"
-                   : dragMode == dragLength ? "Note length"
-                                            : "Move notes";
+        editName = dragStepName();
         endEdit();
         dragMode = dragNone;
     }

@@ -15,7 +15,21 @@ constexpr int slowTickEvery = 10;
 constexpr std::array<double, 4> tempoFactors{1.0, 0.5, 0.25, 2.0};
 } // namespace
 
-SampleEditor::SampleEditor (EditorServices& s) : services (s)
+SampleEditor::SampleEditor (EditorServices& s)
+    : services (s), markerWheelEdit (
+                        s.processor().getUndoManager(), [this] { endMarkerWheel(); },
+                        [this] { markerWheelPending = false; }),
+      sliceDragEdit (
+          s.processor().getUndoManager(), [this] { endSliceDrag(); }, [this] { dragKind = dragNone; }),
+      tapChopEdit (
+          s.processor().getUndoManager(),
+          [this]
+          {
+              // The run goes on; its next piece begins a step of its own.
+              tapChop.stepOpen = false;
+              tapChopEdit.opened();
+          },
+          [this] { dropTapChop(); })
 {
     buildControls();
     wireSliceKeys();
@@ -50,7 +64,15 @@ void SampleEditor::visibilityChanged()
     {
         stopTapChop (false);
         dropDetectRequests();
+        closeOpenEdits();
     }
+}
+
+void SampleEditor::closeOpenEdits()
+{
+    endTrim ("Trim");
+    endSliceDrag();
+    dragKind = dragNone;
 }
 
 //==============================================================================

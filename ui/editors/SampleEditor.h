@@ -3,6 +3,7 @@
 #include "NudgeField.h"
 #include "engine/model/SliceSet.h"
 #include "platform/WorkerPool.h"
+#include "processor/UndoHistory.h"
 #include "ui/editor/EditorServices.h"
 #include "ui/look/ChoiceStepper.h"
 #include "ui/look/DragOutKey.h"
@@ -269,6 +270,14 @@ private:
     SliceSet markerWheelBefore;
     bool markerWheelPending = false;
     double lastMarkerWheel = 0.0;
+    /** Puts the TAP CHOP piece in hand on its pad, ending at the frame. */
+    void putTapPiece (int end);
+    /** Ends a TAP CHOP run without the piece in hand (its project is being replaced). */
+    void dropTapChop();
+    /** Ends a CHOP drag of a marker or the range, recording it when it moved. */
+    void endSliceDrag();
+    /** Records everything this editor holds open (it hides, or nothing would end it). */
+    void closeOpenEdits();
     bool sensDragging = false;
     int detectWanted = 0, detectShown = 0;
     std::shared_ptr<std::atomic<int>> detectLatest = std::make_shared<std::atomic<int>> (0);
@@ -362,6 +371,7 @@ public:
         int endPoint = 0;
         double stamp = 0.0;
         std::map<int, int> piecesByPad;
+        bool stepOpen = false;     // the run's step has pieces, and the next one joins it
         SampleAsset::Ptr poolLoan; // the sample the pool holds only for this audition
     };
 
@@ -416,6 +426,11 @@ private:
 
     GlassCache glassCache;
     EditorServices& services;
+    // The history's open edits of this editor: a marker moved by the DATA wheel, and a marker
+    // or the range dragged in CHOP (a flag dragged in TRIM is the processor's region gesture).
+    UndoHistory::OpenEdit markerWheelEdit;
+    UndoHistory::OpenEdit sliceDragEdit;
+    UndoHistory::OpenEdit tapChopEdit;
     WaveformView waveform;
     Overview overview{*this};
     SliceStrip sliceStrip{*this};

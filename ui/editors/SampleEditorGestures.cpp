@@ -8,6 +8,8 @@
 #include "ui/look/DragDescriptions.h"
 #include "ui/look/EditorEnvironment.h"
 
+#include <utility>
+
 namespace tsr::ui
 {
 namespace
@@ -127,6 +129,7 @@ void SampleEditor::waveDown (const juce::MouseEvent& e)
         {
             endMarkerWheel();
             dragBefore = sliceSet();
+            sliceDragEdit.opened();
             dragOrigin =
                 k == dragRangeStart ? dragBefore.start : dragBefore.range (shownAsset->length).second;
         }
@@ -148,6 +151,7 @@ void SampleEditor::waveDown (const juce::MouseEvent& e)
         {
             selectMarker (i);
             dragKind = dragMarker;
+            sliceDragEdit.opened();
             dragOrigin = dragBefore.markers[(size_t)i];
             return;
         }
@@ -210,6 +214,13 @@ void SampleEditor::waveDrag (const juce::MouseEvent& e)
         case dragLoopStart:
         case dragLoopEnd:
         {
+            // The flag's gesture ended by anything else (an undo, another step, a load) ends
+            // the drag: the hand writes nothing more until it presses again.
+            if (!trimPending())
+            {
+                dragKind = dragNone;
+                return;
+            }
             const int which = dragKind - dragTrimStart;
             setRegionValue (which, dragPosition (regionValue (which), e), true);
             dragMoved = true;
@@ -257,13 +268,9 @@ void SampleEditor::waveUp (const juce::MouseEvent& e)
     switch (dragKind)
     {
         case dragMarker:
-            if (dragMoved)
-                commit (dragBefore, "Move marker");
-            break;
         case dragRangeStart:
         case dragRangeEnd:
-            if (dragMoved)
-                commit (dragBefore, "Change range");
+            endSliceDrag();
             break;
         case dragTrimStart:
         case dragTrimEnd:
@@ -284,6 +291,15 @@ void SampleEditor::waveUp (const juce::MouseEvent& e)
             break;
     }
     dragKind = dragNone;
+}
+
+void SampleEditor::endSliceDrag()
+{
+    sliceDragEdit.closed();
+    const int kind = std::exchange (dragKind, (int)dragNone);
+    const bool sliceDrag = kind == dragMarker || kind == dragRangeStart || kind == dragRangeEnd;
+    if (sliceDrag && dragMoved && shownAsset != nullptr)
+        commit (dragBefore, kind == dragMarker ? "Move marker" : "Change range");
 }
 
 void SampleEditor::waveDoubleClick (const juce::MouseEvent& e)

@@ -137,6 +137,7 @@ void SampleEditor::moveMarkerByWheel (float value)
     {
         markerWheelBefore = set;
         markerWheelPending = true;
+        markerWheelEdit.opened();
     }
     lastMarkerWheel = now();
     {
@@ -151,6 +152,7 @@ void SampleEditor::endMarkerWheel()
     if (!markerWheelPending)
         return;
     markerWheelPending = false;
+    markerWheelEdit.closed();
     if (shownAsset != nullptr)
         commit (markerWheelBefore, "Move marker");
 }

@@ -40,6 +40,7 @@ void SampleEditor::startTapChop()
     tapChop.endPoint = sliceSetEnd();
     tapChop.stamp = EditorEnvironment::current().highResolutionMillis();
     tapChopRunning = true;
+    tapChopEdit.opened();
     processor.samplerEngine.tapChopMode.store (1);
 
     // The engine keeps its own reference while it plays; the pool's is the editor's loan,
@@ -116,9 +117,7 @@ void SampleEditor::handleTapReply (int pad, float playhead)
     {
         if (h - tapChop.pieceStart > minimumPieceFrames)
         {
-            services.processor().padEdits.setPadSample (tapChop.openPad, shownAsset, tapChop.pieceStart, h,
-                                                        tapChop.pieceCount - 1, "Tap chop", tapChop.pieceCount == 1);
-            tapChop.piecesByPad[tapChop.openPad] = tapChop.pieceCount;
+            putTapPiece (h);
         }
         else
             --tapChop.pieceCount;
@@ -133,6 +132,23 @@ void SampleEditor::handleTapReply (int pad, float playhead)
         parent->repaint();
 }
 
+void SampleEditor::putTapPiece (int end)
+{
+    // The run's pieces are one step, joined as they come; once something else has ended that
+    // step (another step, an undo), the next piece begins a step of its own.
+    services.processor().padEdits.setPadSample (tapChop.openPad, shownAsset, tapChop.pieceStart, end,
+                                                tapChop.pieceCount - 1, "Tap chop", !tapChop.stepOpen);
+    tapChop.stepOpen = true;
+    tapChop.piecesByPad[tapChop.openPad] = tapChop.pieceCount;
+}
+
+void SampleEditor::dropTapChop()
+{
+    // The piece in hand belongs to the project that goes: the run ends without it.
+    tapChop.openPad = -1;
+    stopTapChop (true);
+}
+
 void SampleEditor::stopTapChop (bool useEndPoint)
 {
     if (!tapChopRunning)
@@ -144,11 +160,8 @@ void SampleEditor::stopTapChop (bool useEndPoint)
     if (const float p = engine.auditionPlayhead.load(); !useEndPoint && shownAsset != nullptr && p >= 0.0f)
         c = zeroCrossingNear (*shownAsset, p);
     if (tapChop.openPad >= 0 && shownAsset != nullptr && c - tapChop.pieceStart > minimumPieceFrames)
-    {
-        processor.padEdits.setPadSample (tapChop.openPad, shownAsset, tapChop.pieceStart, c, tapChop.pieceCount - 1,
-                                         "Tap chop", tapChop.pieceCount == 1);
-        tapChop.piecesByPad[tapChop.openPad] = tapChop.pieceCount;
-    }
+        putTapPiece (c);
+    tapChopEdit.closed();
 
     EngineCommand stop;
     stop.kind = EngineCommand::auditionStop;

@@ -263,6 +263,12 @@ SeqPanel::~SeqPanel()
     exportChooser.reset();
 }
 
+void SeqPanel::visibilityChanged()
+{
+    if (!isVisible())
+        grid.closeOpenEdit();
+}
+
 SequencerModel& SeqPanel::model() const
 {
     return services.processor().sequencerModel;

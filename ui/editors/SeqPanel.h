@@ -58,6 +58,8 @@ public:
 
     void resized() override;
     void paint (juce::Graphics& g) override;
+    /** A page that goes out of sight ends the grid's open edit: no tick would end it there. */
+    void visibilityChanged() override;
 
     NoteGrid& getGrid() noexcept { return grid; }
     SeqStepper& getPatternStepper() noexcept { return patternStepper; }

@@ -395,6 +395,13 @@ void DisplayPanel::waveDrag (const juce::MouseEvent& e)
     const auto* sample = waveform.asset.get();
     if (sample == nullptr)
         return;
+    // The flag's gesture, opened as it was grabbed, ended by anything else (an undo, another
+    // step, a load): the drag ends with it and writes nothing more.
+    if (!services.processor().regionGesture.isOpenFrom (this))
+    {
+        dragEdge = -1;
+        return;
+    }
     dragging = true;
     auto& table = services.processor().padTable;
     const int pad = PadTable::clampPad (services.selectedPad());

@@ -1,8 +1,8 @@
 // A sequence step writes back only the lanes its edit changed: a lane that the engine records
-// into afterwards, while the pattern plays with OVERDUB armed (so no step holds it yet), stays
-// as it is when the step is undone, and Ctrl+Z then Ctrl+Y gives back the saved project as it
-// was before Ctrl+Z. Every case starts from the same pattern 1, and the steps that take the
-// whole pattern or a whole bank are the ones whose undo used to reach the other lane:
+// into afterwards, while the pattern plays with OVERDUB armed and the window is closed (so no
+// take, and no step, holds it), stays as it is when the step is undone, and Ctrl+Z then Ctrl+Y
+// gives back the saved project as it was before Ctrl+Z. Every case starts from the same pattern 1, and the
+// steps that take the whole pattern or a whole bank are the ones whose undo used to reach the other lane:
 //
 //   pattern 1   A01 |....X...|   A08 |..X.....|   (all else empty; pattern 2 holds A05)
 //   step        changes lane "own"
@@ -41,6 +41,11 @@ protected:
 
     void armOverdub (bool on)
     {
+        if (editor == nullptr)
+        {
+            processor->sequencerModel.overdubMode.store (on);
+            return;
+        }
         editor->armRecording (true, on);
         machine.tick();
     }
@@ -182,7 +187,12 @@ TEST_F (SeqUndoOtherLanes, UndoLeavesTheLanesTheStepDidNotChange)
         ASSERT_EQ (processor->getUndoManager().getUndoDescription(), juce::String (c.stepName));
         const auto ownAfter = patternAt (c.pattern).laneWords (c.own);
         ASSERT_NE (ownAfter, ownBefore);
+        // An open window would hold what the engine records in a take of its own.
+        editor.reset();
         c.later();
+        open();
+        editor->showPage (2);
+        machine.tick();
         const auto otherLater = patternAt (c.pattern).laneWords (c.other);
         ASSERT_FALSE (otherLater.empty()) << "the engine recorded the other lane";
         const auto before = savedProject();

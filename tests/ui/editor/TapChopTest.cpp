@@ -215,3 +215,44 @@ TEST_F (TapChopTest, DestroyingTheEditorEndsTheAuditionAndGivesBackTheLoan)
 }
 
 } // namespace
+
+namespace
+{
+// A run's pieces are one step only while nothing else comes between them: a step begun
+// elsewhere ends the run's step, and the pieces after it are a step of their own, never joined
+// to (and renaming) the other one. A project loaded mid-run ends the run: no piece of the old
+// project's sample goes onto the loaded project's pads.
+TEST_F (TapChopTest, WhatComesBetweenPiecesEndsTheRunsStep)
+{
+    show (48000, {24000});
+    tsr::EditHistory::clear (processor->getUndoManager());
+    startAndGo();
+    editor->handleTapReply (3, 4800.0f);
+    editor->handleTapReply (5, 9600.0f); // A04 gets its piece
+    processor->padEdits.setPadSample (9, tsr::test::sineAsset (4800, 96), 0, 0, -1, "Step elsewhere", true);
+    editor->handleTapReply (6, 14400.0f); // A06 gets its piece
+    EXPECT_EQ (undoSteps().joinIntoString ("|"), "Tap chop|Step elsewhere|Tap chop");
+
+    tsr::EditHistory::undo (processor->getUndoManager());
+    EXPECT_EQ (padPlays (5)[0], -1) << "the newest step is A06's piece alone";
+    EXPECT_NE (processor->padTable.row (9).publishedSample(), nullptr) << "the other step stays";
+    EXPECT_EQ (padPlays (3)[0], 4800);
+    editor->stopTapChop (false);
+}
+
+TEST_F (TapChopTest, AProjectLoadedMidRunEndsIt)
+{
+    juce::MemoryBlock empty;
+    tsr::TSRProcessor().getStateInformation (empty);
+    show (48000, {24000});
+    startAndGo();
+    editor->handleTapReply (3, 4800.0f);
+    processor->setStateInformation (empty.getData(), (int)empty.getSize());
+    EXPECT_FALSE (editor->isTapChopRunning());
+    editor->handleTapReply (5, 9600.0f);
+    editor->stopTapChop (false);
+    for (int pad : {3, 5})
+        EXPECT_EQ (processor->padTable.row (pad).publishedSample(), nullptr) << pad;
+    EXPECT_FALSE (processor->getUndoManager().canUndo());
+}
+} // namespace

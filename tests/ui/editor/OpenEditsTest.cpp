@@ -1,0 +1,431 @@
+// Edits still open are part of the undo history, on the real processor inside the real editor.
+// An edit becomes a step only when it ends (a pause, a hand letting go), so before any undo,
+// redo or other step it is recorded first; when a project is loaded over it, it is dropped; and
+// a panel that hides, or the window that closes, records what it holds open at once.
+//
+//   pad A01: tone.wav, 1 s at 48 kHz, region 0 .. 10000, markers 20000 and 40000
+//   pattern 1: A01 holds a note at beat 1 (velocity 100)
+//   earlier step: a sample put on A02 ("Earlier step")
+//   open edit: one of velocity run, grid drag, marker wheel, region jog burst, nudge
+#include "EditorTestSupport.h"
+
+#include "SyntheticSamples.h"
+#include "engine/model/SliceStore.h"
+#include "sample/AudioFileFixtures.h"
+#include "support/MessagePump.h"
+#include "support/TempFolder.h"
+#include "ui/editors/SampleEditor.h"
+#include "ui/look/MouseEvents.h"
+
+#include <array>
+#include <functional>
+#include <thread>
+
+namespace
+{
+using tsr::test::mouseAt;
+
+constexpr int rate = 48000;
+
+class OpenEdits : public tsr::test::EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        tsr::test::AudioFileFixtures::write (file, tsr::test::AudioFileFixtures::tones (1, rate, rate), rate);
+        processor->padTable.setSelectedPad (0);
+        processor->padLoader.loadFileToPad (file, 0);
+        ASSERT_TRUE (tsr::test::pumpMessagesUntil ([this] { return padLoaded(); }, 20000));
+        open().setSize (1400, 900);
+        machine.tick();
+        startingState();
+    }
+
+    void TearDown() override { editor.reset(); }
+
+    const tsr::SampleAsset* sample() { return processor->padTable.row (0).publishedSample(); }
+    bool padLoaded()
+    {
+        const juce::ScopedLock lock (processor->padTable.getLock());
+        return processor->padTable.pad (0).state == tsr::LoadState::loaded && sample() != nullptr;
+    }
+    juce::UndoManager& history() { return processor->getUndoManager(); }
+    juce::String steps() { return history().getUndoDescriptions().joinIntoString ("|"); }
+    tsr::SliceSet& slices() { return processor->sliceStore[tsr::sampleKey (*sample())]; }
+    tsr::PatternStore& pattern() { return processor->sequencerModel.getPattern (0); }
+    int regionEnd() { return processor->padTable.row (0).regionEnd.load(); }
+
+    /** The model as the tests compare it: the project without the editor's own settings. */
+    juce::String projectText()
+    {
+        auto tree = processor->buildStateTree();
+        tree.removeChild (tree.getChildWithName ("UI"), nullptr);
+        return tree.toXmlString();
+    }
+
+    /** A01's notes as "start:velocity" in slot order. */
+    juce::String laneText (int pad = 0)
+    {
+        juce::StringArray notes;
+        for (const auto& [slot, note] : pattern().laneEvents (pad))
+            notes.add (juce::String (note.start) + ":" + juce::String (note.velocity));
+        return notes.joinIntoString (" ");
+    }
+
+    /** The project every case starts from, with an empty history and the main screen shown. */
+    void startingState()
+    {
+        editor->showSeqEditor (false);
+        editor->closeSampleEditor();
+        pattern().clearLane (0);
+        pattern().addEvent (0, {960, 240, 100, false});
+        processor->padTable.setRegion (0, 0, 10000);
+        slices().markers = {20000, 40000};
+        machine.advance (2000.0);
+        machine.tick();
+        tsr::EditHistory::clear (history());
+    }
+
+    /** The step every case keeps beneath the open edit. */
+    void earlierStep()
+    {
+        processor->padEdits.setPadSample (1, tsr::test::sineAsset (4800, 400), 0, 0, -1, "Earlier step",
+                                          true);
+    }
+
+    bool earlierStepInPlace() { return processor->padTable.row (1).publishedSample() != nullptr; }
+
+    // The note grid of the sequencer layer, and the note of A01 on it.
+    tsr::ui::NoteGrid& grid() { return editor->getSeqPanel().getGrid(); }
+    juce::Point<float> notePoint (double beat)
+    {
+        const auto area = grid().noteArea();
+        return {grid().beatToX (beat) + 3.0f, area.getY() + 0.5f * grid().laneHeight()};
+    }
+
+    void showGrid()
+    {
+        editor->showSeqEditor (true);
+        grid().refresh();
+    }
+
+    void velocityRun()
+    {
+        showGrid();
+        const auto at = notePoint (1.0);
+        grid().mouseWheelMove (mouseAt (grid(), at, {}), tsr::test::wheel (0.5f));
+        grid().mouseWheelMove (mouseAt (grid(), at, {}), tsr::test::wheel (0.5f));
+    }
+
+    void gridDrag()
+    {
+        showGrid();
+        grid().mouseDown (mouseAt (grid(), notePoint (1.0)));
+        gridDragTo (2.0);
+    }
+
+    void gridDragTo (double beat)
+    {
+        grid().mouseDrag (
+            mouseAt (grid(), notePoint (beat), juce::ModifierKeys::leftButtonModifier, 1, notePoint (1.0)));
+    }
+
+    void gridUp()
+    {
+        grid().mouseUp (
+            mouseAt (grid(), notePoint (3.0), juce::ModifierKeys::leftButtonModifier, 1, notePoint (1.0)));
+    }
+
+    void markerWheel()
+    {
+        editor->openSampleEditor (tsr::ui::SampleEditor::chop);
+        editor->getSampleEditor().selectMarker (0);
+        editor->getFocus().set (21000.0f / (float)rate);
+        editor->getFocus().set (22000.0f / (float)rate);
+    }
+
+    /** Ten END jog notches down, 100 frames each. */
+    void jogBurst()
+    {
+        auto& jog = editor->getRegionJog (true);
+        for (int i = 0; i < 10; ++i)
+            jog.mouseWheelMove (mouseAt (jog, {20.0f, 20.0f}, {}), tsr::test::wheel (-0.5f));
+    }
+
+    void sampleEditorNudge()
+    {
+        editor->openSampleEditor (tsr::ui::SampleEditor::trim);
+        for (int i = 0; i < 3; ++i)
+            editor->getSampleEditor().nudgeRegionValue (1, -1, false);
+    }
+
+    /** Every pause runs out on the editor's clock, the sample editor's too. */
+    void pause()
+    {
+        machine.advance (1600.0);
+        machine.tick();
+        editor->getSampleEditor().refresh();
+        grid().refresh();
+    }
+
+    void ctrl (juce::juce_wchar key)
+    {
+        editor->keyPressed (juce::KeyPress (key, juce::ModifierKeys::ctrlModifier, key));
+    }
+
+    void click (juce::Component* key)
+    {
+        ASSERT_NE (key, nullptr);
+        static_cast<juce::Button*> (key)->onClick();
+    }
+
+    /** An open edit: how to open it, what it changes, its step's name, how its hand
+        finishes, and the next move of a hand that could go on writing (a drag), if any. */
+    struct EditCase
+    {
+        const char* name;
+        const char* stepName;
+        std::function<void()> open;
+        std::function<juce::String()> value;
+        std::function<void()> finish;
+        std::function<void()> moveOn;
+    };
+
+    EditCase velocityRunCase()
+    {
+        return {"a velocity run",          "Note velocity",
+                [this] { velocityRun(); }, [this] { return laneText(); },
+                [this] { pause(); },       nullptr};
+    }
+
+    EditCase gridDragCase()
+    {
+        return {"a grid drag",          "Move notes",
+                [this] { gridDrag(); }, [this] { return laneText(); },
+                [this] { gridUp(); },   [this] { gridDragTo (3.0); }};
+    }
+
+    EditCase markerWheelCase()
+    {
+        return {"a marker wheel",
+                "Move marker",
+                [this] { markerWheel(); },
+                [this]
+                {
+                    juce::StringArray m;
+                    for (int x : slices().markers)
+                        m.add (juce::String (x));
+                    return m.joinIntoString (" ");
+                },
+                [this] { pause(); },
+                nullptr};
+    }
+
+    EditCase jogBurstCase()
+    {
+        return {"a jog burst",          "Trim",
+                [this] { jogBurst(); }, [this] { return juce::String (regionEnd()); },
+                [this] { pause(); },    nullptr};
+    }
+
+    EditCase nudgeCase()
+    {
+        return {"a sample-editor nudge",
+                "Trim",
+                [this] { sampleEditorNudge(); },
+                [this] { return juce::String (regionEnd()); },
+                [this] { pause(); },
+                nullptr};
+    }
+
+    tsr::test::TempFolder temp;
+    juce::File file = temp.file ("tone.wav");
+};
+
+// Whatever ends the open edit from outside, it is recorded first as its own step: an undo takes
+// it back (and the step beneath stays), a redo finds nothing to redo after it, another step
+// lands on top of it. Its hand's pause or release records nothing more, a drag writes nothing
+// more, and redo and undo walk through it as through any step.
+TEST_F (OpenEdits, UndoRedoAndOtherStepsRecordAnOpenEditFirst)
+{
+    enum Kind
+    {
+        undoes,
+        redoes,
+        stepsOver
+    };
+    struct Action
+    {
+        const char* name;
+        Kind kind;
+        std::function<void()> act;
+    };
+    auto& sampleEditor = editor->getSampleEditor();
+    auto& layer = editor->getSeqLayer();
+    const std::array<Action, 7> actions{{
+        {"Ctrl+Z", undoes, [this] { ctrl ('z'); }},
+        {"Ctrl+Y", redoes, [this] { ctrl ('y'); }},
+        {"the sample editor's UNDO key", undoes,
+         [this, &sampleEditor] { click (sampleEditor.findControl ("UNDO")); }},
+        {"the sample editor's REDO key", redoes,
+         [this, &sampleEditor] { click (sampleEditor.findControl ("REDO")); }},
+        {"the sequencer layer's UNDO key", undoes, [this, &layer] { click (&layer.getUndoKey()); }},
+        {"the sequencer layer's REDO key", redoes, [this, &layer] { click (&layer.getRedoKey()); }},
+        {"a step begun elsewhere", stepsOver,
+         [this]
+         {
+             processor->padEdits.setPadSample (2, tsr::test::sineAsset (4800, 400), 0, 0, -1,
+                                               "Step elsewhere", true);
+         }},
+    }};
+    const std::array<EditCase, 4> edits{velocityRunCase(), gridDragCase(), markerWheelCase(), jogBurstCase()};
+
+    for (const auto& edit : edits)
+        for (const auto& action : actions)
+        {
+            SCOPED_TRACE (juce::String (edit.name) + ", then " + action.name);
+            startingState();
+            const auto before = edit.value();
+            earlierStep();
+            edit.open();
+            const auto after = edit.value();
+            ASSERT_NE (after, before) << "the edit changed something";
+            ASSERT_EQ (steps(), "Earlier step") << "and is still open";
+
+            action.act();
+            const juce::String recorded = juce::String (edit.stepName) + "|Earlier step";
+            if (action.kind == undoes)
+            {
+                EXPECT_EQ (edit.value(), before) << "the open edit is the one undone";
+                EXPECT_EQ (steps(), "Earlier step");
+                EXPECT_EQ (history().getRedoDescription(), edit.stepName);
+            }
+            else
+            {
+                EXPECT_EQ (edit.value(), after);
+                EXPECT_EQ (steps(), action.kind == redoes ? recorded : "Step elsewhere|" + recorded);
+            }
+            EXPECT_TRUE (earlierStepInPlace());
+
+            const auto settled = edit.value();
+            if (edit.moveOn)
+                edit.moveOn();
+            EXPECT_EQ (edit.value(), settled) << "the drag ended: the hand writes no more";
+            edit.finish();
+            EXPECT_EQ (edit.value(), settled);
+            EXPECT_EQ (steps(), action.kind == undoes   ? juce::String ("Earlier step")
+                                : action.kind == redoes ? recorded
+                                                        : "Step elsewhere|" + recorded)
+                << "the pause or the release recorded nothing more";
+
+            // Undo and redo walk through the recorded edit like any step.
+            if (action.kind == stepsOver)
+                tsr::EditHistory::undo (history());
+            if (action.kind != undoes)
+                tsr::EditHistory::undo (history());
+            EXPECT_EQ (edit.value(), before);
+            EXPECT_TRUE (earlierStepInPlace());
+            EXPECT_TRUE (tsr::EditHistory::redo (history()));
+            EXPECT_EQ (edit.value(), after);
+        }
+}
+
+// A project loaded over an open edit, by the standalone or by a host from its own thread, drops
+// it: no step, and nothing of it written into the loaded project afterwards, though the loaded
+// project has the same file on the pad (and other region, notes and markers).
+TEST_F (OpenEdits, ALoadedProjectDropsEveryOpenEdit)
+{
+    // The project that is loaded: region 2000 .. 6000, A01 at beat 2 velocity 50, one marker.
+    pattern().clearLane (0);
+    pattern().addEvent (0, {1920, 240, 50, false});
+    processor->padTable.setRegion (0, 2000, 6000);
+    slices().markers = {30000};
+    juce::MemoryBlock loaded;
+    processor->getStateInformation (loaded);
+
+    struct Load
+    {
+        const char* name;
+        bool fromHostThread;
+    };
+    constexpr std::array<Load, 2> loads{
+        {{"the standalone's load", false}, {"a host's restore, from its own thread", true}}};
+    const std::array<EditCase, 5> edits{jogBurstCase(), nudgeCase(), velocityRunCase(), gridDragCase(),
+                                        markerWheelCase()};
+
+    for (const auto& edit : edits)
+        for (const auto& load : loads)
+        {
+            SCOPED_TRACE (juce::String (edit.name) + ", then " + load.name);
+            startingState();
+            edit.open();
+
+            if (load.fromHostThread)
+            {
+                std::thread host (
+                    [&] { processor->setStateInformation (loaded.getData(), (int)loaded.getSize()); });
+                host.join();
+            }
+            else
+                processor->setStateInformation (loaded.getData(), (int)loaded.getSize());
+            ASSERT_TRUE (tsr::test::runPostedMessages());
+            ASSERT_TRUE (tsr::test::pumpMessagesUntil ([this] { return padLoaded(); }, 20000));
+            machine.tick();
+            ASSERT_EQ (regionEnd(), 6000);
+            const auto loadedProject = projectText();
+
+            if (edit.moveOn)
+                edit.moveOn();
+            edit.finish();
+            pause();
+            EXPECT_FALSE (history().canUndo()) << steps();
+            EXPECT_EQ (projectText(), loadedProject) << "nothing of the old edit reached the loaded project";
+            EXPECT_EQ (laneText(), "1920:50");
+            EXPECT_EQ (slices().markers, std::vector<int>{30000});
+        }
+}
+
+// What a panel or the window holds open is recorded as it goes out of sight, in order, not
+// whenever some later step or undo would come across it.
+TEST_F (OpenEdits, APanelThatHidesRecordsWhatItHoldsOpen)
+{
+    struct Case
+    {
+        const char* name;
+        const char* stepName;
+        std::function<void()> open;
+        std::function<void()> hide;
+    };
+    const std::array<Case, 3> cases{{
+        {"the window closed right after a jog notch", "Trim", [this] { jogBurst(); },
+         [this] { editor.reset(); }},
+        {"the sample editor hidden (Esc) right after a nudge", "Trim", [this] { sampleEditorNudge(); },
+         [this] { editor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); }},
+        {"the SEQ page left during a velocity run", "Note velocity",
+         [this]
+         {
+             editor->showPage (2);
+             grid().refresh();
+             const auto at = notePoint (1.0);
+             grid().mouseWheelMove (mouseAt (grid(), at, {}), tsr::test::wheel (0.5f));
+         },
+         [this] { editor->showPage (0); }},
+    }};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        if (editor == nullptr)
+        {
+            open().setSize (1400, 900);
+            machine.tick();
+        }
+        startingState();
+        earlierStep();
+        c.open();
+        ASSERT_EQ (steps(), "Earlier step");
+        c.hide();
+        EXPECT_EQ (steps(), juce::String (c.stepName) + "|Earlier step");
+    }
+}
+
+} // namespace
