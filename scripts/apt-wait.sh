@@ -1,24 +1,46 @@
 # Sourced by the scripts that call apt. A freshly started Debian machine runs its daily apt jobs
 # (`apt-get update`, then downloads) right when a build starts; apt-get fails at once, exit 100,
 # when one of them holds the lists lock, and DPkg::Lock::Timeout covers only dpkg's own locks.
-# apt_get waits for every lock apt takes, saying which and who holds it, for at most
-# TSR_APT_WAIT seconds (default half an hour), then runs apt-get, and runs it again when it
-# still lost the race for a lock.
+# apt_get waits for every lock apt takes, saying which and who holds it, then runs apt-get, and
+# runs it again when it still lost the race for a lock. All its waiting, apt-get's own wait for
+# dpkg's locks included, ends within TSR_APT_WAIT seconds (default half an hour). Any other
+# failure, a caller without the rights to take apt's locks among them, ends at once.
 
 apt_locks=(/var/lib/apt/lists/lock /var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/cache/apt/archives/lock)
 apt_sudo=""
 [ "$(id -u)" -eq 0 ] || apt_sudo="sudo"
+# The kernel's list of locks; a test gives one of its own.
+apt_proc_locks=${TSR_PROC_LOCKS:-/proc/locks}
 
 # apt_lock_holder FILE: the process that holds apt's lock on FILE, from the kernel's list of
-# locks (apt locks with fcntl, which flock(1) cannot test); nothing when it is free.
+# locks (apt locks with fcntl, which flock(1) cannot test); nothing when it is free. A lock taken
+# through an open file description keeps apt out as well; the kernel names no process for it,
+# and lists it as -1's. flock(2) locks never meet apt's, and waiters ("->") hold nothing. Where
+# the kernel keeps no list, apt-get's own failure tells.
 apt_lock_holder() {
     local file=$1 device inode major minor
-    [ -e "$file" ] || return 0
+    [ -e "$file" ] && [ -r "$apt_proc_locks" ] || return 0
     read -r device inode < <(stat -L -c '%d %i' "$file") || return 0
     major=$(printf '%02x' $(((device >> 8) & 0xfff)))
     minor=$(printf '%02x' $(((device & 0xff) | ((device >> 12) & 0xfff00))))
-    # Lines of waiters ("->") name no holder.
-    awk -v id="$major:$minor:$inode" '$2 != "->" && $6 == id { print $5; exit }' /proc/locks
+    awk -v id="$major:$minor:$inode" '($2 == "POSIX" || $2 == "OFDLCK") && $6 == id { print $5; exit }' \
+        "$apt_proc_locks"
+}
+
+# apt_holder_name PID: the holder of a lock, for the messages.
+apt_holder_name() {
+    if [ "$1" = -1 ]; then
+        echo "an open file description, which names no process"
+    else
+        echo "process $1 ($(cat "/proc/$1/comm" 2>/dev/null || echo gone))"
+    fi
+}
+
+# apt_pause DEADLINE: two seconds, or what is left of them before DEADLINE.
+apt_pause() {
+    local left=$(($1 - $(date +%s)))
+    [ "$left" -lt 2 ] || left=2
+    [ "$left" -le 0 ] || sleep "$left"
 }
 
 # apt_wait_for_locks DEADLINE: returns once none of apt's locks is held, or fails at DEADLINE.
@@ -33,21 +55,21 @@ apt_wait_for_locks() {
         [ -n "$pid" ] || return 0
         now=$(date +%s)
         if [ "$now" -ge "$deadline" ]; then
-            echo "Gave up waiting for apt's lock $lock, still held by process $pid ($(cat "/proc/$pid/comm" 2>/dev/null || echo gone))." >&2
+            echo "Gave up waiting for apt's lock $lock, still held by $(apt_holder_name "$pid")." >&2
             return 1
         fi
         # Said once per lock and holder, then once a minute.
         if [ "$said" != "$lock $pid" ] || [ $(((deadline - now) % 60)) -lt 2 ]; then
-            echo "Waiting for apt's lock $lock, held by process $pid ($(cat "/proc/$pid/comm" 2>/dev/null || echo gone)); at most $((deadline - now)) s more."
+            echo "Waiting for apt's lock $lock, held by $(apt_holder_name "$pid"); at most $((deadline - now)) s more."
             said="$lock $pid"
         fi
-        sleep 2
+        apt_pause "$deadline"
     done
 }
 
 # apt_get ARGS...: apt-get ARGS, as root, once apt's locks are free.
 apt_get() {
-    local deadline errors status
+    local deadline errors status timeout
     deadline=$(($(date +%s) + ${TSR_APT_WAIT:-1800}))
     errors=$(mktemp)
     while true; do
@@ -55,14 +77,21 @@ apt_get() {
             rm -f "$errors"
             return 100
         fi
+        # apt-get waits for dpkg's locks itself, a minute at most, and never past the deadline.
+        timeout=$((deadline - $(date +%s)))
+        [ "$timeout" -lt 60 ] || timeout=60
+        [ "$timeout" -gt 0 ] || timeout=0
         status=0
-        DEBIAN_FRONTEND=noninteractive $apt_sudo apt-get -o DPkg::Lock::Timeout=60 "$@" 2>"$errors" || status=$?
+        DEBIAN_FRONTEND=noninteractive $apt_sudo apt-get -o DPkg::Lock::Timeout=$timeout "$@" 2>"$errors" || status=$?
         cat "$errors" >&2
-        # Another apt can take a lock between the look and apt-get's own try.
+        # Another apt can take a lock between the look and apt-get's own try. apt's other words
+        # for a lock it did not get ("Unable to lock directory", "Unable to acquire the dpkg
+        # frontend lock") follow a refusal too ("Could not open lock file ... Permission
+        # denied", "are you root?"), which no wait mends.
         if [ "$status" -ne 0 ] && [ "$(date +%s)" -lt "$deadline" ] &&
-            grep -q -e 'Could not get lock' -e 'Unable to acquire the dpkg frontend lock' -e 'Unable to lock' "$errors"; then
+            grep -q -F -e 'Could not get lock' -e 'is another process using it?' "$errors"; then
             echo "apt-get $1 found a lock taken; waiting again."
-            sleep 2
+            apt_pause "$deadline"
             continue
         fi
         rm -f "$errors"
