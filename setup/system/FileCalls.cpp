@@ -153,6 +153,7 @@ bool writeNewFile (juce::InputStream& in, const juce::File& destination, juce::i
     if (destination.exists())
         return false;
 
+    beforeChange (destination);
     juce::int64 copied = -1;
     auto wasOk = false;
 

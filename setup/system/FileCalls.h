@@ -39,8 +39,9 @@ juce::File temporaryBeside (const juce::File& target);
 bool putInPlace (const juce::File& target, const juce::File& temporary);
 
 /** Called right before each write or delete of a listed file, after the folders on its way
-    were checked: the moment someone who can write to those folders would swap one for a link.
-    A seam for tests, which do exactly that; empty otherwise. */
+    were checked, and by writeNewFile right before it makes its file: the moment someone who
+    can write to those folders would swap one for a link, or put one at the file's name. A
+    seam for tests, which do exactly that; empty otherwise. */
 void setBeforeChangeHook (std::function<void (const juce::File&)> hook);
 void beforeChange (const juce::File& file);
 

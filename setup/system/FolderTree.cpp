@@ -53,8 +53,6 @@ juce::StringArray entryNamesOf (HANDLE folder)
 // handle.
 bool removeTreeEntry (const juce::File& entry)
 {
-    files::beforeChange (entry);
-
     // No FILE_SHARE_DELETE: while it is open no one may rename or replace this entry.
     const auto handle = CreateFileW (entry.getFullPathName().toWideCharPointer(),
                                      DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
@@ -73,7 +71,11 @@ bool removeTreeEntry (const juce::File& entry)
     if (emptied && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
         && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
         for (const auto& name : entryNamesOf (handle))
-            emptied = removeTreeEntry (entry.getChildFile (name)) && emptied;
+        {
+            const auto child = entry.getChildFile (name);
+            files::beforeChange (child);
+            emptied = removeTreeEntry (child) && emptied;
+        }
 
     // A reparse point goes as itself; a folder only once it is empty.
     FILE_DISPOSITION_INFO disposition { TRUE };
@@ -101,7 +103,6 @@ bool removeTree (const juce::File& parent, const juce::File& folder)
 
 bool removeTreeEntry (int parentFd, const juce::File& entry)
 {
-    files::beforeChange (entry);
     const auto name = entry.getFileName();
     const auto fd = ::openat (parentFd, name.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 
@@ -133,8 +134,12 @@ bool removeTreeEntry (int parentFd, const juce::File& entry)
 
     auto emptied = true;
 
-    for (const auto& child : names)
-        emptied = removeTreeEntry (::dirfd (folder), entry.getChildFile (child)) && emptied;
+    for (const auto& childName : names)
+    {
+        const auto child = entry.getChildFile (childName);
+        files::beforeChange (child);
+        emptied = removeTreeEntry (::dirfd (folder), child) && emptied;
+    }
 
     ::closedir (folder);
 
@@ -165,6 +170,8 @@ bool deleteFolderTree (const juce::File& folder)
     if (folder == juce::File() || parent == folder)
         return false;
 
+    // Before the parent is opened: a folder swapped in up to that moment is met by it.
+    files::beforeChange (folder);
     return removeTree (parent, folder) && ! folder.exists() && ! folder.isSymbolicLink();
 }
 

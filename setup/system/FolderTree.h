@@ -22,8 +22,8 @@ namespace ovrix::setup
       entries are removed relative to it (unlinkat): a folder swapped after it was opened is
       still the folder that was opened, and a link swapped in before is only unlinked.
 
-    files::beforeChange runs for each entry, the folder itself first, right before it is
-    opened. True when nothing is left at the folder's path. */
+    files::beforeChange runs for each entry right before it is opened, the folder itself first
+    and before its parent is opened. True when nothing is left at the folder's path. */
 bool deleteFolderTree (const juce::File& folder);
 
 } // namespace ovrix::setup
