@@ -477,26 +477,38 @@ juce::String Engine::reset (bool audioSettings, bool controllerProfiles)
     {
         const juce::File data (folder);
         const auto profiles = data.getChildFile (product::profilesFolder);
+        auto removed = true;
 
-        // The folder is the program's own: held as no link while the profiles go and come
-        // back, not only when it was checked.
-        const auto there = data.exists() || data.isSymbolicLink();
-        const FolderGuard guard (data, profiles, FolderGuard::Root::ours);
+        // A folder that is not there holds no profiles, and nothing is deleted: a link put in
+        // its place after this look carries no removal into the folder it points at.
+        if (data.exists() || data.isSymbolicLink())
+        {
+            // The folder is the program's own: held as no link while the profiles go and come
+            // back, not only when it was checked, and opened as no link by the removal itself.
+            const FolderGuard guard (data, profiles, FolderGuard::Root::ours);
+            removed = guard.holds()
+                      && deleteNamedFolder (profiles, product::profilesFolder, FolderGuard::Root::ours);
 
-        if ((there && !guard.holds()) || !deleteNamedFolder (profiles, product::profilesFolder))
+            if (removed && guard.holds())
+                profiles.createDirectory();
+        }
+        else if (!handedUserData.has_value())
+        {
+            // A folder handed over that is not there holds nothing of the user's, and is not
+            // made by an administrator's process; the setup's own gets its empty profiles
+            // folder, as after any reset.
+            profiles.createDirectory();
+        }
+
+        if (removed)
+        {
+            actionLog.add ("removed the saved controller profiles");
+        }
+        else
         {
             const auto left = filesLeftIn (profiles);
             remaining.addArray (left.isEmpty() ? juce::StringArray (profiles.getFullPathName()) : left);
             actionLog.add ("could not remove the saved controller profiles");
-        }
-        else
-        {
-            // A folder handed over that is not there holds nothing of the user's, and is not
-            // made by an administrator's process.
-            if (there ? guard.holds() : !handedUserData.has_value())
-                profiles.createDirectory();
-
-            actionLog.add ("removed the saved controller profiles");
         }
     }
 

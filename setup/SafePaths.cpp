@@ -106,12 +106,12 @@ bool isSameOrInside (const juce::String& folder, const juce::String& root)
     return r.isNotEmpty() && f.startsWith (r.endsWithChar ('/') ? r : r + "/");
 }
 
-bool deleteNamedFolder (const juce::File& folder, const juce::String& expectedName)
+bool deleteNamedFolder (const juce::File& folder, const juce::String& expectedName, FolderGuard::Root parent)
 {
     if (! isFullPath (folder.getFullPathName()) || folder.getFileName() != expectedName)
         return false;
 
-    return deleteFolderTree (folder);
+    return deleteFolderTree (folder, parent);
 }
 
 void removeEmptyFolders (const juce::File& file, const juce::File& stopFolder)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "system/FolderGuard.h"
+
 #include <juce_core/juce_core.h>
 
 // Every path the installer writes or deletes is a relative path joined to one of its own
@@ -42,9 +44,10 @@ bool samePath (const juce::String& a, const juce::String& b);
 bool isSameOrInside (const juce::String& folder, const juce::String& root);
 
 /** Deletes a folder with everything in it, never through a link at any level (a link goes as
-    itself), only when it is a full path whose own name is the expected one. True when
-    nothing is left of it. */
-bool deleteNamedFolder (const juce::File& folder, const juce::String& expectedName);
+    itself), only when it is a full path whose own name is the expected one. The folder's
+    parent is taken as deleteFolderTree takes it. True when nothing is left of it. */
+bool deleteNamedFolder (const juce::File& folder, const juce::String& expectedName,
+                        FolderGuard::Root parent = FolderGuard::Root::mayBeALink);
 
 /** Deletes the folders that hold the file, from the innermost outwards, while they are
     empty and lie inside the stop folder (the stop folder itself included). */

@@ -2,6 +2,8 @@
 
 #include "platform/PlainFiles.h"
 
+#include <vector>
+
 #if JUCE_WINDOWS
  #include <windows.h>
 #else
@@ -48,6 +50,62 @@ bool addAttributes (const juce::File& file, DWORD wanted)
            ((now & wanted) == wanted ||
             SetFileAttributesW (path.toWideCharPointer(), (now & settable) | wanted) != 0);
 }
+
+/** A file made new by the one call that opens it, written through its handle. */
+class NewFile
+{
+public:
+    // CREATE_NEW refuses a name that is taken, whatever is there, and with
+    // FILE_FLAG_OPEN_REPARSE_POINT a link at the name is never followed to its target.
+    explicit NewFile (const juce::File& file)
+        : handle (CreateFileW (file.getFullPathName().toWideCharPointer(), GENERIC_WRITE, FILE_SHARE_READ,
+                               nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                               nullptr))
+    {
+    }
+
+    ~NewFile() { close(); }
+
+    NewFile (const NewFile&) = delete;
+    NewFile& operator= (const NewFile&) = delete;
+
+    bool isOpen() const { return handle != INVALID_HANDLE_VALUE; }
+
+    bool write (const char* data, size_t size)
+    {
+        while (size > 0)
+        {
+            constexpr size_t largestWrite = 1 << 20;
+            const auto chunk = static_cast<DWORD> (size < largestWrite ? size : largestWrite);
+            DWORD written = 0;
+
+            if (WriteFile (handle, data, chunk, &written, nullptr) == 0 || written == 0)
+                return false;
+
+            data += written;
+            size -= written;
+        }
+
+        return true;
+    }
+
+    /** The size the file has on disk, -1 when it cannot be read. */
+    juce::int64 size() const
+    {
+        LARGE_INTEGER length {};
+        return GetFileSizeEx (handle, &length) != 0 ? static_cast<juce::int64> (length.QuadPart) : -1;
+    }
+
+    bool close()
+    {
+        const auto closed = isOpen() && CloseHandle (handle) != 0;
+        handle = INVALID_HANDLE_VALUE;
+        return closed;
+    }
+
+private:
+    HANDLE handle;
+};
 } // namespace
 
 bool replaceFile (const juce::File& target, const juce::File& replacement)
@@ -97,6 +155,65 @@ bool isFileLocked (const juce::File& file)
 
 namespace files
 {
+namespace
+{
+/** A file made new by the one call that opens it, written through its descriptor. */
+class NewFile
+{
+public:
+    // O_EXCL refuses a name that is taken, whatever is there, a link included; O_NOFOLLOW
+    // says the same of a link once more.
+    explicit NewFile (const juce::File& file)
+        : fd (::open (file.getFullPathName().toRawUTF8(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644))
+    {
+    }
+
+    ~NewFile() { close(); }
+
+    NewFile (const NewFile&) = delete;
+    NewFile& operator= (const NewFile&) = delete;
+
+    bool isOpen() const { return fd >= 0; }
+
+    bool write (const char* data, size_t size)
+    {
+        while (size > 0)
+        {
+            const auto written = ::write (fd, data, size);
+
+            if (written < 0 && errno == EINTR)
+                continue;
+
+            if (written <= 0)
+                return false;
+
+            data += written;
+            size -= static_cast<size_t> (written);
+        }
+
+        return true;
+    }
+
+    /** The size the file has on disk, -1 when it cannot be read. */
+    juce::int64 size() const
+    {
+        struct stat info {};
+        return ::fstat (fd, &info) == 0 ? static_cast<juce::int64> (info.st_size) : -1;
+    }
+
+    bool close()
+    {
+        const auto closed = isOpen() && ::close (fd) == 0;
+        fd = -1;
+        return closed;
+    }
+
+private:
+    int fd;
+};
+} // namespace
+
 bool replaceFile (const juce::File& target, const juce::File& replacement)
 {
     return ::rename (replacement.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
@@ -149,26 +266,35 @@ namespace files
 bool writeNewFile (juce::InputStream& in, const juce::File& destination, juce::int64 expectedSize)
 {
     constexpr int bufferSize = 16384;
+    beforeChange (destination);
 
-    if (destination.exists())
+    // Looking at the name first and opening it afterwards would leave a moment in which a link
+    // or a file put there is opened and written through: the name is made new by the call
+    // that opens it, or not at all.
+    NewFile out (destination);
+
+    if (! out.isOpen())
         return false;
 
-    juce::int64 copied = -1;
-    auto wasOk = false;
+    std::vector<char> buffer (bufferSize);
+    juce::int64 copied = 0;
 
+    for (;;)
     {
-        juce::FileOutputStream out (destination, bufferSize);
+        const auto read = in.read (buffer.data(), bufferSize);
 
-        if (! out.openedOk())
+        if (read <= 0)
+            break;
+
+        if (! out.write (buffer.data(), static_cast<size_t> (read)))
             return false;
 
-        copied = out.writeFromInputStream (in, -1);
-        out.flush();
-        wasOk = out.getStatus().wasOk();
+        copied += read;
     }
 
-    // The stream reports a short write at flush time as success, so the file's size decides.
-    return wasOk && copied == expectedSize && destination.getSize() == expectedSize;
+    // A full disk shows as a short file, not always as an error, so the file's size decides.
+    const auto size = out.size();
+    return out.close() && copied == expectedSize && size == expectedSize;
 }
 
 namespace

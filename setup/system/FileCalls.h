@@ -26,8 +26,11 @@ bool replaceFile (const juce::File& target, const juce::File& replacement);
     Windows: CopyFileW. */
 bool copyFile (const juce::File& source, const juce::File& destination);
 
-/** Writes the whole stream into a new file; true only when the file on disk then holds the
-    expected number of bytes (a full disk shows as a short file, not always as an error). */
+/** Writes the whole stream into a new file, made by the one call that opens it: a name that
+    is taken, by a file or by a link, is refused and left as it is, never opened. Windows:
+    CreateFileW with CREATE_NEW and FILE_FLAG_OPEN_REPARSE_POINT; elsewhere open() with
+    O_CREAT, O_EXCL and O_NOFOLLOW. True only when the file on disk then holds the expected
+    number of bytes (a full disk shows as a short file, not always as an error). */
 bool writeNewFile (juce::InputStream& in, const juce::File& destination, juce::int64 expectedSize);
 
 /** The name a file is written under beside its target before it takes the target's place:
@@ -39,8 +42,9 @@ juce::File temporaryBeside (const juce::File& target);
 bool putInPlace (const juce::File& target, const juce::File& temporary);
 
 /** Called right before each write or delete of a listed file, after the folders on its way
-    were checked: the moment someone who can write to those folders would swap one for a link.
-    A seam for tests, which do exactly that; empty otherwise. */
+    were checked, and by writeNewFile right before it makes its file: the moment someone who
+    can write to those folders would swap one for a link, or put one at the file's name. A
+    seam for tests, which do exactly that; empty otherwise. */
 void setBeforeChangeHook (std::function<void (const juce::File&)> hook);
 void beforeChange (const juce::File& file);
 

@@ -53,8 +53,6 @@ juce::StringArray entryNamesOf (HANDLE folder)
 // handle.
 bool removeTreeEntry (const juce::File& entry)
 {
-    files::beforeChange (entry);
-
     // No FILE_SHARE_DELETE: while it is open no one may rename or replace this entry.
     const auto handle = CreateFileW (entry.getFullPathName().toWideCharPointer(),
                                      DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
@@ -73,7 +71,11 @@ bool removeTreeEntry (const juce::File& entry)
     if (emptied && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
         && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
         for (const auto& name : entryNamesOf (handle))
-            emptied = removeTreeEntry (entry.getChildFile (name)) && emptied;
+        {
+            const auto child = entry.getChildFile (name);
+            files::beforeChange (child);
+            emptied = removeTreeEntry (child) && emptied;
+        }
 
     // A reparse point goes as itself; a folder only once it is empty.
     FILE_DISPOSITION_INFO disposition { TRUE };
@@ -83,16 +85,30 @@ bool removeTreeEntry (const juce::File& entry)
     return deleted;
 }
 
-bool removeTree (const juce::File& parent, const juce::File& folder)
+bool removeTree (const juce::File& parent, const juce::File& folder, bool parentIsOurs)
 {
     const auto held = CreateFileW (parent.getFullPathName().toWideCharPointer(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                                   FILE_FLAG_BACKUP_SEMANTICS | (parentIsOurs ? FILE_FLAG_OPEN_REPARSE_POINT : 0),
+                                   nullptr);
 
     if (held == INVALID_HANDLE_VALUE)
-        return ! folder.exists();
+    {
+        if (! parentIsOurs)
+            return ! folder.exists();
 
-    const auto removed = removeTreeEntry (folder);
+        const auto error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    }
+
+    // A junction held open still lets the path below it lead into the folder it names: a
+    // parent of our own is used only when it is the folder itself.
+    BY_HANDLE_FILE_INFORMATION info {};
+    const auto refused = parentIsOurs
+                         && (GetFileInformationByHandle (held, &info) == 0
+                             || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0
+                             || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0);
+    const auto removed = ! refused && removeTreeEntry (folder);
     CloseHandle (held);
     return removed;
 }
@@ -101,7 +117,6 @@ bool removeTree (const juce::File& parent, const juce::File& folder)
 
 bool removeTreeEntry (int parentFd, const juce::File& entry)
 {
-    files::beforeChange (entry);
     const auto name = entry.getFileName();
     const auto fd = ::openat (parentFd, name.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 
@@ -133,8 +148,12 @@ bool removeTreeEntry (int parentFd, const juce::File& entry)
 
     auto emptied = true;
 
-    for (const auto& child : names)
-        emptied = removeTreeEntry (::dirfd (folder), entry.getChildFile (child)) && emptied;
+    for (const auto& childName : names)
+    {
+        const auto child = entry.getChildFile (childName);
+        files::beforeChange (child);
+        emptied = removeTreeEntry (::dirfd (folder), child) && emptied;
+    }
 
     ::closedir (folder);
 
@@ -143,12 +162,14 @@ bool removeTreeEntry (int parentFd, const juce::File& entry)
     return emptied && (::unlinkat (parentFd, name.toRawUTF8(), AT_REMOVEDIR) == 0 || errno == ENOENT);
 }
 
-bool removeTree (const juce::File& parent, const juce::File& folder)
+bool removeTree (const juce::File& parent, const juce::File& folder, bool parentIsOurs)
 {
-    const auto parentFd = ::open (parent.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const auto parentFd = ::open (parent.getFullPathName().toRawUTF8(),
+                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC | (parentIsOurs ? O_NOFOLLOW : 0));
 
+    // A parent of our own that is a link is refused; one that is not there holds nothing.
     if (parentFd < 0)
-        return ! folder.exists() && ! folder.isSymbolicLink();
+        return parentIsOurs ? errno == ENOENT : (! folder.exists() && ! folder.isSymbolicLink());
 
     const auto removed = removeTreeEntry (parentFd, folder);
     ::close (parentFd);
@@ -158,14 +179,17 @@ bool removeTree (const juce::File& parent, const juce::File& folder)
 #endif
 } // namespace
 
-bool deleteFolderTree (const juce::File& folder)
+bool deleteFolderTree (const juce::File& folder, FolderGuard::Root parentKind)
 {
     const auto parent = folder.getParentDirectory();
 
     if (folder == juce::File() || parent == folder)
         return false;
 
-    return removeTree (parent, folder) && ! folder.exists() && ! folder.isSymbolicLink();
+    // Before the parent is opened: a folder swapped in up to that moment is met by it.
+    files::beforeChange (folder);
+    return removeTree (parent, folder, parentKind == FolderGuard::Root::ours) && ! folder.exists()
+           && ! folder.isSymbolicLink();
 }
 
 } // namespace ovrix::setup

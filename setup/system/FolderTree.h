@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FolderGuard.h"
+
 #include <juce_core/juce_core.h>
 
 namespace ovrix::setup
@@ -13,17 +15,20 @@ namespace ovrix::setup
     by its path could be carried elsewhere by a folder swapped for a link (on Windows a
     junction) in between. So each folder is walked through a handle opened on the folder
     itself, and a link met anywhere, the named folder included, is removed as the link it is:
-    what it points at stays untouched. The folder's parent is taken as it is (it may be a
-    link the user chose).
+    what it points at stays untouched. The folder's parent is taken as it is when it may be a
+    link the user chose (a plug-in folder on another drive); a parent of the installer's own
+    (the user-data folder) is opened as itself, and when it is a link nothing is removed.
     - Windows: each folder, the parent included, stays open without delete sharing while its
       entries go, so no one may rename or replace it meanwhile; every entry is opened on
-      itself (FILE_FLAG_OPEN_REPARSE_POINT), and listed and deleted through that handle.
+      itself (FILE_FLAG_OPEN_REPARSE_POINT), and listed and deleted through that handle. A
+      parent of the installer's own is opened that way too, and refused as a reparse point.
     - Elsewhere: each folder is opened inside the one above it (openat with O_NOFOLLOW) and its
       entries are removed relative to it (unlinkat): a folder swapped after it was opened is
-      still the folder that was opened, and a link swapped in before is only unlinked.
+      still the folder that was opened, and a link swapped in before is only unlinked. A
+      parent of the installer's own is opened with O_NOFOLLOW.
 
-    files::beforeChange runs for each entry, the folder itself first, right before it is
-    opened. True when nothing is left at the folder's path. */
-bool deleteFolderTree (const juce::File& folder);
+    files::beforeChange runs for each entry right before it is opened, the folder itself first
+    and before its parent is opened. True when nothing is left at the folder's path. */
+bool deleteFolderTree (const juce::File& folder, FolderGuard::Root parent = FolderGuard::Root::mayBeALink);
 
 } // namespace ovrix::setup

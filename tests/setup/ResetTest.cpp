@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 
 namespace ovrix::setup
 {
@@ -268,6 +269,125 @@ TEST (Reset, AProfilesLinkIsNotFollowed)
     EXPECT_TRUE (elsewhere.getChildFile ("keep.ovrixmap").existsAsFile());
     EXPECT_FALSE (folder.getChildFile ("Controller Profiles").isSymbolicLink());
     EXPECT_TRUE (folder.getChildFile ("Controller Profiles").isDirectory());
+}
+
+// The profiles go only from the folder that was looked at. Between the look at the user-data
+// folder and the removal of its profiles, a user who may write beside it could put a link to
+// another folder in its place, one whose profiles are not this user's:
+//
+//     AppData/ovrix Tessara -> elsewhere          there before, or put there in between
+//     elsewhere/Controller Profiles/Launchpad.ovrixmap, keep.txt   must stay
+//
+// A folder that is not there holds nothing to delete: nothing is deleted, and the profiles
+// folder is made only in the setup's own settings folder, never in one handed over. The link
+// is put in place from the installer's own seam, right before the removal of the profiles
+// begins.
+enum class UserDataBefore
+{
+    missing,
+    realFolder,
+    linkElsewhere,
+};
+
+enum class ProfilesOutcome
+{
+    nothingTouched,
+    onlyTheFolderMade,
+    deletedAndMadeAgain,
+    refused,
+};
+
+struct ProfilesCase
+{
+    const char* what;
+    UserDataBefore before;
+    bool handed;
+    bool linkInTheGap;
+    ProfilesOutcome outcome;
+};
+
+constexpr std::array<ProfilesCase, 5> profilesCases {{
+    { "missing, handed over", UserDataBefore::missing, true, true, ProfilesOutcome::nothingTouched },
+    { "missing, the setup's own", UserDataBefore::missing, false, true, ProfilesOutcome::onlyTheFolderMade },
+    { "a real folder", UserDataBefore::realFolder, true, false, ProfilesOutcome::deletedAndMadeAgain },
+    { "a real folder swapped for a link", UserDataBefore::realFolder, false, true, ProfilesOutcome::refused },
+    { "a link to another folder", UserDataBefore::linkElsewhere, false, false, ProfilesOutcome::refused },
+}};
+
+TEST (Reset, TheProfilesGoOnlyFromTheFolderLookedAt)
+{
+    for (const auto& c : profilesCases)
+    {
+        SCOPED_TRACE (c.what);
+        SetupRoot setup;
+        auto& engine = setup.engine();
+        const juce::File data (engine.userDataFolder());
+        const auto profiles = data.getChildFile ("Controller Profiles");
+        const auto elsewhere = setup.tempFolder().getChildFile ("elsewhere");
+        ASSERT_TRUE (elsewhere.getChildFile ("Controller Profiles").createDirectory());
+        ASSERT_TRUE (elsewhere.getChildFile ("Controller Profiles/Launchpad.ovrixmap").replaceWithText ("<map/>"));
+        ASSERT_TRUE (elsewhere.getChildFile ("keep.txt").replaceWithText ("must survive"));
+        ASSERT_TRUE (data.getParentDirectory().createDirectory());
+
+        if (c.before == UserDataBefore::realFolder)
+        {
+            ASSERT_TRUE (profiles.getChildFile ("sub").createDirectory());
+            ASSERT_TRUE (profiles.getChildFile ("sub/Launchpad.ovrixmap").replaceWithText ("<map/>"));
+            ASSERT_TRUE (data.getChildFile ("updates.json").replaceWithText ("{}"));
+        }
+        else if (c.before == UserDataBefore::linkElsewhere)
+        {
+            ASSERT_TRUE (elsewhere.createSymbolicLink (data, false));
+        }
+
+        if (c.handed)
+            engine.useUserDataFolder (data.getFullPathName());
+
+        const auto before = treeOf (elsewhere);
+        bool linked = false;
+        const BeforeChangeHook hook ([&] (const juce::File& file)
+        {
+            if (! c.linkInTheGap || linked || file != profiles)
+                return;
+
+            if (! data.exists() || data.moveFileTo (data.getSiblingFile ("ovrix Tessara moved")))
+                linked = elsewhere.createSymbolicLink (data, false);
+        });
+
+        const auto error = engine.reset (false, true);
+
+        EXPECT_EQ (treeOf (elsewhere), before) << error;
+        const auto removedLine = juce::StringArray ("removed the saved controller profiles");
+
+        switch (c.outcome)
+        {
+            case ProfilesOutcome::nothingTouched:
+                EXPECT_EQ (error, juce::String());
+                EXPECT_FALSE (data.exists() || data.isSymbolicLink());
+                EXPECT_EQ (engine.actionLog, removedLine);
+                break;
+
+            case ProfilesOutcome::onlyTheFolderMade:
+                EXPECT_EQ (error, juce::String());
+                EXPECT_FALSE (data.isSymbolicLink());
+                EXPECT_EQ (treeOf (data), (std::map<juce::String, juce::String> { { "Controller Profiles", "/" } }));
+                EXPECT_EQ (engine.actionLog, removedLine);
+                break;
+
+            case ProfilesOutcome::deletedAndMadeAgain:
+                EXPECT_EQ (error, juce::String());
+                EXPECT_EQ (treeOf (data), (std::map<juce::String, juce::String> {
+                                              { "Controller Profiles", "/" },
+                                              { "updates.json", juce::MemoryBlock ("{}", 2).toBase64Encoding() } }));
+                EXPECT_EQ (engine.actionLog, removedLine);
+                break;
+
+            case ProfilesOutcome::refused:
+                EXPECT_TRUE (error.startsWith ("Could not remove ")) << error;
+                EXPECT_EQ (engine.actionLog, juce::StringArray ("could not remove the saved controller profiles"));
+                break;
+        }
+    }
 }
 
 // A settings file that is a link is never read or written through: the link goes, and what

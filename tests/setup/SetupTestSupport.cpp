@@ -316,6 +316,20 @@ RunningCopy::~RunningCopy()
 
 bool RunningCopy::isRunning() const { return process.isRunning(); }
 
+bool takeName (TakenName how, const juce::File& name, const juce::File& other)
+{
+    if (how == TakenName::link)
+        return other.createSymbolicLink (name, false);
+
+#if JUCE_WINDOWS
+    return CreateHardLinkW (name.getFullPathName().toWideCharPointer(), other.getFullPathName().toWideCharPointer(),
+                            nullptr)
+           != 0;
+#else
+    return ::link (other.getFullPathName().toRawUTF8(), name.getFullPathName().toRawUTF8()) == 0;
+#endif
+}
+
 UnwritablePath::UnwritablePath (const juce::File& p) : path (p)
 {
     if (! path.existsAsFile())

@@ -146,6 +146,21 @@ using BeforeChangeHook = ScopedSeam<void, files::setBeforeChangeHook>;
     root, whom no permission keeps from reading. */
 using ReadFailure = ScopedSeam<bool, files::setReadFailureHook>;
 
+/** What a user who may write to a folder could put at the name of a file the installer is
+    about to make there, after it looked and before it writes: something that carries the
+    write into another file, one the user may not change. */
+enum class TakenName
+{
+    link,       // a link to the other file
+    secondName, // the other file itself under a second name (a hard link): an existing file
+};
+
+inline constexpr std::array<std::pair<TakenName, const char*>, 2> takenNames {{
+    { TakenName::link, "a link to another file" }, { TakenName::secondName, "an existing file" } }};
+
+/** Puts it at the name, pointing at or being the other file; true when made. */
+bool takeName (TakenName how, const juce::File& name, const juce::File& other);
+
 /** Makes an existing file, or a folder (made when missing), unchangeable for this process
     until the object goes away: immutable (chattr +i) for the administrator, who may write
     anywhere else; a read-only mode otherwise, which guards a folder but not a file's name. */

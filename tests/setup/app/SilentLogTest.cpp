@@ -2,6 +2,7 @@
 // feeds inside the texts too), "OK\r\n\r\n" for a success with nothing in the action log;
 // the file is written anew, never appended to.
 
+#include "setup/SetupTestSupport.h"
 #include "setup/app/SilentLog.h"
 #include "support/TempFolder.h"
 
@@ -62,6 +63,37 @@ TEST (SilentLog, UnwritableFolderLeavesNothing)
     tsr::test::TempFolder temp;
     EXPECT_FALSE (writeSilentLog (temp.file ("missing folder/log.txt"), "OK\r\n\r\n"));
     EXPECT_FALSE (temp.file ("missing folder").exists());
+}
+
+// The log goes where the command line says, written with administrator rights, maybe into a
+// folder the user may write to. Its temporary name, taken between the look and the write by
+// a link to another file or by that file under a second name, carries nothing into it.
+TEST (SilentLog, ATakenTemporaryNameCarriesTheLogNowhere)
+{
+    for (const auto& [how, what] : test::takenNames)
+    {
+        tsr::test::TempFolder temp;
+        const auto log = temp.file ("setup log.txt");
+        const auto other = temp.file ("other.txt");
+        ASSERT_TRUE (other.replaceWithText ("not the installer's"));
+
+        bool taken = false;
+        const test::BeforeChangeHook hook ([&] (const juce::File& file)
+        {
+            if (! taken && file == files::temporaryBeside (log))
+                taken = test::takeName (how, file, other);
+        });
+
+        const auto written = writeSilentLog (log, "OK\r\n\r\n");
+#if JUCE_WINDOWS
+        // Windows may not let this process make links at all.
+        if (! taken)
+            continue;
+#endif
+        EXPECT_TRUE (taken) << what;
+        EXPECT_FALSE (written) << what;
+        EXPECT_EQ (other.loadFileAsString(), juce::String ("not the installer's")) << what;
+    }
 }
 
 } // namespace
