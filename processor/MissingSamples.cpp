@@ -18,8 +18,9 @@ enum Finder
     numFinders
 };
 
-constexpr std::array<const char*, numFinders> advice{
-    "RELINK MISSING finds them", "Ctrl+click each slot to relink it", "put the files back, then collect again"};
+constexpr std::array<const char*, numFinders> advice{"RELINK MISSING finds them",
+                                                     "Ctrl+click each slot to relink it",
+                                                     "put the files back, then collect again"};
 
 struct Group
 {
@@ -32,9 +33,13 @@ juce::String whereText (Finder finder, const Group& group)
 {
     if (finder == nothing)
         return juce::String ("gone since ") +
-               (group.pads && group.slots ? "pads and sample slots" : group.pads ? "pads" : "sample slots") +
+               (group.pads && group.slots ? "pads and sample slots"
+                : group.pads              ? "pads"
+                                          : "sample slots") +
                " loaded them";
-    return group.pads && group.slots ? "on pads and in sample slots" : group.pads ? "on pads" : "in sample slots";
+    return group.pads && group.slots ? "on pads and in sample slots"
+           : group.pads              ? "on pads"
+                                     : "in sample slots";
 }
 } // namespace
 
@@ -74,8 +79,9 @@ juce::String MissingSamples::whereAndWhatFinds() const
         // A file shown MISSING somewhere is found there; the places that still hold it from
         // memory keep doing so, and are not what the words are about.
         const auto samePath = [&place] (const Place& p) { return p.path == place.path; };
-        const bool shown = std::any_of (places.begin(), places.end(),
-                                        [&samePath] (const Place& p) { return samePath (p) && p.shownMissing; });
+        const bool shown =
+            std::any_of (places.begin(), places.end(),
+                         [&samePath] (const Place& p) { return samePath (p) && p.shownMissing; });
         auto& group = groups[shown ? (relinkLit ? relinkMissing : slotBySlot) : nothing];
         ++group.files;
         for (const auto& other : places)
@@ -88,8 +94,8 @@ juce::String MissingSamples::whereAndWhatFinds() const
     for (int f = 0; f < numFinders; ++f)
         if (groups[(size_t)f].files > 0)
         {
-            parts.add (juce::String (groups[(size_t)f].files) + " " + whereText ((Finder)f, groups[(size_t)f]) +
-                       " (" + advice[(size_t)f] + ")");
+            parts.add (juce::String (groups[(size_t)f].files) + " " +
+                       whereText ((Finder)f, groups[(size_t)f]) + " (" + advice[(size_t)f] + ")");
             only = f;
         }
 
@@ -97,8 +103,8 @@ juce::String MissingSamples::whereAndWhatFinds() const
         return parts.isEmpty() ? juce::String() : ": " + parts.joinIntoString ("; ") + ".";
 
     const juce::String what = advice[(size_t)only];
-    return ", " + whereText ((Finder)only, groups[(size_t)only]) + ". " + what.substring (0, 1).toUpperCase() +
-           what.substring (1) + ".";
+    return ", " + whereText ((Finder)only, groups[(size_t)only]) + ". " +
+           what.substring (0, 1).toUpperCase() + what.substring (1) + ".";
 }
 
 } // namespace tsr

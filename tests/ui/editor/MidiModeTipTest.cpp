@@ -14,10 +14,11 @@ using MidiModeTip = PageFixture<ui::MidiPanel>;
 TEST_F (MidiModeTip, SaysWhichBankANoteOutsideTheKeysPadsRangeSearches)
 {
     const auto tip = panel->midiModeStepper.getTooltip();
-    for (const auto* said : {"else a pad of the bank on screen (CH = BANK: the channel's)",
-                             "in the bank the note plays in as a pad note: its own pad's bank, or the bank on "
-                             "screen for a note that no pad has",
-                             "FOLLOW BANK: the bank on screen for bank A's notes"})
+    for (const auto* said :
+         {"else a pad of the bank on screen (CH = BANK: the channel's)",
+          "in the bank the note plays in as a pad note: its own pad's bank, or the bank on "
+          "screen for a note that no pad has",
+          "FOLLOW BANK: the bank on screen for bank A's notes"})
         EXPECT_TRUE (tip.contains (said)) << said << "\n  is not in: " << tip;
 }
 
