@@ -176,29 +176,34 @@ void ProjectJobs::exportPad (int pad, const juce::File& target, double sampleRat
 
 void ProjectJobs::collectSamples (const juce::File& folder)
 {
-    juce::StringArray sources, missing;
-    const auto list = [&sources, &missing] (const juce::String& path)
+    juce::StringArray sources;
+    MissingSamples missing;
+    const auto list = [&sources, &missing] (const juce::String& path, bool onPad, int state)
     {
-        if (path.isNotEmpty())
-            (isExistingFile (path) ? sources : missing).addIfNotAlreadyThere (path);
+        if (path.isEmpty())
+            return;
+        if (isExistingFile (path))
+            sources.addIfNotAlreadyThere (path);
+        else
+            missing.add (path, onPad, state == LoadState::fileMissing);
     };
     auto& pads = processor.padTable;
     {
         const juce::ScopedLock sl (pads.getLock());
         for (int p = 0; p < pads.getNumBanks() * PadTable::padsPerBank; ++p)
-            list (pads.pad (p).filePath);
+            list (pads.pad (p).filePath, true, pads.pad (p).state);
     }
     {
         auto& banks = processor.sampleBanks;
         const juce::ScopedLock sl (banks.getLock());
         for (int s = 0; s < SampleBankTable::numSlots; ++s)
             if (const auto& slot = banks.slot (s); slot.state != LoadState::empty)
-                list (slot.filePath);
+                list (slot.filePath, false, slot.state);
     }
 
     if (sources.isEmpty())
     {
-        processor.setStatus ("No sample files to collect.", StatusLine::warning);
+        processor.setStatus (nothingToCollectStatus (missing), StatusLine::warning);
         return;
     }
 
@@ -272,13 +277,21 @@ void ProjectJobs::relinkCollected (const CollectResult& result)
     processor.sendChangeMessage();
 }
 
-juce::String ProjectJobs::collectStatus (int count, const juce::StringArray& missing)
+juce::String ProjectJobs::collectStatus (int count, const MissingSamples& missing)
 {
     const auto collected = "Collected " + juce::String (count) + " file(s)";
     if (missing.isEmpty())
         return collected + ". Save the project to keep the new paths.";
-    return collected + "; " + juce::String (missing.size()) + " missing file(s) not collected (" +
-           platform::fileNameOf (missing[0]) + "). RELINK MISSING finds them.";
+    return collected + "; " + juce::String (missing.count()) + " missing file(s) not collected (" +
+           missing.firstName() + ")" + missing.whereAndWhatFinds();
+}
+
+juce::String ProjectJobs::nothingToCollectStatus (const MissingSamples& missing)
+{
+    if (missing.isEmpty())
+        return "No sample files to collect.";
+    return "Nothing to collect: all " + juce::String (missing.count()) + " sample file(s) are missing (" +
+           missing.firstName() + ")" + missing.whereAndWhatFinds();
 }
 
 void ProjectJobs::relinkMissing (const juce::File& folder)

@@ -64,9 +64,12 @@ public:
         or redoing one never points the project back at a source. */
     void relinkCollected (const CollectResult& result);
 
-    /** The status line after a collect that copied or found count files, where missing lists
+    /** The status line after a collect that copied or found count files, where missing holds
         the files the project names that were not there to collect. */
-    static juce::String collectStatus (int count, const juce::StringArray& missing);
+    static juce::String collectStatus (int count, const MissingSamples& missing);
+
+    /** The status line when the project names no file that is there to collect. */
+    static juce::String nothingToCollectStatus (const MissingSamples& missing);
 
 private:
     void finishResample (SampleAsset::Ptr sample, int sourcePad, int chosenPad, bool saved,

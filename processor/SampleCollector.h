@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MissingSamples.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -11,13 +13,13 @@ namespace tsr
 
 /** What collecting produced: each source path with the path of its copy, in the order of the
     sources, and an error sentence when it stopped early (the pairs before it stand). missing
-    holds the paths the project named whose files were not there to be listed as sources:
-    collectFiles leaves it empty, the caller that listed the sources fills it. */
+    holds the paths the project named whose files were not there to be listed as sources, with
+    where they were: collectFiles leaves it empty, the caller that listed the sources fills it. */
 struct CollectResult
 {
     std::vector<std::pair<juce::String, juce::String>> pairs;
     juce::String error;
-    juce::StringArray missing;
+    MissingSamples missing;
 };
 
 /** Copies sample files into one folder for a project. Each file goes under its own name

@@ -456,7 +456,7 @@ juce::String Engine::reset (bool audioSettings, bool controllerProfiles)
     if (! isFullPath (folder))
         return "Windows did not name the folder of your settings, so nothing was reset.";
 
-    juce::StringArray remaining;
+    juce::StringArray errors, remaining;
 
     if (audioSettings)
     {
@@ -464,7 +464,7 @@ juce::String Engine::reset (bool audioSettings, bool controllerProfiles)
 
         if (!removeAudioDeviceSettings (juce::File (folder), settings))
         {
-            remaining.add (settings.getFullPathName());
+            errors.add (audioSettingsLeftIn (settings.getFullPathName()));
             actionLog.add ("could not remove the standalone audio settings");
         }
         else
@@ -512,7 +512,10 @@ juce::String Engine::reset (bool audioSettings, bool controllerProfiles)
         }
     }
 
-    return remaining.isEmpty() ? juce::String() : couldNotRemove (remaining);
+    if (!remaining.isEmpty())
+        errors.add (couldNotRemove (remaining));
+
+    return errors.joinIntoString (" ");
 }
 
 } // namespace ovrix::setup

@@ -103,4 +103,12 @@ bool removeAudioDeviceSettings (const juce::File& folder, const juce::File& sett
     return files::putInPlace (settings, temporary);
 }
 
+juce::String audioSettingsLeftIn (const juce::String& settingsPath)
+{
+    return "Could not take the audio settings out of " + settingsPath +
+           ": it could not be read or written, or is larger than " + juce::String (maxSettingsBytes >> 20) +
+           " MB, and stays as it was. Choose the audio device in the standalone app under Options > "
+           "Audio/MIDI Settings instead.";
+}
+
 } // namespace ovrix::setup

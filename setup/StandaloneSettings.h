@@ -27,4 +27,9 @@ bool isAudioDeviceEntry (const juce::String& name);
     True when no device settings are left in the file's place afterwards. */
 bool removeAudioDeviceSettings (const juce::File& folder, const juce::File& settings);
 
+/** The sentence for a settings file whose device settings could not be taken out. Whatever
+    stopped it (a file that could not be read or written, or one too large to read), the file
+    is as it was, and the program's own audio dialog can still choose another device. */
+juce::String audioSettingsLeftIn (const juce::String& settingsPath);
+
 } // namespace ovrix::setup

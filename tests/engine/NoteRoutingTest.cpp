@@ -7,7 +7,8 @@ namespace
 
 // Banks A to D in use; every pad of banks A to C has a sample. Pad A01 holds note 36 (the
 // default map). The KEYS pad is B05 (locked): KEYS on, root 60, range 48 … 72, full
-// tracking. Pad B09 also has KEYS on, for notes 73 … 90, root 80, half tracking.
+// tracking. Pad B09 also has KEYS on, for notes 73 … 90, root 80, half tracking. Pads B10
+// and C03 own notes 86 and 85, both outside the KEYS pad's range.
 constexpr int keysPad = 20;   // B05
 constexpr int otherKeys = 24; // B09
 
@@ -36,6 +37,8 @@ protected:
         // Keep notes 60 … 90 off the pad map so that they reach the KEYS routing in PADS mode.
         for (int p = 60 - 36; p <= 91; ++p)
             mapping.padNotes[(size_t)p].store (-1);
+        mapping.padNotes[25].store (86); // B10
+        mapping.padNotes[34].store (85); // C03
     }
 
     SampleAsset::Ptr sample;
@@ -55,7 +58,7 @@ struct RouteCase
     float expectedPitch;
 };
 
-constexpr std::array<RouteCase, 13> routeCases{{
+constexpr std::array<RouteCase, 15> routeCases{{
     {"PADS, follow bank on: A01's note plays C01", 0, true, false, 4, 2, 1, 36, 32, 0.0f},
     {"PADS, follow bank off: A01's note plays A01", 0, false, false, 4, 2, 1, 36, 0, 0.0f},
     {"PADS, follow bank on, a bank-B note keeps its pad", 0, true, false, 4, 2, 1, 52 + 2, 18, 0.0f},
@@ -68,6 +71,10 @@ constexpr std::array<RouteCase, 13> routeCases{{
     {"PADS, outside every range nothing plays", 0, false, false, 4, 1, 1, 100, -1, 0.0f},
     {"KEYS, even A01's note plays the KEYS pad", 1, false, false, 4, 0, 1, 48, keysPad, -12.0f},
     {"KEYS, note 64 plays the KEYS pad 4 semitones up", 1, false, false, 4, 0, 1, 64, keysPad, 4.0f},
+    // Outside the KEYS pad's range a pad's own note searches that pad's bank, not the one on screen.
+    {"KEYS, B10's note with bank A on screen plays B's other KEYS pad", 1, false, false, 4, 0, 1, 86, otherKeys,
+     3.0f},
+    {"KEYS, C03's note with bank B on screen searches bank C", 1, false, false, 4, 1, 1, 85, -1, 0.0f},
     {"SPLIT, a mapped note plays its pad", 2, false, false, 4, 0, 1, 37, 1, 0.0f},
     {"SPLIT, an unmapped note plays the KEYS pad", 2, false, false, 4, 0, 1, 61, keysPad, 1.0f},
 }};

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 namespace tsr
 {
@@ -142,14 +143,6 @@ TEST_F (CollectSamplesTest, RefusalsAndFailuresAreReported)
     EXPECT_EQ (processor->getStatus().text, "No sample files to collect.");
     EXPECT_EQ (processor->getStatus().level, 1);
 
-    // A pad naming a file that is gone is not collected.
-    {
-        const juce::ScopedLock sl (processor->padTable.getLock());
-        processor->padTable.pad (3).filePath = root.file ("gone.wav").getFullPathName();
-    }
-    processor->collectSamples (target);
-    EXPECT_EQ (processor->getStatus().text, "No sample files to collect.");
-
     putOnPad (0, writeSine (root.file ("A/kick.wav"), 440.0, 0.1));
     root.file ("blocker").replaceWithText ("a file where a folder should go");
     target = root.file ("blocker/Collected");
@@ -182,46 +175,158 @@ TEST_F (CollectSamplesTest, CancelledCollectRelinksWhatItCopied)
 }
 
 // Files the project names but that are gone are left out, and the status says so at the
-// warning level, with their number and the first one's name.
-TEST_F (CollectSamplesTest, MissingFilesAreNamedInTheStatus)
-{
-    putOnPad (0, writeSine (root.file ("A/kick.wav"), 440.0, 0.1));
-    const auto snare = writeSine (root.file ("A/snare.wav"), 660.0, 0.1);
-    putInSlot (0, snare, putOnPad (1, snare));
-    {
-        const juce::ScopedLock sl (processor->padTable.getLock());
-        auto& record = processor->padTable.pad (2);
-        record.filePath = root.file ("B/gone.wav").getFullPathName();
-        record.state = LoadState::fileMissing;
-    }
-
-    const auto status = collect();
-    EXPECT_EQ (status.text, "Collected 2 file(s); 1 missing file(s) not collected (gone.wav). "
-                            "RELINK MISSING finds them.");
-    EXPECT_EQ (status.level, 1);
-    EXPECT_EQ (padFile (2), root.file ("B/gone.wav").getFullPathName());
-}
-
-TEST_F (CollectSamplesTest, StatusTexts)
+// warning level, with their number, the first one's name, where they were and what finds them.
+// RELINK MISSING looks for the files of the pads and slots that show MISSING, and the PROJECT
+// page lights it only while a pad does; a pad or slot that loaded its file before it went
+// shows no MISSING and is looked for by nothing. When every file is gone nothing is collected.
+//
+//     pad 0  A/kick.wav     there, collected
+//     pad 2  B/gone.wav     shows MISSING
+//     slot 5 C/lost.wav     shows MISSING
+//     pad 3, slot 6  D/went.wav  loaded, then deleted
+TEST_F (CollectSamplesTest, MissingFilesSayWhereTheyWereAndWhatFindsThem)
 {
     struct Case
     {
-        int count;
-        juce::StringArray missing;
+        const char* what;
+        bool kick, missingPad, missingSlot, wentOnPad, wentInSlot;
         const char* text;
     };
-    const juce::String gone = root.file ("B/gone.wav").getFullPathName();
-    const std::array<Case, 3> cases{{
+    const std::array<Case, 8> cases{{
+        {"a pad shows its file missing", true, true, false, false, false,
+         "Collected 1 file(s); 1 missing file(s) not collected (gone.wav), on pads. RELINK MISSING finds them."},
+        {"a pad and a slot show theirs missing", true, true, true, false, false,
+         "Collected 1 file(s); 2 missing file(s) not collected (gone.wav), on pads and in sample slots. "
+         "RELINK MISSING finds them."},
+        {"only a slot shows its file missing, so RELINK MISSING stays grey", true, false, true, false, false,
+         "Collected 1 file(s); 1 missing file(s) not collected (lost.wav), in sample slots. Ctrl+click each "
+         "slot to relink it."},
+        {"a pad's file went after it loaded", true, false, false, true, false,
+         "Collected 1 file(s); 1 missing file(s) not collected (went.wav), gone since pads loaded them. Put "
+         "the files back, then collect again."},
+        {"a pad and a slot loaded the file that went", true, false, false, true, true,
+         "Collected 1 file(s); 1 missing file(s) not collected (went.wav), gone since pads and sample slots "
+         "loaded them. Put the files back, then collect again."},
+        {"one file shown missing, one gone since it loaded", true, true, false, true, false,
+         "Collected 1 file(s); 2 missing file(s) not collected (gone.wav): 1 on pads (RELINK MISSING finds "
+         "them); 1 gone since pads loaded them (put the files back, then collect again)."},
+        {"every file is missing", false, true, true, false, false,
+         "Nothing to collect: all 2 sample file(s) are missing (gone.wav), on pads and in sample slots. "
+         "RELINK MISSING finds them."},
+        {"no file is there: a slot shows its missing, a pad's went after it loaded", false, false, true, true,
+         false,
+         "Nothing to collect: all 2 sample file(s) are missing (went.wav): 1 in sample slots (Ctrl+click "
+         "each slot to relink it); 1 gone since pads loaded them (put the files back, then collect again)."},
+    }};
+
+    const auto kick = writeSine (root.file ("A/kick.wav"), 440.0, 0.1);
+    const auto gone = root.file ("B/gone.wav").getFullPathName();
+    const auto lost = root.file ("C/lost.wav").getFullPathName();
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE (c.what);
+        processor = std::make_unique<TSRProcessor>();
+        processor->prepareToPlay (44100.0, 512);
+        target = root.file ("Collected " + juce::String ((int)i));
+
+        if (c.kick)
+            putOnPad (0, kick);
+        if (c.missingPad)
+        {
+            const juce::ScopedLock sl (processor->padTable.getLock());
+            auto& record = processor->padTable.pad (2);
+            record.filePath = gone;
+            record.state = LoadState::fileMissing;
+        }
+        if (c.missingSlot)
+        {
+            SampleSlot slot;
+            slot.filePath = lost;
+            slot.name = "lost";
+            slot.state = LoadState::fileMissing;
+            processor->sampleBanks.setSlot (5, slot);
+        }
+        if (c.wentOnPad || c.wentInSlot)
+        {
+            const auto went = writeSine (root.file ("D/went.wav"), 660.0, 0.1);
+            if (c.wentOnPad)
+                putOnPad (3, went);
+            if (c.wentInSlot)
+                putInSlot (6, went, AssetPool::loadJob (went).asset);
+            ASSERT_TRUE (went.deleteFile());
+        }
+
+        // With nothing to copy no job starts, and the status comes at once.
+        if (! c.kick)
+            processor->collectSamples (target);
+        const auto status = c.kick ? collect() : processor->getStatus();
+        EXPECT_EQ (status.text, juce::String (c.text));
+        EXPECT_EQ (status.level, 1);
+        EXPECT_FALSE (processor->getJobState().busy.load());
+        if (c.missingPad)
+        {
+            EXPECT_EQ (padFile (2), gone);
+        }
+    }
+}
+
+// The status texts by what the collect found: count -1 is a project with nothing there to
+// collect. Each missing file is named with its place (pad or slot) and whether it shows MISSING.
+TEST_F (CollectSamplesTest, StatusTexts)
+{
+    struct Missing
+    {
+        const char* file;
+        bool onPad;
+        bool shownMissing;
+    };
+    struct Case
+    {
+        int count;
+        std::vector<Missing> missing;
+        const char* text;
+    };
+    const std::array<Case, 8> cases{{
         {3, {}, "Collected 3 file(s). Save the project to keep the new paths."},
+        {-1, {}, "No sample files to collect."},
         {2,
-         {gone},
-         "Collected 2 file(s); 1 missing file(s) not collected (gone.wav). RELINK MISSING finds them."},
+         {{"B/gone.wav", true, true}, {"B/gone.wav", false, true}},
+         "Collected 2 file(s); 1 missing file(s) not collected (gone.wav), on pads and in sample slots. RELINK "
+         "MISSING finds them."},
+        // A lit RELINK MISSING looks for the slots' files too.
         {0,
-         {gone, root.file ("C/hat.wav").getFullPathName()},
-         "Collected 0 file(s); 2 missing file(s) not collected (gone.wav). RELINK MISSING finds them."},
+         {{"B/gone.wav", true, true}, {"C/hat.wav", false, true}},
+         "Collected 0 file(s); 2 missing file(s) not collected (gone.wav), on pads and in sample slots. RELINK "
+         "MISSING finds them."},
+        {4,
+         {{"C/hat.wav", false, true}, {"C/ride.wav", false, true}},
+         "Collected 4 file(s); 2 missing file(s) not collected (hat.wav), in sample slots. Ctrl+click each slot "
+         "to relink it."},
+        {1,
+         {{"D/went.wav", false, false}},
+         "Collected 1 file(s); 1 missing file(s) not collected (went.wav), gone since sample slots loaded them. "
+         "Put the files back, then collect again."},
+        // A file shown MISSING on one pad and held from memory on another is found on the first.
+        {1,
+         {{"D/went.wav", true, false}, {"B/gone.wav", true, true}, {"D/went.wav", true, true},
+          {"E/old.wav", false, false}},
+         "Collected 1 file(s); 3 missing file(s) not collected (went.wav): 2 on pads (RELINK MISSING finds "
+         "them); 1 gone since sample slots loaded them (put the files back, then collect again)."},
+        {-1,
+         {{"C/hat.wav", false, true}},
+         "Nothing to collect: all 1 sample file(s) are missing (hat.wav), in sample slots. Ctrl+click each slot "
+         "to relink it."},
     }};
     for (const auto& c : cases)
-        EXPECT_EQ (ProjectJobs::collectStatus (c.count, c.missing), c.text);
+    {
+        MissingSamples missing;
+        for (const auto& m : c.missing)
+            missing.add (root.file (m.file).getFullPathName(), m.onPad, m.shownMissing);
+        const auto text =
+            c.count < 0 ? ProjectJobs::nothingToCollectStatus (missing) : ProjectJobs::collectStatus (c.count, missing);
+        EXPECT_EQ (text, juce::String (c.text));
+    }
 }
 
 // Steps recorded before COLLECT and undone or redone after it name the copies, as the samples

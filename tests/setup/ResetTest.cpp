@@ -73,6 +73,15 @@ struct UserData
     juce::File folder;
 };
 
+/** What the reset says of a settings file it left as it was: no program to close, since none
+    holds it, and where the device can be chosen all the same. */
+juce::String settingsLeft (const juce::File& settings)
+{
+    return "Could not take the audio settings out of " + settings.getFullPathName() +
+           ": it could not be read or written, or is larger than 256 MB, and stays as it was. Choose the audio "
+           "device in the standalone app under Options > Audio/MIDI Settings instead.";
+}
+
 juce::MemoryBlock bytesOf (const juce::File& file)
 {
     juce::MemoryBlock bytes;
@@ -194,8 +203,7 @@ TEST (Reset, AFailedRemovalIsReported)
     UnwritablePath locked (data.folder);
     ASSERT_TRUE (locked.isUnwritable());
 
-    const auto error = setup.engine().reset (true, false);
-    EXPECT_TRUE (error.startsWith ("Could not remove " + data.settings().getFullPathName())) << error;
+    EXPECT_EQ (setup.engine().reset (true, false), settingsLeft (data.settings()));
     EXPECT_TRUE (data.settings().existsAsFile());
     EXPECT_EQ (setup.engine().actionLog, juce::StringArray ("could not remove the standalone audio settings"));
 }
@@ -217,9 +225,7 @@ TEST (Reset, ASettingsFileWhoseReadFailsStays)
         const auto before = bytesOf (data.settings());
         const ReadFailure failure ([&] (const juce::File& file) { return file == data.settings(); });
 
-        const auto error = setup.engine().reset (true, false);
-        EXPECT_TRUE (error.startsWith ("Could not remove " + data.settings().getFullPathName()))
-            << withSettings << ": " << error;
+        EXPECT_EQ (setup.engine().reset (true, false), settingsLeft (data.settings())) << withSettings;
         EXPECT_EQ (bytesOf (data.settings()), before) << withSettings;
         EXPECT_EQ (setup.engine().actionLog,
                    juce::StringArray ("could not remove the standalone audio settings"))
@@ -247,7 +253,9 @@ TEST (Reset, AUserDataFolderThatIsALinkIsNotFollowed)
     const auto before = treeOf (elsewhere);
 
     const auto error = setup.engine().reset (true, true);
-    EXPECT_TRUE (error.startsWith ("Could not remove ")) << error;
+    EXPECT_TRUE (error.startsWith (settingsLeft (folder.getChildFile ("ovrix Tessara.settings")) +
+                                   " Could not remove "))
+        << error;
     EXPECT_EQ (treeOf (elsewhere), before);
     EXPECT_TRUE (folder.isSymbolicLink());
     EXPECT_EQ (setup.engine().actionLog,
@@ -420,8 +428,7 @@ TEST (Reset, ASettingsFileTooLargeToReadStays)
     }
     ASSERT_GT (data.settings().getSize(), maxSettingsBytes);
 
-    const auto error = setup.engine().reset (true, false);
-    EXPECT_TRUE (error.startsWith ("Could not remove " + data.settings().getFullPathName())) << error;
+    EXPECT_EQ (setup.engine().reset (true, false), settingsLeft (data.settings()));
     EXPECT_GT (data.settings().getSize(), maxSettingsBytes);
 }
 #endif

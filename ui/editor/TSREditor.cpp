@@ -242,7 +242,8 @@ TSREditor::TSREditor (TSRProcessor& p)
     noteVariation.setDoubleClickReturnValue (true, 0.0);
     noteVariation.setTooltip (noteVariationTip());
     chassis.addAndMakeVisible (noteVariation);
-    targetStepper.setTooltip ("What NOTE VARIATION changes; OFF, where it starts: nothing.");
+    targetStepper.setTooltip (
+        "What NOTE VARIATION changes; OFF: nothing. It is saved with the project; a new project starts at OFF.");
     targetStepper.onChange = [this] (int index) { tsrProcessor.samplerEngine.variationTarget.store (index); };
     targetStepper.setIndex (tsrProcessor.samplerEngine.variationTarget.load(), juce::dontSendNotification);
     chassis.addAndMakeVisible (targetStepper);

@@ -566,6 +566,7 @@ public:
     ui::HardwareButton& getClickKey() noexcept { return clickKey; }
     ui::ValueField& getTempoField() noexcept { return tempoField; }
     juce::Slider& getNoteVariation() noexcept { return noteVariation; }
+    ui::ChoiceStepper& getTargetStepper() noexcept { return targetStepper; }
     ui::HardwareButton& getMaxVelocityKey() noexcept { return maxVelocityKey; }
     ui::HardwareButton& getSixteenStepsKey() noexcept { return sixteenStepsKey; }
     ui::HardwareButton& getNoteRepeatKey() noexcept { return noteRepeatKey; }

@@ -38,10 +38,12 @@ MidiPanel::MidiPanel (EditorServices& s) : services (s)
     midiModeStepper.setTooltip (
         "PADS: every pad plays its own note (PAD NOTES; bank A 36-51, B 52-67, C 68-83 ... by default), "
         "whatever bank is on screen; another note plays the keys pad when its KEYS switch is on and the "
-        "note lies within its LOW KEY - HI KEY, else a pad of the bank whose KEYS switch is on and whose "
-        "range holds it. KEYS: every note plays the keys pad chromatically, within its range (outside it, "
-        "a pad of the bank with KEYS on whose range holds it). SPLIT: the pads' notes play pads, all other "
-        "notes play as in KEYS.");
+        "note lies within its LOW KEY - HI KEY, else a pad of the bank on screen (CH = BANK: the channel's) "
+        "whose KEYS switch is on and whose range holds it. KEYS: every note plays the keys pad "
+        "chromatically, within its range; outside it, a pad with KEYS on whose range holds it, in the bank "
+        "the note plays in as a pad note: its own pad's bank, or the bank on screen for a note that no pad "
+        "has (CH = BANK: the channel's bank; FOLLOW BANK: the bank on screen for bank A's notes). SPLIT: the "
+        "pads' notes play pads, all other notes play as in KEYS.");
     keysPadStepper.setTooltip ("The keys pad. SELECTED: the selected pad. LOCKED: the pad that was selected "
                                "when locking, whichever pad is selected later (in PADS mode it is tried "
                                "first).");

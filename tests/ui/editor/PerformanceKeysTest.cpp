@@ -2,6 +2,7 @@
 // INSTRUMENT exclude each other, KEEP LENGTH flips TIME both ways, and the OCT keys hold the
 // octave where every key of the instrument stays a MIDI note.
 #include "EditorTestSupport.h"
+#include "processor/ProjectResetAction.h"
 
 #include <array>
 
@@ -117,6 +118,26 @@ TEST_F (PerformanceKeysTest, TogglesAndSteppersWriteTheEngine)
     EXPECT_FLOAT_EQ (engine().variationAmount.load(), 0.5f);
     variation.setValue (variation.getDoubleClickReturnValue(), juce::sendNotificationSync);
     EXPECT_EQ (engine().variationAmount.load(), 0.0f) << "a double-click returns it to exactly 0";
+}
+
+// TARGET is a setting of the project, as its tooltip says: saved and read back with it, and
+// OFF in a new project (NEW+).
+TEST_F (PerformanceKeysTest, TargetIsSavedWithTheProjectAsItsTooltipSays)
+{
+    auto& target = editor->getTargetStepper();
+    const auto tip = target.getTooltip();
+    for (const auto* said : {"saved with the project", "a new project starts at OFF"})
+        EXPECT_TRUE (tip.contains (said)) << said << " in: " << tip;
+
+    target.onChange (2); // DECAY
+    const auto saved = processor->buildStateTree();
+    target.onChange (0);
+    processor->restoreStateTree (saved, true, true);
+    EXPECT_EQ (engine().variationTarget.load(), 2) << "read back with the project";
+
+    processor->getUndoManager().perform (
+        new tsr::ProjectResetAction (*processor, processor->buildStateTree(), false));
+    EXPECT_EQ (engine().variationTarget.load(), 0) << "OFF in a new project";
 }
 
 } // namespace

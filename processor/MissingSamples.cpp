@@ -1,0 +1,110 @@
+#include "MissingSamples.h"
+
+#include "platform/PlatformPaths.h"
+
+#include <algorithm>
+#include <array>
+
+namespace tsr
+{
+namespace
+{
+/** What finds a missing file again, by where it was. */
+enum Finder
+{
+    relinkMissing, // shown MISSING while RELINK MISSING is lit
+    slotBySlot,    // shown MISSING by sample slots alone: RELINK MISSING stays grey
+    nothing,       // loaded before it went: shown as loaded, looked for by nothing
+    numFinders
+};
+
+constexpr std::array<const char*, numFinders> advice{"RELINK MISSING finds them",
+                                                     "Ctrl+click each slot to relink it",
+                                                     "put the files back, then collect again"};
+
+struct Group
+{
+    int files = 0;
+    bool pads = false;
+    bool slots = false;
+};
+
+juce::String whereText (Finder finder, const Group& group)
+{
+    if (finder == nothing)
+        return juce::String ("gone since ") +
+               (group.pads && group.slots ? "pads and sample slots"
+                : group.pads              ? "pads"
+                                          : "sample slots") +
+               " loaded them";
+    return group.pads && group.slots ? "on pads and in sample slots"
+           : group.pads              ? "on pads"
+                                     : "in sample slots";
+}
+} // namespace
+
+void MissingSamples::add (const juce::String& path, bool onPad, bool shownMissing)
+{
+    places.push_back ({path, onPad, shownMissing});
+}
+
+int MissingSamples::count() const
+{
+    juce::StringArray paths;
+    for (const auto& place : places)
+        paths.addIfNotAlreadyThere (place.path);
+    return paths.size();
+}
+
+juce::String MissingSamples::firstName() const
+{
+    return places.empty() ? juce::String() : platform::fileNameOf (places.front().path);
+}
+
+juce::String MissingSamples::whereAndWhatFinds() const
+{
+    // The PROJECT page lights RELINK MISSING while a pad shows MISSING, and it then looks for
+    // the slots' files as well.
+    const bool relinkLit =
+        std::any_of (places.begin(), places.end(), [] (const Place& p) { return p.onPad && p.shownMissing; });
+
+    std::array<Group, numFinders> groups;
+    juce::StringArray seen;
+    for (const auto& place : places)
+    {
+        if (seen.contains (place.path))
+            continue;
+        seen.add (place.path);
+
+        // A file shown MISSING somewhere is found there; the places that still hold it from
+        // memory keep doing so, and are not what the words are about.
+        const auto samePath = [&place] (const Place& p) { return p.path == place.path; };
+        const bool shown =
+            std::any_of (places.begin(), places.end(),
+                         [&samePath] (const Place& p) { return samePath (p) && p.shownMissing; });
+        auto& group = groups[shown ? (relinkLit ? relinkMissing : slotBySlot) : nothing];
+        ++group.files;
+        for (const auto& other : places)
+            if (samePath (other) && other.shownMissing == shown)
+                (other.onPad ? group.pads : group.slots) = true;
+    }
+
+    juce::StringArray parts;
+    int only = -1;
+    for (int f = 0; f < numFinders; ++f)
+        if (groups[(size_t)f].files > 0)
+        {
+            parts.add (juce::String (groups[(size_t)f].files) + " " +
+                       whereText ((Finder)f, groups[(size_t)f]) + " (" + advice[(size_t)f] + ")");
+            only = f;
+        }
+
+    if (parts.size() != 1)
+        return parts.isEmpty() ? juce::String() : ": " + parts.joinIntoString ("; ") + ".";
+
+    const juce::String what = advice[(size_t)only];
+    return ", " + whereText ((Finder)only, groups[(size_t)only]) + ". " +
+           what.substring (0, 1).toUpperCase() + what.substring (1) + ".";
+}
+
+} // namespace tsr

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+namespace tsr
+{
+
+/** The sample files a collect finds gone, with the pads and sample slots that name them, and
+    the words that say where they were and what finds them again. That depends on the place:
+    RELINK MISSING looks for the files of every pad and slot that shows MISSING, but the
+    PROJECT page lights it only while a pad does, so a slot alone is relinked by hand; and a
+    pad or slot that loaded its file before it went plays it from memory, shows no MISSING, and
+    nothing looks for it. The words point to RELINK MISSING only where it will find the files.
+    Message thread. */
+class MissingSamples
+{
+public:
+    /** A path a pad (else a sample slot) names whose file is not there; shownMissing when that
+        pad or slot shows it MISSING, else it loaded the file before it went. */
+    void add (const juce::String& path, bool onPad, bool shownMissing);
+
+    bool isEmpty() const noexcept { return places.empty(); }
+
+    /** The number of different paths. */
+    int count() const;
+
+    /** The file name of the first path added. */
+    juce::String firstName() const;
+
+    /** What follows the count and the first name: where the files were and what finds them,
+        one group of files at a time when they differ, for example ", on pads. RELINK MISSING
+        finds them." */
+    juce::String whereAndWhatFinds() const;
+
+private:
+    struct Place
+    {
+        juce::String path;
+        bool onPad;
+        bool shownMissing;
+    };
+    std::vector<Place> places;
+};
+
+} // namespace tsr
