@@ -66,6 +66,21 @@ const std::vector<PatternWord>& SeqSnapshot::wordsOf (int pad) const
     return lane != lanes.rend() ? lane->words : none;
 }
 
+SeqSnapshot SeqSnapshot::onlyLanes (const std::vector<int>& pads) const
+{
+    SeqSnapshot kept;
+    kept.bars = bars;
+    kept.pattern = pattern;
+    auto wanted = pads;
+    std::sort (wanted.begin(), wanted.end());
+    wanted.erase (std::unique (wanted.begin(), wanted.end()), wanted.end());
+    for (const int pad : wanted)
+        if (wholePattern ||
+            std::any_of (lanes.begin(), lanes.end(), [pad] (const SeqLane& l) { return l.pad == pad; }))
+            kept.lanes.push_back ({pad, wordsOf (pad)});
+    return kept;
+}
+
 SeqFields changedFields (const SeqSnapshot& a, const SeqSnapshot& b)
 {
     SeqFields fields;

@@ -36,6 +36,11 @@ struct SeqSnapshot
     /** The words the snapshot gives a pad's lane: those of its last lane of that pad (as
         applying it leaves the lane), none when it lists no such lane. */
     const std::vector<PatternWord>& wordsOf (int pad) const;
+
+    /** The same pattern with only these pads' lanes, as this one gives them (a whole pattern
+        gives a lane it does not list as empty; any other snapshot knows nothing of it, so it
+        stays out). Never a whole pattern: the lanes left out are not empty, only not taken. */
+    SeqSnapshot onlyLanes (const std::vector<int>& pads) const;
 };
 
 /** The parts of a pattern one sequence step writes: the lanes whose words differ between its

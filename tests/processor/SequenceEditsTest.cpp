@@ -115,6 +115,51 @@ TEST_F (SequenceEditsTest, AStepsFieldsAreTheLanesWhoseWordsDifferAndTheLength)
     }
 }
 
+// A snapshot cut down to some pads' lanes: the lanes as the snapshot gives them, in pad order,
+// once each; a whole pattern gives an unlisted pad's lane as empty, a listed snapshot leaves
+// it out (it knows nothing of it). The result never stands for the whole pattern.
+TEST_F (SequenceEditsTest, OnlyLanesKeepsThePadsLanesAsTheSnapshotGivesThem)
+{
+    const auto w = [] (int start) { return tsr::packEvent (note (start)); };
+    struct Case
+    {
+        const char* name;
+        std::vector<tsr::SeqLane> lanes;
+        bool wholePattern;
+        std::vector<int> pads;
+        std::vector<tsr::SeqLane> kept;
+    };
+    const std::array<Case, 4> cases{{
+        {"listed lanes",
+         {{9, {w (0)}}, {3, {w (960)}}, {5, {}}},
+         false,
+         {9, 3, 4, 3},
+         {{3, {w (960)}}, {9, {w (0)}}}},
+        {"a whole pattern", {{3, {w (0)}}}, true, {4, 3}, {{3, {w (0)}}, {4, {}}}},
+        {"a pad listed twice: its last lane", {{6, {w (0)}}, {6, {w (480)}}}, false, {6}, {{6, {w (480)}}}},
+        {"no pads", {{6, {w (0)}}}, true, {}, {}},
+    }};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SeqSnapshot s;
+        s.lanes = c.lanes;
+        s.wholePattern = c.wholePattern;
+        s.bars = 3;
+        s.pattern = 5;
+        const auto kept = s.onlyLanes (c.pads);
+        EXPECT_FALSE (kept.wholePattern);
+        EXPECT_EQ (kept.bars, 3);
+        EXPECT_EQ (kept.pattern, 5);
+        ASSERT_EQ (kept.lanes.size(), c.kept.size());
+        for (size_t i = 0; i < c.kept.size(); ++i)
+        {
+            EXPECT_EQ (kept.lanes[i].pad, c.kept[i].pad) << i;
+            EXPECT_EQ (kept.lanes[i].words, c.kept[i].words) << i;
+        }
+    }
+}
+
 TEST_F (SequenceEditsTest, AStepWritesBackOnlyTheLanesItChanged)
 {
     // Each step takes its lanes, changes some of them and is committed; then a lane the step

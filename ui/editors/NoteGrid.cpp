@@ -6,6 +6,7 @@
 #include "ui/look/Painters.h"
 #include "ui/look/ThemePalette.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tsr::ui
@@ -87,6 +88,7 @@ PatternWord NoteGrid::wordAt (int pad, int slot) const
 
 void NoteGrid::writeWord (int pad, int slot, const NoteEvent& note)
 {
+    wroteLane (pad);
     auto& store = patternForWriting();
     store.exchangeWord (pad, slot, packEvent (note));
     store.markSlotUsed (pad, slot);
@@ -94,12 +96,39 @@ void NoteGrid::writeWord (int pad, int slot, const NoteEvent& note)
 
 void NoteGrid::clearSlot (int pad, int slot)
 {
+    wroteLane (pad);
     patternForWriting().exchangeWord (pad, slot, 0);
 }
 
 int NoteGrid::addNote (int pad, const NoteEvent& note)
 {
+    wroteLane (pad);
     return patternForWriting().addEvent (pad, note);
+}
+
+void NoteGrid::clearLane (int pad)
+{
+    wroteLane (pad);
+    patternForWriting().clearLane (pad);
+}
+
+void NoteGrid::wroteLane (int pad)
+{
+    const auto at = std::lower_bound (writtenPads.begin(), writtenPads.end(), pad);
+    if (at == writtenPads.end() || *at != pad)
+        writtenPads.insert (at, pad);
+}
+
+void NoteGrid::commitWrittenLanes()
+{
+    // The edit took the whole bank, but while a drag or a velocity run is open the engine may
+    // record notes on the bank's other lanes (OVERDUB, playing). Those are the take's: a step
+    // holding them would wipe them on undo. So the step covers the lanes the grid wrote.
+    const auto before = editBefore.onlyLanes (writtenPads);
+    writtenPads.clear();
+    // Nothing written, nothing to record (and no lanes at all would take the whole pattern).
+    if (!before.lanes.empty())
+        services.processor().sequenceEdits.commitSequenceEdit (before, editName, true);
 }
 
 std::vector<int> NoteGrid::bankPads() const
@@ -328,7 +357,7 @@ void NoteGrid::endEdit()
     editOpen = false;
     openEdit.closed();
     lastVelocityEditTime = 0.0;
-    services.processor().sequenceEdits.commitSequenceEdit (editBefore, editName, true);
+    commitWrittenLanes();
     rereadSelection();
 }
 

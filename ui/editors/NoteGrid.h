@@ -24,7 +24,8 @@ namespace tsr::ui
     The grid keeps no notes of its own. It reads the current pattern's words atomically and
     writes them in place (exchange, or PatternStore::addEvent for a new slot), so the audio
     thread plays every edit the moment it lands; each edit is bracketed by a capture of the
-    bank's 16 lanes and a commit, which records one named undo step when anything changed.
+    bank's 16 lanes and a commit, which records one named undo step of the lanes the grid wrote
+    when any of them changed (what the engine records meanwhile on the others stays out).
     Message thread only. */
 class NoteGrid : public juce::Component, public juce::SettableTooltipClient, public Refreshable
 {
@@ -165,6 +166,7 @@ private:
     int lastAddedPad = -1, lastAddedSlot = -1;
     double lastAddedTime = 0.0;
     SeqSnapshot editBefore;
+    std::vector<int> writtenPads; // ascending, of the open edit
     juce::String editName;
     bool editOpen = false;
     double lastVelocityEditTime = 0.0;
@@ -190,6 +192,11 @@ private:
     void writeWord (int pad, int slot, const NoteEvent& note);
     void clearSlot (int pad, int slot);
     int addNote (int pad, const NoteEvent& note);
+    void clearLane (int pad);
+    /** Each of the four writers above notes the pad whose lane it wrote. */
+    void wroteLane (int pad);
+    /** Records the open edit's step over the lanes the grid wrote since it began. */
+    void commitWrittenLanes();
     std::vector<int> bankPads() const;
     bool bankHasNotes() const;
     bool currentLaneHasNotes (int pad) const;

@@ -216,7 +216,7 @@ void NoteGrid::toggleMuteSelected()
 void NoteGrid::clearPadNotes (int pad)
 {
     beginEdit ("Clear pad notes");
-    patternForWriting().clearLane (pad);
+    clearLane (pad);
     endEdit();
     repaint();
 }

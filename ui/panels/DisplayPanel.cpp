@@ -366,6 +366,8 @@ void DisplayPanel::WaveMouse::mouseDown (const juce::MouseEvent& e)
         panel.dragEdge = panel.flagNear (e.getEventRelativeTo (&panel.waveform).position.x);
     if (panel.dragEdge >= 0)
     {
+        panel.dragPad = PadTable::clampPad (panel.services.selectedPad());
+        panel.dragSample = panel.waveform.asset.get();
         // A flag in hand is a gesture of its own until the button comes up.
         auto& gesture = panel.services.processor().regionGesture;
         gesture.open (&panel, panel.services.selectedPad(),
@@ -406,6 +408,16 @@ void DisplayPanel::waveDrag (const juce::MouseEvent& e)
     auto& table = services.processor().padTable;
     const int pad = PadTable::clampPad (services.selectedPad());
     const auto& row = table.row (pad);
+    // The pointer's frame is one of the sample the press found on screen. Once another pad is
+    // selected or the pad plays another sample, it means nothing to the region: the drag ends
+    // as letting go ends it, and with dragging still set the rest of the press moves nothing.
+    if (pad != dragPad || row.sample.load() != dragSample || sample != dragSample)
+    {
+        services.processor().regionGesture.endFrom (this, "Trim");
+        dragEdge = -1;
+        lastRegionStart = -2;
+        return;
+    }
 
     const float x = e.getEventRelativeTo (&waveform).position.x;
     int f = juce::roundToInt (waveform.viewStart + x / std::max (waveform.getWidth(), 1) *

@@ -93,6 +93,9 @@ private:
     WaveMouse waveMouse{*this};
     int dragEdge = -1;
     bool dragging = false;
+    // The pad and the sample on screen a flag was pressed on: the drag moves their region only.
+    int dragPad = -1;
+    const SampleAsset* dragSample = nullptr;
     int lastPad = -1;
     const SampleAsset* lastSample = nullptr;
     int lastRegionStart = -1;

@@ -9,6 +9,7 @@
 #include "ui/look/ImageProbe.h"
 
 #include <array>
+#include <functional>
 
 namespace
 {
@@ -327,6 +328,69 @@ TEST_F (DisplayPanelTest, AfterAFlagDragTheNextRefreshReadsThePadAgain)
     wave().regionEnd = 1; // anything the drag left behind
     panel.refresh();
     EXPECT_EQ (wave().regionEnd, 4000);
+}
+
+// A flag drag moves the region of the pad and sample it was pressed on: once another pad is
+// selected (a pad key, a MIDI binding) or the pad plays another sample, the pointer's frames
+// on screen are not theirs. The drag ends there with its one "Trim" step, and the rest of the
+// press moves nothing.
+//
+//   pad 0: region 1000 .. 6000, E dragged to 4000, then the change, then on to 2000 and 5000
+//   pad 1: the same sine, region 500 .. 3000
+TEST_F (DisplayPanelTest, AFlagDragStaysOnThePadAndSampleItWasPressedOn)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        const char* steps; // newest first
+    };
+    const std::array<Case, 2> cases{{
+        {"another pad selected", [this] { services.selected = 1; }, "Trim"},
+        {"the pad's sample replaced",
+         [this]
+         {
+             processor->padEdits.setPadSample (0, tsr::test::sineAsset (frames, period), 0, 0, -1,
+                                               "Sample to pad", true);
+         },
+         "Sample to pad|Trim"},
+    }};
+    const auto regions = [this]
+    {
+        const auto& table = processor->padTable;
+        return std::array<int, 4>{table.row (0).regionStart.load(), table.row (0).regionEnd.load(),
+                                  table.row (1).regionStart.load(), table.row (1).regionEnd.load()};
+    };
+    const juce::ModifierKeys alt (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
+    auto& history = processor->getUndoManager();
+    auto& mouse = panel.getWaveMouse();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        services.selected = 0;
+        processor->padTable.setPadSample (0, tsr::test::sineAsset (frames, period), 0, 0);
+        processor->padTable.setPadSample (1, tsr::test::sineAsset (frames, period), 0, 0);
+        processor->padTable.setRegion (0, 1000, 6000);
+        processor->padTable.setRegion (1, 500, 3000);
+        tsr::EditHistory::clear (history);
+        panel.refresh();
+
+        const juce::Point<float> down (wave().frameToX (6000), 60.0f);
+        const auto at = [this] (int frame) { return juce::Point<float> (wave().frameToX (frame), 60.0f); };
+        mouse.mouseDown (mouseAt (wave(), down, alt));
+        mouse.mouseDrag (mouseAt (wave(), at (4000), alt, 1, down));
+        ASSERT_EQ (regionEnd(), 4000);
+        c.change();
+        const auto changed = regions();
+        for (const int frame : {2000, 5000})
+            mouse.mouseDrag (mouseAt (wave(), at (frame), alt, 1, down));
+        mouse.mouseUp (mouseAt (wave(), at (5000), alt, 1, down));
+
+        EXPECT_EQ (regions(), changed) << "the rest of the press moves nothing";
+        EXPECT_EQ (regions()[2], 500);
+        EXPECT_EQ (regions()[3], 3000) << "the other pad keeps its region";
+        EXPECT_EQ (history.getUndoDescriptions().joinIntoString ("|"), juce::String (c.steps));
+    }
 }
 
 } // namespace

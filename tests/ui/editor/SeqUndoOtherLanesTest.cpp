@@ -91,15 +91,54 @@ protected:
         }
     }
 
-    /** A click on the note grid of the SEQ page: a note on the lane of bank A at the beat. */
+    tsr::ui::NoteGrid& grid() { return editor->getSeqPanel().getGrid(); }
+
+    /** The note grid of the SEQ page at the beat on the lane of bank A. */
+    juce::Point<float> gridPoint (int lane, double beat)
+    {
+        auto& g = grid();
+        return {g.beatToX (beat), g.noteArea().getY() + ((float)lane + 0.5f) * g.laneHeight()};
+    }
+
+    /** A click on the note grid: a note on the lane of bank A at the beat. */
     void drawNote (int lane, double beat)
     {
-        auto& grid = editor->getSeqPanel().getGrid();
-        const auto area = grid.noteArea();
-        const juce::Point<float> at{grid.beatToX (beat),
-                                    area.getY() + ((float)lane + 0.5f) * grid.laneHeight()};
-        grid.mouseDown (tsr::test::mouseAt (grid, at));
-        grid.mouseUp (tsr::test::mouseAt (grid, at));
+        const auto at = gridPoint (lane, beat);
+        grid().mouseDown (tsr::test::mouseAt (grid(), at));
+        grid().mouseUp (tsr::test::mouseAt (grid(), at));
+    }
+
+    /** A note of the grid dragged from a beat to another, the button still down. */
+    void dragNote (int lane, double from, double to)
+    {
+        const auto down = gridPoint (lane, from);
+        grid().mouseDrag (
+            tsr::test::mouseAt (grid(), gridPoint (lane, to), tsr::test::leftButton(), 1, down));
+    }
+
+    /** One mouse-wheel notch up over the grid at the beat on the lane. */
+    void turnWheel (int lane, double beat)
+    {
+        grid().mouseWheelMove (tsr::test::mouseAt (grid(), gridPoint (lane, beat), {}),
+                               tsr::test::wheel (0.5f));
+    }
+
+    /** A new processor whose patterns hold these notes (pattern, pad, start tick; a quarter
+        beat each at velocity 100), its editor on the SEQ page. */
+    struct Seed
+    {
+        int pattern, pad, start;
+    };
+    void openSeqPage (std::initializer_list<Seed> notes)
+    {
+        editor.reset();
+        playing = false;
+        processor = std::make_unique<tsr::TSRProcessor>();
+        for (const auto& n : notes)
+            patternAt (n.pattern).addEvent (n.pad, {n.start, 240, 100, false});
+        open();
+        editor->showPage (2);
+        machine.tick();
     }
 
     bool playing = false;
@@ -172,15 +211,7 @@ TEST_F (SeqUndoOtherLanes, UndoLeavesTheLanesTheStepDidNotChange)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        editor.reset();
-        playing = false;
-        processor = std::make_unique<tsr::TSRProcessor>();
-        patternAt (0).addEvent (0, {1920, 240, 100, false});
-        patternAt (0).addEvent (7, {960, 240, 100, false});
-        patternAt (1).addEvent (4, {480, 240, 100, false});
-        open();
-        editor->showPage (2);
-        machine.tick();
+        openSeqPage ({{0, 0, 1920}, {0, 7, 960}, {1, 4, 480}});
 
         const auto ownBefore = patternAt (c.pattern).laneWords (c.own);
         c.step();
@@ -202,6 +233,68 @@ TEST_F (SeqUndoOtherLanes, UndoLeavesTheLanesTheStepDidNotChange)
         EXPECT_EQ (patternAt (c.pattern).laneWords (c.other), otherLater) << "the recorded notes stay";
         pressCtrl ('y');
         EXPECT_TRUE (savedProject() == before) << "Ctrl+Y gives back the project";
+        processor->releaseResources();
+    }
+}
+
+// A grid gesture stays open while the pattern plays: a note dragged, the wheel turned over a
+// note in a velocity run. Its step holds only the lanes the grid wrote, so the notes the engine
+// records meanwhile on another lane of the same bank stay when the step is undone.
+//
+//   pattern 1   A08 |..X.....| (beat 1), dragged to beat 2 or its velocity raised twice
+//   halfway     hits on A03 recorded by the engine through MIDI (OVERDUB armed, playing)
+TEST_F (SeqUndoOtherLanes, AGridGestureLeavesWhatTheEngineRecordedMeanwhile)
+{
+    constexpr int own = 7, other = 2;
+    struct Case
+    {
+        const char* name;
+        const char* stepName;
+        std::function<void()> begin, end;
+    };
+    const std::array<Case, 2> cases{{
+        {"a note dragged", "Move notes",
+         [this]
+         {
+             grid().mouseDown (tsr::test::mouseAt (grid(), gridPoint (own, 1.1)));
+             dragNote (own, 1.1, 1.6);
+         },
+         [this]
+         {
+             dragNote (own, 1.1, 2.1);
+             grid().mouseUp (tsr::test::mouseAt (grid(), gridPoint (own, 2.1), tsr::test::leftButton(), 1,
+                                                 gridPoint (own, 1.1)));
+         }},
+        {"a velocity run", "Note velocity", [this] { turnWheel (own, 1.1); },
+         [this]
+         {
+             turnWheel (own, 1.1);
+             machine.advance (701.0); // the run rests
+             grid().refresh();
+         }},
+    }};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        openSeqPage ({{0, 0, 1920}, {0, own, 960}});
+        armOverdub (true);
+        startPlaying();
+
+        const auto ownBefore = patternAt (0).laneWords (own);
+        c.begin();
+        ASSERT_NE (grid().openEditName(), juce::String()) << "the gesture is open";
+        playHits (other, 3);
+        const auto recorded = patternAt (0).laneWords (other);
+        ASSERT_FALSE (recorded.empty()) << "the engine recorded the other lane";
+        c.end();
+        ASSERT_EQ (processor->getUndoManager().getUndoDescription(), juce::String (c.stepName));
+        ASSERT_NE (patternAt (0).laneWords (own), ownBefore);
+        ASSERT_EQ (patternAt (0).laneWords (other), recorded);
+
+        pressCtrl ('z');
+        EXPECT_EQ (patternAt (0).laneWords (own), ownBefore) << "the step went";
+        EXPECT_EQ (patternAt (0).laneWords (other), recorded) << "the recorded notes stay";
         processor->releaseResources();
     }
 }
