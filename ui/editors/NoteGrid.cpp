@@ -344,6 +344,7 @@ void NoteGrid::rereadSelection()
 void NoteGrid::beginEdit (const juce::String& name)
 {
     endEdit();
+    writtenPads.clear();
     editBefore = services.processor().sequenceEdits.captureSequence (bankPads(), -1);
     editName = name;
     editOpen = true;
@@ -393,6 +394,7 @@ void NoteGrid::dropOpenEdit()
     openEdit.closed();
     lastVelocityEditTime = 0.0;
     editBefore = {};
+    writtenPads.clear();
     // The drag's notes and slots were the old project's: the hand writes no more of them.
     releaseHand();
     repaint();

@@ -397,21 +397,17 @@ void DisplayPanel::waveDrag (const juce::MouseEvent& e)
     const auto* sample = waveform.asset.get();
     if (sample == nullptr)
         return;
-    // The flag's gesture, opened as it was grabbed, ended by anything else (an undo, another
-    // step, a load): the drag ends with it and writes nothing more.
-    if (!services.processor().regionGesture.isOpenFrom (this))
-    {
-        dragEdge = -1;
-        return;
-    }
     dragging = true;
     auto& table = services.processor().padTable;
     const int pad = PadTable::clampPad (services.selectedPad());
     const auto& row = table.row (pad);
     // The pointer's frame is one of the sample the press found on screen. Once another pad is
-    // selected or the pad plays another sample, it means nothing to the region: the drag ends
-    // as letting go ends it, and with dragging still set the rest of the press moves nothing.
-    if (pad != dragPad || row.sample.load() != dragSample || sample != dragSample)
+    // selected or the pad plays another sample, it means nothing to the region; nor does the
+    // drag go on once anything else has ended the flag's gesture (an undo, another step, a
+    // load). The drag ends as letting go ends it, and with dragging still set the rest of the
+    // press moves nothing.
+    if (!services.processor().regionGesture.isOpenFrom (this) || pad != dragPad ||
+        row.sample.load() != dragSample || sample != dragSample)
     {
         services.processor().regionGesture.endFrom (this, "Trim");
         dragEdge = -1;
