@@ -6,7 +6,8 @@
 //   pad A01: tone.wav, 1 s at 48 kHz, region 0 .. 10000, markers 20000 and 40000
 //   pattern 1: A01 holds a note at beat 1 (velocity 100)
 //   earlier step: a sample put on A02 ("Earlier step")
-//   open edit: one of velocity run, grid drag, marker wheel, region jog burst, nudge
+//   open edit: a velocity run, a grid drag, a marker wheel, a jog burst, a display flag drag,
+//              a CHOP marker drag or a sample-editor nudge
 #include "EditorTestSupport.h"
 
 #include "SyntheticSamples.h"
@@ -221,6 +222,60 @@ protected:
                 nullptr};
     }
 
+    /** The display's E flag taken from the region end to frame `to`, placed exactly (ALT). */
+    void displayFlagDrag (bool press, int to)
+    {
+        auto& display = editor->getDisplay();
+        auto& wave = display.getWaveform();
+        if (press)
+            display.refresh();
+        const auto mods =
+            juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
+        const juce::Point<float> down (wave.frameToX (10000), 60.0f);
+        if (press)
+            display.getWaveMouse().mouseDown (mouseAt (wave, down, mods));
+        display.getWaveMouse().mouseDrag (mouseAt (wave, {wave.frameToX (to), 60.0f}, mods, 1, down));
+    }
+
+    EditCase displayFlagCase()
+    {
+        return {"a display flag drag", "Trim", [this] { displayFlagDrag (true, 8000); },
+                [this] { return juce::String (regionEnd()); },
+                [this]
+                {
+                    auto& wave = editor->getDisplay().getWaveform();
+                    editor->getDisplay().getWaveMouse().mouseUp (mouseAt (wave, {wave.frameToX (7000), 60.0f}));
+                },
+                [this] { displayFlagDrag (false, 7000); }};
+    }
+
+    /** CHOP's first marker taken from 20000 by `pixels` to the right. */
+    void markerDrag (bool press, float pixels)
+    {
+        auto& sampleEditor = editor->getSampleEditor();
+        auto& wave = sampleEditor.getWaveform();
+        const juce::Point<float> down (wave.frameToX (20000), 100.0f);
+        if (press)
+        {
+            editor->openSampleEditor (tsr::ui::SampleEditor::chop);
+            sampleEditor.waveDown (mouseAt (wave, down));
+        }
+        sampleEditor.waveDrag (mouseAt (wave, down + juce::Point<float> (pixels, 0.0f),
+                                        juce::ModifierKeys::leftButtonModifier, 1, down));
+    }
+
+    EditCase markerDragCase()
+    {
+        auto value = markerWheelCase().value;
+        return {"a CHOP marker drag", "Move marker", [this] { markerDrag (true, 40.0f); }, value,
+                [this]
+                {
+                    auto& wave = editor->getSampleEditor().getWaveform();
+                    editor->getSampleEditor().waveUp (mouseAt (wave, {wave.frameToX (30000), 100.0f}));
+                },
+                [this] { markerDrag (false, 80.0f); }};
+    }
+
     EditCase jogBurstCase()
     {
         return {"a jog burst",          "Trim",
@@ -278,7 +333,8 @@ TEST_F (OpenEdits, UndoRedoAndOtherStepsRecordAnOpenEditFirst)
                                                "Step elsewhere", true);
          }},
     }};
-    const std::array<EditCase, 4> edits{velocityRunCase(), gridDragCase(), markerWheelCase(), jogBurstCase()};
+    const std::array<EditCase, 6> edits{velocityRunCase(), gridDragCase(),     markerWheelCase(),
+                                        jogBurstCase(),    displayFlagCase(), markerDragCase()};
 
     for (const auto& edit : edits)
         for (const auto& action : actions)
@@ -350,8 +406,8 @@ TEST_F (OpenEdits, ALoadedProjectDropsEveryOpenEdit)
     };
     constexpr std::array<Load, 2> loads{
         {{"the standalone's load", false}, {"a host's restore, from its own thread", true}}};
-    const std::array<EditCase, 5> edits{jogBurstCase(), nudgeCase(), velocityRunCase(), gridDragCase(),
-                                        markerWheelCase()};
+    const std::array<EditCase, 7> edits{jogBurstCase(),  nudgeCase(),       velocityRunCase(), gridDragCase(),
+                                        markerWheelCase(), displayFlagCase(), markerDragCase()};
 
     for (const auto& edit : edits)
         for (const auto& load : loads)
