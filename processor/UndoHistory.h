@@ -141,8 +141,6 @@ public:
     /** Forgets every open edit without a step (the project is being replaced). */
     void dropOpenEdits();
 
-    bool hasOpenEdits() const noexcept { return !openEdits.empty(); }
-
     /** Bytes of the samples that nothing but the history keeps alive. */
     size_t bytesHeldAlone() const;
 
