@@ -6,8 +6,7 @@ namespace tsr
 {
 
 RegionGesture::RegionGesture (TSRProcessor& p)
-    : processor (p), edit (
-                         p.getUndoManager(), [this] { end ("Trim"); }, [this] { drop(); })
+    : processor (p), edit (p.getUndoManager(), [this] { end ("Trim"); }, [this] { drop(); })
 {
 }
 
@@ -44,22 +43,22 @@ void RegionGesture::end (const juce::String& name)
 {
     if (!pending)
         return;
-    pending = held = false;
-    owner = nullptr;
-    edit.closed();
+    // Ended before its step is recorded: the step begins in the history, which ends what is
+    // open there first.
+    auto first = std::move (before);
+    const auto played = std::move (sample);
+    drop();
     auto& edits = processor.padEdits;
     const auto now = edits.capturePadContent (pad);
     // The step is the region and the loop alone, whatever else changed meanwhile.
-    auto after = before;
+    auto after = first;
     PadFields region;
     region.region = true;
     copyFields (after, now, region);
     const bool sameSample =
-        sample != nullptr && processor.padTable.row (pad).publishedSample() == sample.get();
-    if (sameSample && changedFields (before, after).region)
-        edits.recordPadChange (pad, std::move (before), std::move (after), name, true);
-    before = {};
-    sample = nullptr;
+        played != nullptr && processor.padTable.row (pad).publishedSample() == played.get();
+    if (sameSample && changedFields (first, after).region)
+        edits.recordPadChange (pad, std::move (first), std::move (after), name, true);
 }
 
 void RegionGesture::endFrom (const void* source, const juce::String& name)

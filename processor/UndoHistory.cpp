@@ -24,7 +24,7 @@ UndoHistory::~UndoHistory()
     for (auto* s : pathSteps)
         s->history = nullptr;
     for (auto* e : openEdits)
-        e->open = nullptr;
+        e->history = nullptr;
 }
 
 UndoHistory::StepSamples::StepSamples (juce::UndoManager& manager, const juce::UndoableAction& owner,
@@ -79,9 +79,9 @@ void UndoHistory::movePaths (const PathMoves& moves)
         s->move (moves);
 }
 
-UndoHistory::OpenEdit::OpenEdit (juce::UndoManager& history, std::function<void()> closer,
+UndoHistory::OpenEdit::OpenEdit (juce::UndoManager& manager, std::function<void()> closer,
                                  std::function<void()> dropper)
-    : manager (history), close (std::move (closer)), drop (std::move (dropper))
+    : history (dynamic_cast<UndoHistory*> (&manager)), close (std::move (closer)), drop (std::move (dropper))
 {
 }
 
@@ -92,20 +92,16 @@ UndoHistory::OpenEdit::~OpenEdit()
 
 void UndoHistory::OpenEdit::opened()
 {
-    if (open != nullptr)
+    if (open || history == nullptr)
         return;
-    // Looked up only now: an owner may be built before the history it will report to.
-    if (auto* history = dynamic_cast<UndoHistory*> (&manager))
-    {
-        open = history;
-        history->openEdits.push_back (this);
-    }
+    open = true;
+    history->openEdits.push_back (this);
 }
 
 void UndoHistory::OpenEdit::closed() noexcept
 {
-    if (open != nullptr)
-        std::erase (std::exchange (open, nullptr)->openEdits, this);
+    if (std::exchange (open, false) && history != nullptr)
+        std::erase (history->openEdits, this);
 }
 
 void UndoHistory::closeOpenEdits()
@@ -115,23 +111,23 @@ void UndoHistory::closeOpenEdits()
     if (closingOpenEdits)
         return;
     const juce::ScopedValueSetter<bool> closing (closingOpenEdits, true);
-    const auto edits = openEdits; // one closing may end another
-    for (auto* edit : edits)
-        if (std::find (openEdits.begin(), openEdits.end(), edit) != openEdits.end())
-        {
-            edit->closed();
-            edit->close();
-        }
+    endOpenEdits (&OpenEdit::close);
 }
 
 void UndoHistory::dropOpenEdits()
 {
+    endOpenEdits (&OpenEdit::drop);
+}
+
+void UndoHistory::endOpenEdits (std::function<void()> OpenEdit::*end)
+{
+    // One ending may end, or even destroy, another: each is looked for again before its turn.
     const auto edits = openEdits;
     for (auto* edit : edits)
         if (std::find (openEdits.begin(), openEdits.end(), edit) != openEdits.end())
         {
             edit->closed();
-            edit->drop();
+            (edit->*end)();
         }
 }
 

@@ -114,7 +114,7 @@ public:
     {
     public:
         /** close records the edit's step; drop forgets it. Each runs only while the edit is
-            open, after it has been marked closed. The history need not be constructed yet. */
+            open, after it has been marked closed. With a plain undo manager it does nothing. */
         OpenEdit (juce::UndoManager& history, std::function<void()> close, std::function<void()> drop);
         ~OpenEdit();
 
@@ -122,13 +122,13 @@ public:
         void opened();
         /** The edit has ended, whoever ended it. */
         void closed() noexcept;
-        bool isOpen() const noexcept { return open != nullptr; }
+        bool isOpen() const noexcept { return open; }
 
     private:
         friend class UndoHistory;
 
-        juce::UndoManager& manager;
-        UndoHistory* open = nullptr; // the history, while the edit is open in it
+        UndoHistory* history;
+        bool open = false;
         std::function<void()> close, drop;
 
         JUCE_DECLARE_NON_COPYABLE (OpenEdit)
@@ -154,6 +154,9 @@ private:
         size_t bytes = 0;
         bool freeable = false; // some of it goes when old undo steps go
     };
+
+    /** Marks every open edit closed, the one opened first first, and runs its close or drop. */
+    void endOpenEdits (std::function<void()> OpenEdit::*end);
 
     Cost measure() const;
     int numTransactions() const;

@@ -77,8 +77,8 @@ TEST (NewFile, ANameTakenBeforeTheWriteCarriesItNowhere)
 
             ASSERT_TRUE (tried);
 #if JUCE_WINDOWS
-            // Windows may not let this process make links at all.
-            if (! taken)
+            // Windows may not let this process make symbolic links; a second name it always can.
+            if (! taken && how == TakenName::link)
                 continue;
 #endif
             EXPECT_TRUE (taken);

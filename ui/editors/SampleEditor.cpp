@@ -72,7 +72,6 @@ void SampleEditor::closeOpenEdits()
 {
     endTrim ("Trim");
     endSliceDrag();
-    dragKind = dragNone;
 }
 
 //==============================================================================

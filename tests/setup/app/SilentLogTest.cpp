@@ -86,8 +86,8 @@ TEST (SilentLog, ATakenTemporaryNameCarriesTheLogNowhere)
 
         const auto written = writeSilentLog (log, "OK\r\n\r\n");
 #if JUCE_WINDOWS
-        // Windows may not let this process make links at all.
-        if (! taken)
+        // Windows may not let this process make symbolic links; a second name it always can.
+        if (! taken && how == test::TakenName::link)
             continue;
 #endif
         EXPECT_TRUE (taken) << what;

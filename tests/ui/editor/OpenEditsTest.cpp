@@ -55,6 +55,16 @@ protected:
     tsr::SliceSet& slices() { return processor->sliceStore[tsr::sampleKey (*sample())]; }
     tsr::PatternStore& pattern() { return processor->sequencerModel.getPattern (0); }
     int regionEnd() { return processor->padTable.row (0).regionEnd.load(); }
+    juce::String regionEndText() { return juce::String (regionEnd()); }
+
+    /** The sample's markers, as "20000 40000". */
+    juce::String markerText()
+    {
+        juce::StringArray markers;
+        for (const int m : slices().markers)
+            markers.add (juce::String (m));
+        return markers.joinIntoString (" ");
+    }
 
     /** The model as the tests compare it: the project without the editor's own settings. */
     juce::String projectText()
@@ -208,18 +218,9 @@ protected:
 
     EditCase markerWheelCase()
     {
-        return {"a marker wheel",
-                "Move marker",
-                [this] { markerWheel(); },
-                [this]
-                {
-                    juce::StringArray m;
-                    for (int x : slices().markers)
-                        m.add (juce::String (x));
-                    return m.joinIntoString (" ");
-                },
-                [this] { pause(); },
-                nullptr};
+        return {"a marker wheel",          "Move marker",
+                [this] { markerWheel(); }, [this] { return markerText(); },
+                [this] { pause(); },       nullptr};
     }
 
     /** The display's E flag taken from the region end to frame `to`, placed exactly (ALT). */
@@ -240,7 +241,7 @@ protected:
     EditCase displayFlagCase()
     {
         return {"a display flag drag", "Trim", [this] { displayFlagDrag (true, 8000); },
-                [this] { return juce::String (regionEnd()); },
+                [this] { return regionEndText(); },
                 [this]
                 {
                     auto& wave = editor->getDisplay().getWaveform();
@@ -254,20 +255,19 @@ protected:
     {
         auto& sampleEditor = editor->getSampleEditor();
         auto& wave = sampleEditor.getWaveform();
+        if (press)
+            editor->openSampleEditor (tsr::ui::SampleEditor::chop);
         const juce::Point<float> down (wave.frameToX (20000), 100.0f);
         if (press)
-        {
-            editor->openSampleEditor (tsr::ui::SampleEditor::chop);
             sampleEditor.waveDown (mouseAt (wave, down));
-        }
         sampleEditor.waveDrag (mouseAt (wave, down + juce::Point<float> (pixels, 0.0f),
                                         juce::ModifierKeys::leftButtonModifier, 1, down));
     }
 
     EditCase markerDragCase()
     {
-        auto value = markerWheelCase().value;
-        return {"a CHOP marker drag", "Move marker", [this] { markerDrag (true, 40.0f); }, value,
+        return {"a CHOP marker drag", "Move marker", [this] { markerDrag (true, 40.0f); },
+                [this] { return markerText(); },
                 [this]
                 {
                     auto& wave = editor->getSampleEditor().getWaveform();
@@ -279,7 +279,7 @@ protected:
     EditCase jogBurstCase()
     {
         return {"a jog burst",          "Trim",
-                [this] { jogBurst(); }, [this] { return juce::String (regionEnd()); },
+                [this] { jogBurst(); }, [this] { return regionEndText(); },
                 [this] { pause(); },    nullptr};
     }
 
@@ -288,7 +288,7 @@ protected:
         return {"a sample-editor nudge",
                 "Trim",
                 [this] { sampleEditorNudge(); },
-                [this] { return juce::String (regionEnd()); },
+                [this] { return regionEndText(); },
                 [this] { pause(); },
                 nullptr};
     }

@@ -1,8 +1,9 @@
 // A sequence step writes back only the lanes its edit changed: a lane that the engine records
 // into afterwards, while the pattern plays with OVERDUB armed and the window is closed (so no
 // take, and no step, holds it), stays as it is when the step is undone, and Ctrl+Z then Ctrl+Y
-// gives back the saved project as it was before Ctrl+Z. Every case starts from the same pattern 1, and the
-// steps that take the whole pattern or a whole bank are the ones whose undo used to reach the other lane:
+// gives back the saved project as it was before Ctrl+Z. Every case starts from the same
+// pattern 1, and the steps that take the whole pattern or a whole bank are the ones whose undo
+// used to reach the other lane:
 //
 //   pattern 1   A01 |....X...|   A08 |..X.....|   (all else empty; pattern 2 holds A05)
 //   step        changes lane "own"
@@ -136,6 +137,12 @@ protected:
         processor = std::make_unique<tsr::TSRProcessor>();
         for (const auto& n : notes)
             patternAt (n.pattern).addEvent (n.pad, {n.start, 240, 100, false});
+        showSeqPage();
+    }
+
+    /** The editor opened on the processor as it is, on the SEQ page. */
+    void showSeqPage()
+    {
         open();
         editor->showPage (2);
         machine.tick();
@@ -221,9 +228,7 @@ TEST_F (SeqUndoOtherLanes, UndoLeavesTheLanesTheStepDidNotChange)
         // An open window would hold what the engine records in a take of its own.
         editor.reset();
         c.later();
-        open();
-        editor->showPage (2);
-        machine.tick();
+        showSeqPage();
         const auto otherLater = patternAt (c.pattern).laneWords (c.other);
         ASSERT_FALSE (otherLater.empty()) << "the engine recorded the other lane";
         const auto before = savedProject();
