@@ -2,8 +2,8 @@
 # (`apt-get update`, then downloads) right when a build starts; apt-get fails at once, exit 100,
 # when one of them holds the lists lock, and DPkg::Lock::Timeout covers only dpkg's own locks.
 # apt_get waits for every lock apt takes, saying which and who holds it, then runs apt-get, and
-# runs it again when it still lost the race for a lock. All its waiting, apt-get's own wait for
-# dpkg's locks included, ends within TSR_APT_WAIT seconds (default half an hour). Any other
+# runs it again when it still lost the race for a lock. All the waiting of one call, apt-get's own
+# wait for dpkg's locks included, ends within TSR_APT_WAIT seconds (default half an hour). Any other
 # failure, a caller without the rights to take apt's locks among them, ends at once.
 
 apt_locks=(/var/lib/apt/lists/lock /var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/cache/apt/archives/lock)
@@ -81,8 +81,12 @@ apt_get() {
         timeout=$((deadline - $(date +%s)))
         [ "$timeout" -lt 60 ] || timeout=60
         [ "$timeout" -gt 0 ] || timeout=0
+        # In the C locale apt-get says a lock it did not get in the English words looked for
+        # below, whatever the caller's language; and it asks nothing. Both are env's arguments:
+        # sudo keeps the caller's locale and drops DEBIAN_FRONTEND.
         status=0
-        DEBIAN_FRONTEND=noninteractive $apt_sudo apt-get -o DPkg::Lock::Timeout=$timeout "$@" 2>"$errors" || status=$?
+        $apt_sudo env DEBIAN_FRONTEND=noninteractive LC_ALL=C apt-get -o DPkg::Lock::Timeout=$timeout "$@" \
+            2>"$errors" || status=$?
         cat "$errors" >&2
         # Another apt can take a lock between the look and apt-get's own try. apt's other words
         # for a lock it did not get ("Unable to lock directory", "Unable to acquire the dpkg

@@ -7,6 +7,9 @@ process holds a lock; apt's refusals (a caller without the rights to take the lo
 other failure end at once, with apt's message. Every case ends within TSR_APT_WAIT, apt-get's
 own wait for dpkg's lock included, whose stand-in spends all the seconds it was allowed.
 
+apt-get speaks English and asks nothing whatever the caller's locale, as root and through sudo,
+whose stand-in passes on what sudo's env_reset does: the caller's locale, and not DEBIAN_FRONTEND.
+
 The kernel's list of locks (TSR_PROC_LOCKS for /proc/locks): only a lock that keeps apt's
 fcntl lock out counts as held, and a lock that names no process is not said to be process -1's.
 
@@ -65,6 +68,12 @@ APT_ERRORS = [
     ("", False),
 ]
 
+# (the command that stands before apt-get, what that is): apt_get gives apt-get the C locale,
+# whose words for a lock it looks for, and no questions, under any caller's locale.
+APT_ENVIRONMENTS = [("", "as root"), ("sudo", "through sudo")]
+CALLER_LOCALE = {"LANG": "de_DE.UTF-8", "LANGUAGE": "de:en", "LC_ALL": "de_DE.UTF-8", "LC_MESSAGES": "de_DE.UTF-8"}
+APT_ENVIRONMENT = "LC_ALL=C DEBIAN_FRONTEND=noninteractive"
+
 # (the kernel's list of locks, or None for no list at all; who holds the lock file, or None when
 # it is free). {id} is the lock file's device and inode as the kernel writes them, {pid} a process
 # whose name is known (this one).
@@ -101,6 +110,7 @@ echo $((now + $1)) >"$STAND_IN/clock"
 # time it may wait for dpkg's lock; then succeeds.
 APT_GET = """#!/bin/sh
 echo "$*" >>"$STAND_IN/calls"
+echo "LC_ALL=${LC_ALL-} DEBIAN_FRONTEND=${DEBIAN_FRONTEND-}" >>"$STAND_IN/environment"
 timeout=0
 for arg; do
     case $arg in DPkg::Lock::Timeout=*) timeout=${arg#*=} ;; esac
@@ -113,8 +123,11 @@ echo $((now + timeout)) >"$STAND_IN/clock"
 while IFS= read -r line || [ -n "$line" ]; do echo "$line"; done <"$STAND_IN/errors" >&2
 exit 100
 """
+# sudo's env_reset keeps the caller's locale and drops the rest; the stand-ins' PATH stands in
+# for secure_path.
 SUDO = """#!/bin/sh
-exec "$@"
+exec env -i PATH="$PATH" STAND_IN="$STAND_IN" ${LANG+"LANG=$LANG"} ${LANGUAGE+"LANGUAGE=$LANGUAGE"} \\
+    ${LC_ALL+"LC_ALL=$LC_ALL"} ${LC_MESSAGES+"LC_MESSAGES=$LC_MESSAGES"} "$@"
 """
 
 
@@ -145,14 +158,17 @@ class StandIns:
         except FileNotFoundError:
             return ""
 
-    def run(self, script, command, proc_locks, errors="", failures=0):
+    def run(self, script, command, proc_locks, errors="", failures=0, caller=None):
         self.write("clock", "1000000\n")
         self.write("errors", errors)
         self.write("failures", f"{failures}\n")
         self.write("calls", "")
+        self.write("environment", "")
         env = dict(os.environ, PATH=self.bin + ":" + os.environ["PATH"], STAND_IN=self.folder,
                    TMPDIR=self.folder, TSR_PROC_LOCKS=proc_locks, LOCK_FILE=self.path("lock-frontend"))
         env.pop("TSR_APT_WAIT", None)
+        env.pop("DEBIAN_FRONTEND", None)
+        env.update(caller or {})
         result = subprocess.run(["/bin/bash", "-c", 'source "$0"; ' + command, script], env=env,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         elapsed = int(self.read("clock")) - 1000000
@@ -179,6 +195,18 @@ def check_apt_errors(stand_ins, script):
     if result.returncode != 100 or elapsed > HALF_HOUR or not calls:
         problems.append(f"lock taken for good: {len(calls)} apt-get runs, {elapsed} s, exit code"
                         f" {result.returncode}; expected exit code 100 within {HALF_HOUR} s")
+    return problems
+
+
+def check_apt_environment(stand_ins, script):
+    problems = []
+    for before, what in APT_ENVIRONMENTS:
+        result, _, calls = stand_ins.run(script, f'apt_locks=(); apt_sudo="{before}"; apt_get update -qq',
+                                         stand_ins.empty_locks, caller=CALLER_LOCALE)
+        environment = stand_ins.read("environment").splitlines()
+        if result.returncode != 0 or environment != [APT_ENVIRONMENT]:
+            problems.append(f"apt-get {what}: exit code {result.returncode}, run with {environment!r};"
+                            f" expected one run with {APT_ENVIRONMENT!r}")
     return problems
 
 
@@ -219,7 +247,8 @@ def main():
     script = os.path.abspath(sys.argv[1])
     with tempfile.TemporaryDirectory() as folder:
         stand_ins = StandIns(folder)
-        problems = check_apt_errors(stand_ins, script) + check_proc_locks(stand_ins, script)
+        problems = (check_apt_errors(stand_ins, script) + check_apt_environment(stand_ins, script) +
+                    check_proc_locks(stand_ins, script))
     for problem in problems:
         print(problem)
     print("apt-wait.sh:", "FAILED" if problems else "all cases as expected")
