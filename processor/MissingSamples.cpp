@@ -1,5 +1,6 @@
 #include "MissingSamples.h"
 
+#include "engine/model/LoadState.h"
 #include "platform/PlatformPaths.h"
 
 #include <algorithm>
@@ -9,18 +10,21 @@ namespace tsr
 {
 namespace
 {
-/** What finds a missing file again, by where it was. */
+/** What finds a missing file again, by where it was; the order is the order of the words. */
 enum Finder
 {
     relinkMissing, // shown MISSING while RELINK MISSING is lit
-    slotBySlot,    // shown MISSING by sample slots alone: RELINK MISSING stays grey
+    slotBySlot,    // in a slot shown MISSING while RELINK MISSING stays grey, or shown ERROR
+    stillLoading,  // on its way: the load ends with the sample or with MISSING
+    putBack,       // on a pad shown ERROR, which nothing relinks
     nothing,       // loaded before it went: shown as loaded, looked for by nothing
     numFinders
 };
 
-constexpr std::array<const char*, numFinders> advice{"RELINK MISSING finds them",
-                                                     "Ctrl+click each slot to relink it",
-                                                     "put the files back, then collect again"};
+constexpr std::array<const char*, numFinders> advice{
+    "RELINK MISSING finds them", "Ctrl+click each slot to relink it",
+    "collect again when they finish loading", "put the files back, then collect again",
+    "put the files back, then collect again"};
 
 struct Group
 {
@@ -28,6 +32,23 @@ struct Group
     bool pads = false;
     bool slots = false;
 };
+
+Finder finderOf (int state, bool onPad, bool relinkLit)
+{
+    switch (state)
+    {
+        case LoadState::fileMissing:
+            return onPad || relinkLit ? relinkMissing : slotBySlot;
+        case LoadState::loadFailed:
+            // RELINK MISSING leaves out what shows ERROR; a slot relinks on Ctrl+click, a pad
+            // only loads another file.
+            return onPad ? putBack : slotBySlot;
+        case LoadState::loading:
+            return stillLoading;
+        default:
+            return nothing;
+    }
+}
 
 juce::String whereText (Finder finder, const Group& group)
 {
@@ -37,15 +58,16 @@ juce::String whereText (Finder finder, const Group& group)
                 : group.pads              ? "pads"
                                           : "sample slots") +
                " loaded them";
-    return group.pads && group.slots ? "on pads and in sample slots"
-           : group.pads              ? "on pads"
-                                     : "in sample slots";
+    const juce::String places = group.pads && group.slots ? "on pads and in sample slots"
+                                : group.pads              ? "on pads"
+                                                          : "in sample slots";
+    return finder == stillLoading ? "still loading " + places : places;
 }
 } // namespace
 
-void MissingSamples::add (const juce::String& path, bool onPad, bool shownMissing)
+void MissingSamples::add (const juce::String& path, bool onPad, int state)
 {
-    places.push_back ({path, onPad, shownMissing});
+    places.push_back ({path, onPad, state});
 }
 
 int MissingSamples::count() const
@@ -66,7 +88,9 @@ juce::String MissingSamples::whereAndWhatFinds() const
     // The PROJECT page lights RELINK MISSING while a pad shows MISSING, and it then looks for
     // the slots' files as well.
     const bool relinkLit =
-        std::any_of (places.begin(), places.end(), [] (const Place& p) { return p.onPad && p.shownMissing; });
+        std::any_of (places.begin(), places.end(),
+                     [] (const Place& p) { return p.onPad && p.state == LoadState::fileMissing; });
+    const auto finder = [relinkLit] (const Place& p) { return finderOf (p.state, p.onPad, relinkLit); };
 
     std::array<Group, numFinders> groups;
     juce::StringArray seen;
@@ -76,16 +100,17 @@ juce::String MissingSamples::whereAndWhatFinds() const
             continue;
         seen.add (place.path);
 
-        // A file shown MISSING somewhere is found there; the places that still hold it from
-        // memory keep doing so, and are not what the words are about.
+        // A file is told by the place that finds it soonest; the places that still hold it from
+        // memory or wait for it keep doing so, and are not what the words are about.
         const auto samePath = [&place] (const Place& p) { return p.path == place.path; };
-        const bool shown =
-            std::any_of (places.begin(), places.end(),
-                         [&samePath] (const Place& p) { return samePath (p) && p.shownMissing; });
-        auto& group = groups[shown ? (relinkLit ? relinkMissing : slotBySlot) : nothing];
+        auto best = nothing;
+        for (const auto& other : places)
+            if (samePath (other))
+                best = std::min (best, finder (other));
+        auto& group = groups[best];
         ++group.files;
         for (const auto& other : places)
-            if (samePath (other) && other.shownMissing == shown)
+            if (samePath (other) && finder (other) == best)
                 (other.onPad ? group.pads : group.slots) = true;
     }
 

@@ -185,7 +185,7 @@ void ProjectJobs::collectSamples (const juce::File& folder)
         if (isExistingFile (path))
             sources.addIfNotAlreadyThere (path);
         else
-            missing.add (path, onPad, state == LoadState::fileMissing);
+            missing.add (path, onPad, state);
     };
     auto& pads = processor.padTable;
     {

@@ -177,51 +177,80 @@ TEST_F (CollectSamplesTest, CancelledCollectRelinksWhatItCopied)
 // Files the project names but that are gone are left out, and the status says so at the
 // warning level, with their number, the first one's name, where they were and what finds them.
 // RELINK MISSING looks for the files of the pads and slots that show MISSING, and the PROJECT
-// page lights it only while a pad does; a pad or slot that loaded its file before it went
-// shows no MISSING and is looked for by nothing. When every file is gone nothing is collected.
+// page lights it only while a pad does; a slot that failed to load its file shows ERROR, which
+// RELINK MISSING leaves out and Ctrl+click relinks; a pad still loading ends with the sample or
+// with MISSING; a pad or slot that loaded its file before it went shows no MISSING and is
+// looked for by nothing. When every file is gone nothing is collected.
 //
 //     pad 0  A/kick.wav     there, collected
 //     pad 2  B/gone.wav     shows MISSING
 //     slot 5 C/lost.wav     shows MISSING
 //     pad 3, slot 6  D/went.wav  loaded, then deleted
+//     slot 7 E/bad.wav      failed to load (ERROR), then deleted
+//     pad 4  F/coming.wav   still loading
 TEST_F (CollectSamplesTest, MissingFilesSayWhereTheyWereAndWhatFindsThem)
 {
     struct Case
     {
         const char* what;
-        bool kick, missingPad, missingSlot, wentOnPad, wentInSlot;
+        bool kick, missingPad, missingSlot, wentOnPad, wentInSlot, failedSlot, loadingPad;
         const char* text;
     };
-    const std::array<Case, 8> cases{{
-        {"a pad shows its file missing", true, true, false, false, false,
+    const std::array<Case, 10> cases{{
+        {"a pad shows its file missing", true, true, false, false, false, false, false,
          "Collected 1 file(s); 1 missing file(s) not collected (gone.wav), on pads. RELINK MISSING finds them."},
-        {"a pad and a slot show theirs missing", true, true, true, false, false,
+        {"a pad and a slot show theirs missing", true, true, true, false, false, false, false,
          "Collected 1 file(s); 2 missing file(s) not collected (gone.wav), on pads and in sample slots. "
          "RELINK MISSING finds them."},
-        {"only a slot shows its file missing, so RELINK MISSING stays grey", true, false, true, false, false,
+        {"only a slot shows its file missing, so RELINK MISSING stays grey", true, false, true, false, false, false,
+         false,
          "Collected 1 file(s); 1 missing file(s) not collected (lost.wav), in sample slots. Ctrl+click each "
          "slot to relink it."},
-        {"a pad's file went after it loaded", true, false, false, true, false,
+        {"a pad's file went after it loaded", true, false, false, true, false, false, false,
          "Collected 1 file(s); 1 missing file(s) not collected (went.wav), gone since pads loaded them. Put "
          "the files back, then collect again."},
-        {"a pad and a slot loaded the file that went", true, false, false, true, true,
+        {"a pad and a slot loaded the file that went", true, false, false, true, true, false, false,
          "Collected 1 file(s); 1 missing file(s) not collected (went.wav), gone since pads and sample slots "
          "loaded them. Put the files back, then collect again."},
-        {"one file shown missing, one gone since it loaded", true, true, false, true, false,
+        {"one file shown missing, one gone since it loaded", true, true, false, true, false, false, false,
          "Collected 1 file(s); 2 missing file(s) not collected (gone.wav): 1 on pads (RELINK MISSING finds "
          "them); 1 gone since pads loaded them (put the files back, then collect again)."},
-        {"every file is missing", false, true, true, false, false,
+        {"every file is missing", false, true, true, false, false, false, false,
          "Nothing to collect: all 2 sample file(s) are missing (gone.wav), on pads and in sample slots. "
          "RELINK MISSING finds them."},
         {"no file is there: a slot shows its missing, a pad's went after it loaded", false, false, true, true,
-         false,
+         false, false, false,
          "Nothing to collect: all 2 sample file(s) are missing (went.wav): 1 in sample slots (Ctrl+click "
          "each slot to relink it); 1 gone since pads loaded them (put the files back, then collect again)."},
+        {"a slot failed to load its file, which then went", true, false, false, false, false, true, false,
+         "Collected 1 file(s); 1 missing file(s) not collected (bad.wav), in sample slots. Ctrl+click each slot "
+         "to relink it."},
+        {"a pad is still loading a file that is not there", true, false, false, false, false, false, true,
+         "Collected 1 file(s); 1 missing file(s) not collected (coming.wav), still loading on pads. Collect "
+         "again when they finish loading."},
     }};
 
     const auto kick = writeSine (root.file ("A/kick.wav"), 440.0, 0.1);
     const auto gone = root.file ("B/gone.wav").getFullPathName();
     const auto lost = root.file ("C/lost.wav").getFullPathName();
+    const auto bad = root.file ("E/bad.wav").getFullPathName();
+    const auto coming = root.file ("F/coming.wav").getFullPathName();
+    // A pad or slot that names a file and holds no sample of it.
+    const auto namePadFile = [this] (int pad, const juce::String& path, int state)
+    {
+        const juce::ScopedLock sl (processor->padTable.getLock());
+        auto& record = processor->padTable.pad (pad);
+        record.filePath = path;
+        record.state = state;
+    };
+    const auto nameSlotFile = [this] (int s, const juce::String& path, int state)
+    {
+        SampleSlot slot;
+        slot.filePath = path;
+        slot.name = juce::File (path).getFileNameWithoutExtension();
+        slot.state = state;
+        processor->sampleBanks.setSlot (s, slot);
+    };
     for (size_t i = 0; i < cases.size(); ++i)
     {
         const auto& c = cases[i];
@@ -233,20 +262,13 @@ TEST_F (CollectSamplesTest, MissingFilesSayWhereTheyWereAndWhatFindsThem)
         if (c.kick)
             putOnPad (0, kick);
         if (c.missingPad)
-        {
-            const juce::ScopedLock sl (processor->padTable.getLock());
-            auto& record = processor->padTable.pad (2);
-            record.filePath = gone;
-            record.state = LoadState::fileMissing;
-        }
+            namePadFile (2, gone, LoadState::fileMissing);
         if (c.missingSlot)
-        {
-            SampleSlot slot;
-            slot.filePath = lost;
-            slot.name = "lost";
-            slot.state = LoadState::fileMissing;
-            processor->sampleBanks.setSlot (5, slot);
-        }
+            nameSlotFile (5, lost, LoadState::fileMissing);
+        if (c.loadingPad)
+            namePadFile (4, coming, LoadState::loading);
+        if (c.failedSlot)
+            nameSlotFile (7, bad, LoadState::loadFailed);
         if (c.wentOnPad || c.wentInSlot)
         {
             const auto went = writeSine (root.file ("D/went.wav"), 660.0, 0.1);
@@ -272,14 +294,14 @@ TEST_F (CollectSamplesTest, MissingFilesSayWhereTheyWereAndWhatFindsThem)
 }
 
 // The status texts by what the collect found: count -1 is a project with nothing there to
-// collect. Each missing file is named with its place (pad or slot) and whether it shows MISSING.
+// collect. Each missing file is named with its place (pad or slot) and that place's load state.
 TEST_F (CollectSamplesTest, StatusTexts)
 {
     struct Missing
     {
         const char* file;
         bool onPad;
-        bool shownMissing;
+        int state;
     };
     struct Case
     {
@@ -287,34 +309,45 @@ TEST_F (CollectSamplesTest, StatusTexts)
         std::vector<Missing> missing;
         const char* text;
     };
-    const std::array<Case, 8> cases{{
+    const std::array<Case, 10> cases{{
         {3, {}, "Collected 3 file(s). Save the project to keep the new paths."},
         {-1, {}, "No sample files to collect."},
         {2,
-         {{"B/gone.wav", true, true}, {"B/gone.wav", false, true}},
+         {{"B/gone.wav", true, LoadState::fileMissing}, {"B/gone.wav", false, LoadState::fileMissing}},
          "Collected 2 file(s); 1 missing file(s) not collected (gone.wav), on pads and in sample slots. RELINK "
          "MISSING finds them."},
         // A lit RELINK MISSING looks for the slots' files too.
         {0,
-         {{"B/gone.wav", true, true}, {"C/hat.wav", false, true}},
+         {{"B/gone.wav", true, LoadState::fileMissing}, {"C/hat.wav", false, LoadState::fileMissing}},
          "Collected 0 file(s); 2 missing file(s) not collected (gone.wav), on pads and in sample slots. RELINK "
          "MISSING finds them."},
         {4,
-         {{"C/hat.wav", false, true}, {"C/ride.wav", false, true}},
+         {{"C/hat.wav", false, LoadState::fileMissing}, {"C/ride.wav", false, LoadState::fileMissing}},
          "Collected 4 file(s); 2 missing file(s) not collected (hat.wav), in sample slots. Ctrl+click each slot "
          "to relink it."},
         {1,
-         {{"D/went.wav", false, false}},
+         {{"D/went.wav", false, LoadState::loaded}},
          "Collected 1 file(s); 1 missing file(s) not collected (went.wav), gone since sample slots loaded them. "
          "Put the files back, then collect again."},
         // A file shown MISSING on one pad and held from memory on another is found on the first.
         {1,
-         {{"D/went.wav", true, false}, {"B/gone.wav", true, true}, {"D/went.wav", true, true},
-          {"E/old.wav", false, false}},
+         {{"D/went.wav", true, LoadState::loaded},
+          {"B/gone.wav", true, LoadState::fileMissing},
+          {"D/went.wav", true, LoadState::fileMissing},
+          {"E/old.wav", false, LoadState::loaded}},
          "Collected 1 file(s); 3 missing file(s) not collected (went.wav): 2 on pads (RELINK MISSING finds "
          "them); 1 gone since sample slots loaded them (put the files back, then collect again)."},
+        // RELINK MISSING leaves out what failed to load: a slot relinks on Ctrl+click, a pad by nothing.
+        {1,
+         {{"B/gone.wav", true, LoadState::fileMissing}, {"E/bad.wav", false, LoadState::loadFailed}},
+         "Collected 1 file(s); 2 missing file(s) not collected (gone.wav): 1 on pads (RELINK MISSING finds "
+         "them); 1 in sample slots (Ctrl+click each slot to relink it)."},
+        {1,
+         {{"E/bad.wav", true, LoadState::loadFailed}},
+         "Collected 1 file(s); 1 missing file(s) not collected (bad.wav), on pads. Put the files back, then "
+         "collect again."},
         {-1,
-         {{"C/hat.wav", false, true}},
+         {{"C/hat.wav", false, LoadState::fileMissing}},
          "Nothing to collect: all 1 sample file(s) are missing (hat.wav), in sample slots. Ctrl+click each slot "
          "to relink it."},
     }};
@@ -322,7 +355,7 @@ TEST_F (CollectSamplesTest, StatusTexts)
     {
         MissingSamples missing;
         for (const auto& m : c.missing)
-            missing.add (root.file (m.file).getFullPathName(), m.onPad, m.shownMissing);
+            missing.add (root.file (m.file).getFullPathName(), m.onPad, m.state);
         const auto text =
             c.count < 0 ? ProjectJobs::nothingToCollectStatus (missing) : ProjectJobs::collectStatus (c.count, missing);
         EXPECT_EQ (text, juce::String (c.text));
