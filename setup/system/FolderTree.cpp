@@ -1,6 +1,7 @@
 #include "FolderTree.h"
 
 #include "FileCalls.h"
+#include "ReparsePoints.h"
 
 #if JUCE_WINDOWS
  #include <windows.h>
@@ -65,11 +66,10 @@ bool removeTreeEntry (const juce::File& entry)
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
     }
 
-    BY_HANDLE_FILE_INFORMATION info {};
-    auto emptied = GetFileInformationByHandle (handle, &info) != 0;
+    const auto attributes = attributesOf (handle, entry);
+    auto emptied = attributes.has_value();
 
-    if (emptied && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
-        && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+    if (isFolder (attributes, true))
         for (const auto& name : entryNamesOf (handle))
         {
             const auto child = entry.getChildFile (name);
@@ -87,10 +87,7 @@ bool removeTreeEntry (const juce::File& entry)
 
 bool removeTree (const juce::File& parent, const juce::File& folder, bool parentIsOurs)
 {
-    const auto held = CreateFileW (parent.getFullPathName().toWideCharPointer(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                   FILE_FLAG_BACKUP_SEMANTICS | (parentIsOurs ? FILE_FLAG_OPEN_REPARSE_POINT : 0),
-                                   nullptr);
+    const auto held = holdFolder (parent, parentIsOurs);
 
     if (held == INVALID_HANDLE_VALUE)
     {
@@ -103,11 +100,7 @@ bool removeTree (const juce::File& parent, const juce::File& folder, bool parent
 
     // A junction held open still lets the path below it lead into the folder it names: a
     // parent of our own is used only when it is the folder itself.
-    BY_HANDLE_FILE_INFORMATION info {};
-    const auto refused = parentIsOurs
-                         && (GetFileInformationByHandle (held, &info) == 0
-                             || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0
-                             || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0);
+    const auto refused = parentIsOurs && !isFolder (attributesOf (held, parent), true);
     const auto removed = ! refused && removeTreeEntry (folder);
     CloseHandle (held);
     return removed;
