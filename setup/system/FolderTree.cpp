@@ -11,6 +11,7 @@
  #include <cerrno>
  #include <dirent.h>
  #include <fcntl.h>
+ #include <sys/stat.h>
  #include <unistd.h>
 #endif
 
@@ -106,6 +107,38 @@ bool removeTree (const juce::File& parent, const juce::File& folder, bool parent
     return removed;
 }
 
+// Each folder is made while the one above it is held, and opened on itself once made: a link
+// or a file put at its name, before the call that makes it or after, is refused.
+bool makeFolders (const juce::File& root, const juce::Array<juce::File>& below)
+{
+    std::vector<HANDLE> held{holdFolder (root, false)};
+    auto made = held.back() != INVALID_HANDLE_VALUE && isFolder (attributesOf (held.back(), root), false);
+
+    for (const auto& folder : below)
+    {
+        if (!made)
+            break;
+
+        files::beforeChange (folder);
+
+        // CreateDirectoryW refuses a name that is taken, whatever is there, a junction included.
+        made = CreateDirectoryW (folder.getFullPathName().toWideCharPointer(), nullptr) != 0 ||
+               GetLastError() == ERROR_ALREADY_EXISTS;
+
+        if (made)
+        {
+            held.push_back (holdFolder (folder, true));
+            made = held.back() != INVALID_HANDLE_VALUE && isFolder (attributesOf (held.back(), folder), true);
+        }
+    }
+
+    for (const auto handle : held)
+        if (handle != INVALID_HANDLE_VALUE)
+            CloseHandle (handle);
+
+    return made;
+}
+
 #else
 
 bool removeTreeEntry (int parentFd, const juce::File& entry)
@@ -169,6 +202,37 @@ bool removeTree (const juce::File& parent, const juce::File& folder, bool parent
     return removed;
 }
 
+// Each folder is made inside the one above it, opened as that very folder, and opened as
+// itself once made: a link or a file put at its name, before the call that makes it or
+// after, is refused.
+bool makeFolders (const juce::File& root, const juce::Array<juce::File>& below)
+{
+    auto fd = ::open (root.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    for (const auto& folder : below)
+    {
+        if (fd < 0)
+            return false;
+
+        files::beforeChange (folder);
+
+        // mkdirat refuses a name that is taken, whatever is there, a link included.
+        const auto name = folder.getFileName();
+        const auto next =
+            ::mkdirat (fd, name.toRawUTF8(), 0777) == 0 || errno == EEXIST
+                ? ::openat (fd, name.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                : -1;
+        ::close (fd);
+        fd = next;
+    }
+
+    if (fd < 0)
+        return false;
+
+    ::close (fd);
+    return true;
+}
+
 #endif
 } // namespace
 
@@ -183,6 +247,21 @@ bool deleteFolderTree (const juce::File& folder, FolderGuard::Root parentKind)
     files::beforeChange (folder);
     return removeTree (parent, folder, parentKind == FolderGuard::Root::ours) && ! folder.exists()
            && ! folder.isSymbolicLink();
+}
+
+bool makeFolderTree (const juce::File& root, const juce::File& folder)
+{
+    juce::Array<juce::File> below;
+
+    for (auto level = folder; level != root; level = level.getParentDirectory())
+    {
+        if (!level.isAChildOf (root))
+            return false;
+
+        below.insert (0, level);
+    }
+
+    return (root.isDirectory() || root.createDirectory().wasOk()) && makeFolders (root, below);
 }
 
 } // namespace ovrix::setup
