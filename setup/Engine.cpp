@@ -10,6 +10,7 @@
 #include "platform/PlatformPaths.h"
 #include "system/FileCalls.h"
 #include "system/FolderGuard.h"
+#include "system/FolderTree.h"
 #include "system/OutsideXml.h"
 #include "system/Shell.h"
 
@@ -479,6 +480,10 @@ juce::String Engine::reset (bool audioSettings, bool controllerProfiles)
         const auto profiles = data.getChildFile (product::profilesFolder);
         auto removed = true;
 
+        // The empty profiles folder comes back made as no link at any level, the settings
+        // folder included: one put in its place is refused, and nothing is made through it.
+        const auto makeProfilesFolder = [&] { return makeFolderTree (data.getParentDirectory(), profiles); };
+
         // A folder that is not there holds no profiles, and nothing is deleted: a link put in
         // its place after this look carries no removal into the folder it points at.
         if (data.exists() || data.isSymbolicLink())
@@ -486,18 +491,21 @@ juce::String Engine::reset (bool audioSettings, bool controllerProfiles)
             // The folder is the program's own: held as no link while the profiles go and come
             // back, not only when it was checked, and opened as no link by the removal itself.
             const FolderGuard guard (data, profiles, FolderGuard::Root::ours);
-            removed = guard.holds()
-                      && deleteNamedFolder (profiles, product::profilesFolder, FolderGuard::Root::ours);
-
-            if (removed && guard.holds())
-                profiles.createDirectory();
+            removed = guard.holds() &&
+                      deleteNamedFolder (profiles, product::profilesFolder, FolderGuard::Root::ours) &&
+                      guard.holds() && makeProfilesFolder();
         }
-        else if (!handedUserData.has_value())
+        else
         {
+            // The installer's seam, at the moment after the look at which a user who may write
+            // beside the folder could put a link in its place.
+            files::beforeChange (data);
+
             // A folder handed over that is not there holds nothing of the user's, and is not
             // made by an administrator's process; the setup's own gets its empty profiles
             // folder, as after any reset.
-            profiles.createDirectory();
+            if (!handedUserData.has_value())
+                removed = makeProfilesFolder();
         }
 
         if (removed)

@@ -1,5 +1,7 @@
 #include "FolderGuard.h"
 
+#include "ReparsePoints.h"
+
 #if JUCE_WINDOWS
  #include <windows.h>
 #else
@@ -46,25 +48,14 @@ FolderGuard::FolderGuard (const juce::File& root, const juce::File& file, Root r
     for (int i = 0; i < path.size(); ++i)
     {
         const auto noLink = i > 0 || rootIsOurs;
-
-        // No FILE_SHARE_DELETE: while this handle is open, no one may rename or delete the
-        // folder, which is what swapping it for a junction takes. The handle must ask for
-        // data access (listing), since one that asks for attributes alone takes no part in
-        // the sharing check.
-        const auto handle = CreateFileW (path[i].getFullPathName().toWideCharPointer(),
-                                         FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
-                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                         FILE_FLAG_BACKUP_SEMANTICS | (noLink ? FILE_FLAG_OPEN_REPARSE_POINT : 0),
-                                         nullptr);
+        const auto handle = holdFolder (path[i], noLink);
 
         if (handle == INVALID_HANDLE_VALUE)
             return;
 
         folders.push_back ({ handle });
-        BY_HANDLE_FILE_INFORMATION info {};
 
-        if (! GetFileInformationByHandle (handle, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0
-            || (noLink && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0))
+        if (!isFolder (attributesOf (handle, path[i]), noLink))
             return;
     }
 

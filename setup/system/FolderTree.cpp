@@ -1,6 +1,7 @@
 #include "FolderTree.h"
 
 #include "FileCalls.h"
+#include "ReparsePoints.h"
 
 #if JUCE_WINDOWS
  #include <windows.h>
@@ -10,6 +11,7 @@
  #include <cerrno>
  #include <dirent.h>
  #include <fcntl.h>
+ #include <sys/stat.h>
  #include <unistd.h>
 #endif
 
@@ -65,11 +67,10 @@ bool removeTreeEntry (const juce::File& entry)
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
     }
 
-    BY_HANDLE_FILE_INFORMATION info {};
-    auto emptied = GetFileInformationByHandle (handle, &info) != 0;
+    const auto attributes = attributesOf (handle, entry);
+    auto emptied = attributes.has_value();
 
-    if (emptied && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
-        && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+    if (isFolder (attributes, true))
         for (const auto& name : entryNamesOf (handle))
         {
             const auto child = entry.getChildFile (name);
@@ -87,10 +88,7 @@ bool removeTreeEntry (const juce::File& entry)
 
 bool removeTree (const juce::File& parent, const juce::File& folder, bool parentIsOurs)
 {
-    const auto held = CreateFileW (parent.getFullPathName().toWideCharPointer(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                   FILE_FLAG_BACKUP_SEMANTICS | (parentIsOurs ? FILE_FLAG_OPEN_REPARSE_POINT : 0),
-                                   nullptr);
+    const auto held = holdFolder (parent, parentIsOurs);
 
     if (held == INVALID_HANDLE_VALUE)
     {
@@ -103,14 +101,42 @@ bool removeTree (const juce::File& parent, const juce::File& folder, bool parent
 
     // A junction held open still lets the path below it lead into the folder it names: a
     // parent of our own is used only when it is the folder itself.
-    BY_HANDLE_FILE_INFORMATION info {};
-    const auto refused = parentIsOurs
-                         && (GetFileInformationByHandle (held, &info) == 0
-                             || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0
-                             || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0);
+    const auto refused = parentIsOurs && !isFolder (attributesOf (held, parent), true);
     const auto removed = ! refused && removeTreeEntry (folder);
     CloseHandle (held);
     return removed;
+}
+
+// Each folder is made while the one above it is held, and opened on itself once made: a link
+// or a file put at its name, before the call that makes it or after, is refused.
+bool makeFolders (const juce::File& root, const juce::Array<juce::File>& below)
+{
+    std::vector<HANDLE> held{holdFolder (root, false)};
+    auto made = held.back() != INVALID_HANDLE_VALUE && isFolder (attributesOf (held.back(), root), false);
+
+    for (const auto& folder : below)
+    {
+        if (!made)
+            break;
+
+        files::beforeChange (folder);
+
+        // CreateDirectoryW refuses a name that is taken, whatever is there, a junction included.
+        made = CreateDirectoryW (folder.getFullPathName().toWideCharPointer(), nullptr) != 0 ||
+               GetLastError() == ERROR_ALREADY_EXISTS;
+
+        if (made)
+        {
+            held.push_back (holdFolder (folder, true));
+            made = held.back() != INVALID_HANDLE_VALUE && isFolder (attributesOf (held.back(), folder), true);
+        }
+    }
+
+    for (const auto handle : held)
+        if (handle != INVALID_HANDLE_VALUE)
+            CloseHandle (handle);
+
+    return made;
 }
 
 #else
@@ -176,6 +202,37 @@ bool removeTree (const juce::File& parent, const juce::File& folder, bool parent
     return removed;
 }
 
+// Each folder is made inside the one above it, opened as that very folder, and opened as
+// itself once made: a link or a file put at its name, before the call that makes it or
+// after, is refused.
+bool makeFolders (const juce::File& root, const juce::Array<juce::File>& below)
+{
+    auto fd = ::open (root.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    for (const auto& folder : below)
+    {
+        if (fd < 0)
+            return false;
+
+        files::beforeChange (folder);
+
+        // mkdirat refuses a name that is taken, whatever is there, a link included.
+        const auto name = folder.getFileName();
+        const auto next =
+            ::mkdirat (fd, name.toRawUTF8(), 0777) == 0 || errno == EEXIST
+                ? ::openat (fd, name.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                : -1;
+        ::close (fd);
+        fd = next;
+    }
+
+    if (fd < 0)
+        return false;
+
+    ::close (fd);
+    return true;
+}
+
 #endif
 } // namespace
 
@@ -190,6 +247,21 @@ bool deleteFolderTree (const juce::File& folder, FolderGuard::Root parentKind)
     files::beforeChange (folder);
     return removeTree (parent, folder, parentKind == FolderGuard::Root::ours) && ! folder.exists()
            && ! folder.isSymbolicLink();
+}
+
+bool makeFolderTree (const juce::File& root, const juce::File& folder)
+{
+    juce::Array<juce::File> below;
+
+    for (auto level = folder; level != root; level = level.getParentDirectory())
+    {
+        if (!level.isAChildOf (root))
+            return false;
+
+        below.insert (0, level);
+    }
+
+    return (root.isDirectory() || root.createDirectory().wasOk()) && makeFolders (root, below);
 }
 
 } // namespace ovrix::setup

@@ -31,4 +31,22 @@ namespace ovrix::setup
     and before its parent is opened. True when nothing is left at the folder's path. */
 bool deleteFolderTree (const juce::File& folder, FolderGuard::Root parent = FolderGuard::Root::mayBeALink);
 
+/** Makes a folder inside the root, with every missing folder between them, each by the one
+    call that makes it and never through a link: a folder there already, or put there
+    meanwhile, must be a real folder and no link, or nothing more is made. The installer makes
+    the user's profiles folder with administrator rights, and a user who may write beside the
+    settings folder could put a link in its place after the look that found it missing; a
+    folder made through it would land in the folder it points at. The root is taken as it is
+    (the user's application-data folder, which may lie anywhere), and made with its parents
+    when missing.
+    - Windows: each folder is made by CreateDirectoryW, which refuses a name that is taken,
+      while the folder above it is held open without delete sharing, then opened on itself
+      (FILE_FLAG_OPEN_REPARSE_POINT) and refused as a reparse point.
+    - Elsewhere: each folder is made by mkdirat inside the folder above it, opened before, and
+      then opened inside it with O_NOFOLLOW.
+
+    files::beforeChange runs right before each folder below the root is made. True when the
+    folder is there at the end, a real folder all the way from the root. */
+bool makeFolderTree (const juce::File& root, const juce::File& folder);
+
 } // namespace ovrix::setup

@@ -233,7 +233,6 @@ TEST (Reset, ASettingsFileWhoseReadFailsStays)
     }
 }
 
-#if ! JUCE_WINDOWS
 // The user-data folder is the program's own: when it is a link, neither the settings nor the
 // profiles are reached through it, and the reset says what it could not remove.
 //
@@ -242,6 +241,7 @@ TEST (Reset, ASettingsFileWhoseReadFailsStays)
 TEST (Reset, AUserDataFolderThatIsALinkIsNotFollowed)
 {
     SetupRoot setup;
+    FolderLinks links;
     const juce::File folder (setup.engine().userDataFolder());
     const auto elsewhere = setup.tempFolder().getChildFile ("elsewhere");
     writeSettings (elsewhere.getChildFile ("ovrix Tessara.settings"), true);
@@ -249,7 +249,7 @@ TEST (Reset, AUserDataFolderThatIsALinkIsNotFollowed)
     ASSERT_TRUE (
         elsewhere.getChildFile ("Controller Profiles/Launchpad.ovrixmap").replaceWithText ("<map/>"));
     ASSERT_TRUE (folder.getParentDirectory().createDirectory());
-    ASSERT_TRUE (elsewhere.createSymbolicLink (folder, true));
+    ASSERT_TRUE (links.make (elsewhere, folder));
     const auto before = treeOf (elsewhere);
 
     const auto error = setup.engine().reset (true, true);
@@ -263,33 +263,21 @@ TEST (Reset, AUserDataFolderThatIsALinkIsNotFollowed)
                                   "could not remove the saved controller profiles"));
 }
 
-// A profiles folder that is a link to somewhere else: the link goes, what it points at stays.
-TEST (Reset, AProfilesLinkIsNotFollowed)
-{
-    SetupRoot setup;
-    const auto elsewhere = setup.tempFolder().getChildFile ("elsewhere");
-    elsewhere.getChildFile ("keep.ovrixmap").create();
-    const juce::File folder (setup.engine().userDataFolder());
-    folder.createDirectory();
-    ASSERT_TRUE (elsewhere.createSymbolicLink (folder.getChildFile ("Controller Profiles"), true));
-
-    EXPECT_EQ (setup.engine().reset (false, true), juce::String());
-    EXPECT_TRUE (elsewhere.getChildFile ("keep.ovrixmap").existsAsFile());
-    EXPECT_FALSE (folder.getChildFile ("Controller Profiles").isSymbolicLink());
-    EXPECT_TRUE (folder.getChildFile ("Controller Profiles").isDirectory());
-}
-
-// The profiles go only from the folder that was looked at. Between the look at the user-data
-// folder and the removal of its profiles, a user who may write beside it could put a link to
-// another folder in its place, one whose profiles are not this user's:
+// The profiles go only from the folder that was looked at, and their empty folder is made only
+// in it. Between the look at the user-data folder and the removal of its profiles or the
+// making of their folder, a user who may write beside it could put a link to another folder in
+// its place, one whose profiles are not this user's:
 //
 //     AppData/ovrix Tessara -> elsewhere          there before, or put there in between
 //     elsewhere/Controller Profiles/Launchpad.ovrixmap, keep.txt   must stay
 //
 // A folder that is not there holds nothing to delete: nothing is deleted, and the profiles
-// folder is made only in the setup's own settings folder, never in one handed over. The link
-// is put in place from the installer's own seam, right before the removal of the profiles
-// begins.
+// folder is made only in the setup's own settings folder, never in one handed over, and never
+// through a link, at any level. Then the other folder holds no profiles folder, so one made
+// through the link would show in it. The link is put in place from the installer's own seam,
+// the first time it is called for the link's place or a path inside it: right after the look
+// at a folder that is not there, right before the profiles folder is made, right before the
+// removal of the profiles begins.
 enum class UserDataBefore
 {
     missing,
@@ -310,17 +298,29 @@ struct ProfilesCase
     const char* what;
     UserDataBefore before;
     bool handed;
-    bool linkInTheGap;
+    const char* linkInTheGap; // where, inside the user-data folder ("" for itself); nullptr for none
     ProfilesOutcome outcome;
 };
 
-constexpr std::array<ProfilesCase, 5> profilesCases {{
-    { "missing, handed over", UserDataBefore::missing, true, true, ProfilesOutcome::nothingTouched },
-    { "missing, the setup's own", UserDataBefore::missing, false, true, ProfilesOutcome::onlyTheFolderMade },
-    { "a real folder", UserDataBefore::realFolder, true, false, ProfilesOutcome::deletedAndMadeAgain },
-    { "a real folder swapped for a link", UserDataBefore::realFolder, false, true, ProfilesOutcome::refused },
-    { "a link to another folder", UserDataBefore::linkElsewhere, false, false, ProfilesOutcome::refused },
+constexpr std::array<ProfilesCase, 7> profilesCases{{
+    {"missing, handed over", UserDataBefore::missing, true, "", ProfilesOutcome::nothingTouched},
+    {"missing, the setup's own", UserDataBefore::missing, false, nullptr, ProfilesOutcome::onlyTheFolderMade},
+    {"missing, the setup's own, a link put in its place", UserDataBefore::missing, false, "",
+     ProfilesOutcome::refused},
+    {"missing, the setup's own, a link put at its profiles folder", UserDataBefore::missing, false,
+     "Controller Profiles", ProfilesOutcome::refused},
+    {"a real folder", UserDataBefore::realFolder, true, nullptr, ProfilesOutcome::deletedAndMadeAgain},
+    {"a real folder swapped for a link", UserDataBefore::realFolder, false, "", ProfilesOutcome::refused},
+    {"a link to another folder", UserDataBefore::linkElsewhere, false, nullptr, ProfilesOutcome::refused},
 }};
+
+#if JUCE_WINDOWS
+// Windows refuses to rename a folder the reset holds open; it is shown to the installer as a
+// reparse point where it stands instead, which its later looks must refuse all the same.
+constexpr bool heldFoldersStay = true;
+#else
+constexpr bool heldFoldersStay = false;
+#endif
 
 TEST (Reset, TheProfilesGoOnlyFromTheFolderLookedAt)
 {
@@ -328,14 +328,21 @@ TEST (Reset, TheProfilesGoOnlyFromTheFolderLookedAt)
     {
         SCOPED_TRACE (c.what);
         SetupRoot setup;
+        FolderLinks links;
         auto& engine = setup.engine();
         const juce::File data (engine.userDataFolder());
         const auto profiles = data.getChildFile ("Controller Profiles");
         const auto elsewhere = setup.tempFolder().getChildFile ("elsewhere");
-        ASSERT_TRUE (elsewhere.getChildFile ("Controller Profiles").createDirectory());
-        ASSERT_TRUE (elsewhere.getChildFile ("Controller Profiles/Launchpad.ovrixmap").replaceWithText ("<map/>"));
+        ASSERT_TRUE (elsewhere.createDirectory());
         ASSERT_TRUE (elsewhere.getChildFile ("keep.txt").replaceWithText ("must survive"));
         ASSERT_TRUE (data.getParentDirectory().createDirectory());
+
+        if (c.before != UserDataBefore::missing)
+        {
+            ASSERT_TRUE (elsewhere.getChildFile ("Controller Profiles").createDirectory());
+            ASSERT_TRUE (
+                elsewhere.getChildFile ("Controller Profiles/Launchpad.ovrixmap").replaceWithText ("<map/>"));
+        }
 
         if (c.before == UserDataBefore::realFolder)
         {
@@ -345,24 +352,37 @@ TEST (Reset, TheProfilesGoOnlyFromTheFolderLookedAt)
         }
         else if (c.before == UserDataBefore::linkElsewhere)
         {
-            ASSERT_TRUE (elsewhere.createSymbolicLink (data, false));
+            ASSERT_TRUE (links.make (elsewhere, data));
         }
 
         if (c.handed)
             engine.useUserDataFolder (data.getFullPathName());
 
         const auto before = treeOf (elsewhere);
-        bool linked = false;
-        const BeforeChangeHook hook ([&] (const juce::File& file)
-        {
-            if (! c.linkInTheGap || linked || file != profiles)
-                return;
+        const auto linkPlace = c.linkInTheGap != nullptr ? data.getChildFile (c.linkInTheGap) : juce::File();
+        bool tried = false, swapped = false, linked = false;
+        const BeforeChangeHook hook (
+            [&] (const juce::File& file)
+            {
+                if (c.linkInTheGap == nullptr || tried || !(file == linkPlace || file.isAChildOf (linkPlace)))
+                    return;
 
-            if (! data.exists() || data.moveFileTo (data.getSiblingFile ("ovrix Tessara moved")))
-                linked = elsewhere.createSymbolicLink (data, false);
-        });
+                tried = true;
+                swapped = !linkPlace.exists() || linkPlace.moveFileTo (linkPlace.getSiblingFile ("moved"));
+
+                if (swapped)
+                    linked = links.make (elsewhere, linkPlace);
+                else
+                    links.show (linkPlace);
+            });
 
         const auto error = engine.reset (false, true);
+
+        if (c.linkInTheGap != nullptr)
+        {
+            EXPECT_TRUE (tried) << error;
+            EXPECT_EQ (linked, !(heldFoldersStay && c.before == UserDataBefore::realFolder)) << error;
+        }
 
         EXPECT_EQ (treeOf (elsewhere), before) << error;
         const auto removedLine = juce::StringArray ("removed the saved controller profiles");
@@ -371,7 +391,7 @@ TEST (Reset, TheProfilesGoOnlyFromTheFolderLookedAt)
         {
             case ProfilesOutcome::nothingTouched:
                 EXPECT_EQ (error, juce::String());
-                EXPECT_FALSE (data.exists() || data.isSymbolicLink());
+                EXPECT_TRUE (data.isSymbolicLink());
                 EXPECT_EQ (engine.actionLog, removedLine);
                 break;
 
@@ -398,8 +418,28 @@ TEST (Reset, TheProfilesGoOnlyFromTheFolderLookedAt)
     }
 }
 
+#if !JUCE_WINDOWS
+// A profiles folder that is a link to somewhere else: the link goes, what it points at stays.
+// Not under wine: it opens a Unix link to a folder as the folder it points at, even when asked
+// for the link itself, so nothing removes the link as itself.
+TEST (Reset, AProfilesLinkIsNotFollowed)
+{
+    SetupRoot setup;
+    const auto elsewhere = setup.tempFolder().getChildFile ("elsewhere");
+    elsewhere.getChildFile ("keep.ovrixmap").create();
+    const juce::File folder (setup.engine().userDataFolder());
+    folder.createDirectory();
+    ASSERT_TRUE (elsewhere.createSymbolicLink (folder.getChildFile ("Controller Profiles"), true));
+
+    EXPECT_EQ (setup.engine().reset (false, true), juce::String());
+    EXPECT_TRUE (elsewhere.getChildFile ("keep.ovrixmap").existsAsFile());
+    EXPECT_FALSE (folder.getChildFile ("Controller Profiles").isSymbolicLink());
+    EXPECT_TRUE (folder.getChildFile ("Controller Profiles").isDirectory());
+}
+
 // A settings file that is a link is never read or written through: the link goes, and what
-// it points at stays.
+// it points at stays. Not under wine: it makes no symbolic link to a file, and shows a Unix
+// link to a file as a plain file in every look.
 TEST (Reset, ASettingsLinkIsNotFollowed)
 {
     SetupRoot setup;
@@ -413,7 +453,9 @@ TEST (Reset, ASettingsLinkIsNotFollowed)
     EXPECT_FALSE (data.settings().exists() || data.settings().isSymbolicLink());
     EXPECT_EQ (bytesOf (elsewhere), before);
 }
+#endif
 
+#if !JUCE_WINDOWS
 // A file too large to read may still hold the session: it stays, and the reset says so.
 TEST (Reset, ASettingsFileTooLargeToReadStays)
 {

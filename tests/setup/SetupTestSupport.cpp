@@ -1,6 +1,7 @@
 #include "SetupTestSupport.h"
 
 #include "setup/system/FileCalls.h"
+#include "setup/system/ReparsePoints.h"
 
 #include <gtest/gtest.h>
 
@@ -495,6 +496,35 @@ bool registryKeyExists (Engine& engine, const juce::String& keyPath)
 #else
     return engine.registry().keyExists (keyPath.trimCharactersAtEnd ("\\"));
 #endif
+}
+
+FolderLinks::FolderLinks()
+{
+    files::setReparsePointHook ([this] (const juce::File& path) { return shown.contains (path); });
+}
+
+FolderLinks::~FolderLinks()
+{
+    files::setReparsePointHook ({});
+}
+
+bool FolderLinks::make (const juce::File& target, const juce::File& link)
+{
+#if JUCE_WINDOWS
+    // -T: a name that is taken is refused, never given a link inside it.
+    if (!runAndWait ({"/bin/ln", "-sT", unixPathOf (target), unixPathOf (link)}))
+        return false;
+
+    show (link);
+    return link.isDirectory();
+#else
+    return target.createSymbolicLink (link, false);
+#endif
+}
+
+void FolderLinks::show (const juce::File& path)
+{
+    shown.add (path);
 }
 
 } // namespace ovrix::setup::test

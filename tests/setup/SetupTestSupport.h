@@ -221,4 +221,30 @@ juce::String registryString (Engine& engine, const juce::String& keyPath, const 
 std::optional<juce::uint32> registryDword (Engine& engine, const juce::String& keyPath, const juce::String& name);
 bool registryKeyExists (Engine& engine, const juce::String& keyPath);
 
+/** Puts links to folders where a user who may write beside them would, and shows them to the
+    installer as Windows shows a junction, for the object's life. Wine makes no junction (it
+    refuses FSCTL_SET_REPARSE_POINT) and, asked to open a Unix link as itself, opens what it
+    points at: there the link is a Unix link, made by ln, which leads on as a junction does,
+    and the installer's seam (files::setReparsePointHook) tells it that the folder it opened
+    there is a reparse point. Elsewhere the link is a symbolic link. */
+class FolderLinks
+{
+public:
+    FolderLinks();
+    ~FolderLinks();
+
+    FolderLinks (const FolderLinks&) = delete;
+    FolderLinks& operator= (const FolderLinks&) = delete;
+
+    /** Puts a link to the target folder at the path, where nothing is; true when made. */
+    bool make (const juce::File& target, const juce::File& link);
+
+    /** Shows the installer a reparse point at the path from now on, with no link put there
+        (Windows: a folder held open cannot be swapped for one). */
+    void show (const juce::File& path);
+
+private:
+    juce::Array<juce::File> shown;
+};
+
 } // namespace ovrix::setup::test
