@@ -463,9 +463,9 @@ juce::String Engine::reset (bool audioSettings, bool controllerProfiles)
     {
         const auto settings = juce::File (folder).getChildFile (product::settingsFile);
 
-        if (!removeAudioDeviceSettings (juce::File (folder), settings))
+        if (const auto left = removeAudioDeviceSettings (juce::File (folder), settings); left.isNotEmpty())
         {
-            errors.add (audioSettingsLeftIn (settings.getFullPathName()));
+            errors.add (left);
             actionLog.add ("could not remove the standalone audio settings");
         }
         else

@@ -131,8 +131,18 @@ juce::String InstallMove::copyFolder (const FolderMove& move)
         {
             files::beforeChange (destination);
 
-            if (! sourceGuard.holds() || ! destinationGuard.holds() || ! source.existsAsFile()
-                || ! files::copyOver (source, destination))
+            if (! sourceGuard.holds() || ! destinationGuard.holds() || ! source.existsAsFile())
+                return failed;
+
+            const auto placed = files::copyOver (source, destination);
+
+            // A file that stood at the destination may be gone, the copy kept beside it; the
+            // installation it came from is whole all the same.
+            if (placed == files::Placed::setAside)
+                return "Could not copy " + source.getFullPathName() + " to " + destination.getFullPathName() + ": "
+                       + files::setAsideWords (destination) + ". Nothing else was removed.";
+
+            if (placed != files::Placed::newFile)
                 return failed;
         }
 

@@ -259,8 +259,10 @@ juce::String PayloadInstall::placeEntry (juce::ZipFile& zip, int index, const ju
     if (constexpr juce::uint32 anyExecuteBit = 0111; ((entry->externalFileAttributes >> 16) & anyExecuteBit) != 0)
         temporary.setExecutePermission (true);
 
-    if (! files::putInPlace (target, temporary))
-        return "Could not replace " + targetPath + ". Close every program that uses it and try again.";
+    if (const auto placed = files::putInPlace (target, temporary); placed != files::Placed::newFile)
+        return "Could not replace " + targetPath
+               + (placed == files::Placed::setAside ? ": " + files::setAsideWords (target) : juce::String())
+               + ". Close every program that uses it and try again.";
 
     if (const auto time = entry->fileTime.toMilliseconds(); time > 0 && guard.holds())
         files::setModificationTime (target, time);
@@ -276,8 +278,13 @@ juce::String PayloadInstall::copySetup()
     {
         const FolderGuard guard (juce::File (options.appDir), destination, FolderGuard::Root::ours);
 
-        if (! guard.holds() || ! setupProgram.existsAsFile() || ! files::copyOver (setupProgram, destination))
+        if (! guard.holds() || ! setupProgram.existsAsFile())
             return "Could not copy the setup to " + destination.getFullPathName() + ".";
+
+        if (const auto placed = files::copyOver (setupProgram, destination); placed != files::Placed::newFile)
+            return "Could not copy the setup to " + destination.getFullPathName()
+                   + (placed == files::Placed::setAside ? ": " + files::setAsideWords (destination) : juce::String())
+                   + ".";
     }
 
     appFiles.add (product::setupFile);

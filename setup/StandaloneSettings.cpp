@@ -46,25 +46,28 @@ bool isAudioDeviceEntry (const juce::String& name)
     return name == "audioSetup" || name == "shouldMuteInput";
 }
 
-bool removeAudioDeviceSettings (const juce::File& folder, const juce::File& settings)
+juce::String removeAudioDeviceSettings (const juce::File& folder, const juce::File& settings)
 {
     if (!settings.exists() && !settings.isSymbolicLink())
-        return true;
+        return {};
+
+    const auto leftIn = audioSettingsLeftIn (settings.getFullPathName());
+    const auto goneWhole = [&settings, &leftIn] { return deleteWhole (settings) ? juce::String() : leftIn; };
 
     // The folder is the program's own: a link in its place is not followed either.
     const FolderGuard guard (folder, settings, FolderGuard::Root::ours);
     files::beforeChange (settings);
 
     if (!guard.holds())
-        return false;
+        return leftIn;
 
     // A link is never read through: what it points at is no file of the program's.
     if (settings.isSymbolicLink() || !settings.existsAsFile())
-        return deleteWhole (settings);
+        return goneWhole();
 
     // Too large to read is not unreadable: the session may well be in it.
     if (settings.getSize() > maxSettingsBytes)
-        return false;
+        return leftIn;
 
     // Read without following a link, so the file is taken as it is now. Only a file read in
     // full and found to be no settings goes whole; one that could not be read (denied, an I/O
@@ -73,17 +76,17 @@ bool removeAudioDeviceSettings (const juce::File& folder, const juce::File& sett
     const auto bytes = files::readPlainFile (settings, static_cast<size_t> (maxSettingsBytes));
 
     if (!bytes.has_value())
-        return false;
+        return leftIn;
 
     const auto read = parseOutsideXml (
         juce::String::createStringFromData (bytes->getData(), static_cast<int> (bytes->getSize())),
         propertiesTag, maxSettingsBytes);
 
     if (read.xml == nullptr)
-        return deleteWhole (settings);
+        return goneWhole();
 
     if (!removeDeviceEntries (*read.xml))
-        return true;
+        return {};
 
     // Written as the program's own properties file writes itself, so every entry it saved
     // comes back with the bytes it had.
@@ -97,10 +100,17 @@ bool removeAudioDeviceSettings (const juce::File& folder, const juce::File& sett
     if (!files::writeNewFile (in, temporary, static_cast<juce::int64> (text.getDataSize())) || !guard.holds())
     {
         temporary.deleteFile();
-        return false;
+        return leftIn;
     }
 
-    return files::putInPlace (settings, temporary);
+    switch (files::putInPlace (settings, temporary))
+    {
+        case files::Placed::newFile: return {};
+        case files::Placed::oldFile: return leftIn;
+        case files::Placed::setAside: return audioSettingsSetAside (settings);
+    }
+
+    return leftIn;
 }
 
 juce::String audioSettingsLeftIn (const juce::String& settingsPath)
@@ -109,6 +119,13 @@ juce::String audioSettingsLeftIn (const juce::String& settingsPath)
            ": it could not be read or written, or is larger than " + juce::String (maxSettingsBytes >> 20) +
            " MB, and stays as it was. Choose the audio device in the standalone app under Options > "
            "Audio/MIDI Settings instead.";
+}
+
+juce::String audioSettingsSetAside (const juce::File& settings)
+{
+    return "Could not take the audio settings out of " + settings.getFullPathName() + ": " +
+           files::setAsideWords (settings) + ". It holds your session without the audio settings: rename it to \"" +
+           settings.getFileName() + "\" to keep it.";
 }
 
 } // namespace ovrix::setup

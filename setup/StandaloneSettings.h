@@ -24,12 +24,18 @@ bool isAudioDeviceEntry (const juce::String& name);
     whole, and so does a link, as itself; a file that cannot be read, or is too large, stays;
     a file without device entries is left untouched. The file is read without following a
     link, and the folder, the program's own, is held as no link from the read to the change.
-    True when no device settings are left in the file's place afterwards. */
-bool removeAudioDeviceSettings (const juce::File& folder, const juce::File& settings);
+    Nothing when no device settings are left in the file's place afterwards; otherwise the
+    sentence that says where the settings are (audioSettingsLeftIn, or audioSettingsSetAside
+    when the file went and the new one could not take its place). */
+juce::String removeAudioDeviceSettings (const juce::File& folder, const juce::File& settings);
 
 /** The sentence for a settings file whose device settings could not be taken out. Whatever
     stopped it (a file that could not be read or written, or one too large to read), the file
     is as it was, and the program's own audio dialog can still choose another device. */
 juce::String audioSettingsLeftIn (const juce::String& settingsPath);
+
+/** The sentence for a settings file that went while it was replaced, when the new file, which
+    holds the session without the device, could not take its name and is kept beside it. */
+juce::String audioSettingsSetAside (const juce::File& settings);
 
 } // namespace ovrix::setup

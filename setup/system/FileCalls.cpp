@@ -37,18 +37,19 @@ namespace files
 {
 namespace
 {
+// Setting a file's attributes takes only these; it would refuse the others a file may have.
+constexpr DWORD settableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                     FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
+                                     FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
 // Adds attributes to those a file or folder has; true when it has them all afterwards.
 bool addAttributes (const juce::File& file, DWORD wanted)
 {
-    // SetFileAttributesW takes only these; it would refuse the others a file may have.
-    constexpr DWORD settable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                               FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
-                               FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
     const auto path = file.getFullPathName();
     const auto now = GetFileAttributesW (path.toWideCharPointer());
     return now != INVALID_FILE_ATTRIBUTES &&
            ((now & wanted) == wanted ||
-            SetFileAttributesW (path.toWideCharPointer(), (now & settable) | wanted) != 0);
+            SetFileAttributesW (path.toWideCharPointer(), (now & settableAttributes) | wanted) != 0);
 }
 
 /** A file made new by the one call that opens it, written through its handle. */
@@ -96,6 +97,24 @@ public:
         return GetFileSizeEx (handle, &length) != 0 ? static_cast<juce::int64> (length.QuadPart) : -1;
     }
 
+    /** Gives the file the source's attributes and modification time, as a Windows copy
+        does; after the last write, which would set the time anew. */
+    bool takeAttributesOf (const juce::File& source)
+    {
+        WIN32_FILE_ATTRIBUTE_DATA from {};
+
+        if (GetFileAttributesExW (source.getFullPathName().toWideCharPointer(), GetFileExInfoStandard, &from) == 0)
+            return false;
+
+        // Times left 0 stay as they are; FILE_ATTRIBUTE_NORMAL stands for none at all.
+        FILE_BASIC_INFO info {};
+        info.LastWriteTime.LowPart = from.ftLastWriteTime.dwLowDateTime;
+        info.LastWriteTime.HighPart = static_cast<LONG> (from.ftLastWriteTime.dwHighDateTime);
+        const auto attributes = from.dwFileAttributes & settableAttributes;
+        info.FileAttributes = attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
+        return SetFileInformationByHandle (handle, FileBasicInfo, &info, sizeof (info)) != 0;
+    }
+
     bool close()
     {
         const auto closed = isOpen() && CloseHandle (handle) != 0;
@@ -106,27 +125,20 @@ public:
 private:
     HANDLE handle;
 };
-} // namespace
 
-bool replaceFile (const juce::File& target, const juce::File& replacement)
+bool replaceNow (const juce::File& target, const juce::File& replacement)
 {
     return ReplaceFileW (target.getFullPathName().toWideCharPointer(),
                          replacement.getFullPathName().toWideCharPointer(), nullptr,
                          REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)
            != 0;
 }
+} // namespace
 
 bool markFolderIcon (const juce::File& folder, const juce::File& desktopIni)
 {
     return addAttributes (folder, FILE_ATTRIBUTE_SYSTEM) &&
            addAttributes (desktopIni, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
-}
-
-bool copyFile (const juce::File& source, const juce::File& destination)
-{
-    return CopyFileW (source.getFullPathName().toWideCharPointer(),
-                      destination.getFullPathName().toWideCharPointer(), FALSE)
-           != 0;
 }
 
 juce::int64 modificationTime (const juce::File& file) { return file.getLastModificationTime().toMilliseconds(); }
@@ -202,6 +214,15 @@ public:
         return ::fstat (fd, &info) == 0 ? static_cast<juce::int64> (info.st_size) : -1;
     }
 
+    /** A copy of a program must run as the program does. */
+    bool takeAttributesOf (const juce::File& source)
+    {
+        struct stat own {};
+
+        return ::access (source.getFullPathName().toRawUTF8(), X_OK) != 0 ||
+               (::fstat (fd, &own) == 0 && ::fchmod (fd, own.st_mode | S_IXUSR | S_IXGRP | S_IXOTH) == 0);
+    }
+
     bool close()
     {
         const auto closed = isOpen() && ::close (fd) == 0;
@@ -212,29 +233,16 @@ public:
 private:
     int fd;
 };
-} // namespace
 
-bool replaceFile (const juce::File& target, const juce::File& replacement)
+bool replaceNow (const juce::File& target, const juce::File& replacement)
 {
     return ::rename (replacement.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
 }
+} // namespace
 
 bool markFolderIcon (const juce::File& folder, const juce::File& desktopIni)
 {
     return folder.isDirectory() && desktopIni.existsAsFile();
-}
-
-// JUCE's copy here counts the bytes handed to its buffer, not the bytes that reached the
-// disk: a full disk would pass for a finished copy.
-bool copyFile (const juce::File& source, const juce::File& destination)
-{
-    juce::FileInputStream in (source);
-
-    if (! in.openedOk() || ! writeNewFile (in, destination, in.getTotalLength()))
-        return false;
-
-    // A copy of a program must run as the program does.
-    return ! (::access (source.getFullPathName().toRawUTF8(), X_OK) == 0) || destination.setExecutePermission (true);
 }
 
 // JUCE reads and writes whole seconds here; the installer's unchanged test needs
@@ -263,19 +271,18 @@ bool setModificationTime (const juce::File& file, juce::int64 milliseconds)
 
 namespace files
 {
-bool writeNewFile (juce::InputStream& in, const juce::File& destination, juce::int64 expectedSize)
+namespace
+{
+std::function<bool (const juce::File&)>& replaceFailureHook()
+{
+    static std::function<bool (const juce::File&)> hook;
+    return hook;
+}
+
+// True when the whole stream, and no more than expected, reached the disk.
+bool writeAll (juce::InputStream& in, NewFile& out, juce::int64 expectedSize)
 {
     constexpr int bufferSize = 16384;
-    beforeChange (destination);
-
-    // Looking at the name first and opening it afterwards would leave a moment in which a link
-    // or a file put there is opened and written through: the name is made new by the call
-    // that opens it, or not at all.
-    NewFile out (destination);
-
-    if (! out.isOpen())
-        return false;
-
     std::vector<char> buffer (bufferSize);
     juce::int64 copied = 0;
 
@@ -293,8 +300,52 @@ bool writeNewFile (juce::InputStream& in, const juce::File& destination, juce::i
     }
 
     // A full disk shows as a short file, not always as an error, so the file's size decides.
-    const auto size = out.size();
-    return out.close() && copied == expectedSize && size == expectedSize;
+    return copied == expectedSize && out.size() == expectedSize;
+}
+
+// With a source, the new file takes its attributes too, through the same handle: a name
+// looked up once more could meanwhile be a link to another file.
+bool writeNew (juce::InputStream& in, const juce::File& destination, juce::int64 expectedSize,
+               const juce::File* attributesOf)
+{
+    beforeChange (destination);
+
+    // Looking at the name first and opening it afterwards would leave a moment in which a link
+    // or a file put there is opened and written through: the name is made new by the call
+    // that opens it, or not at all.
+    NewFile out (destination);
+
+    if (! out.isOpen())
+        return false;
+
+    const auto written = writeAll (in, out, expectedSize) && (attributesOf == nullptr || out.takeAttributesOf (*attributesOf));
+
+    if (out.close() && written)
+        return true;
+
+    // This call made the file, so what stands at its name is unfinished.
+    destination.deleteFile();
+    return false;
+}
+} // namespace
+
+bool writeNewFile (juce::InputStream& in, const juce::File& destination, juce::int64 expectedSize)
+{
+    return writeNew (in, destination, expectedSize, nullptr);
+}
+
+// JUCE's copy counts the bytes handed to its buffer, not the bytes that reached the disk (a
+// full disk would pass for a finished copy), and on Windows writes into whatever stands at
+// the destination's name, through a link or a second name of another file.
+bool copyFile (const juce::File& source, const juce::File& destination)
+{
+    juce::FileInputStream in (source);
+    return in.openedOk() && writeNew (in, destination, in.getTotalLength(), &source);
+}
+
+bool replaceFile (const juce::File& target, const juce::File& replacement)
+{
+    return ! (replaceFailureHook() && replaceFailureHook() (target)) && replaceNow (target, replacement);
 }
 
 namespace
@@ -307,6 +358,11 @@ std::function<void (const juce::File&)>& changeHook()
 } // namespace
 
 void setBeforeChangeHook (std::function<void (const juce::File&)> hook) { changeHook() = std::move (hook); }
+
+void setReplaceFailureHook (std::function<bool (const juce::File&)> fails)
+{
+    replaceFailureHook() = std::move (fails);
+}
 
 namespace
 {
@@ -341,14 +397,54 @@ juce::File temporaryBeside (const juce::File& target)
     return target.getSiblingFile (target.getFileName() + ".ovrix-new");
 }
 
-bool putInPlace (const juce::File& target, const juce::File& temporary)
+Placed putInPlace (const juce::File& target, const juce::File& temporary)
 {
-    const auto placed = target.exists() ? replaceFile (target, temporary) : temporary.moveFileTo (target);
-    temporary.deleteFile();
-    return placed;
+    if (! target.exists())
+    {
+        const auto moved = temporary.moveFileTo (target);
+        temporary.deleteFile();
+        return moved ? Placed::newFile : Placed::oldFile;
+    }
+
+    // A folder at the name is no file to replace, and stays.
+    if (! target.existsAsFile())
+    {
+        temporary.deleteFile();
+        return Placed::oldFile;
+    }
+
+    if (replaceFile (target, temporary))
+    {
+        temporary.deleteFile();
+        return Placed::newFile;
+    }
+
+    if (target.existsAsFile())
+    {
+        temporary.deleteFile();
+        return Placed::oldFile;
+    }
+
+    // A failed Windows replace may have taken the target away before it could move the
+    // finished file in (ERROR_UNABLE_TO_MOVE_REPLACEMENT, or _2 with the target under another
+    // name), as it does while another program reads the finished file without sharing its
+    // deletion. The empty name then takes the finished file, moved or, while it is held,
+    // copied; only a file at the name lets the temporary one go.
+    if (temporary.moveFileTo (target) || copyFile (temporary, target))
+    {
+        temporary.deleteFile();
+        return Placed::newFile;
+    }
+
+    return Placed::setAside;
 }
 
-bool copyOver (const juce::File& source, const juce::File& destination)
+juce::String setAsideWords (const juce::File& target)
+{
+    return "the file that was there is gone, and the new one is kept as " + temporaryBeside (target).getFullPathName();
+}
+
+Placed copyOver (const juce::File& source, const juce::File& destination)
 {
     const auto temporary = temporaryBeside (destination);
     temporary.deleteFile();
@@ -356,7 +452,7 @@ bool copyOver (const juce::File& source, const juce::File& destination)
     if (! copyFile (source, temporary))
     {
         temporary.deleteFile();
-        return false;
+        return Placed::oldFile;
     }
 
     return putInPlace (destination, temporary);

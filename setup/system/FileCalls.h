@@ -19,27 +19,49 @@ bool isFileLocked (const juce::File& file);
 namespace files
 {
 /** Puts the replacement in the target's place; the replacement's name is gone afterwards
-    on success. Windows: ReplaceFileW ignoring merge and ACL errors; elsewhere rename(). */
+    on success. Windows: ReplaceFileW ignoring merge and ACL errors; elsewhere rename(). A
+    Windows replace that fails may have taken the target away first, or left it under
+    another name, with the replacement still under its own name. */
 bool replaceFile (const juce::File& target, const juce::File& replacement);
 
-/** Copies a file over an absent destination; false when any byte could not be written.
-    Windows: CopyFileW. */
+/** Copies a file to a destination made new by the one call that opens it, as writeNewFile
+    makes its file: a name that is taken, by a file or by a link, is refused and left as it
+    is. The source's attributes go with it, set through the same handle (Windows: its
+    attributes and modification time, as CopyFileW gives them; elsewhere a program's execute
+    permission). False when any byte could not be written. */
 bool copyFile (const juce::File& source, const juce::File& destination);
 
 /** Writes the whole stream into a new file, made by the one call that opens it: a name that
     is taken, by a file or by a link, is refused and left as it is, never opened. Windows:
     CreateFileW with CREATE_NEW and FILE_FLAG_OPEN_REPARSE_POINT; elsewhere open() with
     O_CREAT, O_EXCL and O_NOFOLLOW. True only when the file on disk then holds the expected
-    number of bytes (a full disk shows as a short file, not always as an error). */
+    number of bytes (a full disk shows as a short file, not always as an error); a file it
+    made but could not finish is deleted again. */
 bool writeNewFile (juce::InputStream& in, const juce::File& destination, juce::int64 expectedSize);
 
 /** The name a file is written under beside its target before it takes the target's place:
     the target's name followed by ".ovrix-new". */
 juce::File temporaryBeside (const juce::File& target);
 
-/** Puts a finished temporary file in the target's place: moved there when the target is
-    absent, otherwise replacing it. The temporary name is gone afterwards either way. */
-bool putInPlace (const juce::File& target, const juce::File& temporary);
+/** What stands at a target's name after putInPlace. */
+enum class Placed
+{
+    newFile,  // the finished file; the temporary name is gone
+    oldFile,  // the target as it was (or nothing, where nothing was); the temporary name is gone
+    setAside, // nothing: the target went and its name could not be given to the finished
+              // file, which is kept under the temporary name (temporaryBeside)
+};
+
+/** Puts a finished temporary file (temporaryBeside the target) in the target's place: moved
+    there when the target is absent, otherwise replacing it. A replace that failed after it
+    took the target away gives the name to the finished file, moved there or, while another
+    program holds it open, copied there; only when the name takes neither is the finished
+    file kept under the temporary name. */
+Placed putInPlace (const juce::File& target, const juce::File& temporary);
+
+/** The words for a target that putInPlace set aside: "the file that was there is gone, and
+    the new one is kept as " + the temporary file's path. */
+juce::String setAsideWords (const juce::File& target);
 
 /** Called right before each write or delete of a listed file, after the folders on its way
     were checked, and by writeNewFile right before it makes its file: the moment someone who
@@ -58,9 +80,16 @@ std::optional<juce::MemoryBlock> readPlainFile (const juce::File& file, size_t m
     run as root, as they may be, no permission stops a read. */
 void setReadFailureHook (std::function<bool (const juce::File&)> fails);
 
-/** Copies the source beside the destination and then into its place, so a copy that fails
-    leaves the destination as it was. */
-bool copyOver (const juce::File& source, const juce::File& destination);
+/** Copies the source beside the destination and then into its place (putInPlace), so a
+    copy that fails leaves the destination as it was. */
+Placed copyOver (const juce::File& source, const juce::File& destination);
+
+/** Makes each replace of a target the test's function returns true for fail, after the
+    function left the files as a failed Windows replace may leave them (the target kept,
+    deleted or renamed, the replacement under its own name), until it is set back to an empty
+    function. A seam for tests: a Windows replace fails only when another program holds one
+    of the files at the wrong moment. */
+void setReplaceFailureHook (std::function<bool (const juce::File&)> fails);
 
 /** Marks a folder so that Explorer shows the icon its desktop.ini names: Explorer reads that
     file only in a folder with the system (or read-only) attribute, and the file itself stays

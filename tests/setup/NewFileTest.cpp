@@ -11,13 +11,14 @@ namespace new_file
 {
 using namespace test;
 
-// The installer writes every file it makes under a temporary name beside its target first,
-// with administrator rights, in folders the user may write to (the user's settings folder, a
-// program folder of the user's choosing). Between the look that the name is free and the
-// write, such a user could put something at that name which carries the write into a file
-// only the administrator may change:
+// The installer writes every file it makes, a copy too, under a temporary name beside its
+// target first, with administrator rights, in folders the user may write to (the user's
+// settings folder, a program folder of the user's choosing). Between the look that the name
+// is free and the write, such a user could put something at that name which carries the
+// write into a file only the administrator may change, or a file of their own:
 //
 //     ovrix Tessara.settings.ovrix-new -> other.txt    a link
+//     ovrix Tessara.settings.ovrix-new                 a file of the user's
 //     ovrix Tessara.settings.ovrix-new == other.txt    the same file under a second name
 //     other.txt                                        must keep its bytes
 //
@@ -29,14 +30,26 @@ constexpr const char* settingsWithADevice = "<?xml version=\"1.0\" encoding=\"UT
                                             "  <VALUE name=\"audioSetup\" val=\"ALSA\"/>\r\n"
                                             "  <VALUE name=\"windowX\" val=\"140\"/>\r\n</PROPERTIES>\r\n";
 
+/** One way the installer makes a file: the end of the name it is made under, what runs
+    before the name may be taken, and the operation, which gives its error. */
 struct Writer
 {
     const char* name;
+    const char* madeAs;
+    std::function<void (SetupRoot&)> prepare;
     std::function<juce::String (SetupRoot&)> run;
 };
 
-const std::array<Writer, 2> writers {{
-    { "the reset's temporary settings file",
+juce::String install (SetupRoot& setup)
+{
+    auto& engine = setup.engine();
+    return engine.install (engine.defaultOptions(), engine.readInstalled(), {});
+}
+
+juce::File copiedFile (SetupRoot& setup) { return setup.root().getChildFile ("copy.exe"); }
+
+const std::array<Writer, 6> writers {{
+    { "the reset's temporary settings file", ".ovrix-new", [] (SetupRoot&) {},
       [] (SetupRoot& setup)
       {
           const auto settings = juce::File (setup.engine().userDataFolder()).getChildFile ("ovrix Tessara.settings");
@@ -44,11 +57,25 @@ const std::array<Writer, 2> writers {{
           settings.replaceWithText (settingsWithADevice);
           return setup.engine().reset (true, false);
       } },
-    { "a payload file's temporary copy in an install",
+    { "a payload file's temporary copy in an install", ".ovrix-new", [] (SetupRoot&) {}, install },
+    { "a copy (files::copyFile)", "copy.exe", [] (SetupRoot&) {},
+      [] (SetupRoot& setup)
+      { return juce::String (files::copyFile (setup.setupProgram(), copiedFile (setup)) ? "" : "not copied"); } },
+    { "a copy's temporary file (files::copyOver)", "copy.exe.ovrix-new", [] (SetupRoot&) {},
       [] (SetupRoot& setup)
       {
-          auto& engine = setup.engine();
-          return engine.install (engine.defaultOptions(), engine.readInstalled(), {});
+          return juce::String (files::copyOver (setup.setupProgram(), copiedFile (setup)) == files::Placed::newFile
+                                   ? ""
+                                   : "not copied");
+      } },
+    { "the setup's temporary copy of itself in an install", "ovrix Tessara Setup.exe.ovrix-new", [] (SetupRoot&) {},
+      install },
+    { "a moved file's temporary copy", ".ovrix-new", [] (SetupRoot& setup) { setup.installDefault(); },
+      [] (SetupRoot& setup)
+      {
+          auto options = setup.engine().defaultOptions();
+          options.appDir = setup.root().getChildFile ("Elsewhere").getFullPathName();
+          return setup.engine().move (setup.engine().readInstalled(), options, {});
       } },
 }};
 
@@ -60,13 +87,14 @@ TEST (NewFile, ANameTakenBeforeTheWriteCarriesItNowhere)
         {
             SCOPED_TRACE (juce::String (writer.name) + ", " + what);
             SetupRoot setup;
+            writer.prepare (setup);
             const auto other = setup.tempFolder().getChildFile ("other.txt");
             ASSERT_TRUE (other.replaceWithText ("not the installer's"));
 
             bool tried = false, taken = false;
             const BeforeChangeHook hook ([&] (const juce::File& file)
             {
-                if (tried || ! file.getFileName().endsWith (".ovrix-new"))
+                if (tried || ! file.getFileName().endsWith (writer.madeAs))
                     return;
 
                 tried = true;
@@ -77,7 +105,8 @@ TEST (NewFile, ANameTakenBeforeTheWriteCarriesItNowhere)
 
             ASSERT_TRUE (tried);
 #if JUCE_WINDOWS
-            // Windows may not let this process make symbolic links; a second name it always can.
+            // Windows may not let this process make symbolic links, and wine makes none; a file
+            // or a second name at the name meets the same refusal.
             if (! taken && how == TakenName::link)
                 continue;
 #endif

@@ -319,17 +319,57 @@ bool RunningCopy::isRunning() const { return process.isRunning(); }
 
 bool takeName (TakenName how, const juce::File& name, const juce::File& other)
 {
-    if (how == TakenName::link)
-        return other.createSymbolicLink (name, false);
+    switch (how)
+    {
+        case TakenName::link:
+#if JUCE_WINDOWS
+            // JUCE makes none in this build. Wine's call reports success and makes nothing.
+            return CreateSymbolicLinkW (name.getFullPathName().toWideCharPointer(),
+                                        other.getFullPathName().toWideCharPointer(), 0)
+                       != 0
+                   && name.isSymbolicLink();
+#else
+            return other.createSymbolicLink (name, false);
+#endif
+
+        case TakenName::file: return other.copyFileTo (name);
+
+        case TakenName::secondName:
+#if JUCE_WINDOWS
+            return CreateHardLinkW (name.getFullPathName().toWideCharPointer(),
+                                    other.getFullPathName().toWideCharPointer(), nullptr)
+                   != 0;
+#else
+            return ::link (other.getFullPathName().toRawUTF8(), name.getFullPathName().toRawUTF8()) == 0;
+#endif
+    }
+
+    return false;
+}
 
 #if JUCE_WINDOWS
-    return CreateHardLinkW (name.getFullPathName().toWideCharPointer(), other.getFullPathName().toWideCharPointer(),
-                            nullptr)
-           != 0;
-#else
-    return ::link (other.getFullPathName().toRawUTF8(), name.getFullPathName().toRawUTF8()) == 0;
-#endif
+HeldForReading::HeldForReading (const juce::File& file)
+{
+    const auto opened = CreateFileW (file.getFullPathName().toWideCharPointer(), GENERIC_READ,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                     nullptr);
+    handle = opened != INVALID_HANDLE_VALUE ? opened : nullptr;
 }
+
+HeldForReading::~HeldForReading()
+{
+    if (handle != nullptr)
+        CloseHandle (handle);
+}
+
+bool HeldForReading::isHeld() const { return handle != nullptr; }
+#else
+HeldForReading::HeldForReading (const juce::File& file) : stream (std::make_unique<juce::FileInputStream> (file)) {}
+
+HeldForReading::~HeldForReading() = default;
+
+bool HeldForReading::isHeld() const { return stream->openedOk(); }
+#endif
 
 UnwritablePath::UnwritablePath (const juce::File& p) : path (p)
 {

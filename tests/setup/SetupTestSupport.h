@@ -146,20 +146,53 @@ using BeforeChangeHook = ScopedSeam<void, files::setBeforeChangeHook>;
     root, whom no permission keeps from reading. */
 using ReadFailure = ScopedSeam<bool, files::setReadFailureHook>;
 
+/** Makes the installer's replaces of the targets the function returns true for fail
+    (files::replaceFile), after the function left the files as the failed replace would,
+    until the object goes away. */
+using ReplaceFailure = ScopedSeam<bool, files::setReplaceFailureHook>;
+
 /** What a user who may write to a folder could put at the name of a file the installer is
     about to make there, after it looked and before it writes: something that carries the
-    write into another file, one the user may not change. */
+    write into another file, one the user may not change, or a file of the user's own that
+    the installer would take for its own. */
 enum class TakenName
 {
     link,       // a link to the other file
-    secondName, // the other file itself under a second name (a hard link): an existing file
+    file,       // a file of its own, with the other file's content
+    secondName, // the other file itself under a second name (a hard link)
 };
 
-inline constexpr std::array<std::pair<TakenName, const char*>, 2> takenNames {{
-    { TakenName::link, "a link to another file" }, { TakenName::secondName, "an existing file" } }};
+inline constexpr std::array<std::pair<TakenName, const char*>, 3> takenNames {{
+    { TakenName::link, "a link to another file" },
+    { TakenName::file, "an existing file" },
+    { TakenName::secondName, "a second name of another file" } }};
 
-/** Puts it at the name, pointing at or being the other file; true when made. */
+/** Puts it at the name, pointing at, being or copying the other file; true when made. Wine
+    makes no symbolic link: its CreateSymbolicLinkW reports success and makes nothing, and a
+    link made by Linux is no link to wine, which follows it even to delete it. */
 bool takeName (TakenName how, const juce::File& name, const juce::File& other);
+
+/** Holds a file open for reading until the object goes away, as a virus scanner or an indexer
+    does. On Windows it shares reading and writing but not deletion, so the file can still be
+    read but neither deleted nor renamed meanwhile; elsewhere an open file stops nothing. */
+class HeldForReading
+{
+public:
+    explicit HeldForReading (const juce::File& file);
+    ~HeldForReading();
+
+    HeldForReading (const HeldForReading&) = delete;
+    HeldForReading& operator= (const HeldForReading&) = delete;
+
+    bool isHeld() const;
+
+private:
+#if JUCE_WINDOWS
+    void* handle = nullptr;
+#else
+    std::unique_ptr<juce::FileInputStream> stream;
+#endif
+};
 
 /** Makes an existing file, or a folder (made when missing), unchangeable for this process
     until the object goes away: immutable (chattr +i) for the administrator, who may write

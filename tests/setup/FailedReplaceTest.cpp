@@ -1,0 +1,213 @@
+#include "SetupTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace ovrix::setup
+{
+namespace failed_replace
+{
+using namespace test;
+
+// The installer writes a file's new content beside it and then replaces it. A Windows replace
+// that fails may already have taken the file away, or left it under another name, with the new
+// content still beside it; it does so whenever another program, a virus scanner or an
+// indexer, reads the new file without sharing its deletion at that moment:
+//
+//     ovrix Tessara.settings             the file replaced: gone?
+//     ovrix Tessara.settings.ovrix-new   the new content, held by the scanner
+//
+// However the replace fails, a file stands at the name afterwards, with the old content or the
+// new one, and the operation's message says which. Only a name that something else took
+// meanwhile cannot take a file, and then the message says where the new content is kept.
+
+/** A failure of the replace: how it leaves the files (true: the replace fails; false: the real
+    replace runs), and what stands at the name when the operation is over, where the test
+    knows it. */
+struct Failure
+{
+    const char* name;
+    std::function<bool (const juce::File& target, std::unique_ptr<HeldForReading>& held)> leave;
+    std::optional<files::Placed> expected;
+};
+
+const std::array<Failure, 5> failures {{
+    { "the target kept (ERROR_UNABLE_TO_REMOVE_REPLACED)",
+      [] (const juce::File&, std::unique_ptr<HeldForReading>&) { return true; }, files::Placed::oldFile },
+    { "the target deleted, the new file under its own name (ERROR_UNABLE_TO_MOVE_REPLACEMENT)",
+      [] (const juce::File& target, std::unique_ptr<HeldForReading>&) { return target.deleteFile(); },
+      files::Placed::newFile },
+    { "the target under another name (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)",
+      [] (const juce::File& target, std::unique_ptr<HeldForReading>&)
+      { return target.moveFileTo (target.getSiblingFile (target.getFileName() + ".replaced")); },
+      files::Placed::newFile },
+    // Windows refuses at once or takes the target away first, depending on the moment; Linux
+    // renames a file held open.
+    { "the platform's own replace while a scanner reads the new file",
+      [] (const juce::File& target, std::unique_ptr<HeldForReading>& held)
+      {
+          held = std::make_unique<HeldForReading> (files::temporaryBeside (target));
+          return ! held->isHeld();
+      },
+      std::nullopt },
+    { "the target deleted and its name taken by a folder",
+      [] (const juce::File& target, std::unique_ptr<HeldForReading>&)
+      { return target.deleteFile() && target.getChildFile ("taken").create().wasOk(); },
+      files::Placed::setAside },
+}};
+
+/** A settings file of the standalone program with an audio device, and the same without it,
+    as the reset writes it back. */
+constexpr const char* settingsWithADevice = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<PROPERTIES>\r\n"
+                                            "  <VALUE name=\"audioSetup\" val=\"ALSA\"/>\r\n"
+                                            "  <VALUE name=\"windowX\" val=\"140\"/>\r\n</PROPERTIES>\r\n";
+constexpr const char* settingsWithoutIt = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<PROPERTIES>\r\n"
+                                          "  <VALUE name=\"windowX\" val=\"140\"/>\r\n</PROPERTIES>\r\n";
+
+/** One operation that replaces a file: the file with its old content, the new content, the
+    operation, and its messages for the old file kept and for the new one kept beside it. */
+struct Replacement
+{
+    juce::File target;
+    juce::String oldContent, newContent;
+    std::function<juce::String()> run;
+    juce::String keptMessage, setAsideMessage;
+};
+
+juce::String keptAs (const juce::File& target) { return target.getFullPathName() + ".ovrix-new"; }
+
+/** A file of the installation that a repair writes anew, and the repair's messages: the
+    opening words before the file's path, and those after the sentence. */
+Replacement inARepair (SetupRoot& setup, const juce::String& relative, const juce::String& newContent,
+                       const juce::String& opening, const juce::String& closing)
+{
+    setup.installDefault();
+    auto& engine = setup.engine();
+    const auto file = setup.app (relative);
+    file.replaceWithText ("as installed");
+    const auto failed = opening + file.getFullPathName();
+    return Replacement { file,
+                         "as installed",
+                         newContent,
+                         [&engine] { return engine.install (engine.defaultOptions(), engine.readInstalled(), {}); },
+                         failed + "." + closing,
+                         failed + ": the file that was there is gone, and the new one is kept as " + keptAs (file) +
+                             "." + closing };
+}
+
+struct Replacer
+{
+    const char* name;
+    std::function<Replacement (SetupRoot&)> prepare;
+};
+
+const std::array<Replacer, 4> replacers {{
+    { "the reset's settings file",
+      [] (SetupRoot& setup)
+      {
+          auto& engine = setup.engine();
+          const auto settings = juce::File (engine.userDataFolder()).getChildFile ("ovrix Tessara.settings");
+          settings.getParentDirectory().createDirectory();
+          settings.replaceWithText (settingsWithADevice);
+          const auto path = settings.getFullPathName();
+          return Replacement {
+              settings, settingsWithADevice, settingsWithoutIt, [&engine] { return engine.reset (true, false); },
+              "Could not take the audio settings out of " + path +
+                  ": it could not be read or written, or is larger than 256 MB, and stays as it was. Choose the "
+                  "audio device in the standalone app under Options > Audio/MIDI Settings instead.",
+              "Could not take the audio settings out of " + path +
+                  ": the file that was there is gone, and the new one is kept as " + keptAs (settings) +
+                  ". It holds your session without the audio settings: rename it to \"ovrix Tessara.settings\" to "
+                  "keep it." };
+      } },
+    { "a program file in a repair",
+      [] (SetupRoot& setup)
+      {
+          return inARepair (setup, "EULA.txt", "End-user licence agreement", "Could not replace ",
+                            " Close every program that uses it and try again.");
+      } },
+    { "the setup's copy of itself in a repair",
+      [] (SetupRoot& setup)
+      {
+          return inARepair (setup, "ovrix Tessara Setup.exe", setup.setupProgram().loadFileAsString(),
+                            "Could not copy the setup to ", "");
+      } },
+    { "a moved file over one at its destination",
+      [] (SetupRoot& setup)
+      {
+          const auto state = setup.installDefault();
+          auto& engine = setup.engine();
+          auto options = engine.defaultOptions();
+          options.appDir = setup.root().getChildFile ("Elsewhere").getFullPathName();
+          const auto destination = juce::File (options.appDir).getChildFile ("EULA.txt");
+          destination.getParentDirectory().createDirectory();
+          destination.replaceWithText ("already there");
+          const auto copied = setup.app ("EULA.txt").getFullPathName() + " to " + destination.getFullPathName();
+          return Replacement {
+              destination, "already there", "End-user licence agreement",
+              [&engine, state, options] { return engine.move (state, options, {}); },
+              "Could not copy " + copied + ". Nothing was removed.",
+              "Could not copy " + copied + ": the file that was there is gone, and the new one is kept as " +
+                  keptAs (destination) + ". Nothing else was removed." };
+      } },
+}};
+
+TEST (FailedReplace, AFileStandsAtTheNameAndTheMessageSaysWhich)
+{
+    for (const auto& replacer : replacers)
+    {
+        for (const auto& failure : failures)
+        {
+            SCOPED_TRACE (juce::String (replacer.name) + ", " + failure.name);
+            SetupRoot setup;
+            const auto replacement = replacer.prepare (setup);
+            const auto& target = replacement.target;
+
+            std::unique_ptr<HeldForReading> held;
+            bool failed = false;
+            const ReplaceFailure seam ([&] (const juce::File& file)
+            {
+                if (failed || file != target)
+                    return false;
+
+                failed = true;
+                return failure.leave (file, held);
+            });
+
+            const auto message = replacement.run();
+            held.reset();
+
+            ASSERT_TRUE (failed);
+
+            // The message tells what stands at the name.
+            auto found = files::Placed::setAside;
+
+            if (target.existsAsFile() && target.loadFileAsString() == replacement.newContent)
+            {
+                found = files::Placed::newFile;
+                EXPECT_EQ (message, juce::String());
+            }
+            else if (target.existsAsFile())
+            {
+                found = files::Placed::oldFile;
+                EXPECT_EQ (target.loadFileAsString(), replacement.oldContent);
+                EXPECT_EQ (message, replacement.keptMessage);
+            }
+            else
+            {
+                EXPECT_EQ (files::temporaryBeside (target).loadFileAsString(), replacement.newContent);
+                EXPECT_EQ (message, replacement.setAsideMessage);
+            }
+
+            // Only a name taken meanwhile stays without a file.
+            EXPECT_EQ (found, failure.expected.value_or (found));
+        }
+    }
+}
+
+} // namespace failed_replace
+} // namespace ovrix::setup
