@@ -6,9 +6,9 @@ namespace tsr
 {
 
 RegionGesture::RegionGesture (TSRProcessor& p)
-    : processor (p), edit (
-                         p.getUndoManager(), [this] { return pendingStep(); }, [this] { end ("Trim"); },
-                         [this] { drop(); })
+    : processor (p),
+      edit (
+          p.getUndoManager(), [this] { return pendingStep(); }, [this] { end ("Trim"); }, [this] { drop(); })
 {
 }
 

@@ -81,8 +81,8 @@ void UndoHistory::movePaths (const PathMoves& moves)
 
 UndoHistory::OpenEdit::OpenEdit (juce::UndoManager& manager, std::function<juce::String()> stepName,
                                  std::function<void()> closer, std::function<void()> dropper)
-    : history (dynamic_cast<UndoHistory*> (&manager)), step (std::move (stepName)), close (std::move (closer)),
-      drop (std::move (dropper))
+    : history (dynamic_cast<UndoHistory*> (&manager)), step (std::move (stepName)),
+      close (std::move (closer)), drop (std::move (dropper))
 {
 }
 

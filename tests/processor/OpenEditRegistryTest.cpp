@@ -20,17 +20,16 @@ protected:
     struct StandIn
     {
         StandIn (juce::UndoManager& history, juce::String stepName)
-            : name (std::move (stepName)),
-              edit (
-                  history, [this] { return changed ? name : juce::String(); },
-                  [this, &history]
-                  {
-                      if (!changed)
-                          return;
-                      EditHistory::begin (history, name);
-                      EditHistory::perform (history, EditHistory::emptyStep());
-                  },
-                  [this] { dropped = true; })
+            : name (std::move (stepName)), edit (
+                                               history, [this] { return changed ? name : juce::String(); },
+                                               [this, &history]
+                                               {
+                                                   if (!changed)
+                                                       return;
+                                                   EditHistory::begin (history, name);
+                                                   EditHistory::perform (history, EditHistory::emptyStep());
+                                               },
+                                               [this] { dropped = true; })
         {
         }
 

@@ -50,7 +50,7 @@ void TSREditor::endRecordTake()
 juce::String TSREditor::recordTakeStep() const
 {
     return recordTake.running && tsrProcessor.sequenceEdits.changedSince (recordTake.before) ? recordTakeName
-                                                                                            : juce::String();
+                                                                                             : juce::String();
 }
 
 void TSREditor::followBulkAssignment()

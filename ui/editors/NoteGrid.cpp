@@ -13,10 +13,9 @@ namespace tsr::ui
 {
 
 NoteGrid::NoteGrid (EditorServices& s)
-    : services (s),
-      openEdit (
-          s.processor().getUndoManager(), [this] { return openEditStep(); }, [this] { closeOpenEdit(); },
-          [this] { dropOpenEdit(); })
+    : services (s), openEdit (
+                        s.processor().getUndoManager(), [this] { return openEditStep(); },
+                        [this] { closeOpenEdit(); }, [this] { dropOpenEdit(); })
 {
     setWantsKeyboardFocus (true);
     setTooltip (

@@ -309,7 +309,8 @@ juce::String SampleEditor::sliceDragName (int kind)
 
 juce::String SampleEditor::sliceDragStep()
 {
-    return sliceDragEdit.isOpen() && dragMoved ? sliceStep (dragBefore, sliceDragName (dragKind)) : juce::String();
+    return sliceDragEdit.isOpen() && dragMoved ? sliceStep (dragBefore, sliceDragName (dragKind))
+                                               : juce::String();
 }
 
 void SampleEditor::waveDoubleClick (const juce::MouseEvent& e)

@@ -349,7 +349,8 @@ TEST_F (DisplayPanelTest, AFlagDragStaysOnThePadAndSampleItWasPressedOn)
     const std::array<Case, 2> cases{{
         {"another pad selected", [this] { services.selected = 1; }, "Trim"},
         {"the pad's sample replaced by a load that finished (a relink, a restored project's)",
-         [this] { processor->padLoader.assignAssetToPad (0, tsr::test::sineAsset (frames, period), {}); }, ""},
+         [this] { processor->padLoader.assignAssetToPad (0, tsr::test::sineAsset (frames, period), {}); },
+         ""},
     }};
     const auto regions = [this]
     {

@@ -353,7 +353,8 @@ TEST_F (OpenEdits, TheUndoKeysOfferWhatAnUndoOrARedoWouldDoWithTheOpenEdit)
         nudgeCase(),
         recordTakeCase(),
         newestOfTwo,
-        {"a jog turned and back", "", jogBack, [this] { return regionEndText(); }, [this] { pause(); }, nullptr},
+        {"a jog turned and back", "", jogBack, [this] { return regionEndText(); }, [this] { pause(); },
+         nullptr},
         {"no open edit", "", [] {}, [this] { return regionEndText(); }, [] {}, nullptr},
     };
     enum Press
@@ -381,7 +382,8 @@ TEST_F (OpenEdits, TheUndoKeysOfferWhatAnUndoOrARedoWouldDoWithTheOpenEdit)
             const bool recordsStep = step.isNotEmpty();
             ASSERT_EQ (edit.value() != before, recordsStep) << "the edit changed something";
             sampleEditor.updateControls();
-            const auto slotMenu = tsr::test::MenuItems (editor->buildSampleMenu (0, editor->takeSlotSnapshot (0)));
+            const auto slotMenu =
+                tsr::test::MenuItems (editor->buildSampleMenu (0, editor->takeSlotSnapshot (0)));
             EXPECT_EQ (sampleEditor.findControl ("UNDO")->isEnabled(), recordsStep);
             EXPECT_EQ (sampleEditor.findControl ("REDO")->isEnabled(), !recordsStep);
             EXPECT_EQ (slotMenu.text (Ids::undo), "Undo: " + (recordsStep ? step : "nothing") + "  (Ctrl+Z)");
