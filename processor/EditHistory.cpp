@@ -74,6 +74,21 @@ bool redo (juce::UndoManager& history)
     return history.redo();
 }
 
+Offer offer (const juce::UndoManager& history)
+{
+    const auto* bounded = dynamic_cast<const UndoHistory*> (&history);
+    if (const auto open = bounded != nullptr ? bounded->openSteps() : juce::StringArray(); !open.isEmpty())
+        return {true, open[open.size() - 1], false, {}};
+    Offer offer;
+    offer.canUndo = history.canUndo();
+    offer.canRedo = history.canRedo();
+    if (offer.canUndo)
+        offer.undoName = history.getUndoDescription();
+    if (offer.canRedo)
+        offer.redoName = history.getRedoDescription();
+    return offer;
+}
+
 bool perform (juce::UndoManager& history, std::unique_ptr<juce::UndoableAction> action, const juce::String& name)
 {
     const bool done = name.isNotEmpty() ? history.perform (action.release(), name) : history.perform (action.release());

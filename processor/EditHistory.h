@@ -49,6 +49,19 @@ void begin (juce::UndoManager& history, const juce::String& name);
 bool undo (juce::UndoManager& history);
 bool redo (juce::UndoManager& history);
 
+/** What undo and redo would do now: the transaction each would take back or bring back and
+    its name. An open edit that would record a step is the newest one, so undo takes back the
+    newest such edit, and its recording discards whatever redo would have brought back. Every
+    key and label that offers an undo or a redo asks here. */
+struct Offer
+{
+    bool canUndo = false;
+    juce::String undoName;
+    bool canRedo = false;
+    juce::String redoName;
+};
+Offer offer (const juce::UndoManager& history);
+
 /** Performs the action and records it under the name (joining the transaction in progress
     when the name is empty); in the processor's history, old steps past the memory budget go.
     False when the action was not performed (while the history undoes or redoes, say). */

@@ -6,7 +6,9 @@ namespace tsr
 {
 
 RegionGesture::RegionGesture (TSRProcessor& p)
-    : processor (p), edit (p.getUndoManager(), [this] { end ("Trim"); }, [this] { drop(); })
+    : processor (p),
+      edit (
+          p.getUndoManager(), [this] { return pendingStep(); }, [this] { end ("Trim"); }, [this] { drop(); })
 {
 }
 
@@ -43,22 +45,32 @@ void RegionGesture::end (const juce::String& name)
 {
     if (!pending)
         return;
+    auto after = stepAfter();
+    auto first = std::move (before);
     // Ended before its step is recorded: the step begins in the history, which ends what is
     // open there first.
-    auto first = std::move (before);
-    const auto played = std::move (sample);
     drop();
-    auto& edits = processor.padEdits;
-    const auto now = edits.capturePadContent (pad);
+    if (after.has_value())
+        processor.padEdits.recordPadChange (pad, std::move (first), std::move (*after), name, true);
+}
+
+std::optional<PadContent> RegionGesture::stepAfter() const
+{
+    if (!pending || sample == nullptr || processor.padTable.row (pad).publishedSample() != sample.get())
+        return std::nullopt;
     // The step is the region and the loop alone, whatever else changed meanwhile.
-    auto after = first;
+    auto after = before;
     PadFields region;
     region.region = true;
-    copyFields (after, now, region);
-    const bool sameSample =
-        played != nullptr && processor.padTable.row (pad).publishedSample() == played.get();
-    if (sameSample && changedFields (first, after).region)
-        edits.recordPadChange (pad, std::move (first), std::move (after), name, true);
+    copyFields (after, processor.padEdits.capturePadContent (pad), region);
+    if (!changedFields (before, after).region)
+        return std::nullopt;
+    return after;
+}
+
+juce::String RegionGesture::pendingStep() const
+{
+    return stepAfter().has_value() ? juce::String ("Trim") : juce::String();
 }
 
 void RegionGesture::endFrom (const void* source, const juce::String& name)

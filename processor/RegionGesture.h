@@ -5,6 +5,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 namespace tsr
 {
 
@@ -62,11 +64,20 @@ public:
     void drop();
 
     bool isPending() const noexcept { return pending; }
+
+    /** The name of the step ending the open gesture now would record, empty when it would
+        record none. */
+    juce::String pendingStep() const;
     /** A drag opens its gesture as it begins and writes only while this holds: once anything
         else has ended the gesture (an undo, another step, a load) the drag is over. */
     bool isOpenFrom (const void* source) const noexcept { return pending && owner == source; }
 
 private:
+    /** The pad's content after the open gesture as its step holds it (the region and the loop
+        as they are now, the rest as the first move found them), or nothing when there is no
+        step to record: the region and loop did not change, or the pad plays another sample. */
+    std::optional<PadContent> stepAfter() const;
+
     TSRProcessor& processor;
     PadContent before;
     SampleAsset::Ptr sample; // the sample the pad played at the first move

@@ -59,7 +59,7 @@ void SequenceEdits::applySequence (const SeqSnapshot& snapshot, const SeqFields&
 
 bool SequenceEdits::commitSequenceEdit (const SeqSnapshot& before, const juce::String& name, bool open)
 {
-    auto present = captureSequence (before.wholePattern ? std::vector<int>() : before.lanePads(), before.pattern);
+    auto present = presentOf (before);
     if (before.sameContent (present))
         return false;
 
@@ -67,6 +67,16 @@ bool SequenceEdits::commitSequenceEdit (const SeqSnapshot& before, const juce::S
         EditHistory::begin (processor.getUndoManager(), name);
     return EditHistory::perform (processor.getUndoManager(),
                                  std::make_unique<SeqEditAction> (processor, before, std::move (present)), name);
+}
+
+bool SequenceEdits::changedSince (const SeqSnapshot& before) const
+{
+    return !before.sameContent (presentOf (before));
+}
+
+SeqSnapshot SequenceEdits::presentOf (const SeqSnapshot& before) const
+{
+    return captureSequence (before.wholePattern ? std::vector<int>() : before.lanePads(), before.pattern);
 }
 
 } // namespace tsr

@@ -40,7 +40,13 @@ public:
         transaction of that name when open is set); false when nothing changed. */
     bool commitSequenceEdit (const SeqSnapshot& before, const juce::String& name, bool open);
 
+    /** Whether commitSequenceEdit would record a step for the before snapshot now. */
+    bool changedSince (const SeqSnapshot& before) const;
+
 private:
+    /** The same lanes (or the whole pattern) of the same pattern as the before snapshot, now. */
+    SeqSnapshot presentOf (const SeqSnapshot& before) const;
+
     TSRProcessor& processor;
 };
 

@@ -79,9 +79,10 @@ void UndoHistory::movePaths (const PathMoves& moves)
         s->move (moves);
 }
 
-UndoHistory::OpenEdit::OpenEdit (juce::UndoManager& manager, std::function<void()> closer,
-                                 std::function<void()> dropper)
-    : history (dynamic_cast<UndoHistory*> (&manager)), close (std::move (closer)), drop (std::move (dropper))
+UndoHistory::OpenEdit::OpenEdit (juce::UndoManager& manager, std::function<juce::String()> stepName,
+                                 std::function<void()> closer, std::function<void()> dropper)
+    : history (dynamic_cast<UndoHistory*> (&manager)), step (std::move (stepName)),
+      close (std::move (closer)), drop (std::move (dropper))
 {
 }
 
@@ -102,6 +103,15 @@ void UndoHistory::OpenEdit::closed() noexcept
 {
     if (std::exchange (open, false) && history != nullptr)
         std::erase (history->openEdits, this);
+}
+
+juce::StringArray UndoHistory::openSteps() const
+{
+    juce::StringArray names;
+    for (const auto* edit : openEdits)
+        if (const auto name = edit->step(); name.isNotEmpty())
+            names.add (name);
+    return names;
 }
 
 void UndoHistory::closeOpenEdits()

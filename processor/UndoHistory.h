@@ -113,9 +113,12 @@ public:
     class OpenEdit
     {
     public:
-        /** close records the edit's step; drop forgets it. Each runs only while the edit is
-            open, after it has been marked closed. With a plain undo manager it does nothing. */
-        OpenEdit (juce::UndoManager& history, std::function<void()> close, std::function<void()> drop);
+        /** step names the step that close would record now, empty when it would record none
+            (nothing changed); it changes nothing. close records the edit's step; drop forgets
+            it. Each of these two runs only while the edit is open, after it has been marked
+            closed. With a plain undo manager it does nothing. */
+        OpenEdit (juce::UndoManager& history, std::function<juce::String()> step, std::function<void()> close,
+                  std::function<void()> drop);
         ~OpenEdit();
 
         /** The edit has begun; nothing when it is open already. */
@@ -129,10 +132,15 @@ public:
 
         UndoHistory* history;
         bool open = false;
+        std::function<juce::String()> step;
         std::function<void()> close, drop;
 
         JUCE_DECLARE_NON_COPYABLE (OpenEdit)
     };
+
+    /** The names of the steps closeOpenEdits would record now, in the order it would record
+        them: the open edits that would record none are left out. */
+    juce::StringArray openSteps() const;
 
     /** Records every open edit, the one opened first first, so each is the step before the
         next one's. */

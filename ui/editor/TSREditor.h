@@ -303,6 +303,8 @@ private:
         new one. */
     void startRecordTake();
     void endRecordTake();
+    /** The name of the step endRecordTake would record now, empty when it would record none. */
+    juce::String recordTakeStep() const;
     // The engine's playhead replies: TAP CHOP cuts, and slot presses in the sample-bank view.
     void followEngineReplies();
     void followLeds (juce::Component& parent);
@@ -451,8 +453,8 @@ private:
     ui::SampleEditor sampleEditor{*this};
     ui::SeqEditorLayer seqLayer{*this};
     RecordTake recordTake;
-    UndoHistory::OpenEdit recordTakeEdit{tsrProcessor.getUndoManager(), [this] { endRecordTake(); },
-                                         [this] { recordTake = {}; }};
+    UndoHistory::OpenEdit recordTakeEdit{tsrProcessor.getUndoManager(), [this] { return recordTakeStep(); },
+                                         [this] { endRecordTake(); }, [this] { recordTake = {}; }};
 
     ui::AboutOverlay aboutOverlay;
     LogoHotspot logoHotspot;

@@ -454,9 +454,7 @@ juce::PopupMenu TSREditor::buildSampleMenu (int slot, const SampleSlot& snapshot
         facts.tempoFactor = snapshot.asset->tempoFactor.load();
     }
     facts.selectedPadCode = padCode (selectedPad());
-    auto& undo = tsrProcessor.getUndoManager();
-    if (undo.canUndo())
-        facts.undoName = undo.getUndoDescription();
+    facts.undoName = EditHistory::offer (tsrProcessor.getUndoManager()).undoName;
     return ui::buildSampleSlotMenu (facts);
 }
 

@@ -19,6 +19,7 @@ constexpr double recentHitMs = 600.0;
 constexpr double activeBankRestMs = 1500.0;
 constexpr double autoBankIdleMs = 3000.0;
 constexpr double ctrlHoldMs = 120.0;
+constexpr const char* recordTakeName = "Record";
 } // namespace
 
 void TSREditor::armRecording (bool overdub, bool on)
@@ -43,7 +44,13 @@ void TSREditor::endRecordTake()
         return;
     recordTake.running = false;
     recordTakeEdit.closed();
-    tsrProcessor.sequenceEdits.commitSequenceEdit (recordTake.before, "Record", true);
+    tsrProcessor.sequenceEdits.commitSequenceEdit (recordTake.before, recordTakeName, true);
+}
+
+juce::String TSREditor::recordTakeStep() const
+{
+    return recordTake.running && tsrProcessor.sequenceEdits.changedSince (recordTake.before) ? recordTakeName
+                                                                                             : juce::String();
 }
 
 void TSREditor::followBulkAssignment()

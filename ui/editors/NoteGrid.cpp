@@ -13,9 +13,9 @@ namespace tsr::ui
 {
 
 NoteGrid::NoteGrid (EditorServices& s)
-    : services (s),
-      openEdit (
-          s.processor().getUndoManager(), [this] { closeOpenEdit(); }, [this] { dropOpenEdit(); })
+    : services (s), openEdit (
+                        s.processor().getUndoManager(), [this] { return openEditStep(); },
+                        [this] { closeOpenEdit(); }, [this] { dropOpenEdit(); })
 {
     setWantsKeyboardFocus (true);
     setTooltip (
@@ -124,7 +124,7 @@ void NoteGrid::commitWrittenLanes()
     // The edit took the whole bank, but while a drag or a velocity run is open the engine may
     // record notes on the bank's other lanes (OVERDUB, playing). Those are the take's: a step
     // holding them would wipe them on undo. So the step covers the lanes the grid wrote.
-    const auto before = editBefore.onlyLanes (writtenPads);
+    const auto before = writtenLanesBefore();
     writtenPads.clear();
     // Nothing written, nothing to record (and no lanes at all would take the whole pattern).
     if (!before.lanes.empty())
@@ -382,10 +382,25 @@ void NoteGrid::endGesture()
 
 void NoteGrid::closeOpenEdit()
 {
-    if (dragMode == dragMove || dragMode == dragLength)
-        editName = dragStepName();
+    editName = closingStepName();
     endGesture();
     repaint();
+}
+
+juce::String NoteGrid::closingStepName() const
+{
+    return dragMode == dragMove || dragMode == dragLength ? dragStepName() : editName;
+}
+
+juce::String NoteGrid::openEditStep() const
+{
+    if (!editOpen)
+        return {};
+    // Nothing written, or written back as it was: the close records nothing.
+    const auto before = writtenLanesBefore();
+    if (before.lanes.empty() || !services.processor().sequenceEdits.changedSince (before))
+        return {};
+    return closingStepName();
 }
 
 void NoteGrid::dropOpenEdit()

@@ -148,6 +148,8 @@ public:
         does so before any other step, undo or redo, the panel as it hides. The hand's further
         moves write nothing until it presses again. */
     void closeOpenEdit();
+    /** The name of the step closeOpenEdit would record now, empty when it would record none. */
+    juce::String openEditStep() const;
 
 private:
     EditorServices& services;
@@ -209,6 +211,10 @@ private:
     /** Forgets the open edit and the drag without a step (the project is being replaced). */
     void dropOpenEdit();
     juce::String dragStepName() const;
+    /** The name the open edit's step takes when it is closed now. */
+    juce::String closingStepName() const;
+    /** The open edit's before snapshot of the lanes the grid wrote: its step's lanes. */
+    SeqSnapshot writtenLanesBefore() const { return editBefore.onlyLanes (writtenPads); }
     bool patternChangedSinceEdit() const;
     void rereadSelection();
     void setStatus (const juce::String& text, int level = 0);

@@ -17,12 +17,14 @@ constexpr std::array<double, 4> tempoFactors{1.0, 0.5, 0.25, 2.0};
 
 SampleEditor::SampleEditor (EditorServices& s)
     : services (s), markerWheelEdit (
-                        s.processor().getUndoManager(), [this] { endMarkerWheel(); },
-                        [this] { markerWheelPending = false; }),
+                        s.processor().getUndoManager(), [this] { return markerWheelStep(); },
+                        [this] { endMarkerWheel(); }, [this] { markerWheelPending = false; }),
       sliceDragEdit (
-          s.processor().getUndoManager(), [this] { endSliceDrag(); }, [this] { dragKind = dragNone; }),
+          s.processor().getUndoManager(), [this] { return sliceDragStep(); }, [this] { endSliceDrag(); },
+          [this] { dragKind = dragNone; }),
+      // The pieces are steps of their own as they are cut: closing the run records nothing.
       tapChopEdit (
-          s.processor().getUndoManager(),
+          s.processor().getUndoManager(), [] { return juce::String(); },
           [this]
           {
               // The run goes on; its next piece begins a step of its own.
@@ -262,6 +264,11 @@ void SampleEditor::commit (const SliceSet& before, const juce::String& actionNam
     updateControls();
 }
 
+juce::String SampleEditor::sliceStep (const SliceSet& before, const juce::String& name)
+{
+    return shownAsset != nullptr && !sameSliceSet (sliceSet(), before) ? name : juce::String();
+}
+
 void SampleEditor::setStatusText (const juce::String& text)
 {
     statusText = text;
@@ -289,9 +296,9 @@ void SampleEditor::updateControls()
 
     for (auto* key : {&zoomInKey, &zoomOutKey, &fitKey})
         key->setEnabled (hasAsset);
-    auto& undo = services.processor().getUndoManager();
-    undoKey.setEnabled (undo.canUndo());
-    redoKey.setEnabled (undo.canRedo());
+    const auto offer = EditHistory::offer (services.processor().getUndoManager());
+    undoKey.setEnabled (offer.canUndo);
+    redoKey.setEnabled (offer.canRedo);
 }
 
 void SampleEditor::updateChopControls (bool hasAsset)

@@ -276,6 +276,14 @@ private:
     void dropTapChop();
     /** Ends a CHOP drag of a marker or the range, recording it when it moved. */
     void endSliceDrag();
+    /** The name of the step endMarkerWheel and endSliceDrag would record now, empty when they
+        would record none. */
+    juce::String markerWheelStep();
+    juce::String sliceDragStep();
+    /** The name commit would record the change of the shown set since before under, empty
+        when it would record none. */
+    juce::String sliceStep (const SliceSet& before, const juce::String& name);
+    static juce::String sliceDragName (int kind);
     /** Records everything this editor holds open (it hides, or nothing would end it). */
     void closeOpenEdits();
     bool sensDragging = false;

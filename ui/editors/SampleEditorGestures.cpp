@@ -299,7 +299,18 @@ void SampleEditor::endSliceDrag()
     const int kind = std::exchange (dragKind, (int)dragNone);
     const bool sliceDrag = kind == dragMarker || kind == dragRangeStart || kind == dragRangeEnd;
     if (sliceDrag && dragMoved && shownAsset != nullptr)
-        commit (dragBefore, kind == dragMarker ? "Move marker" : "Change range");
+        commit (dragBefore, sliceDragName (kind));
+}
+
+juce::String SampleEditor::sliceDragName (int kind)
+{
+    return kind == dragMarker ? "Move marker" : "Change range";
+}
+
+juce::String SampleEditor::sliceDragStep()
+{
+    return sliceDragEdit.isOpen() && dragMoved ? sliceStep (dragBefore, sliceDragName (dragKind))
+                                               : juce::String();
 }
 
 void SampleEditor::waveDoubleClick (const juce::MouseEvent& e)

@@ -157,6 +157,11 @@ void SampleEditor::endMarkerWheel()
         commit (markerWheelBefore, "Move marker");
 }
 
+juce::String SampleEditor::markerWheelStep()
+{
+    return markerWheelPending ? sliceStep (markerWheelBefore, "Move marker") : juce::String();
+}
+
 //==============================================================================
 void SampleEditor::detect()
 {

@@ -332,8 +332,9 @@ TEST_F (DisplayPanelTest, AfterAFlagDragTheNextRefreshReadsThePadAgain)
 
 // A flag drag moves the region of the pad and sample it was pressed on: once another pad is
 // selected (a pad key, a MIDI binding) or the pad plays another sample, the pointer's frames
-// on screen are not theirs. The drag ends there with its one "Trim" step, and the rest of the
-// press moves nothing.
+// on screen are not theirs. The drag ends there, and the rest of the press moves nothing: its
+// "Trim" step stands while the pad plays the sample it trimmed, and none when a load that
+// finished (with no step of its own, which would have ended the drag first) put another there.
 //
 //   pad 0: region 1000 .. 6000, E dragged to 4000, then the change, then on to 2000 and 5000
 //   pad 1: the same sine, region 500 .. 3000
@@ -347,13 +348,9 @@ TEST_F (DisplayPanelTest, AFlagDragStaysOnThePadAndSampleItWasPressedOn)
     };
     const std::array<Case, 2> cases{{
         {"another pad selected", [this] { services.selected = 1; }, "Trim"},
-        {"the pad's sample replaced",
-         [this]
-         {
-             processor->padEdits.setPadSample (0, tsr::test::sineAsset (frames, period), 0, 0, -1,
-                                               "Sample to pad", true);
-         },
-         "Sample to pad|Trim"},
+        {"the pad's sample replaced by a load that finished (a relink, a restored project's)",
+         [this] { processor->padLoader.assignAssetToPad (0, tsr::test::sineAsset (frames, period), {}); },
+         ""},
     }};
     const auto regions = [this]
     {

@@ -10,11 +10,13 @@
 //              a CHOP marker drag or a sample-editor nudge
 #include "EditorTestSupport.h"
 
+#include "MenuItems.h"
 #include "SyntheticSamples.h"
 #include "engine/model/SliceStore.h"
 #include "sample/AudioFileFixtures.h"
 #include "support/MessagePump.h"
 #include "support/TempFolder.h"
+#include "ui/editor/PadMenus.h"
 #include "ui/editors/SampleEditor.h"
 #include "ui/look/MouseEvents.h"
 
@@ -45,6 +47,11 @@ protected:
     void TearDown() override { editor.reset(); }
 
     const tsr::SampleAsset* sample() { return processor->padTable.row (0).publishedSample(); }
+    tsr::SampleAsset::Ptr padSample()
+    {
+        const juce::ScopedLock lock (processor->padTable.getLock());
+        return processor->padTable.pad (0).asset;
+    }
     bool padLoaded()
     {
         const juce::ScopedLock lock (processor->padTable.getLock());
@@ -293,9 +300,112 @@ protected:
                 nullptr};
     }
 
+    /** OVERDUB armed and a note at beat 3 recorded into A01 (written as the engine writes it). */
+    EditCase recordTakeCase()
+    {
+        return {"a record take",
+                "Record",
+                [this]
+                {
+                    editor->armRecording (true, true);
+                    machine.tick();
+                    pattern().addEvent (0, {1920, 240, 80, false});
+                },
+                [this] { return laneText(); },
+                [this]
+                {
+                    editor->armRecording (true, false);
+                    machine.tick();
+                },
+                nullptr};
+    }
+
     tsr::test::TempFolder temp;
     juce::File file = temp.file ("tone.wav");
 };
+
+// What the undo keys offer is what they do: with an edit still open, an undo records it first
+// and takes it back, so UNDO is lit and the slot menu names it, and its recording discards the
+// redo, so REDO is grey. An open edit that changed nothing records nothing: the keys offer what
+// lies beneath. Beneath each edit: nothing to undo, "Earlier step" to redo.
+TEST_F (OpenEdits, TheUndoKeysOfferWhatAnUndoOrARedoWouldDoWithTheOpenEdit)
+{
+    const auto jogBack = [this]
+    {
+        auto& jog = editor->getRegionJog (true);
+        jog.mouseWheelMove (mouseAt (jog, {20.0f, 20.0f}, {}), tsr::test::wheel (-0.5f));
+        jog.mouseWheelMove (mouseAt (jog, {20.0f, 20.0f}, {}), tsr::test::wheel (0.5f));
+    };
+    auto newestOfTwo = velocityRunCase();
+    newestOfTwo.name = "a jog burst, then a velocity run";
+    newestOfTwo.open = [this]
+    {
+        jogBurst();
+        velocityRun();
+    };
+    const std::array<EditCase, 11> edits{
+        velocityRunCase(),
+        gridDragCase(),
+        markerWheelCase(),
+        markerDragCase(),
+        jogBurstCase(),
+        displayFlagCase(),
+        nudgeCase(),
+        recordTakeCase(),
+        newestOfTwo,
+        {"a jog turned and back", "", jogBack, [this] { return regionEndText(); }, [this] { pause(); },
+         nullptr},
+        {"no open edit", "", [] {}, [this] { return regionEndText(); }, [] {}, nullptr},
+    };
+    enum Press
+    {
+        undoItem,
+        redoKey
+    };
+    constexpr std::array<Press, 2> presses{undoItem, redoKey};
+
+    auto& sampleEditor = editor->getSampleEditor();
+    namespace Ids = tsr::ui::SlotMenuIds;
+    for (const auto& edit : edits)
+        for (const auto press : presses)
+        {
+            SCOPED_TRACE (juce::String (edit.name) + (press == undoItem ? ", the menu's Undo" : ", REDO"));
+            startingState();
+            earlierStep();
+            tsr::EditHistory::undo (history());
+            const auto before = edit.value();
+            edit.open();
+            ASSERT_FALSE (history().canUndo()) << "the edit is still open";
+            ASSERT_EQ (history().getRedoDescription(), "Earlier step");
+
+            const juce::String step (edit.stepName);
+            const bool recordsStep = step.isNotEmpty();
+            ASSERT_EQ (edit.value() != before, recordsStep) << "the edit changed something";
+            sampleEditor.updateControls();
+            const auto slotMenu =
+                tsr::test::MenuItems (editor->buildSampleMenu (0, editor->takeSlotSnapshot (0)));
+            EXPECT_EQ (sampleEditor.findControl ("UNDO")->isEnabled(), recordsStep);
+            EXPECT_EQ (sampleEditor.findControl ("REDO")->isEnabled(), !recordsStep);
+            EXPECT_EQ (slotMenu.text (Ids::undo), "Undo: " + (recordsStep ? step : "nothing") + "  (Ctrl+Z)");
+            EXPECT_EQ (slotMenu.enabled (Ids::undo), recordsStep);
+
+            // The keys told the truth: the undo took back what the menu named, the redo came
+            // only where REDO was lit.
+            if (press == undoItem)
+            {
+                editor->handleSampleMenuResult (0, editor->takeSlotSnapshot (0), Ids::undo);
+                EXPECT_EQ (history().getRedoDescription(), recordsStep ? step : "Earlier step");
+                EXPECT_EQ (edit.value(), before);
+            }
+            else
+            {
+                click (sampleEditor.findControl ("REDO"));
+                EXPECT_EQ (earlierStepInPlace(), !recordsStep);
+                EXPECT_EQ (history().getUndoDescription(), recordsStep ? step : "Earlier step");
+            }
+            edit.finish();
+        }
+}
 
 // Whatever ends the open edit from outside, it is recorded first as its own step: an undo takes
 // it back (and the step beneath stays), a redo finds nothing to redo after it, another step
@@ -388,7 +498,10 @@ TEST_F (OpenEdits, UndoRedoAndOtherStepsRecordAnOpenEditFirst)
 
 // A project loaded over an open edit, by the standalone or by a host from its own thread, drops
 // it: no step, and nothing of it written into the loaded project afterwards, though the loaded
-// project has the same file on the pad (and other region, notes and markers).
+// project has the same file on the pad (and other region, notes and markers). The sample stays
+// held meanwhile (as a voice or another editor may hold it), so the load finds it in the pool
+// and the loaded pad plays the very sample the edit began on: a region gesture kept open would
+// record its "Trim" there.
 TEST_F (OpenEdits, ALoadedProjectDropsEveryOpenEdit)
 {
     // The project that is loaded: region 2000 .. 6000, A01 at beat 2 velocity 50, one marker.
@@ -414,6 +527,7 @@ TEST_F (OpenEdits, ALoadedProjectDropsEveryOpenEdit)
         {
             SCOPED_TRACE (juce::String (edit.name) + ", then " + load.name);
             startingState();
+            const auto held = padSample();
             edit.open();
 
             if (load.fromHostThread)
@@ -428,6 +542,7 @@ TEST_F (OpenEdits, ALoadedProjectDropsEveryOpenEdit)
             ASSERT_TRUE (tsr::test::pumpMessagesUntil ([this] { return padLoaded(); }, 20000));
             machine.tick();
             ASSERT_EQ (regionEnd(), 6000);
+            ASSERT_EQ (sample(), held.get()) << "the loaded pad plays the sample the edit began on";
             const auto loadedProject = projectText();
 
             if (edit.moveOn)
