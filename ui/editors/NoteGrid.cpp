@@ -346,6 +346,7 @@ void NoteGrid::beginEdit (const juce::String& name)
     endEdit();
     writtenPads.clear();
     editBefore = services.processor().sequenceEdits.captureSequence (bankPads(), -1);
+    handBank = bank();
     editName = name;
     editOpen = true;
     openEdit.opened();
@@ -384,12 +385,16 @@ void NoteGrid::closeOpenEdit()
 {
     if (dragMode == dragMove || dragMode == dragLength)
         editName = dragStepName();
+    if (editOpen && lastVelocityEditTime > 0.0)
+        stoppedWheelTime = wheelTime;
     endGesture();
     repaint();
 }
 
 void NoteGrid::dropOpenEdit()
 {
+    if (editOpen && lastVelocityEditTime > 0.0)
+        stoppedWheelTime = wheelTime;
     editOpen = false;
     openEdit.closed();
     lastVelocityEditTime = 0.0;
@@ -411,6 +416,13 @@ juce::String NoteGrid::dragStepName() const
 bool NoteGrid::patternChangedSinceEdit() const
 {
     return editOpen && editBefore.pattern != model().current.load();
+}
+
+bool NoteGrid::handOnOtherBank() const
+{
+    const bool held = dragMode == dragMove || dragMode == dragLength || dragMode == dragRubberBand ||
+                      (editOpen && lastVelocityEditTime > 0.0);
+    return held && handBank != bank();
 }
 
 //==============================================================================
@@ -457,6 +469,9 @@ void NoteGrid::refresh()
         clampView();
         dirty = true;
     }
+    // Another bank shown (a key, MIDI, the menu) ends what the hand holds on the one it took.
+    if (handOnOtherBank())
+        closeOpenEdit();
     const int b = bank();
     if (b != lastBank)
     {
@@ -479,7 +494,8 @@ void NoteGrid::refresh()
         dirty = true;
     }
     const double t = now();
-    if (editOpen && dragMode == dragNone && lastVelocityEditTime > 0.0 && t - lastVelocityEditTime > 700.0)
+    if (editOpen && dragMode == dragNone && lastVelocityEditTime > 0.0 &&
+        t - lastVelocityEditTime > velocityRunPauseMs)
         endEdit();
     if (wheelTime > 0.0 && t - wheelTime > 1500.0)
     {

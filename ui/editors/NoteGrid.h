@@ -150,6 +150,9 @@ public:
     void closeOpenEdit();
 
 private:
+    /** A velocity run ends after this long without a turn. */
+    static constexpr double velocityRunPauseMs = 700.0;
+
     EditorServices& services;
 
     std::vector<SelectedNote> rubberBandBase;
@@ -170,6 +173,12 @@ private:
     juce::String editName;
     bool editOpen = false;
     double lastVelocityEditTime = 0.0;
+    /** The bank the hand took hold on: that of the open edit (the bank editBefore holds), or
+        of the rubber band. The hand writes on it alone. */
+    int handBank = -1;
+    /** The last turn of a wheel whose velocity run was ended under it (an undo, another step,
+        a load, another bank shown); 0 once the wheel has rested. */
+    double stoppedWheelTime = 0.0;
     UndoHistory::OpenEdit openEdit;
     float wheelRemainder = 0.0f;
     int wheelPad = -1, wheelSlot = -1;
@@ -210,6 +219,8 @@ private:
     void dropOpenEdit();
     juce::String dragStepName() const;
     bool patternChangedSinceEdit() const;
+    /** A drag, a rubber band or a velocity run is in hand and another bank shows now. */
+    bool handOnOtherBank() const;
     void rereadSelection();
     void setStatus (const juce::String& text, int level = 0);
     void showNoteStatus (int pad, const NoteEvent& note);

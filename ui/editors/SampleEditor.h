@@ -276,7 +276,8 @@ private:
     void dropTapChop();
     /** Ends a CHOP drag of a marker or the range, recording it when it moved. */
     void endSliceDrag();
-    /** Records everything this editor holds open (it hides, or nothing would end it). */
+    /** Records everything this editor holds open (it hides, or another sample or pad is
+        about to show). */
     void closeOpenEdits();
     bool sensDragging = false;
     int detectWanted = 0, detectShown = 0;
