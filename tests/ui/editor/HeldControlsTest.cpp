@@ -1,12 +1,13 @@
 // A hand on a control, on the real processor inside the real editor. The control acts on the pad
 // (sample, bank) it was taken on; when its edit is closed (an undo), dropped (a host restores a
-// project) or what it points at changes (another pad selected), the hand's edit ends as letting
-// go ends it, and the rest of the movement writes nothing until the hand lets go and takes hold
-// again.
+// project) or what it points at changes (another pad selected, another bank shown, another
+// sample opened), the hand's edit ends as letting go ends it, and the rest of the movement writes
+// nothing until the hand lets go and takes hold again.
 //
-//   pad A01: tone.wav, 1 s at 48 kHz, region 0 .. 10000, volume -9 dB
+//   pad A01: tone.wav, 1 s at 48 kHz, region 0 .. 10000, volume -9 dB, markers 20000 and 40000
 //   pad A02: tone.wav, region 12000 .. 42000
-//   pattern 1: A01 holds a note at beat 1 (velocity 100)
+//   in the pool: short.wav, a quarter second, marker 3000
+//   pattern 1: A01 and B01 each hold a note at beat 1 (velocity 100 and 80)
 //   earlier step: a sample put on A03 ("Earlier step")
 //   the loaded project: A01's region 4000 .. 30000 and volume -3 dB, the rest as above
 //   then a hand takes a control on A01 and moves it, the event comes, the hand moves on and
@@ -15,9 +16,11 @@
 
 #include "SyntheticSamples.h"
 #include "engine/model/PadParamRules.h"
+#include "engine/model/SliceStore.h"
 #include "sample/AudioFileFixtures.h"
 #include "support/MessagePump.h"
 #include "support/TempFolder.h"
+#include "ui/editors/SampleEditor.h"
 #include "ui/look/MouseEvents.h"
 #include "ui/look/PadParamKnob.h"
 
@@ -34,6 +37,7 @@ class HeldControls : public tsr::test::EditorFixture
 {
 protected:
     static constexpr int rate = 48000;
+    static constexpr int shortSlot = 5;
     const int volume = tsr::paramIndexForId ("volume");
 
     void SetUp() override
@@ -45,6 +49,10 @@ protected:
             processor->padLoader.loadFileToPad (file, pad);
             ASSERT_TRUE (tsr::test::pumpMessagesUntil ([this, pad] { return padLoaded (pad); }, 20000));
         }
+        tsr::test::AudioFileFixtures::write (shortFile,
+                                             tsr::test::AudioFileFixtures::tones (1, rate / 4, rate), rate);
+        processor->poolEdits.loadPoolSlot (shortSlot, shortFile, false);
+        ASSERT_TRUE (tsr::test::pumpMessagesUntil ([this] { return shortSample() != nullptr; }, 20000));
         open().setSize (1400, 900);
         machine.tick();
 
@@ -68,13 +76,27 @@ protected:
     int regionEnd (int pad = 0) { return processor->padTable.row (pad).regionEnd.load(); }
 
     /** The project as the tests compare it: without the editor's own settings and without
-        which pad is selected, which no step holds. */
+        which pad is selected, which bank shows and which pool slot is current, which no step
+        holds. */
     juce::String model()
     {
         auto tree = processor->buildStateTree();
         tree.removeChild (tree.getChildWithName ("UI"), nullptr);
         tree.getChildWithName ("Global").removeProperty ("selectedPad", nullptr);
+        tree.getChildWithName ("Global").removeProperty ("activeBank", nullptr);
+        tree.getChildWithName ("SampleBanks").removeProperty ("current", nullptr);
         return tree.toXmlString();
+    }
+
+    tsr::SampleAsset::Ptr shortSample()
+    {
+        const juce::ScopedLock lock (processor->sampleBanks.getLock());
+        const auto& slot = processor->sampleBanks.slot (shortSlot);
+        return slot.state == tsr::LoadState::loaded ? slot.asset : nullptr;
+    }
+    tsr::SliceSet& slices (const tsr::SampleAsset& sample)
+    {
+        return processor->sliceStore[tsr::sampleKey (sample)];
     }
 
     /** What the hands here move, to name in a failure: "A01 0..9700 -9dB, A02 12000..42000". */
@@ -91,10 +113,16 @@ protected:
     void startingState()
     {
         editor->showPage (0);
+        editor->closeSampleEditor();
         editor->selectPad (0);
+        processor->padTable.setActiveBank (0);
         auto& pattern = processor->sequencerModel.getPattern (0);
         pattern.clearLane (0);
         pattern.addEvent (0, {960, 240, 100, false});
+        pattern.clearLane (16);
+        pattern.addEvent (16, {960, 240, 80, false});
+        slices (*processor->padTable.row (0).publishedSample()).markers = {20000, 40000};
+        slices (*shortSample()).markers = {3000};
         processor->padTable.setRegion (0, 0, 10000);
         processor->padTable.setRegion (1, 12000, 42000);
         processor->padTable.setParam (0, volume, -9.0f);
@@ -308,6 +336,122 @@ protected:
         };
     }
 
+    // The note grid of the sequencer layer, and a point on the top lane (A01, or B01 once bank B
+    // shows) at a beat.
+    tsr::ui::NoteGrid& grid() { return editor->getSeqPanel().getGrid(); }
+    juce::Point<float> notePoint (double beat)
+    {
+        const auto area = grid().noteArea();
+        return {grid().beatToX (beat) + 3.0f, area.getY() + 0.5f * grid().laneHeight()};
+    }
+    void showGrid()
+    {
+        editor->showSeqEditor (true);
+        grid().refresh();
+    }
+    void gridDragTo (double beat)
+    {
+        grid().mouseDrag (
+            mouseAt (grid(), notePoint (beat), juce::ModifierKeys::leftButtonModifier, 1, notePoint (1.0)));
+    }
+    void velocityTurn()
+    {
+        grid().mouseWheelMove (mouseAt (grid(), notePoint (1.0), {}), tsr::test::wheel (0.5f));
+    }
+
+    /** CHOP's first marker taken at 20000 and dragged `pixels` to the right. */
+    void markerTo (float pixels)
+    {
+        auto& wave = editor->getSampleEditor().getWaveform();
+        const juce::Point<float> down (wave.frameToX (20000), 100.0f);
+        editor->getSampleEditor().waveDrag (
+            mouseAt (wave, down.translated (pixels, 0.0f), juce::ModifierKeys::leftButtonModifier, 1, down));
+    }
+
+    Control gridDrag()
+    {
+        return {"a grid drag of A01's note", "Move notes",
+                [this]
+                {
+                    showGrid();
+                    grid().mouseDown (mouseAt (grid(), notePoint (1.0)));
+                    gridDragTo (2.0);
+                },
+                [this] { gridDragTo (3.0); },
+                [this]
+                {
+                    grid().mouseUp (mouseAt (grid(), notePoint (3.0), juce::ModifierKeys::leftButtonModifier,
+                                             1, notePoint (1.0)));
+                }};
+    }
+
+    /** The wheel turns on within the run's pause; letting go is resting longer. */
+    Control velocityRun()
+    {
+        return {"a velocity run on A01's note", "Note velocity",
+                [this]
+                {
+                    showGrid();
+                    velocityTurn();
+                    velocityTurn();
+                },
+                [this]
+                {
+                    machine.advance (100.0);
+                    velocityTurn();
+                },
+                [this]
+                {
+                    pause();
+                    grid().refresh();
+                }};
+    }
+
+    Control chopMarkerDrag()
+    {
+        return {"a CHOP marker drag", "Move marker",
+                [this]
+                {
+                    editor->openSampleEditor (tsr::ui::SampleEditor::chop);
+                    auto& wave = editor->getSampleEditor().getWaveform();
+                    editor->getSampleEditor().waveDown (mouseAt (wave, {wave.frameToX (20000), 100.0f}));
+                    markerTo (40.0f);
+                },
+                [this] { markerTo (80.0f); },
+                [this]
+                {
+                    auto& wave = editor->getSampleEditor().getWaveform();
+                    editor->getSampleEditor().waveUp (mouseAt (wave, {wave.frameToX (30000), 100.0f}));
+                }};
+    }
+
+    /** Bank B shown by the `]` key, which the grid has the focus for and passes on. */
+    Event bankShown()
+    {
+        return {"bank B shown", retargets,
+                [this]
+                {
+                    const juce::KeyPress bracket (']', {}, ']');
+                    if (!grid().keyPressed (bracket))
+                        editor->keyPressed (bracket);
+                    ASSERT_EQ (processor->padTable.getActiveBank(), 1);
+                }};
+    }
+
+    /** A pool load that finished asks the editor to open its sample, as here short.wav. */
+    Event sampleOpened()
+    {
+        return {"short.wav opened by its finished load", retargets,
+                [this]
+                {
+                    auto& request = processor->poolEdits.openSlotRequest;
+                    request.slot = shortSlot;
+                    request.serial += 1;
+                    machine.tick();
+                    ASSERT_EQ (editor->getSampleEditor().getShownAsset(), shortSample().get());
+                }};
+    }
+
     /** Runs every control against every event and checks what the rest of the hand's movement
         did. */
     void runTable (const std::vector<Control>& rows, const std::vector<Event>& during)
@@ -372,12 +516,21 @@ protected:
 
     tsr::test::TempFolder temp;
     juce::File file = temp.file ("tone.wav");
+    juce::File shortFile = temp.file ("short.wav");
     juce::MemoryBlock loaded;
 };
 
 TEST_F (HeldControls, AHandWritesNothingOnceItsEditHasEnded)
 {
     runTable (controls(), events());
+
+    // The grid's hand stays on its bank, a wheel whose run ended under it writes nothing until
+    // it rests, and CHOP's hand stays on its sample. (A grid drag or a CHOP drag held over an
+    // undo or a load is checked among the open edits.)
+    const auto ends = events();
+    runTable ({gridDrag()}, {bankShown()});
+    runTable ({velocityRun()}, {ends[0], ends[1], bankShown()});
+    runTable ({chopMarkerDrag()}, {sampleOpened()});
 }
 
 } // namespace
