@@ -13,6 +13,7 @@
 //   then a hand takes a control on A01 and moves it, the event comes, the hand moves on and
 //   lets go
 #include "EditorTestSupport.h"
+#include "LayerGridSupport.h"
 
 #include "SyntheticSamples.h"
 #include "engine/model/PadParamRules.h"
@@ -339,16 +340,8 @@ protected:
     // The note grid of the sequencer layer, and a point on the top lane (A01, or B01 once bank B
     // shows) at a beat.
     tsr::ui::NoteGrid& grid() { return editor->getSeqPanel().getGrid(); }
-    juce::Point<float> notePoint (double beat)
-    {
-        const auto area = grid().noteArea();
-        return {grid().beatToX (beat) + 3.0f, area.getY() + 0.5f * grid().laneHeight()};
-    }
-    void showGrid()
-    {
-        editor->showSeqEditor (true);
-        grid().refresh();
-    }
+    juce::Point<float> notePoint (double beat) { return tsr::test::topLanePoint (grid(), beat); }
+    void showGrid() { tsr::test::showLayerGrid (*editor); }
     void gridDragTo (double beat)
     {
         grid().mouseDrag (
