@@ -105,7 +105,10 @@ protected:
     {
         const auto& pads = processor->padTable;
         const auto pad = [&pads] (int p)
-        { return juce::String (pads.row (p).regionStart.load()) + ".." + juce::String (pads.row (p).regionEnd.load()); };
+        {
+            return juce::String (pads.row (p).regionStart.load()) + ".." +
+                   juce::String (pads.row (p).regionEnd.load());
+        };
         return "A01 " + pad (0) + " " + juce::String (pads.param (0, volume), 2) + "dB, A02 " + pad (1);
     }
 
@@ -155,7 +158,8 @@ protected:
     /** A host restores the loaded project from its own thread; the editor catches up. */
     void hostRestore()
     {
-        std::thread host ([this] { processor->setStateInformation (loaded.getData(), (int)loaded.getSize()); });
+        std::thread host ([this]
+                          { processor->setStateInformation (loaded.getData(), (int)loaded.getSize()); });
         host.join();
         ASSERT_TRUE (tsr::test::runPostedMessages());
         ASSERT_TRUE (tsr::test::pumpMessagesUntil ([this] { return padLoaded (0) && padLoaded (1); }, 20000));
@@ -209,7 +213,8 @@ protected:
     {
         for (auto* child : parent.getChildren())
         {
-            if (auto* knob = dynamic_cast<tsr::ui::PadParamKnob*> (child); knob && knob->getParamIndex() == paramIndex)
+            if (auto* knob = dynamic_cast<tsr::ui::PadParamKnob*> (child);
+                knob && knob->getParamIndex() == paramIndex)
                 return knob;
             if (auto* deeper = findKnob (*child, paramIndex))
                 return deeper;
@@ -220,7 +225,8 @@ protected:
     {
         auto& dial = volumeDial();
         const juce::Point<float> down (15.0f, 15.0f);
-        dial.mouseDrag (mouseAt (dial, down.translated (0.0f, -pixels), juce::ModifierKeys::leftButtonModifier, 1, down));
+        dial.mouseDrag (
+            mouseAt (dial, down.translated (0.0f, -pixels), juce::ModifierKeys::leftButtonModifier, 1, down));
     }
 
     /** The display's E flag, pressed at frame 10000, dragged to frame `to` (ALT: exactly). */
@@ -228,7 +234,8 @@ protected:
     {
         auto& wave = editor->getDisplay().getWaveform();
         editor->getDisplay().getWaveMouse().mouseDrag (
-            mouseAt (wave, {wave.frameToX (to), 60.0f}, flagMods(), 1, juce::Point<float> (wave.frameToX (10000), 60.0f)));
+            mouseAt (wave, {wave.frameToX (to), 60.0f}, flagMods(), 1,
+                     juce::Point<float> (wave.frameToX (10000), 60.0f)));
     }
     static juce::ModifierKeys flagMods()
     {
@@ -306,9 +313,9 @@ protected:
              [this]
              {
                  auto& wave = editor->getDisplay().getWaveform();
-                 editor->getDisplay().getWaveMouse().mouseUp (mouseAt (wave, {wave.frameToX (7000), 60.0f},
-                                                                       flagMods(), 1,
-                                                                       juce::Point<float> (wave.frameToX (10000), 60.0f)));
+                 editor->getDisplay().getWaveMouse().mouseUp (
+                     mouseAt (wave, {wave.frameToX (7000), 60.0f}, flagMods(), 1,
+                              juce::Point<float> (wave.frameToX (10000), 60.0f)));
              }},
         };
     }
@@ -445,66 +452,72 @@ protected:
                 }};
     }
 
-    /** Runs every control against every event and checks what the rest of the hand's movement
-        did. */
+    /** Runs every control against every event. */
     void runTable (const std::vector<Control>& rows, const std::vector<Event>& during)
     {
         for (const auto& control : rows)
             for (const auto& event : during)
             {
                 SCOPED_TRACE (juce::String (control.name) + ", " + event.name + " while held");
-                startingState();
-                earlierStep();
-                const auto beneath = model();
-                control.take();
-                const auto taken = model();
-                ASSERT_NE (taken, beneath) << "the hand moved the control";
-                ASSERT_EQ (steps(), "Earlier step") << "and its edit is open";
-
-                event.act();
-                const auto after = model();
-                SCOPED_TRACE ("after the event: " + padsText());
-                const auto undoAfter = steps();
-                const auto redoAfter = redoSteps();
-
-                control.moveOn();
-                EXPECT_EQ (model(), after) << "the rest of the movement writes nothing: " << padsText();
-                control.letGo();
-                pause();
-                EXPECT_EQ (model(), after) << "nor does letting go: " << padsText();
-                EXPECT_EQ (redoSteps(), redoAfter) << "the redo stays";
-
-                const juce::String step = control.step;
-                const juce::String ended = step.isEmpty() ? "Earlier step" : step + "|Earlier step";
-                switch (event.kind)
-                {
-                    case closes:
-                        EXPECT_EQ (steps(), undoAfter);
-                        EXPECT_EQ (undoAfter, step.isEmpty() ? juce::String() : "Earlier step");
-                        EXPECT_EQ (redoAfter, step.isEmpty() ? "Earlier step" : step);
-                        // Redo and undo walk through the hand's edit as it was.
-                        EXPECT_TRUE (tsr::EditHistory::redo (history()));
-                        EXPECT_EQ (model(), taken);
-                        EXPECT_TRUE (tsr::EditHistory::undo (history()));
-                        EXPECT_EQ (model(), after);
-                        break;
-                    case drops:
-                        EXPECT_EQ (steps(), juce::String());
-                        EXPECT_EQ (redoAfter, juce::String());
-                        break;
-                    case retargets:
-                        EXPECT_EQ (steps(), ended) << "the edit ended as letting go ends it";
-                        EXPECT_EQ (redoAfter, juce::String());
-                        EXPECT_EQ (after, taken) << "the event itself writes nothing";
-                        // Undo and redo walk back through the hand's edit as it was.
-                        EXPECT_TRUE (tsr::EditHistory::undo (history()));
-                        if (step.isNotEmpty())
-                            EXPECT_EQ (model(), beneath);
-                        EXPECT_TRUE (tsr::EditHistory::redo (history()));
-                        EXPECT_EQ (model(), after);
-                        break;
-                }
+                runRow (control, event);
             }
+    }
+
+    /** The hand takes the control, the event comes, the hand moves on and lets go: what the
+        rest of its movement did. */
+    void runRow (const Control& control, const Event& event)
+    {
+        startingState();
+        earlierStep();
+        const auto beneath = model();
+        control.take();
+        const auto taken = model();
+        ASSERT_NE (taken, beneath) << "the hand moved the control";
+        ASSERT_EQ (steps(), "Earlier step") << "and its edit is open";
+
+        event.act();
+        const auto after = model();
+        SCOPED_TRACE ("after the event: " + padsText());
+        const auto undoAfter = steps();
+        const auto redoAfter = redoSteps();
+
+        control.moveOn();
+        EXPECT_EQ (model(), after) << "the rest of the movement writes nothing: " << padsText();
+        control.letGo();
+        pause();
+        EXPECT_EQ (model(), after) << "nor does letting go: " << padsText();
+        EXPECT_EQ (redoSteps(), redoAfter) << "the redo stays";
+
+        const juce::String step = control.step;
+        const juce::String ended = step.isEmpty() ? "Earlier step" : step + "|Earlier step";
+        switch (event.kind)
+        {
+            case closes:
+                EXPECT_EQ (steps(), undoAfter);
+                EXPECT_EQ (undoAfter, step.isEmpty() ? juce::String() : "Earlier step");
+                EXPECT_EQ (redoAfter, step.isEmpty() ? "Earlier step" : step);
+                // Redo and undo walk through the hand's edit as it was.
+                EXPECT_TRUE (tsr::EditHistory::redo (history()));
+                EXPECT_EQ (model(), taken);
+                EXPECT_TRUE (tsr::EditHistory::undo (history()));
+                EXPECT_EQ (model(), after);
+                break;
+            case drops:
+                EXPECT_EQ (steps(), juce::String());
+                EXPECT_EQ (redoAfter, juce::String());
+                break;
+            case retargets:
+                EXPECT_EQ (steps(), ended) << "the edit ended as letting go ends it";
+                EXPECT_EQ (redoAfter, juce::String());
+                EXPECT_EQ (after, taken) << "the event itself writes nothing";
+                // Undo and redo walk back through the hand's edit as it was.
+                EXPECT_TRUE (tsr::EditHistory::undo (history()));
+                if (step.isNotEmpty())
+                    EXPECT_EQ (model(), beneath);
+                EXPECT_TRUE (tsr::EditHistory::redo (history()));
+                EXPECT_EQ (model(), after);
+                break;
+        }
     }
 
     tsr::test::TempFolder temp;
