@@ -29,6 +29,8 @@ void DataWheel::mouseDown (const juce::MouseEvent& e)
     lastAngle = angleOf (e.position);
     residual = 0.0f;
     held = true;
+    if (onPress != nullptr)
+        onPress();
 }
 
 void DataWheel::mouseDrag (const juce::MouseEvent& e)

@@ -16,6 +16,8 @@ public:
     DataWheel();
 
     std::function<void (int direction, bool fine)> onTurn;
+    /** A hand pressed the wheel to turn it by dragging. */
+    std::function<void()> onPress;
     /** A turn by dragging has ended (the button is up). */
     std::function<void()> onTurnEnd;
 

@@ -68,6 +68,17 @@ public:
     virtual void markCtrlUsed() {}
     virtual void showSeqEditor (bool show) {}
     virtual bool isSeqEditorShown() { return false; }
+    /** The hand on a pad-parameter control: it takes hold of a row, moves only through its
+        hold (write runs while the hold stands on the row the move would write to now) and
+        lets go. The editor keeps one hold (ControlHold) for it; without one every move
+        writes. */
+    virtual void takeParamHold (int row) {}
+    virtual bool moveParamHold (int row, const std::function<void()>& write)
+    {
+        write();
+        return true;
+    }
+    virtual void letGoParamHold() {}
 
     /** The row a pad-parameter control edits: the selected pad for a voice parameter, the FX
         target's row for a parameter of an effect module. The index is clamped to 0..115. */

@@ -118,12 +118,17 @@ TSREditor::TSREditor (TSRProcessor& p)
             "Jog: turn (drag around it or scroll) to move the point precisely - one turn = 100 ms, "
             "SHIFT = 10 ms.");
         const bool end = jog == &regionEndJog;
+        jog->onPress = [this] { handHold.take (selectedTarget()); };
         jog->onTurn = [this, jog, end] (int direction, bool fine)
         {
-            regionJog (end, direction, fine);
-            holdWhileHeld (*jog);
+            handHold.move (selectedTarget(),
+                            [this, jog, end, direction, fine]
+                            {
+                                regionJog (end, direction, fine);
+                                holdWhileHeld (*jog);
+                            });
         };
-        jog->onTurnEnd = [this] { tsrProcessor.regionGesture.endFrom (this, "Trim"); };
+        jog->onTurnEnd = [this] { letGoOfQuickEdit(); };
         chassis.addAndMakeVisible (*jog);
     }
     for (auto* fader : {&regionStartFader, &regionEndFader})
@@ -136,20 +141,21 @@ TSREditor::TSREditor (TSRProcessor& p)
             auto& gesture = tsrProcessor.regionGesture;
             gesture.open (this, selectedPad(), ui::EditorEnvironment::current().highResolutionMillis());
             gesture.hold();
+            handHold.take (selectedTarget());
         };
         // Only a hand on the fader writes: the tick moving it to follow the pad never does, nor
-        // a hand whose gesture something else ended (an undo, another step, a load).
+        // a hand whose hold has ended.
         fader->onValueChange = [this, fader, end = fader == &regionEndFader]
         {
-            auto& gesture = tsrProcessor.regionGesture;
-            if (const auto* sample = selectedSample();
-                sample != nullptr && fader->isDragging() && gesture.isOpenFrom (this))
-            {
-                quickSet (end, (int)(sample->length * fader->getValue()));
-                gesture.hold();
-            }
+            if (const auto* sample = selectedSample(); sample != nullptr && fader->isDragging())
+                handHold.move (selectedTarget(),
+                                [this, sample, fader, end]
+                                {
+                                    quickSet (end, (int)(sample->length * fader->getValue()));
+                                    tsrProcessor.regionGesture.hold();
+                                });
         };
-        fader->onDragEnd = [this] { tsrProcessor.regionGesture.endFrom (this, "Trim"); };
+        fader->onDragEnd = [this] { letGoOfQuickEdit(); };
         chassis.addAndMakeVisible (*fader);
     }
     regionStartFader.setTooltip (
@@ -168,12 +174,17 @@ TSREditor::TSREditor (TSRProcessor& p)
     }
     dataWheel.setTooltip (
         "DATA wheel: adjusts the last touched control (SHIFT = fine). Mouse wheel works too.");
+    dataWheel.onPress = [this] { handHold.take (selectedTarget()); };
     dataWheel.onTurn = [this] (int direction, bool fine)
     {
-        nudgeFocus (direction, fine);
-        holdWhileHeld (dataWheel);
+        handHold.move (selectedTarget(),
+                        [this, direction, fine]
+                        {
+                            nudgeFocus (direction, fine);
+                            holdWhileHeld (dataWheel);
+                        });
     };
-    dataWheel.onTurnEnd = [this] { tsrProcessor.regionGesture.letGo(); };
+    dataWheel.onTurnEnd = [this] { handHold.letGo(); };
     chassis.addAndMakeVisible (dataWheel);
     cursorPad.onPress = [this] (int direction) { cursorPressed (direction); };
     cursorPad.setTooltip ("CURSOR: left / right = decrease / increase the last touched control, up / down = "
@@ -636,6 +647,32 @@ void TSREditor::holdWhileHeld (const DataWheel& wheel)
 {
     if (wheel.isHeld())
         tsrProcessor.regionGesture.hold();
+}
+
+HeldTarget TSREditor::selectedTarget()
+{
+    return HeldTarget::of (tsrProcessor, selectedPad());
+}
+
+void TSREditor::letGoOfQuickEdit()
+{
+    handHold.letGo();
+    tsrProcessor.regionGesture.endFrom (this, "Trim");
+}
+
+void TSREditor::takeParamHold (int row)
+{
+    handHold.take (HeldTarget::of (tsrProcessor, row));
+}
+
+bool TSREditor::moveParamHold (int row, const std::function<void()>& write)
+{
+    return handHold.move (HeldTarget::of (tsrProcessor, row), write);
+}
+
+void TSREditor::letGoParamHold()
+{
+    handHold.letGo();
 }
 
 juce::String TSREditor::regionText (bool end)

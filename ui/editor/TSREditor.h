@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/ControlHold.h"
 #include "processor/TSRProcessor.h"
 #include "ui/editor/BankKey.h"
 #include "ui/editor/Chassis.h"
@@ -139,6 +140,9 @@ public:
     void dropSampleOnPad (int slot, int pad) override;
     void markCtrlUsed() override { bankView.ctrlUsed = true; }
     bool isSeqEditorShown() override { return seqLayer.isVisible(); }
+    void takeParamHold (int row) override;
+    bool moveParamHold (int row, const std::function<void()>& write) override;
+    void letGoParamHold() override;
 
     /** The ways into the sample editor open content first, then show it and give the shell
         the keyboard focus back; closing stops any audition and hides it. */
@@ -355,6 +359,12 @@ private:
         button comes up, however slowly it turns. */
     void holdWhileHeld (const DataWheel& wheel);
 
+    /** The selected pad as a hand on a region control or the DATA wheel takes hold of it. */
+    HeldTarget selectedTarget();
+    /** The hand leaves a jog or a region fader: the turn it made, or one made without it
+        (notches), ends. */
+    void letGoOfQuickEdit();
+
     /** The page area of the chassis, whose top line names the edited pad or chain. */
     static juce::Rectangle<int> pageArea() { return {20, 548, 856, 290}; }
 
@@ -392,6 +402,9 @@ private:
     DataWheel dataWheel;
     ui::CursorPad cursorPad;
     ui::FocusTarget dataFocus;
+    /** The hand on a jog, a region fader, the DATA wheel or a pad-parameter knob: there is one
+        mouse. Letting go ends the region gesture a hand holds. */
+    ControlHold handHold{tsrProcessor.getUndoManager(), [this] { tsrProcessor.regionGesture.letGo(); }};
 
     std::unique_ptr<ui::PadPanel> padPanel;
     std::unique_ptr<ui::FxPanel> fxPanel;

@@ -346,6 +346,7 @@ void NoteGrid::beginEdit (const juce::String& name)
     endEdit();
     writtenPads.clear();
     editBefore = services.processor().sequenceEdits.captureSequence (bankPads(), -1);
+    handBank = bank();
     editName = name;
     editOpen = true;
     openEdit.opened();
@@ -383,6 +384,8 @@ void NoteGrid::endGesture()
 void NoteGrid::closeOpenEdit()
 {
     editName = closingStepName();
+    if (editOpen && lastVelocityEditTime > 0.0)
+        stoppedWheelTime = wheelTime;
     endGesture();
     repaint();
 }
@@ -405,6 +408,8 @@ juce::String NoteGrid::openEditStep() const
 
 void NoteGrid::dropOpenEdit()
 {
+    if (editOpen && lastVelocityEditTime > 0.0)
+        stoppedWheelTime = wheelTime;
     editOpen = false;
     openEdit.closed();
     lastVelocityEditTime = 0.0;
@@ -426,6 +431,13 @@ juce::String NoteGrid::dragStepName() const
 bool NoteGrid::patternChangedSinceEdit() const
 {
     return editOpen && editBefore.pattern != model().current.load();
+}
+
+bool NoteGrid::handOnOtherBank() const
+{
+    const bool held = dragMode == dragMove || dragMode == dragLength || dragMode == dragRubberBand ||
+                      (editOpen && lastVelocityEditTime > 0.0);
+    return held && handBank != bank();
 }
 
 //==============================================================================
@@ -472,6 +484,9 @@ void NoteGrid::refresh()
         clampView();
         dirty = true;
     }
+    // Another bank shown (a key, MIDI, the menu) ends what the hand holds on the one it took.
+    if (handOnOtherBank())
+        closeOpenEdit();
     const int b = bank();
     if (b != lastBank)
     {
@@ -494,7 +509,8 @@ void NoteGrid::refresh()
         dirty = true;
     }
     const double t = now();
-    if (editOpen && dragMode == dragNone && lastVelocityEditTime > 0.0 && t - lastVelocityEditTime > 700.0)
+    if (editOpen && dragMode == dragNone && lastVelocityEditTime > 0.0 &&
+        t - lastVelocityEditTime > velocityRunPauseMs)
         endEdit();
     if (wheelTime > 0.0 && t - wheelTime > 1500.0)
     {

@@ -152,6 +152,9 @@ public:
     juce::String openEditStep() const;
 
 private:
+    /** A velocity run ends after this long without a turn. */
+    static constexpr double velocityRunPauseMs = 700.0;
+
     EditorServices& services;
 
     std::vector<SelectedNote> rubberBandBase;
@@ -172,6 +175,12 @@ private:
     juce::String editName;
     bool editOpen = false;
     double lastVelocityEditTime = 0.0;
+    /** The bank the hand took hold on: that of the open edit (the bank editBefore holds), or
+        of the rubber band. The hand writes on it alone. */
+    int handBank = -1;
+    /** The last turn of a wheel whose velocity run was ended under it (an undo, another step,
+        a load, another bank shown); 0 once the wheel has rested. */
+    double stoppedWheelTime = 0.0;
     UndoHistory::OpenEdit openEdit;
     float wheelRemainder = 0.0f;
     int wheelPad = -1, wheelSlot = -1;
@@ -216,6 +225,8 @@ private:
     /** The open edit's before snapshot of the lanes the grid wrote: its step's lanes. */
     SeqSnapshot writtenLanesBefore() const { return editBefore.onlyLanes (writtenPads); }
     bool patternChangedSinceEdit() const;
+    /** A drag, a rubber band or a velocity run is in hand and another bank shows now. */
+    bool handOnOtherBank() const;
     void rereadSelection();
     void setStatus (const juce::String& text, int level = 0);
     void showNoteStatus (int pad, const NoteEvent& note);

@@ -102,6 +102,7 @@ void NoteGrid::mouseDown (const juce::MouseEvent& e)
     {
         services.markCtrlUsed();
         dragMode = dragRubberBand;
+        handBank = bank();
         rubberBand = {};
         if (!e.mods.isShiftDown())
             selection.clear();
@@ -176,6 +177,11 @@ void NoteGrid::mouseDrag (const juce::MouseEvent& e)
         repaint();
         return;
     }
+    if (handOnOtherBank())
+    {
+        closeOpenEdit();
+        return;
+    }
     if (patternChangedSinceEdit())
     {
         endGesture();
@@ -189,9 +195,9 @@ void NoteGrid::mouseDrag (const juce::MouseEvent& e)
         if (auto* store = pattern();
             store != nullptr && rubberBand.getWidth() > 0 && rubberBand.getHeight() > 0)
             for (int lane = 0; lane < 16; ++lane)
-                for (const auto& [slot, note] : store->laneEvents (bank() * 16 + lane))
+                for (const auto& [slot, note] : store->laneEvents (handBank * 16 + lane))
                     if (noteBounds (lane, note).intersects (rubberBand))
-                        addToSelection (bank() * 16 + lane, slot);
+                        addToSelection (handBank * 16 + lane, slot);
         repaint();
         return;
     }
@@ -227,8 +233,8 @@ void NoteGrid::dragNotes (const juce::MouseEvent& e)
         {
             minS = std::min (minS, item.pressNote.start);
             maxS = std::max (maxS, item.pressNote.start);
-            minL = std::min (minL, item.pressPad - bank() * 16);
-            maxL = std::max (maxL, item.pressPad - bank() * 16);
+            minL = std::min (minL, item.pressPad - handBank * 16);
+            maxL = std::max (maxL, item.pressPad - handBank * 16);
         }
         const int timeShift =
             juce::jlimit (-minS, std::max (-minS, length - maxS - 1), v - anchor.pressNote.start);
@@ -287,6 +293,11 @@ void NoteGrid::dragNotes (const juce::MouseEvent& e)
 
 void NoteGrid::mouseUp (const juce::MouseEvent&)
 {
+    if (handOnOtherBank())
+    {
+        closeOpenEdit();
+        return;
+    }
     if (patternChangedSinceEdit())
     {
         endGesture();
@@ -389,6 +400,20 @@ void NoteGrid::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheel
 void NoteGrid::wheelVelocity (const Hit& hit, const juce::MouseWheelDetails& wheel, float delta, bool fine)
 {
     const double t = now();
+    // The note under the wheel is of the bank shown: a run open on another ends here. A run
+    // ended under the turning wheel (this, an undo, another step, a load) leaves the wheel
+    // writing nothing until it rests as long as a run's pause.
+    if (handOnOtherBank())
+        closeOpenEdit();
+    if (stoppedWheelTime > 0.0)
+    {
+        if (t - stoppedWheelTime <= velocityRunPauseMs)
+        {
+            stoppedWheelTime = t;
+            return;
+        }
+        stoppedWheelTime = 0.0;
+    }
     if (hit.pad != wheelPad || hit.slot != wheelSlot || t - wheelTime > 1500.0)
         wheelRemainder = 0.0f;
     wheelPad = hit.pad;

@@ -79,7 +79,9 @@ void SampleEditor::closeOpenEdits()
 //==============================================================================
 void SampleEditor::openPad (int pad, int newMode)
 {
-    endTrim ("Trim");
+    // What the hand holds belongs to the sample shown so far: its step is recorded under that
+    // sample's key before another shows, and the rest of a drag writes nothing.
+    closeOpenEdits();
     cancelAssign();
     shownPad = pad;
     selectedMarker = -1;
@@ -138,7 +140,7 @@ void SampleEditor::openSample (SampleAsset::Ptr asset)
 {
     if (asset == nullptr)
         return;
-    endTrim ("Trim");
+    closeOpenEdits();
     cancelAssign();
     shownPad = services.selectedPad();
     selectedMarker = -1;

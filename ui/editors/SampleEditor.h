@@ -284,7 +284,8 @@ private:
         when it would record none. */
     juce::String sliceStep (const SliceSet& before, const juce::String& name);
     static juce::String sliceDragName (int kind);
-    /** Records everything this editor holds open (it hides, or nothing would end it). */
+    /** Records everything this editor holds open (it hides, or another sample or pad is
+        about to show). */
     void closeOpenEdits();
     bool sensDragging = false;
     int detectWanted = 0, detectShown = 0;

@@ -30,8 +30,16 @@ PadParamKnob::PadParamKnob (EditorServices& s, int index, const juce::String& la
                        "\nDrag (SHIFT = fine), double-click = default, right-click = MIDI learn / macro.");
 
     slider.onValueChange = [this] { dialMoved(); };
-    slider.onDragStart = [this] { held = true; };
-    slider.onDragEnd = [this] { held = false; };
+    slider.onDragStart = [this]
+    {
+        held = true;
+        services.takeParamHold (row());
+    };
+    slider.onDragEnd = [this]
+    {
+        held = false;
+        services.letGoParamHold();
+    };
     slider.onPress = [this] { services.setFocus (padParamFocus (services, paramIndex)); };
     slider.onRightClick = [this] { services.showPadParamMenu (paramIndex, *this); };
     slider.onDoubleClick = [this]
@@ -90,6 +98,11 @@ void PadParamKnob::refresh()
 }
 
 void PadParamKnob::dialMoved()
+{
+    services.moveParamHold (row(), [this] { write(); });
+}
+
+void PadParamKnob::write()
 {
     const double p = slider.getValue();
     float v;

@@ -7,7 +7,8 @@ namespace tsr::ui
 {
 
 /** A knob on one of the 116 pad parameters of the pad or chain being edited. It polls the row
-    on the editor's tick and never moves a dial the mouse holds. TUNE and FINE travel over the
+    on the editor's tick and never moves a dial the mouse holds. A hand on the dial writes only
+    to the row it took hold of (EditorServices::moveParamHold). TUNE and FINE travel over the
     range the "UI" settings "tuneRange" and "fineRange" choose, centred on 0. */
 class PadParamKnob : public Knob, public Refreshable
 {
@@ -29,6 +30,8 @@ public:
 
 private:
     void dialMoved();
+    /** Writes the dial's position to the row's parameter. */
+    void write();
     int row() const;
 
     EditorServices& services;

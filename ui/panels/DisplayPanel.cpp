@@ -56,7 +56,9 @@ void drawScreenText (juce::Graphics& g, const juce::String& text, juce::Rectangl
     g.drawFittedText (text, box.getSmallestIntegerContainer(), justification, 1, 0.75f);
 }
 
-DisplayPanel::DisplayPanel (EditorServices& s) : services (s)
+DisplayPanel::DisplayPanel (EditorServices& s)
+    : services (s), flagHold (s.processor().getUndoManager(),
+                              [this] { services.processor().regionGesture.endFrom (this, "Trim"); })
 {
     waveform.compact = true;
     waveform.showFlags = true;
@@ -364,16 +366,30 @@ void DisplayPanel::WaveMouse::mouseDown (const juce::MouseEvent& e)
     panel.dragEdge = -1;
     if (!e.mods.isRightButtonDown())
         panel.dragEdge = panel.flagNear (e.getEventRelativeTo (&panel.waveform).position.x);
+    const auto target = panel.shownTarget();
+    if (panel.dragEdge >= 0 && target.sample == nullptr)
+    {
+        // The screen has not caught up with the pad's sample: the press takes no flag, and
+        // drags nothing.
+        panel.dragEdge = -1;
+        panel.dragging = true;
+    }
     if (panel.dragEdge >= 0)
     {
-        panel.dragPad = PadTable::clampPad (panel.services.selectedPad());
-        panel.dragSample = panel.waveform.asset.get();
         // A flag in hand is a gesture of its own until the button comes up.
         auto& gesture = panel.services.processor().regionGesture;
-        gesture.open (&panel, panel.services.selectedPad(),
-                      EditorEnvironment::current().highResolutionMillis());
+        gesture.open (&panel, target.pad, EditorEnvironment::current().highResolutionMillis());
         gesture.hold();
+        panel.flagHold.take (target);
     }
+}
+
+HeldTarget DisplayPanel::shownTarget()
+{
+    auto target = HeldTarget::of (services.processor(), PadTable::clampPad (services.selectedPad()));
+    if (waveform.asset.get() != target.sample)
+        target.sample = nullptr;
+    return target;
 }
 
 void DisplayPanel::WaveMouse::mouseDrag (const juce::MouseEvent& e)
@@ -394,26 +410,26 @@ void DisplayPanel::WaveMouse::mouseDrag (const juce::MouseEvent& e)
 
 void DisplayPanel::waveDrag (const juce::MouseEvent& e)
 {
-    const auto* sample = waveform.asset.get();
-    if (sample == nullptr)
+    if (waveform.asset == nullptr)
         return;
     dragging = true;
-    auto& table = services.processor().padTable;
-    const int pad = PadTable::clampPad (services.selectedPad());
-    const auto& row = table.row (pad);
     // The pointer's frame is one of the sample the press found on screen. Once another pad is
     // selected or the pad plays another sample, it means nothing to the region; nor does the
-    // drag go on once anything else has ended the flag's gesture (an undo, another step, a
-    // load). The drag ends as letting go ends it, and with dragging still set the rest of the
-    // press moves nothing.
-    if (!services.processor().regionGesture.isOpenFrom (this) || pad != dragPad ||
-        row.sample.load() != dragSample || sample != dragSample)
+    // drag go on once its hold has ended (an undo, another step, a load). With dragging still
+    // set the rest of the press moves nothing.
+    if (!flagHold.move (shownTarget(), [this, &e] { moveFlag (e); }))
     {
-        services.processor().regionGesture.endFrom (this, "Trim");
         dragEdge = -1;
         lastRegionStart = -2;
-        return;
     }
+}
+
+void DisplayPanel::moveFlag (const juce::MouseEvent& e)
+{
+    const auto* sample = waveform.asset.get();
+    auto& table = services.processor().padTable;
+    const int pad = flagHold.target().pad;
+    const auto& row = table.row (pad);
 
     const float x = e.getEventRelativeTo (&waveform).position.x;
     int f = juce::roundToInt (waveform.viewStart + x / std::max (waveform.getWidth(), 1) *
@@ -453,7 +469,7 @@ void DisplayPanel::WaveMouse::mouseUp (const juce::MouseEvent& e)
         panel.onWaveClick();
     if (panel.dragEdge >= 0 && panel.dragging)
         panel.lastRegionStart = -2;
-    panel.services.processor().regionGesture.endFrom (&panel, "Trim");
+    panel.flagHold.letGo();
     panel.dragEdge = -1;
     panel.dragging = false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/model/PadRecord.h"
+#include "processor/ControlHold.h"
 #include "ui/editor/EditorServices.h"
 #include "ui/look/CachedLayer.h"
 #include "ui/look/ScreenGlass.h"
@@ -63,6 +64,8 @@ private:
     };
 
     void waveDrag (const juce::MouseEvent& e);
+    /** Moves the grabbed flag of the held pad to the pointer. */
+    void moveFlag (const juce::MouseEvent& e);
     /** The flag within 7 px of x: 0 start, 1 end, -1 none. */
     int flagNear (float x) const;
     void followLoopAndPlayhead();
@@ -93,9 +96,12 @@ private:
     WaveMouse waveMouse{*this};
     int dragEdge = -1;
     bool dragging = false;
-    // The pad and the sample on screen a flag was pressed on: the drag moves their region only.
-    int dragPad = -1;
-    const SampleAsset* dragSample = nullptr;
+    /** The selected pad, with the sample on screen when the pad plays it (else none): the
+        frames under the pointer are the shown sample's. */
+    HeldTarget shownTarget();
+    // The hand on a flag: the pad and the sample on screen it was pressed on, whose region
+    // alone the drag moves.
+    ControlHold flagHold;
     int lastPad = -1;
     const SampleAsset* lastSample = nullptr;
     int lastRegionStart = -1;

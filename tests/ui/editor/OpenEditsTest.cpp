@@ -9,6 +9,7 @@
 //   open edit: a velocity run, a grid drag, a marker wheel, a jog burst, a display flag drag,
 //              a CHOP marker drag or a sample-editor nudge
 #include "EditorTestSupport.h"
+#include "LayerGridSupport.h"
 
 #include "MenuItems.h"
 #include "SyntheticSamples.h"
@@ -115,17 +116,8 @@ protected:
 
     // The note grid of the sequencer layer, and the note of A01 on it.
     tsr::ui::NoteGrid& grid() { return editor->getSeqPanel().getGrid(); }
-    juce::Point<float> notePoint (double beat)
-    {
-        const auto area = grid().noteArea();
-        return {grid().beatToX (beat) + 3.0f, area.getY() + 0.5f * grid().laneHeight()};
-    }
-
-    void showGrid()
-    {
-        editor->showSeqEditor (true);
-        grid().refresh();
-    }
+    juce::Point<float> notePoint (double beat) { return tsr::test::topLanePoint (grid(), beat); }
+    void showGrid() { tsr::test::showLayerGrid (*editor); }
 
     void velocityRun()
     {

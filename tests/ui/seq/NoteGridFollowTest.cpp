@@ -1,4 +1,5 @@
-// The note grid follows the model on its refresh: a bank change clears the selection, a
+// The note grid follows the model on its refresh: a bank change clears the selection (and a
+// rubber band in hand ends on the bank it began on), a
 // pattern change cuts a drag short and commits it as "Edit notes", an undo drops the notes it
 // changed from the selection, and the view turns the page behind the playhead.
 
@@ -19,6 +20,23 @@ TEST_F (NoteGridFollow, ABankChangeClearsTheSelection)
     processor.padTable.setActiveBank (1);
     grid.refresh();
     EXPECT_TRUE (grid.selection.empty());
+}
+
+TEST_F (NoteGridFollow, ARubberBandEndsWhenAnotherBankShows)
+{
+    add (2, 960);
+    add (PadTable::padsPerBank + 2, 960);
+    const int ctrl = juce::ModifierKeys::ctrlModifier;
+    press (at (0.5, 1), ctrl);
+    dragTo (at (1.5, 3), ctrl);
+    ASSERT_EQ (grid.selection.size(), 1u);
+    processor.padTable.setActiveBank (1);
+    dragTo (at (1.6, 3), ctrl);
+    EXPECT_EQ (grid.getDragMode(), (int)ui::NoteGrid::dragNone);
+    EXPECT_TRUE (grid.getRubberBand().isEmpty());
+    for (const auto& note : grid.selection)
+        EXPECT_LT (note.pad, PadTable::padsPerBank) << "no note of bank B joins a band drawn in bank A";
+    release (at (1.6, 3), ctrl);
 }
 
 TEST_F (NoteGridFollow, APatternChangeMidDragCommitsEditNotes)
