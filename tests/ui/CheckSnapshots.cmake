@@ -21,7 +21,7 @@ foreach(theme color lcd)
             update-failed about-about about-legal about-licences
             pads pads-slots pads-instrument
             padpage fxdrag fxcolor fxcoloradv fxdelay fxcomp
-            sample-chop sample-trim sample-empty
+            sample-chop sample-trim sample-trim-editing sample-empty
             bankrow-pads bankrow-slots padmenu slotmenu
             sample-strip
             midipage projectpage helppage

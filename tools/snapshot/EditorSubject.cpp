@@ -175,15 +175,17 @@ SnapshotSubject midiDefaultsQuestionSubject()
 std::vector<SnapshotSubject> sampleEditorSubjects()
 {
     std::vector<SnapshotSubject> subjects;
-    for (auto [name, mode, loaded] : {std::tuple{"sample-chop", (int)ui::SampleEditor::chop, true},
-                                      std::tuple{"sample-trim", (int)ui::SampleEditor::trim, true},
-                                      std::tuple{"sample-empty", (int)ui::SampleEditor::chop, false}})
+    for (auto [name, mode, loaded, editing] :
+         {std::tuple{"sample-chop", (int)ui::SampleEditor::chop, true, false},
+          std::tuple{"sample-trim", (int)ui::SampleEditor::trim, true, false},
+          std::tuple{"sample-trim-editing", (int)ui::SampleEditor::trim, true, true},
+          std::tuple{"sample-empty", (int)ui::SampleEditor::chop, false, false}})
         subjects.push_back (
             {name, TSREditor::chassisWidth, TSREditor::chassisHeight,
-             [mode = mode, loaded = loaded]
+             [mode = mode, loaded = loaded, editing = editing]
              {
                  return makeEditorPicture (
-                     [mode, loaded] (TSREditor& editor)
+                     [mode, loaded, editing] (TSREditor& editor)
                      {
                          if (loaded)
                          {
@@ -196,6 +198,15 @@ std::vector<SnapshotSubject> sampleEditorSubjects()
                          sampleEditor.openPad (0, mode);
                          if (loaded && mode == ui::SampleEditor::chop)
                              sampleEditor.selectMarker (1); // a selected marker and its colour
+                         // The region's end nudged in and the edit still open: UNDO offers it
+                         // before it is recorded, and REDO is dark, as the keys show from the
+                         // editor's next slow look on.
+                         if (editing)
+                         {
+                             for (int i = 0; i < 3; ++i)
+                                 sampleEditor.nudgeRegionValue (1, -1, true);
+                             sampleEditor.updateControls();
+                         }
                          editor.showSampleEditor();
                      });
              },

@@ -35,8 +35,9 @@ std::unique_ptr<juce::Component> makeEditorPicture (std::function<void (TSREdito
     on the off-beats, each decaying, so the waveform and the automatic slices have a shape. */
 SampleAsset::Ptr madeUpLoop();
 
-/** "sample-chop", "sample-trim", "sample-empty": the editor with its sample editor open on a
-    made-up drum loop in CHOP and in TRIM, and on an empty pad, cut to the sample editor. */
+/** "sample-chop", "sample-trim", "sample-trim-editing", "sample-empty": the editor with its
+    sample editor open on a made-up drum loop in CHOP and in TRIM (once with the region's end
+    being nudged, its edit still open), and on an empty pad, cut to the sample editor. */
 std::vector<SnapshotSubject> sampleEditorSubjects();
 
 } // namespace tsr::snapshot
