@@ -21,7 +21,6 @@
 #include "ui/look/MouseEvents.h"
 #include "ui/look/PadParamKnob.h"
 
-#include <array>
 #include <cmath>
 #include <functional>
 #include <thread>
