@@ -25,7 +25,6 @@
 #include "ui/look/MouseEvents.h"
 #include "ui/look/PadParamKnob.h"
 
-#include <array>
 #include <cmath>
 #include <functional>
 #include <thread>
@@ -100,16 +99,18 @@ protected:
         return processor->sliceStore[tsr::sampleKey (sample)];
     }
 
-    /** What the hands here move, to name in a failure: "A01 0..9700 -9dB, A02 12000..42000". */
+    /** What the hands here move, to name in a failure: "A01 0..9700 -9.00dB, A02 12000..42000
+        0.00dB". */
     juce::String padsText()
     {
         const auto& pads = processor->padTable;
-        const auto pad = [&pads] (int p)
+        const auto pad = [this, &pads] (int p)
         {
             return juce::String (pads.row (p).regionStart.load()) + ".." +
-                   juce::String (pads.row (p).regionEnd.load());
+                   juce::String (pads.row (p).regionEnd.load()) + " " +
+                   juce::String (pads.param (p, volume), 2) + "dB";
         };
-        return "A01 " + pad (0) + " " + juce::String (pads.param (0, volume), 2) + "dB, A02 " + pad (1);
+        return "A01 " + pad (0) + ", A02 " + pad (1);
     }
 
     /** The project every case starts from, on the main screen, with A01 selected, the DATA wheel
