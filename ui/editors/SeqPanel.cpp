@@ -224,13 +224,17 @@ SeqPanel::SeqPanel (EditorServices& s)
     slider.setRange (1.0, 127.0, 1.0);
     slider.setValue (grid.newVelocity, juce::dontSendNotification);
     velocityKnob.setValueText (juce::String (grid.newVelocity));
+    // A hand on VEL sets the velocity of the notes selected in the bank it took hold in; once
+    // an undo, a load or another bank has ended that, it writes no note until it takes hold again.
+    slider.onDragStart = [this] { velocityHold.take (shownBank()); };
+    slider.onDragEnd = [this] { velocityHold.letGo(); };
     slider.onValueChange = [this]
     {
         const int v = (int)velocityKnob.getSlider().getValue();
         grid.newVelocity = v;
         velocityKnob.setValueText (juce::String (v));
         if (!grid.selection.empty())
-            grid.setSelectedVelocity (v);
+            velocityHold.move (shownBank(), [this, v] { grid.setSelectedVelocity (v); });
     };
 
     const auto green = ThemePalette::get()[36];
@@ -620,6 +624,13 @@ void SeqPanel::paint (juce::Graphics& g)
                      {box.getX(), box.getY() - 17.0f, box.getWidth(), 15.0f}, juce::Justification::centred,
                      11.5f, ThemePalette::get()[6]);
     drawScreenReadout (g, box, readoutText, true);
+}
+
+HeldTarget SeqPanel::shownBank()
+{
+    HeldTarget target;
+    target.bank = services.processor().padTable.getActiveBank();
+    return target;
 }
 
 } // namespace tsr::ui

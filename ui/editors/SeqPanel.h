@@ -2,6 +2,7 @@
 
 #include "NoteGrid.h"
 #include "SeqStepper.h"
+#include "processor/ControlHold.h"
 #include "ui/editor/EditorServices.h"
 #include "ui/look/ChoiceStepper.h"
 #include "ui/look/DragOutKey.h"
@@ -87,6 +88,9 @@ public:
     void dragMidiOut();
 
 private:
+    /** What the VEL knob acts on: the selected notes of the bank shown. */
+    HeldTarget shownBank();
+
     EditorServices& services;
     NoteGrid grid;
     SeqStepper patternStepper{"PATTERN"};
@@ -96,6 +100,7 @@ private:
     HostParamKnob humanTime;
     HostParamKnob humanVelocity;
     Knob velocityKnob{"VEL"};
+    ControlHold velocityHold{services.processor().getUndoManager(), nullptr};
     HardwareButton snapKey{"SNAP", HardwareButton::cream, HardwareButton::onCap};
     HardwareButton recQuantizeKey{"REC Q", HardwareButton::cream, HardwareButton::onCap};
     HardwareButton quantizeKey{"QUANTIZE", HardwareButton::cream, HardwareButton::onCap};

@@ -408,6 +408,40 @@ protected:
                 }};
     }
 
+    /** The sequencer panel's VEL knob, with A01's note selected by a click, dragged `pixels`
+        up from where it was pressed; letting go is resting past the run's pause. */
+    juce::Slider& velocityDial() { return editor->getSeqPanel().getVelocityKnob().getSlider(); }
+    void velocityDialTo (float pixels)
+    {
+        auto& dial = velocityDial();
+        const juce::Point<float> down (15.0f, 15.0f);
+        dial.mouseDrag (
+            mouseAt (dial, down.translated (0.0f, -pixels), juce::ModifierKeys::leftButtonModifier, 1, down));
+    }
+    Control velocityKnob()
+    {
+        return {"the VEL knob on A01's selected note", "Note velocity",
+                [this]
+                {
+                    showGrid();
+                    grid().mouseDown (mouseAt (grid(), notePoint (1.0)));
+                    grid().mouseUp (mouseAt (grid(), notePoint (1.0)));
+                    ASSERT_EQ (grid().selection.size(), 1u);
+                    auto& dial = velocityDial();
+                    dial.mouseDown (mouseAt (dial, {15.0f, 15.0f}));
+                    velocityDialTo (30.0f);
+                },
+                [this] { velocityDialTo (60.0f); },
+                [this]
+                {
+                    auto& dial = velocityDial();
+                    dial.mouseUp (mouseAt (dial, {15.0f, -45.0f}, juce::ModifierKeys::leftButtonModifier, 1,
+                                           juce::Point<float> (15.0f, 15.0f)));
+                    pause();
+                    grid().refresh();
+                }};
+    }
+
     Control chopMarkerDrag()
     {
         return {"a CHOP marker drag", "Move marker",
@@ -532,11 +566,13 @@ TEST_F (HeldControls, AHandWritesNothingOnceItsEditHasEnded)
     runTable (controls(), events());
 
     // The grid's hand stays on its bank, a wheel whose run ended under it writes nothing until
-    // it rests, and CHOP's hand stays on its sample. (A grid drag or a CHOP drag held over an
-    // undo or a load is checked among the open edits.)
+    // it rests, VEL held over an undo opens no new run, and CHOP's hand stays on its sample. (A
+    // grid drag or a CHOP drag held over an undo or a load is checked among the open edits; a
+    // load or another bank leaves VEL no selected note to write.)
     const auto ends = events();
     runTable ({gridDrag()}, {bankShown()});
     runTable ({velocityRun()}, {ends[0], ends[1], bankShown()});
+    runTable ({velocityKnob()}, {ends[0]});
     runTable ({chopMarkerDrag()}, {sampleOpened()});
 }
 
