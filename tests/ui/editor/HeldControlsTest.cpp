@@ -202,7 +202,7 @@ protected:
                                   juce::ModifierKeys::leftButtonModifier, 1, faderDown()));
     }
 
-    // The PAD page's VOLUME knob, dragged `pixels` up from where it was pressed.
+    // The PAD page's VOLUME knob and its dial.
     tsr::ui::PadParamKnob& volumeKnob()
     {
         auto* knob = findKnob (*editor->getPage (0), volume);
@@ -222,12 +222,20 @@ protected:
         }
         return nullptr;
     }
-    void dialTo (float pixels)
+
+    // A knob's dial pressed, dragged `pixels` up from where it was pressed, and let go 60 pixels
+    // up.
+    static constexpr juce::Point<float> dialPress{15.0f, 15.0f};
+    static void dialDown (juce::Slider& dial) { dial.mouseDown (mouseAt (dial, dialPress)); }
+    static void dialTo (juce::Slider& dial, float pixels)
     {
-        auto& dial = volumeDial();
-        const juce::Point<float> down (15.0f, 15.0f);
-        dial.mouseDrag (
-            mouseAt (dial, down.translated (0.0f, -pixels), juce::ModifierKeys::leftButtonModifier, 1, down));
+        dial.mouseDrag (mouseAt (dial, dialPress.translated (0.0f, -pixels), juce::ModifierKeys::leftButtonModifier,
+                                 1, dialPress));
+    }
+    static void dialUp (juce::Slider& dial)
+    {
+        dial.mouseUp (mouseAt (dial, dialPress.translated (0.0f, -60.0f), juce::ModifierKeys::leftButtonModifier, 1,
+                               dialPress));
     }
 
     /** The display's E flag, pressed at frame 10000, dragged to frame `to` (ALT: exactly). */
@@ -291,17 +299,10 @@ protected:
              [this]
              {
                  volumeKnob().refresh();
-                 auto& dial = volumeDial();
-                 dial.mouseDown (mouseAt (dial, {15.0f, 15.0f}));
-                 dialTo (30.0f);
+                 dialDown (volumeDial());
+                 dialTo (volumeDial(), 30.0f);
              },
-             [this] { dialTo (60.0f); },
-             [this]
-             {
-                 auto& dial = volumeDial();
-                 dial.mouseUp (mouseAt (dial, {15.0f, -45.0f}, juce::ModifierKeys::leftButtonModifier, 1,
-                                        juce::Point<float> (15.0f, 15.0f)));
-             }},
+             [this] { dialTo (volumeDial(), 60.0f); }, [this] { dialUp (volumeDial()); }},
             {"the display's E flag dragged", "Trim",
              [this]
              {
@@ -408,16 +409,9 @@ protected:
                 }};
     }
 
-    /** The sequencer panel's VEL knob, with A01's note selected by a click, dragged `pixels`
-        up from where it was pressed; letting go is resting past the run's pause. */
+    /** The sequencer panel's VEL knob, with A01's note selected by a click; letting go ends
+        with a rest past the run's pause. */
     juce::Slider& velocityDial() { return editor->getSeqPanel().getVelocityKnob().getSlider(); }
-    void velocityDialTo (float pixels)
-    {
-        auto& dial = velocityDial();
-        const juce::Point<float> down (15.0f, 15.0f);
-        dial.mouseDrag (
-            mouseAt (dial, down.translated (0.0f, -pixels), juce::ModifierKeys::leftButtonModifier, 1, down));
-    }
     Control velocityKnob()
     {
         return {"the VEL knob on A01's selected note", "Note velocity",
@@ -427,16 +421,13 @@ protected:
                     grid().mouseDown (mouseAt (grid(), notePoint (1.0)));
                     grid().mouseUp (mouseAt (grid(), notePoint (1.0)));
                     ASSERT_EQ (grid().selection.size(), 1u);
-                    auto& dial = velocityDial();
-                    dial.mouseDown (mouseAt (dial, {15.0f, 15.0f}));
-                    velocityDialTo (30.0f);
+                    dialDown (velocityDial());
+                    dialTo (velocityDial(), 30.0f);
                 },
-                [this] { velocityDialTo (60.0f); },
+                [this] { dialTo (velocityDial(), 60.0f); },
                 [this]
                 {
-                    auto& dial = velocityDial();
-                    dial.mouseUp (mouseAt (dial, {15.0f, -45.0f}, juce::ModifierKeys::leftButtonModifier, 1,
-                                           juce::Point<float> (15.0f, 15.0f)));
+                    dialUp (velocityDial());
                     pause();
                     grid().refresh();
                 }};
