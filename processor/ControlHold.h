@@ -58,9 +58,6 @@ public:
     /** The hand lets go: its edit ends, if it has not ended already. */
     void letGo();
 
-    /** A hand holds the control and its hold stands. */
-    bool isHeld() const noexcept { return state == State::held; }
-
     /** What the hand took hold of. */
     const HeldTarget& target() const noexcept { return taken; }
 

@@ -204,7 +204,10 @@ TEST (FailedReplace, AFileStandsAtTheNameAndTheMessageSaysWhich)
             }
 
             // Only a name taken meanwhile stays without a file.
-            EXPECT_EQ (found, failure.expected.value_or (found));
+            if (failure.expected.has_value())
+                EXPECT_EQ (found, *failure.expected);
+            else
+                EXPECT_NE (found, files::Placed::setAside);
         }
     }
 }

@@ -384,8 +384,7 @@ void NoteGrid::endGesture()
 void NoteGrid::closeOpenEdit()
 {
     editName = closingStepName();
-    if (editOpen && lastVelocityEditTime > 0.0)
-        stoppedWheelTime = wheelTime;
+    stopWheelRun();
     endGesture();
     repaint();
 }
@@ -406,10 +405,15 @@ juce::String NoteGrid::openEditStep() const
     return closingStepName();
 }
 
+void NoteGrid::stopWheelRun()
+{
+    if (velocityRunOpen())
+        stoppedWheelTime = wheelTime;
+}
+
 void NoteGrid::dropOpenEdit()
 {
-    if (editOpen && lastVelocityEditTime > 0.0)
-        stoppedWheelTime = wheelTime;
+    stopWheelRun();
     editOpen = false;
     openEdit.closed();
     lastVelocityEditTime = 0.0;
@@ -436,7 +440,7 @@ bool NoteGrid::patternChangedSinceEdit() const
 bool NoteGrid::handOnOtherBank() const
 {
     const bool held = dragMode == dragMove || dragMode == dragLength || dragMode == dragRubberBand ||
-                      (editOpen && lastVelocityEditTime > 0.0);
+                      velocityRunOpen();
     return held && handBank != bank();
 }
 
@@ -509,7 +513,7 @@ void NoteGrid::refresh()
         dirty = true;
     }
     const double t = now();
-    if (editOpen && dragMode == dragNone && lastVelocityEditTime > 0.0 &&
+    if (velocityRunOpen() && dragMode == dragNone &&
         t - lastVelocityEditTime > velocityRunPauseMs)
         endEdit();
     if (wheelTime > 0.0 && t - wheelTime > 1500.0)

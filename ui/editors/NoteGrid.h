@@ -225,6 +225,10 @@ private:
     /** The open edit's before snapshot of the lanes the grid wrote: its step's lanes. */
     SeqSnapshot writtenLanesBefore() const { return editBefore.onlyLanes (writtenPads); }
     bool patternChangedSinceEdit() const;
+    /** A velocity run (the wheel's or VEL's) is open: it ends at its pause. */
+    bool velocityRunOpen() const noexcept { return editOpen && lastVelocityEditTime > 0.0; }
+    /** A velocity run ended under the wheel: the wheel writes nothing until it rests. */
+    void stopWheelRun();
     /** A drag, a rubber band or a velocity run is in hand and another bank shows now. */
     bool handOnOtherBank() const;
     void rereadSelection();
