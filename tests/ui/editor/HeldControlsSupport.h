@@ -1,0 +1,556 @@
+#pragma once
+
+// The fixture of the held controls' tables: a hand on a control, on the real processor inside the
+// real editor. The control acts on the pad (sample, bank) it was taken on; when its edit is closed (an undo), dropped (a host restores a
+// project) or what it points at changes (another pad selected, another bank shown, another
+// sample opened), the hand's edit ends as letting go ends it, and the rest of the movement writes
+// nothing until the hand lets go and takes hold again.
+//
+//   pad A01: tone.wav, 1 s at 48 kHz, region 0 .. 10000, volume -9 dB, markers 20000 and 40000
+//   pad A02: tone.wav, region 12000 .. 42000
+//   in the pool: short.wav, a quarter second, marker 3000
+//   pattern 1: A01 and B01 each hold a note at beat 1 (velocity 100 and 80)
+//   earlier step: a sample put on A03 ("Earlier step")
+//   the loaded project: A01's region 4000 .. 30000 and volume -3 dB, the rest as above
+//   then a hand takes a control on A01 and moves it, the event comes, the hand moves on and
+//   lets go
+#include "EditorTestSupport.h"
+#include "LayerGridSupport.h"
+
+#include "SyntheticSamples.h"
+#include "engine/model/PadParamRules.h"
+#include "engine/model/SliceStore.h"
+#include "sample/AudioFileFixtures.h"
+#include "support/MessagePump.h"
+#include "support/TempFolder.h"
+#include "ui/editors/SampleEditor.h"
+#include "ui/look/MouseEvents.h"
+#include "ui/look/PadParamKnob.h"
+
+#include <cmath>
+#include <functional>
+#include <thread>
+
+namespace tsr::test
+{
+
+class HeldControls : public tsr::test::EditorFixture
+{
+protected:
+    static constexpr int rate = 48000;
+    static constexpr int shortSlot = 5;
+    const int volume = tsr::paramIndexForId ("volume");
+
+    void SetUp() override
+    {
+        tsr::test::AudioFileFixtures::write (file, tsr::test::AudioFileFixtures::tones (1, rate, rate), rate);
+        processor->padTable.setSelectedPad (0);
+        for (const int pad : {0, 1})
+        {
+            processor->padLoader.loadFileToPad (file, pad);
+            ASSERT_TRUE (tsr::test::pumpMessagesUntil ([this, pad] { return padLoaded (pad); }, 20000));
+        }
+        tsr::test::AudioFileFixtures::write (shortFile,
+                                             tsr::test::AudioFileFixtures::tones (1, rate / 4, rate), rate);
+        processor->poolEdits.loadPoolSlot (shortSlot, shortFile, false);
+        ASSERT_TRUE (tsr::test::pumpMessagesUntil ([this] { return shortSample() != nullptr; }, 20000));
+        open().setSize (1400, 900);
+        machine.tick();
+
+        startingState();
+        processor->padTable.setRegion (0, 4000, 30000);
+        processor->padTable.setParam (0, volume, -3.0f);
+        processor->getStateInformation (loaded);
+    }
+
+    void TearDown() override { editor.reset(); }
+
+    bool padLoaded (int pad)
+    {
+        const juce::ScopedLock lock (processor->padTable.getLock());
+        return processor->padTable.pad (pad).state == tsr::LoadState::loaded &&
+               processor->padTable.row (pad).publishedSample() != nullptr;
+    }
+    juce::UndoManager& history() { return processor->getUndoManager(); }
+    juce::String steps() { return history().getUndoDescriptions().joinIntoString ("|"); }
+    juce::String redoSteps() { return history().getRedoDescriptions().joinIntoString ("|"); }
+    int regionEnd (int pad = 0) { return processor->padTable.row (pad).regionEnd.load(); }
+
+    /** The project as the tests compare it: without the editor's own settings and without
+        which pad is selected, which bank shows and which pool slot is current, which no step
+        holds. */
+    juce::String model()
+    {
+        auto tree = processor->buildStateTree();
+        tree.removeChild (tree.getChildWithName ("UI"), nullptr);
+        tree.getChildWithName ("Global").removeProperty ("selectedPad", nullptr);
+        tree.getChildWithName ("Global").removeProperty ("activeBank", nullptr);
+        tree.getChildWithName ("SampleBanks").removeProperty ("current", nullptr);
+        return tree.toXmlString();
+    }
+
+    tsr::SampleAsset::Ptr shortSample()
+    {
+        const juce::ScopedLock lock (processor->sampleBanks.getLock());
+        const auto& slot = processor->sampleBanks.slot (shortSlot);
+        return slot.state == tsr::LoadState::loaded ? slot.asset : nullptr;
+    }
+    tsr::SliceSet& slices (const tsr::SampleAsset& sample)
+    {
+        return processor->sliceStore[tsr::sampleKey (sample)];
+    }
+
+    /** What the hands here move, to name in a failure: "A01 0..9700 -9.00dB, A02 12000..42000
+        0.00dB". */
+    juce::String padsText()
+    {
+        const auto& pads = processor->padTable;
+        const auto pad = [this, &pads] (int p)
+        {
+            return juce::String (pads.row (p).regionStart.load()) + ".." +
+                   juce::String (pads.row (p).regionEnd.load()) + " " +
+                   juce::String (pads.param (p, volume), 2) + "dB";
+        };
+        return "A01 " + pad (0) + ", A02 " + pad (1);
+    }
+
+    /** The project every case starts from, on the main screen, with A01 selected, the DATA wheel
+        on A01's region end and an empty history. */
+    void startingState()
+    {
+        editor->showPage (0);
+        editor->closeSampleEditor();
+        editor->selectPad (0);
+        processor->padTable.setActiveBank (0);
+        auto& pattern = processor->sequencerModel.getPattern (0);
+        pattern.clearLane (0);
+        pattern.addEvent (0, {960, 240, 100, false});
+        pattern.clearLane (16);
+        pattern.addEvent (16, {960, 240, 80, false});
+        slices (*processor->padTable.row (0).publishedSample()).markers = {20000, 40000};
+        slices (*shortSample()).markers = {3000};
+        processor->padTable.setRegion (0, 0, 10000);
+        processor->padTable.setRegion (1, 12000, 42000);
+        processor->padTable.setParam (0, volume, -9.0f);
+        editor->quickSet (true, 10000);
+        pause();
+        tsr::EditHistory::clear (history());
+    }
+
+    /** The step every case keeps beneath the hand's edit. */
+    void earlierStep()
+    {
+        processor->padEdits.setPadSample (2, tsr::test::sineAsset (4800, 400), 0, 0, -1, "Earlier step",
+                                          true);
+    }
+
+    /** Every pause runs out on the editor's clock. */
+    void pause()
+    {
+        machine.advance (1600.0);
+        machine.tick();
+        editor->getDisplay().refresh();
+    }
+
+    void ctrl (juce::juce_wchar key)
+    {
+        editor->keyPressed (juce::KeyPress (key, juce::ModifierKeys::ctrlModifier, key));
+    }
+
+    /** A host restores the loaded project from its own thread; the editor catches up. */
+    void hostRestore()
+    {
+        std::thread host ([this]
+                          { processor->setStateInformation (loaded.getData(), (int)loaded.getSize()); });
+        host.join();
+        ASSERT_TRUE (tsr::test::runPostedMessages());
+        ASSERT_TRUE (tsr::test::pumpMessagesUntil ([this] { return padLoaded (0) && padLoaded (1); }, 20000));
+        machine.tick();
+        ASSERT_EQ (regionEnd(), 30000);
+    }
+
+    // A wheel (a jog or the DATA wheel) turned by dragging around it: the pointer at `detents`
+    // steps of 7.5 degrees from the top, clockwise.
+    static juce::Point<float> around (tsr::DataWheel& wheel, float detents)
+    {
+        const auto centre = wheel.getLocalBounds().toFloat().getCentre();
+        const float radius = (float)wheel.getWidth() * 0.4f;
+        const float a = juce::degreesToRadians (7.5f * detents + 0.5f);
+        return centre + juce::Point<float> (radius * std::sin (a), -radius * std::cos (a));
+    }
+    static void wheelDown (tsr::DataWheel& wheel) { wheel.mouseDown (mouseAt (wheel, around (wheel, 0.0f))); }
+    static void wheelTo (tsr::DataWheel& wheel, float detents)
+    {
+        wheel.mouseDrag (mouseAt (wheel, around (wheel, detents), juce::ModifierKeys::leftButtonModifier, 1,
+                                  around (wheel, 0.0f)));
+    }
+    static void wheelUp (tsr::DataWheel& wheel, float detents)
+    {
+        wheel.mouseUp (mouseAt (wheel, around (wheel, detents), juce::ModifierKeys::leftButtonModifier, 1,
+                                around (wheel, 0.0f)));
+    }
+
+    // The QUICK EDIT START fader, dragged `pixels` to the right of where it was pressed.
+    juce::Point<float> faderDown()
+    {
+        auto& fader = editor->getRegionFader (false);
+        return {fader.getWidth() * 0.5f, fader.getHeight() * 0.5f};
+    }
+    void faderTo (float pixels)
+    {
+        auto& fader = editor->getRegionFader (false);
+        fader.mouseDrag (mouseAt (fader, faderDown().translated (pixels, 0.0f),
+                                  juce::ModifierKeys::leftButtonModifier, 1, faderDown()));
+    }
+
+    // The PAD page's VOLUME knob and its dial.
+    tsr::ui::PadParamKnob& volumeKnob()
+    {
+        auto* knob = findKnob (*editor->getPage (0), volume);
+        EXPECT_NE (knob, nullptr);
+        return *knob;
+    }
+    juce::Slider& volumeDial() { return volumeKnob().getSlider(); }
+    static tsr::ui::PadParamKnob* findKnob (juce::Component& parent, int paramIndex)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* knob = dynamic_cast<tsr::ui::PadParamKnob*> (child);
+                knob && knob->getParamIndex() == paramIndex)
+                return knob;
+            if (auto* deeper = findKnob (*child, paramIndex))
+                return deeper;
+        }
+        return nullptr;
+    }
+
+    // A knob's dial pressed, dragged `pixels` up from where it was pressed, and let go 60 pixels
+    // up.
+    static constexpr juce::Point<float> dialPress{15.0f, 15.0f};
+    static void dialDown (juce::Slider& dial) { dial.mouseDown (mouseAt (dial, dialPress)); }
+    static void dialTo (juce::Slider& dial, float pixels)
+    {
+        dial.mouseDrag (mouseAt (dial, dialPress.translated (0.0f, -pixels), juce::ModifierKeys::leftButtonModifier,
+                                 1, dialPress));
+    }
+    static void dialUp (juce::Slider& dial)
+    {
+        dial.mouseUp (mouseAt (dial, dialPress.translated (0.0f, -60.0f), juce::ModifierKeys::leftButtonModifier, 1,
+                               dialPress));
+    }
+
+    /** The display's E flag, pressed at frame 10000, dragged to frame `to` (ALT: exactly). */
+    void flagTo (int to)
+    {
+        auto& wave = editor->getDisplay().getWaveform();
+        editor->getDisplay().getWaveMouse().mouseDrag (
+            mouseAt (wave, {wave.frameToX (to), 60.0f}, flagMods(), 1,
+                     juce::Point<float> (wave.frameToX (10000), 60.0f)));
+    }
+    static juce::ModifierKeys flagMods()
+    {
+        return juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
+    }
+
+    /** A control a hand can hold: the step its edit records when the hand lets go (empty when its
+        moves are no step of their own), how the hand takes it and moves it, moves on, and lets
+        go. */
+    struct Control
+    {
+        const char* name;
+        const char* step;
+        std::function<void()> take;
+        std::function<void()> moveOn;
+        std::function<void()> letGo;
+    };
+
+    std::vector<Control> controls()
+    {
+        auto& endJog = editor->getRegionJog (true);
+        auto& dataWheel = editor->getDataWheel();
+        auto& fader = editor->getRegionFader (false);
+        return {
+            {"the END jog dragged", "Trim",
+             [&endJog]
+             {
+                 wheelDown (endJog);
+                 wheelTo (endJog, -3.0f);
+             },
+             [&endJog] { wheelTo (endJog, -6.0f); }, [&endJog] { wheelUp (endJog, -6.0f); }},
+            {"the DATA wheel dragged on a region point", "Trim",
+             [&dataWheel]
+             {
+                 wheelDown (dataWheel);
+                 wheelTo (dataWheel, -3.0f);
+             },
+             [&dataWheel] { wheelTo (dataWheel, -6.0f); }, [&dataWheel] { wheelUp (dataWheel, -6.0f); }},
+            {"the START fader", "Trim",
+             [this, &fader]
+             {
+                 fader.mouseDown (mouseAt (fader, faderDown()));
+                 faderTo (30.0f);
+             },
+             [this] { faderTo (60.0f); },
+             [this, &fader]
+             {
+                 fader.mouseUp (mouseAt (fader, faderDown().translated (60.0f, 0.0f),
+                                         juce::ModifierKeys::leftButtonModifier, 1, faderDown()));
+             }},
+            {"the PAD page's VOLUME knob", "",
+             [this]
+             {
+                 volumeKnob().refresh();
+                 dialDown (volumeDial());
+                 dialTo (volumeDial(), 30.0f);
+             },
+             [this] { dialTo (volumeDial(), 60.0f); }, [this] { dialUp (volumeDial()); }},
+            {"the display's E flag dragged", "Trim",
+             [this]
+             {
+                 auto& wave = editor->getDisplay().getWaveform();
+                 editor->getDisplay().getWaveMouse().mouseDown (
+                     mouseAt (wave, {wave.frameToX (10000), 60.0f}, flagMods()));
+                 flagTo (8000);
+             },
+             [this] { flagTo (7000); },
+             [this]
+             {
+                 auto& wave = editor->getDisplay().getWaveform();
+                 editor->getDisplay().getWaveMouse().mouseUp (
+                     mouseAt (wave, {wave.frameToX (7000), 60.0f}, flagMods(), 1,
+                              juce::Point<float> (wave.frameToX (10000), 60.0f)));
+             }},
+        };
+    }
+
+    /** What happens while the hand holds: its edit closed (undone), dropped (the project
+        replaced), or what the control points at changed. */
+    enum Kind
+    {
+        closes,
+        drops,
+        retargets
+    };
+    struct Event
+    {
+        const char* name;
+        Kind kind;
+        std::function<void()> act;
+    };
+
+    std::vector<Event> events()
+    {
+        return {
+            {"Ctrl+Z", closes, [this] { ctrl ('z'); }},
+            {"a host restore", drops, [this] { hostRestore(); }},
+            {"A02 selected", retargets, [this] { editor->selectPad (1); }},
+        };
+    }
+
+    // The note grid of the sequencer layer, and a point on the top lane (A01, or B01 once bank B
+    // shows) at a beat.
+    tsr::ui::NoteGrid& grid() { return editor->getSeqPanel().getGrid(); }
+    juce::Point<float> notePoint (double beat) { return tsr::test::topLanePoint (grid(), beat); }
+    void showGrid() { tsr::test::showLayerGrid (*editor); }
+    void gridDragTo (double beat)
+    {
+        grid().mouseDrag (
+            mouseAt (grid(), notePoint (beat), juce::ModifierKeys::leftButtonModifier, 1, notePoint (1.0)));
+    }
+    void velocityTurn()
+    {
+        grid().mouseWheelMove (mouseAt (grid(), notePoint (1.0), {}), tsr::test::wheel (0.5f));
+    }
+
+    /** CHOP's first marker taken at 20000 and dragged `pixels` to the right. */
+    void markerTo (float pixels)
+    {
+        auto& wave = editor->getSampleEditor().getWaveform();
+        const juce::Point<float> down (wave.frameToX (20000), 100.0f);
+        editor->getSampleEditor().waveDrag (
+            mouseAt (wave, down.translated (pixels, 0.0f), juce::ModifierKeys::leftButtonModifier, 1, down));
+    }
+
+    Control gridDrag()
+    {
+        return {"a grid drag of A01's note", "Move notes",
+                [this]
+                {
+                    showGrid();
+                    grid().mouseDown (mouseAt (grid(), notePoint (1.0)));
+                    gridDragTo (2.0);
+                },
+                [this] { gridDragTo (3.0); },
+                [this]
+                {
+                    grid().mouseUp (mouseAt (grid(), notePoint (3.0), juce::ModifierKeys::leftButtonModifier,
+                                             1, notePoint (1.0)));
+                }};
+    }
+
+    /** The wheel turns on within the run's pause; letting go is resting longer. */
+    Control velocityRun()
+    {
+        return {"a velocity run on A01's note", "Note velocity",
+                [this]
+                {
+                    showGrid();
+                    velocityTurn();
+                    velocityTurn();
+                },
+                [this]
+                {
+                    machine.advance (100.0);
+                    velocityTurn();
+                },
+                [this]
+                {
+                    pause();
+                    grid().refresh();
+                }};
+    }
+
+    /** The sequencer panel's VEL knob, with A01's note selected by a click; letting go ends
+        with a rest past the run's pause. */
+    juce::Slider& velocityDial() { return editor->getSeqPanel().getVelocityKnob().getSlider(); }
+    Control velocityKnob()
+    {
+        return {"the VEL knob on A01's selected note", "Note velocity",
+                [this]
+                {
+                    showGrid();
+                    grid().mouseDown (mouseAt (grid(), notePoint (1.0)));
+                    grid().mouseUp (mouseAt (grid(), notePoint (1.0)));
+                    ASSERT_EQ (grid().selection.size(), 1u);
+                    dialDown (velocityDial());
+                    dialTo (velocityDial(), 30.0f);
+                },
+                [this] { dialTo (velocityDial(), 60.0f); },
+                [this]
+                {
+                    dialUp (velocityDial());
+                    pause();
+                    grid().refresh();
+                }};
+    }
+
+    Control chopMarkerDrag()
+    {
+        return {"a CHOP marker drag", "Move marker",
+                [this]
+                {
+                    editor->openSampleEditor (tsr::ui::SampleEditor::chop);
+                    auto& wave = editor->getSampleEditor().getWaveform();
+                    editor->getSampleEditor().waveDown (mouseAt (wave, {wave.frameToX (20000), 100.0f}));
+                    markerTo (40.0f);
+                },
+                [this] { markerTo (80.0f); },
+                [this]
+                {
+                    auto& wave = editor->getSampleEditor().getWaveform();
+                    editor->getSampleEditor().waveUp (mouseAt (wave, {wave.frameToX (30000), 100.0f}));
+                }};
+    }
+
+    /** Bank B shown by the `]` key, which the grid has the focus for and passes on. */
+    Event bankShown()
+    {
+        return {"bank B shown", retargets,
+                [this]
+                {
+                    const juce::KeyPress bracket (']', {}, ']');
+                    if (!grid().keyPressed (bracket))
+                        editor->keyPressed (bracket);
+                    ASSERT_EQ (processor->padTable.getActiveBank(), 1);
+                }};
+    }
+
+    /** A pool load that finished asks the editor to open its sample, as here short.wav. */
+    Event sampleOpened()
+    {
+        return {"short.wav opened by its finished load", retargets,
+                [this]
+                {
+                    auto& request = processor->poolEdits.openSlotRequest;
+                    request.slot = shortSlot;
+                    request.serial += 1;
+                    machine.tick();
+                    ASSERT_EQ (editor->getSampleEditor().getShownAsset(), shortSample().get());
+                }};
+    }
+
+    /** Runs every control against every event. */
+    void runTable (const std::vector<Control>& rows, const std::vector<Event>& during)
+    {
+        for (const auto& control : rows)
+            for (const auto& event : during)
+            {
+                SCOPED_TRACE (juce::String (control.name) + ", " + event.name + " while held");
+                runRow (control, event);
+            }
+    }
+
+    /** The hand takes the control, the event comes, the hand moves on and lets go: what the
+        rest of its movement did. */
+    void runRow (const Control& control, const Event& event)
+    {
+        startingState();
+        earlierStep();
+        const auto beneath = model();
+        control.take();
+        const auto taken = model();
+        ASSERT_NE (taken, beneath) << "the hand moved the control";
+        ASSERT_EQ (steps(), "Earlier step") << "and its edit is open";
+
+        event.act();
+        const auto after = model();
+        SCOPED_TRACE ("after the event: " + padsText());
+        const auto undoAfter = steps();
+        const auto redoAfter = redoSteps();
+
+        control.moveOn();
+        EXPECT_EQ (model(), after) << "the rest of the movement writes nothing: " << padsText();
+        control.letGo();
+        pause();
+        EXPECT_EQ (model(), after) << "nor does letting go: " << padsText();
+        EXPECT_EQ (redoSteps(), redoAfter) << "the redo stays";
+
+        const juce::String step = control.step;
+        const juce::String ended = step.isEmpty() ? "Earlier step" : step + "|Earlier step";
+        switch (event.kind)
+        {
+            case closes:
+                EXPECT_EQ (steps(), undoAfter);
+                EXPECT_EQ (undoAfter, step.isEmpty() ? juce::String() : "Earlier step");
+                EXPECT_EQ (redoAfter, step.isEmpty() ? "Earlier step" : step);
+                // Redo and undo walk through the hand's edit as it was.
+                EXPECT_TRUE (tsr::EditHistory::redo (history()));
+                EXPECT_EQ (model(), taken);
+                EXPECT_TRUE (tsr::EditHistory::undo (history()));
+                EXPECT_EQ (model(), after);
+                break;
+            case drops:
+                EXPECT_EQ (steps(), juce::String());
+                EXPECT_EQ (redoAfter, juce::String());
+                break;
+            case retargets:
+                EXPECT_EQ (steps(), ended) << "the edit ended as letting go ends it";
+                EXPECT_EQ (redoAfter, juce::String());
+                EXPECT_EQ (after, taken) << "the event itself writes nothing";
+                // Undo and redo walk back through the hand's edit as it was.
+                EXPECT_TRUE (tsr::EditHistory::undo (history()));
+                if (step.isNotEmpty())
+                    EXPECT_EQ (model(), beneath);
+                EXPECT_TRUE (tsr::EditHistory::redo (history()));
+                EXPECT_EQ (model(), after);
+                break;
+        }
+    }
+
+    tsr::test::TempFolder temp;
+    juce::File file = temp.file ("tone.wav");
+    juce::File shortFile = temp.file ("short.wav");
+    juce::MemoryBlock loaded;
+};
+
+} // namespace tsr::test
