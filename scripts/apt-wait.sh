@@ -43,6 +43,31 @@ apt_pause() {
     [ "$left" -le 0 ] || sleep "$left"
 }
 
+# apt_lock_taken: whether another process holds one of apt's locks now.
+apt_lock_taken() {
+    local lock
+    for lock in "${apt_locks[@]}"; do
+        [ -z "$(apt_lock_holder "$lock")" ] || return 0
+    done
+    return 1
+}
+
+# apt_runner: what stands before apt-get. apt-get gets the C locale, whose words for a lock it
+# did not get are looked for below, and asks nothing; both are env's arguments, since sudo keeps
+# the caller's locale and drops DEBIAN_FRONTEND. A sudo that may run apt-get alone refuses env,
+# and sets neither; apt-get then speaks the caller's language, and its questions find no
+# terminal to ask on.
+apt_runner() {
+    local english="env DEBIAN_FRONTEND=noninteractive LC_ALL=C"
+    if [ -z "$apt_sudo" ]; then
+        echo "$english"
+    elif $apt_sudo -l env >/dev/null 2>&1; then
+        echo "$apt_sudo $english"
+    else
+        echo "$apt_sudo"
+    fi
+}
+
 # apt_wait_for_locks DEADLINE: returns once none of apt's locks is held, or fails at DEADLINE.
 apt_wait_for_locks() {
     local deadline=$1 lock pid said="" now
@@ -69,8 +94,9 @@ apt_wait_for_locks() {
 
 # apt_get ARGS...: apt-get ARGS, as root, once apt's locks are free.
 apt_get() {
-    local deadline errors status timeout
+    local deadline errors status timeout runner
     deadline=$(($(date +%s) + ${TSR_APT_WAIT:-1800}))
+    runner=$(apt_runner)
     errors=$(mktemp)
     while true; do
         if ! apt_wait_for_locks "$deadline"; then
@@ -81,19 +107,17 @@ apt_get() {
         timeout=$((deadline - $(date +%s)))
         [ "$timeout" -lt 60 ] || timeout=60
         [ "$timeout" -gt 0 ] || timeout=0
-        # In the C locale apt-get says a lock it did not get in the English words looked for
-        # below, whatever the caller's language; and it asks nothing. Both are env's arguments:
-        # sudo keeps the caller's locale and drops DEBIAN_FRONTEND.
         status=0
-        $apt_sudo env DEBIAN_FRONTEND=noninteractive LC_ALL=C apt-get -o DPkg::Lock::Timeout=$timeout "$@" \
-            2>"$errors" || status=$?
+        $runner apt-get -o DPkg::Lock::Timeout=$timeout "$@" </dev/null 2>"$errors" || status=$?
         cat "$errors" >&2
         # Another apt can take a lock between the look and apt-get's own try. apt's other words
         # for a lock it did not get ("Unable to lock directory", "Unable to acquire the dpkg
         # frontend lock") follow a refusal too ("Could not open lock file ... Permission
-        # denied", "are you root?"), which no wait mends.
+        # denied", "are you root?"), which no wait mends. In another language the lock held
+        # now tells.
         if [ "$status" -ne 0 ] && [ "$(date +%s)" -lt "$deadline" ] &&
-            grep -q -F -e 'Could not get lock' -e 'is another process using it?' "$errors"; then
+            { grep -q -F -e 'Could not get lock' -e 'is another process using it?' "$errors" ||
+                apt_lock_taken; }; then
             echo "apt-get $1 found a lock taken; waiting again."
             apt_pause "$deadline"
             continue

@@ -9,6 +9,9 @@ own wait for dpkg's lock included, whose stand-in spends all the seconds it was 
 
 apt-get speaks English and asks nothing whatever the caller's locale, as root and through sudo,
 whose stand-in passes on what sudo's env_reset does: the caller's locale, and not DEBIAN_FRONTEND.
+Through a sudo that may run apt-get alone, which refuses env, apt-get runs all the same, in the
+caller's language and with nothing to ask on; a lock held when it failed tells a lock it did not
+get from a refusal there.
 
 The kernel's list of locks (TSR_PROC_LOCKS for /proc/locks): only a lock that keeps apt's
 fcntl lock out counts as held, and a lock that names no process is not said to be process -1's.
@@ -72,7 +75,7 @@ APT_ERRORS = [
 # whose words for a lock it looks for, and no questions, under any caller's locale.
 APT_ENVIRONMENTS = [("", "as root"), ("sudo", "through sudo")]
 CALLER_LOCALE = {"LANG": "de_DE.UTF-8", "LANGUAGE": "de:en", "LC_ALL": "de_DE.UTF-8", "LC_MESSAGES": "de_DE.UTF-8"}
-APT_ENVIRONMENT = "LC_ALL=C DEBIAN_FRONTEND=noninteractive"
+APT_ENVIRONMENT = "LC_ALL=C DEBIAN_FRONTEND=noninteractive stdin=/dev/null"
 
 # (the kernel's list of locks, or None for no list at all; who holds the lock file, or None when
 # it is free). {id} is the lock file's device and inode as the kernel writes them, {pid} a process
@@ -102,15 +105,18 @@ DATE = """#!/bin/sh
 read -r now <"$STAND_IN/clock"
 echo "$now"
 """
+# Another apt that took a lock while apt-get ran is done with it once apt_get has paused.
 SLEEP = """#!/bin/sh
 read -r now <"$STAND_IN/clock"
 echo $((now + $1)) >"$STAND_IN/clock"
+[ ! -f "$STAND_IN/taken-locks" ] || : >"$STAND_IN/proc-locks"
 """
 # Fails as the case says as many times as it says, each time after spending on the clock all the
-# time it may wait for dpkg's lock; then succeeds.
+# time it may wait for dpkg's lock, and where the case says so while another apt takes a lock;
+# then succeeds.
 APT_GET = """#!/bin/sh
 echo "$*" >>"$STAND_IN/calls"
-echo "LC_ALL=${LC_ALL-} DEBIAN_FRONTEND=${DEBIAN_FRONTEND-}" >>"$STAND_IN/environment"
+echo "LC_ALL=${LC_ALL-} DEBIAN_FRONTEND=${DEBIAN_FRONTEND-} stdin=$(readlink /proc/$$/fd/0)" >>"$STAND_IN/environment"
 timeout=0
 for arg; do
     case $arg in DPkg::Lock::Timeout=*) timeout=${arg#*=} ;; esac
@@ -121,14 +127,30 @@ echo $((failures - 1)) >"$STAND_IN/failures"
 read -r now <"$STAND_IN/clock"
 echo $((now + timeout)) >"$STAND_IN/clock"
 while IFS= read -r line || [ -n "$line" ]; do echo "$line"; done <"$STAND_IN/errors" >&2
+[ ! -f "$STAND_IN/taken-locks" ] || cp "$STAND_IN/taken-locks" "$STAND_IN/proc-locks"
 exit 100
 """
 # sudo's env_reset keeps the caller's locale and drops the rest; the stand-ins' PATH stands in
-# for secure_path.
-SUDO = """#!/bin/sh
-exec env -i PATH="$PATH" STAND_IN="$STAND_IN" ${LANG+"LANG=$LANG"} ${LANGUAGE+"LANGUAGE=$LANGUAGE"} \\
+# for secure_path. This one may run any command, as `sudo -l COMMAND` says.
+SUDO_ENVIRONMENT = """exec env -i PATH="$PATH" STAND_IN="$STAND_IN" ${LANG+"LANG=$LANG"} ${LANGUAGE+"LANGUAGE=$LANGUAGE"} \\
     ${LC_ALL+"LC_ALL=$LC_ALL"} ${LC_MESSAGES+"LC_MESSAGES=$LC_MESSAGES"} "$@"
 """
+SUDO = """#!/bin/sh
+[ "$1" != -l ] || { echo "/usr/bin/$2"; exit 0; }
+""" + SUDO_ENVIRONMENT
+# A sudo that may run apt-get alone, as sudoers can allow: it refuses env, and a variable set on
+# its command line, as it refuses any other command.
+SUDO_APT_GET_ONLY = """#!/bin/sh
+if [ "$1" = -l ]; then
+    [ "$2" = apt-get ] || exit 1
+    echo /usr/bin/apt-get
+    exit 0
+fi
+if [ "$1" != apt-get ]; then
+    echo "Sorry, user tessara is not allowed to execute '$*' as root on build." >&2
+    exit 1
+fi
+""" + SUDO_ENVIRONMENT
 
 
 class StandIns:
@@ -136,7 +158,8 @@ class StandIns:
         self.folder = folder
         self.bin = os.path.join(folder, "bin")
         os.makedirs(self.bin)
-        for name, text in (("date", DATE), ("sleep", SLEEP), ("apt-get", APT_GET), ("sudo", SUDO)):
+        for name, text in (("date", DATE), ("sleep", SLEEP), ("apt-get", APT_GET), ("sudo", SUDO),
+                           ("sudo-apt-get-only", SUDO_APT_GET_ONLY)):
             path = os.path.join(self.bin, name)
             with open(path, "w") as f:
                 f.write(text)
@@ -158,8 +181,13 @@ class StandIns:
         except FileNotFoundError:
             return ""
 
-    def run(self, script, command, proc_locks, errors="", failures=0, caller=None):
+    def run(self, script, command, proc_locks, errors="", failures=0, caller=None, taken_locks=None):
         self.write("clock", "1000000\n")
+        if taken_locks is None:
+            if os.path.exists(self.path("taken-locks")):
+                os.remove(self.path("taken-locks"))
+        else:
+            self.write("taken-locks", taken_locks)
         self.write("errors", errors)
         self.write("failures", f"{failures}\n")
         self.write("calls", "")
@@ -210,18 +238,57 @@ def check_apt_environment(stand_ins, script):
     return problems
 
 
-def check_proc_locks(stand_ins, script):
+def lock_fields(stand_ins):
+    """The fields of PROC_LOCKS for the stand-ins' lock file, made here."""
     lock = stand_ins.path("lock-frontend")
     stand_ins.write("lock-frontend", "")
     info = os.stat(lock)
     device = f"{os.major(info.st_dev):02x}:{os.minor(info.st_dev):02x}"
     other_device = f"{(os.major(info.st_dev) + 1) % 256:02x}:{os.minor(info.st_dev):02x}"
-    fields = {
+    return {
         "pid": os.getpid(),
         "id": f"{device}:{info.st_ino}",
         "other_inode": f"{device}:{info.st_ino + 1}",
         "other_device": f"{other_device}:{info.st_ino}",
     }
+
+
+# Through a sudo that may run apt-get alone, apt-get says in the caller's language what it could
+# not do: (its standard error, whether another apt took the lock meanwhile, whether apt_get runs
+# apt-get again).
+APT_GET_ONLY_CASES = [
+    ("E: Konnte Sperre /var/lib/dpkg/lock-frontend nicht bekommen. Sie wird von Prozess 4242 (apt-get) gehalten.\n",
+     True, True),
+    ("E: Sperrdatei /var/lib/dpkg/lock-frontend konnte nicht ge\u00f6ffnet werden. - open (13: Keine Berechtigung)\n"
+     "E: Sperren der Dpkg-Oberfl\u00e4che (/var/lib/dpkg/lock-frontend) nicht m\u00f6glich, sind Sie root?\n",
+     False, False),
+]
+APT_GET_ONLY_ENVIRONMENT = "LC_ALL=de_DE.UTF-8 DEBIAN_FRONTEND= stdin=/dev/null"
+
+
+def check_apt_get_only_sudo(stand_ins, script):
+    fields = lock_fields(stand_ins)
+    taken = "1: POSIX  ADVISORY  WRITE {pid} {id} 0 EOF\n".format(**fields)
+    problems = []
+    for errors, lock_taken, retry in APT_GET_ONLY_CASES:
+        stand_ins.write("proc-locks", "")
+        result, _, calls = stand_ins.run(
+            script, 'apt_locks=("$LOCK_FILE"); apt_sudo=sudo-apt-get-only; apt_get install -y tessara-test',
+            stand_ins.path("proc-locks"), errors, 1, caller=CALLER_LOCALE, taken_locks=taken if lock_taken else None)
+        environment = stand_ins.read("environment").splitlines()
+        said = (f"{errors!r}: {len(calls)} apt-get runs with {environment!r}, exit code {result.returncode},"
+                f" said {result.stderr!r}")
+        if any(line != APT_GET_ONLY_ENVIRONMENT for line in environment):
+            problems.append(f"{said}; expected every run with {APT_GET_ONLY_ENVIRONMENT!r}")
+        if retry and (len(calls) != 2 or result.returncode != 0):
+            problems.append(f"{said}; expected apt-get run again, with success")
+        if not retry and (len(calls) != 1 or result.returncode != 100 or errors not in result.stderr):
+            problems.append(f"{said}; expected one apt-get run, its exit code 100 and its message")
+    return problems
+
+
+def check_proc_locks(stand_ins, script):
+    fields = lock_fields(stand_ins)
     problems = []
     for text, holder in PROC_LOCKS:
         table = stand_ins.path("proc-locks")
@@ -248,7 +315,7 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         stand_ins = StandIns(folder)
         problems = (check_apt_errors(stand_ins, script) + check_apt_environment(stand_ins, script) +
-                    check_proc_locks(stand_ins, script))
+                    check_apt_get_only_sudo(stand_ins, script) + check_proc_locks(stand_ins, script))
     for problem in problems:
         print(problem)
     print("apt-wait.sh:", "FAILED" if problems else "all cases as expected")
