@@ -478,7 +478,7 @@ juce::String Engine::reset (bool audioSettings, bool controllerProfiles)
     {
         const juce::File data (folder);
         const auto profiles = data.getChildFile (product::profilesFolder);
-        auto removed = true;
+        auto removed = true, made = true;
 
         // The empty profiles folder comes back made as no link at any level, the settings
         // folder included: one put in its place is refused, and nothing is made through it.
@@ -486,14 +486,16 @@ juce::String Engine::reset (bool audioSettings, bool controllerProfiles)
 
         // A folder that is not there holds no profiles, and nothing is deleted: a link put in
         // its place after this look carries no removal into the folder it points at.
-        if (data.exists() || data.isSymbolicLink())
+        const auto there = data.exists() || data.isSymbolicLink();
+
+        if (there)
         {
             // The folder is the program's own: held as no link while the profiles go and come
             // back, not only when it was checked, and opened as no link by the removal itself.
             const FolderGuard guard (data, profiles, FolderGuard::Root::ours);
             removed = guard.holds() &&
-                      deleteNamedFolder (profiles, product::profilesFolder, FolderGuard::Root::ours) &&
-                      guard.holds() && makeProfilesFolder();
+                      deleteNamedFolder (profiles, product::profilesFolder, FolderGuard::Root::ours);
+            made = removed && guard.holds() && makeProfilesFolder();
         }
         else
         {
@@ -505,18 +507,37 @@ juce::String Engine::reset (bool audioSettings, bool controllerProfiles)
             // made by an administrator's process; the setup's own gets its empty profiles
             // folder, as after any reset.
             if (!handedUserData.has_value())
-                removed = makeProfilesFolder();
+                made = makeProfilesFolder();
         }
 
-        if (removed)
-        {
-            actionLog.add ("removed the saved controller profiles");
-        }
-        else
+        if (!removed)
         {
             const auto left = filesLeftIn (profiles);
             remaining.addArray (left.isEmpty() ? juce::StringArray (profiles.getFullPathName()) : left);
             actionLog.add ("could not remove the saved controller profiles");
+        }
+        else if (!made)
+        {
+            // Whatever profiles there were are gone all the same: only their empty folder is
+            // missing.
+            const auto path = profiles.getFullPathName();
+
+            if (there)
+            {
+                errors.add ("Removed the saved controller profiles, but could not make their empty folder " +
+                            path + ".");
+                actionLog.add ("removed the saved controller profiles");
+            }
+            else
+            {
+                errors.add ("Could not make the empty folder " + path + " for the controller profiles.");
+            }
+
+            actionLog.add ("could not make the empty profiles folder");
+        }
+        else
+        {
+            actionLog.add ("removed the saved controller profiles");
         }
     }
 

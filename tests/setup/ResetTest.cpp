@@ -185,6 +185,56 @@ TEST (Reset, ProfilesLeaveAnEmptyFolder)
     EXPECT_EQ (setup.engine().actionLog, juce::StringArray ("removed the saved controller profiles"));
 }
 
+// The profiles go before their empty folder is made again; a reset that removed them and then
+// found the name taken says both, and where there was nothing to remove, only what it could not
+// make.
+TEST (Reset, AProfilesFolderNotMadeAgainIsReportedAsSuch)
+{
+    for (const auto there : {true, false})
+    {
+        SCOPED_TRACE (there ? "profiles removed" : "no user-data folder");
+        SetupRoot setup;
+        auto& engine = setup.engine();
+        const juce::File folder (engine.userDataFolder());
+        const auto profiles = folder.getChildFile ("Controller Profiles");
+
+        ASSERT_TRUE (folder.getParentDirectory().createDirectory());
+
+        if (there)
+        {
+            const UserData data (engine);
+        }
+
+        ASSERT_EQ (folder.isDirectory(), there);
+
+        // A file put at the name, once the profiles are gone, before the folder is made.
+        bool taken = false;
+        const BeforeChangeHook hook (
+            [&] (const juce::File& file)
+            { taken = taken || (file == profiles && !profiles.exists() && profiles.create().wasOk()); });
+
+        const auto error = engine.reset (false, true);
+
+        ASSERT_TRUE (taken);
+        EXPECT_FALSE (profiles.getChildFile ("Launchpad.ovrixmap").exists());
+        const auto path = profiles.getFullPathName();
+
+        if (there)
+        {
+            EXPECT_EQ (error,
+                       "Removed the saved controller profiles, but could not make their empty folder " +
+                           path + ".");
+            EXPECT_EQ (engine.actionLog, juce::StringArray ("removed the saved controller profiles",
+                                                            "could not make the empty profiles folder"));
+        }
+        else
+        {
+            EXPECT_EQ (error, "Could not make the empty folder " + path + " for the controller profiles.");
+            EXPECT_EQ (engine.actionLog, juce::StringArray ("could not make the empty profiles folder"));
+        }
+    }
+}
+
 // Nothing to delete still counts as done, and both lines are logged.
 TEST (Reset, WithoutAnySettingsFile)
 {
@@ -291,6 +341,7 @@ enum class ProfilesOutcome
     onlyTheFolderMade,
     deletedAndMadeAgain,
     refused,
+    notMade,
 };
 
 struct ProfilesCase
@@ -306,9 +357,9 @@ constexpr std::array<ProfilesCase, 7> profilesCases{{
     {"missing, handed over", UserDataBefore::missing, true, "", ProfilesOutcome::nothingTouched},
     {"missing, the setup's own", UserDataBefore::missing, false, nullptr, ProfilesOutcome::onlyTheFolderMade},
     {"missing, the setup's own, a link put in its place", UserDataBefore::missing, false, "",
-     ProfilesOutcome::refused},
+     ProfilesOutcome::notMade},
     {"missing, the setup's own, a link put at its profiles folder", UserDataBefore::missing, false,
-     "Controller Profiles", ProfilesOutcome::refused},
+     "Controller Profiles", ProfilesOutcome::notMade},
     {"a real folder", UserDataBefore::realFolder, true, nullptr, ProfilesOutcome::deletedAndMadeAgain},
     {"a real folder swapped for a link", UserDataBefore::realFolder, false, "", ProfilesOutcome::refused},
     {"a link to another folder", UserDataBefore::linkElsewhere, false, nullptr, ProfilesOutcome::refused},
@@ -413,6 +464,12 @@ TEST (Reset, TheProfilesGoOnlyFromTheFolderLookedAt)
             case ProfilesOutcome::refused:
                 EXPECT_TRUE (error.startsWith ("Could not remove ")) << error;
                 EXPECT_EQ (engine.actionLog, juce::StringArray ("could not remove the saved controller profiles"));
+                break;
+
+            case ProfilesOutcome::notMade:
+                EXPECT_EQ (error, "Could not make the empty folder " + profiles.getFullPathName() +
+                                      " for the controller profiles.");
+                EXPECT_EQ (engine.actionLog, juce::StringArray ("could not make the empty profiles folder"));
                 break;
         }
     }
