@@ -97,8 +97,10 @@ public:
         return GetFileSizeEx (handle, &length) != 0 ? static_cast<juce::int64> (length.QuadPart) : -1;
     }
 
-    /** Gives the file the source's attributes and modification time, as a Windows copy
-        does; after the last write, which would set the time anew. */
+    /** Gives the file the source's modification time; after the last write, which would set
+        the time anew. Its attributes stay those of a new file: the source's read-only or
+        system mark, say from a read-only medium, would make the copy one that no update
+        replaces and no uninstall deletes. */
     bool takeAttributesOf (const juce::File& source)
     {
         WIN32_FILE_ATTRIBUTE_DATA from {};
@@ -106,12 +108,10 @@ public:
         if (GetFileAttributesExW (source.getFullPathName().toWideCharPointer(), GetFileExInfoStandard, &from) == 0)
             return false;
 
-        // Times left 0 stay as they are; FILE_ATTRIBUTE_NORMAL stands for none at all.
+        // Times and attributes left 0 stay as they are.
         FILE_BASIC_INFO info {};
         info.LastWriteTime.LowPart = from.ftLastWriteTime.dwLowDateTime;
         info.LastWriteTime.HighPart = static_cast<LONG> (from.ftLastWriteTime.dwHighDateTime);
-        const auto attributes = from.dwFileAttributes & settableAttributes;
-        info.FileAttributes = attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
         return SetFileInformationByHandle (handle, FileBasicInfo, &info, sizeof (info)) != 0;
     }
 

@@ -26,9 +26,11 @@ bool replaceFile (const juce::File& target, const juce::File& replacement);
 
 /** Copies a file to a destination made new by the one call that opens it, as writeNewFile
     makes its file: a name that is taken, by a file or by a link, is refused and left as it
-    is. The source's attributes go with it, set through the same handle (Windows: its
-    attributes and modification time, as CopyFileW gives them; elsewhere a program's execute
-    permission). False when any byte could not be written. */
+    is. Of the source's attributes only what an installed file needs goes with it, set through
+    the same handle (Windows: its modification time; elsewhere a program's execute
+    permission): a read-only, system, temporary or offline mark would keep a later update from
+    replacing the copy and the uninstall from deleting it. False when any byte could not be
+    written. */
 bool copyFile (const juce::File& source, const juce::File& destination);
 
 /** Writes the whole stream into a new file, made by the one call that opens it: a name that

@@ -6,6 +6,12 @@
 
 #include <array>
 
+#if JUCE_WINDOWS
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
+
 namespace ovrix::setup
 {
 namespace
@@ -233,6 +239,66 @@ TEST (Install, FromTheProgramFolderItselfCopiesNoSetup)
     ASSERT_EQ (fromAppDir.install (fromAppDir.defaultOptions(), fromAppDir.readInstalled(), {}), juce::String());
     EXPECT_EQ (fromAppDir.readInstalled().appFiles[5], juce::String ("ovrix Tessara Setup.exe"));
     EXPECT_TRUE (setup.app ("ovrix Tessara Setup.exe").existsAsFile());
+}
+
+// A setup started from a read-only medium (a disc, a write-protected stick) is marked as such,
+// and its installed copy must not be: the next update replaces the copy, and the uninstall
+// deletes it. On Windows the marks are the file attributes a copy would carry over; elsewhere
+// the permissions, of which the copy takes only the right to run.
+#if JUCE_WINDOWS
+constexpr DWORD mediumMarks =
+    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE;
+// Wine keeps no temporary or offline mark on a file.
+constexpr DWORD sourceMarks = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM, copyMarks = 0;
+
+bool markAsOnAMedium (const juce::File& file, bool marked)
+{
+    return SetFileAttributesW (file.getFullPathName().toWideCharPointer(),
+                               marked ? mediumMarks : FILE_ATTRIBUTE_NORMAL) != 0;
+}
+
+DWORD marksOf (const juce::File& file)
+{
+    return GetFileAttributesW (file.getFullPathName().toWideCharPointer()) & mediumMarks;
+}
+#else
+constexpr mode_t sourceMarks = S_IXUSR, copyMarks = S_IWUSR | S_IXUSR;
+
+bool markAsOnAMedium (const juce::File& file, bool marked)
+{
+    return ::chmod (file.getFullPathName().toRawUTF8(), marked ? 0555 : 0755) == 0;
+}
+
+mode_t marksOf (const juce::File& file)
+{
+    struct stat info = {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_mode & (S_IWUSR | S_IXUSR) : 0;
+}
+#endif
+
+TEST (Install, ACopyOfASetupOnAReadOnlyMediumCanBeReplacedAndRemoved)
+{
+    SetupRoot setup;
+    auto& engine = setup.engine();
+    const auto source = setup.setupProgram();
+    const auto copy = setup.app ("ovrix Tessara Setup.exe");
+
+    for (const auto* setupOnTheMedium : {"the setup on the disc", "the next setup on the disc"})
+    {
+        SCOPED_TRACE (setupOnTheMedium);
+        ASSERT_TRUE (markAsOnAMedium (source, false));
+        ASSERT_TRUE (source.replaceWithText (setupOnTheMedium));
+        ASSERT_TRUE (markAsOnAMedium (source, true));
+        ASSERT_EQ (marksOf (source) & sourceMarks, sourceMarks);
+
+        EXPECT_EQ (engine.install (engine.defaultOptions(), engine.readInstalled(), {}), juce::String());
+        EXPECT_EQ (copy.loadFileAsString(), setupOnTheMedium);
+        EXPECT_EQ (marksOf (copy), copyMarks);
+    }
+
+    EXPECT_EQ (engine.uninstall (engine.readInstalled(), false, {}), juce::String());
+    EXPECT_FALSE (copy.exists());
+    ASSERT_TRUE (markAsOnAMedium (source, false));
 }
 
 // A running program cannot be replaced: the run stops before it touches any payload file.
