@@ -140,7 +140,7 @@ juce::String InstallMove::copyFolder (const FolderMove& move)
             // installation it came from is whole all the same.
             if (placed == files::Placed::setAside)
                 return "Could not copy " + source.getFullPathName() + " to " + destination.getFullPathName() + ": "
-                       + files::setAsideWords (destination) + ". Nothing else was removed.";
+                       + files::setAsideWords (placed) + ". Nothing else was removed.";
 
             if (placed != files::Placed::newFile)
                 return failed;

@@ -238,15 +238,12 @@ juce::String PayloadInstall::placeEntry (juce::ZipFile& zip, int index, const ju
     if (! guard.holds())
         return linkOnTheWay (targetPath);
 
-    temporary.deleteFile();
-
+    // A write that failed deleted what it made: a name it could not make holds no file of
+    // this run's.
     const std::unique_ptr<juce::InputStream> packed (zip.createStreamForEntry (index));
 
     if (packed == nullptr || ! files::writeNewFile (*packed, temporary, entry->uncompressedSize))
-    {
-        temporary.deleteFile();
         return couldNotWrite (targetPath);
-    }
 
     if (! guard.holds())
     {
@@ -261,7 +258,7 @@ juce::String PayloadInstall::placeEntry (juce::ZipFile& zip, int index, const ju
 
     if (const auto placed = files::putInPlace (target, temporary); placed != files::Placed::newFile)
         return "Could not replace " + targetPath
-               + (placed == files::Placed::setAside ? ": " + files::setAsideWords (target) : juce::String())
+               + (placed == files::Placed::setAside ? ": " + files::setAsideWords (placed) : juce::String())
                + ". Close every program that uses it and try again.";
 
     if (const auto time = entry->fileTime.toMilliseconds(); time > 0 && guard.holds())
@@ -283,7 +280,7 @@ juce::String PayloadInstall::copySetup()
 
         if (const auto placed = files::copyOver (setupProgram, destination); placed != files::Placed::newFile)
             return "Could not copy the setup to " + destination.getFullPathName()
-                   + (placed == files::Placed::setAside ? ": " + files::setAsideWords (destination) : juce::String())
+                   + (placed == files::Placed::setAside ? ": " + files::setAsideWords (placed) : juce::String())
                    + ".";
     }
 

@@ -93,21 +93,26 @@ juce::String removeAudioDeviceSettings (const juce::File& folder, const juce::Fi
     juce::MemoryOutputStream text;
     read.xml->writeTo (text, {});
 
+    // A write that failed deleted what it made: a name it could not make holds no file of
+    // this reset's.
     const auto temporary = files::temporaryBeside (settings);
-    temporary.deleteFile();
     juce::MemoryInputStream in (text.getData(), text.getDataSize(), false);
 
-    if (!files::writeNewFile (in, temporary, static_cast<juce::int64> (text.getDataSize())) || !guard.holds())
+    if (!files::writeNewFile (in, temporary, static_cast<juce::int64> (text.getDataSize())))
+        return leftIn;
+
+    if (!guard.holds())
     {
         temporary.deleteFile();
         return leftIn;
     }
 
-    switch (files::putInPlace (settings, temporary))
+    switch (const auto placement = files::putInPlace (settings, temporary); placement.placed)
     {
         case files::Placed::newFile: return {};
         case files::Placed::oldFile: return leftIn;
-        case files::Placed::setAside: return audioSettingsSetAside (settings);
+        case files::Placed::setAside:
+            return audioSettingsSetAside (settings, placement);
     }
 
     return leftIn;
@@ -121,10 +126,15 @@ juce::String audioSettingsLeftIn (const juce::String& settingsPath)
            "Audio/MIDI Settings instead.";
 }
 
-juce::String audioSettingsSetAside (const juce::File& settings)
+juce::String audioSettingsSetAside (const juce::File& settings, const files::Placement& placement)
 {
-    return "Could not take the audio settings out of " + settings.getFullPathName() + ": " +
-           files::setAsideWords (settings) + ". It holds your session without the audio settings: rename it to \"" +
+    const auto failed = "Could not take the audio settings out of " + settings.getFullPathName() + ": " +
+                        files::setAsideWords (placement) + ".";
+
+    if (!placement.kept.existsAsFile())
+        return failed;
+
+    return failed + " It holds your session without the audio settings: rename it to \"" +
            settings.getFileName() + "\" to keep it.";
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "system/FileCalls.h"
+
 #include <juce_core/juce_core.h>
 
 // The standalone program keeps one settings file: its audio device beside the session it
@@ -35,7 +37,8 @@ juce::String removeAudioDeviceSettings (const juce::File& folder, const juce::Fi
 juce::String audioSettingsLeftIn (const juce::String& settingsPath);
 
 /** The sentence for a settings file that went while it was replaced, when the new file, which
-    holds the session without the device, could not take its name and is kept beside it. */
-juce::String audioSettingsSetAside (const juce::File& settings);
+    holds the session without the device, could not take its name: where it is kept, and how
+    to keep it, or, where no file is kept, only that. */
+juce::String audioSettingsSetAside (const juce::File& settings, const files::Placement& placement);
 
 } // namespace ovrix::setup

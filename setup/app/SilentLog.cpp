@@ -27,7 +27,6 @@ juce::String silentLogText (const juce::String& error, const juce::StringArray& 
 bool writeSilentLog (const juce::File& log, const juce::String& text)
 {
     const auto temporary = files::temporaryBeside (log);
-    temporary.deleteFile();
 
     juce::MemoryInputStream in (text.toRawUTF8(), text.getNumBytesAsUTF8(), false);
     const auto written = files::writeNewFile (in, temporary, static_cast<juce::int64> (text.getNumBytesAsUTF8()));
@@ -41,7 +40,11 @@ bool writeSilentLog (const juce::File& log, const juce::String& text)
         replaced = tsr::platform::replaceFile (log, temporary);
     }
 
-    temporary.deleteFile();
+    // A write that failed deleted what it made: a name it could not make holds no file of
+    // this run's.
+    if (written)
+        temporary.deleteFile();
+
     return replaced;
 }
 

@@ -8,6 +8,7 @@
  #include <windows.h>
 #else
  #include <cerrno>
+ #include <cstdio>
  #include <fcntl.h>
  #include <sys/stat.h>
  #include <unistd.h>
@@ -126,6 +127,13 @@ private:
     HANDLE handle;
 };
 
+// Without MOVEFILE_REPLACE_EXISTING a name that is taken, by anything, is refused.
+bool moveToFreeName (const juce::File& from, const juce::File& to)
+{
+    return MoveFileExW (from.getFullPathName().toWideCharPointer(), to.getFullPathName().toWideCharPointer(), 0)
+           != 0;
+}
+
 bool replaceNow (const juce::File& target, const juce::File& replacement)
 {
     return ReplaceFileW (target.getFullPathName().toWideCharPointer(),
@@ -233,6 +241,14 @@ public:
 private:
     int fd;
 };
+
+// A name that is taken, by anything, is refused: rename() alone would replace it.
+bool moveToFreeName (const juce::File& from, const juce::File& to)
+{
+    return ::renameat2 (AT_FDCWD, from.getFullPathName().toRawUTF8(), AT_FDCWD,
+                        to.getFullPathName().toRawUTF8(), RENAME_NOREPLACE)
+           == 0;
+}
 
 bool replaceNow (const juce::File& target, const juce::File& replacement)
 {
@@ -392,37 +408,68 @@ void beforeChange (const juce::File& file)
         changeHook() (file);
 }
 
-juce::File temporaryBeside (const juce::File& target)
+juce::File freeNameBeside (const juce::File& target, const juce::String& ending)
 {
-    return target.getSiblingFile (target.getFileName() + ".ovrix-new");
+    // Past this many taken names the last one is given, and the write to it is refused.
+    constexpr int names = 100;
+    auto name = target.getSiblingFile (target.getFileName() + ending);
+
+    for (int number = 2; number <= names && (name.exists() || name.isSymbolicLink()); ++number)
+        name = target.getSiblingFile (target.getFileName() + "." + juce::String (number) + ending);
+
+    return name;
 }
 
-Placed putInPlace (const juce::File& target, const juce::File& temporary)
+juce::File temporaryBeside (const juce::File& target) { return freeNameBeside (target, ".ovrix-new"); }
+
+namespace
+{
+// The finished file goes to a name of its own, which no later write takes as scratch: moved
+// there, or copied while another program holds it; where neither can be, it stays where it
+// is, which no later write takes either.
+juce::File keepAside (const juce::File& target, const juce::File& temporary)
+{
+    const auto kept = freeNameBeside (target, ".ovrix-kept");
+
+    if (moveToFreeName (temporary, kept))
+        return kept;
+
+    if (copyFile (temporary, kept))
+    {
+        temporary.deleteFile();
+        return kept;
+    }
+
+    return temporary.existsAsFile() ? temporary : juce::File();
+}
+} // namespace
+
+Placement putInPlace (const juce::File& target, const juce::File& temporary)
 {
     if (! target.exists())
     {
         const auto moved = temporary.moveFileTo (target);
         temporary.deleteFile();
-        return moved ? Placed::newFile : Placed::oldFile;
+        return { moved ? Placed::newFile : Placed::oldFile, {} };
     }
 
     // A folder at the name is no file to replace, and stays.
     if (! target.existsAsFile())
     {
         temporary.deleteFile();
-        return Placed::oldFile;
+        return { Placed::oldFile, {} };
     }
 
     if (replaceFile (target, temporary))
     {
         temporary.deleteFile();
-        return Placed::newFile;
+        return { Placed::newFile, {} };
     }
 
     if (target.existsAsFile())
     {
         temporary.deleteFile();
-        return Placed::oldFile;
+        return { Placed::oldFile, {} };
     }
 
     // A failed Windows replace may have taken the target away before it could move the
@@ -433,27 +480,29 @@ Placed putInPlace (const juce::File& target, const juce::File& temporary)
     if (temporary.moveFileTo (target) || copyFile (temporary, target))
     {
         temporary.deleteFile();
-        return Placed::newFile;
+        return { Placed::newFile, {} };
     }
 
-    return Placed::setAside;
+    return { Placed::setAside, keepAside (target, temporary) };
 }
 
-juce::String setAsideWords (const juce::File& target)
+juce::String setAsideWords (const Placement& placement)
 {
-    return "the file that was there is gone, and the new one is kept as " + temporaryBeside (target).getFullPathName();
+    const auto gone = juce::String ("the file that was there is gone, and the new one ");
+
+    if (! placement.kept.existsAsFile())
+        return gone + "could not be kept";
+
+    return gone + "is kept as " + placement.kept.getFullPathName();
 }
 
-Placed copyOver (const juce::File& source, const juce::File& destination)
+// A copy that failed deleted what it made; a name it could not make holds no file of this run's.
+Placement copyOver (const juce::File& source, const juce::File& destination)
 {
     const auto temporary = temporaryBeside (destination);
-    temporary.deleteFile();
 
     if (! copyFile (source, temporary))
-    {
-        temporary.deleteFile();
-        return Placed::oldFile;
-    }
+        return { Placed::oldFile, {} };
 
     return putInPlace (destination, temporary);
 }

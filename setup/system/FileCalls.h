@@ -41,8 +41,14 @@ bool copyFile (const juce::File& source, const juce::File& destination);
     made but could not finish is deleted again. */
 bool writeNewFile (juce::InputStream& in, const juce::File& destination, juce::int64 expectedSize);
 
-/** The name a file is written under beside its target before it takes the target's place:
-    the target's name followed by ".ovrix-new". */
+/** The first name beside the target at which nothing stands, made of the target's name and
+    the ending: "<name><ending>", or while that is taken "<name>.2<ending>", "<name>.3<ending>"
+    and so on. */
+juce::File freeNameBeside (const juce::File& target, const juce::String& ending);
+
+/** The name a file is written under beside its target before it takes the target's place: the
+    first free name ending in ".ovrix-new" (freeNameBeside). A name that is taken is never
+    freed for it: what stands there is no file of this run's, and may be one a run kept. */
 juce::File temporaryBeside (const juce::File& target);
 
 /** What stands at a target's name after putInPlace. */
@@ -51,19 +57,31 @@ enum class Placed
     newFile,  // the finished file; the temporary name is gone
     oldFile,  // the target as it was (or nothing, where nothing was); the temporary name is gone
     setAside, // nothing: the target went and its name could not be given to the finished
-              // file, which is kept under the temporary name (temporaryBeside)
+              // file, which is kept beside it (Placement::kept)
+};
+
+/** What putInPlace did, and with setAside where the finished file is kept: a name ending in
+    ".ovrix-kept" that no later write uses (freeNameBeside), or the temporary name when it
+    could not be moved from there. Empty when no file is kept. */
+struct Placement
+{
+    Placed placed;
+    juce::File kept;
+
+    bool operator== (Placed other) const { return placed == other; }
 };
 
 /** Puts a finished temporary file (temporaryBeside the target) in the target's place: moved
     there when the target is absent, otherwise replacing it. A replace that failed after it
     took the target away gives the name to the finished file, moved there or, while another
     program holds it open, copied there; only when the name takes neither is the finished
-    file kept under the temporary name. */
-Placed putInPlace (const juce::File& target, const juce::File& temporary);
+    file kept beside it, under a name of its own. */
+Placement putInPlace (const juce::File& target, const juce::File& temporary);
 
 /** The words for a target that putInPlace set aside: "the file that was there is gone, and
-    the new one is kept as " + the temporary file's path. */
-juce::String setAsideWords (const juce::File& target);
+    the new one is kept as " + the kept file's path, or, where no file is kept, "… and the new
+    one could not be kept". */
+juce::String setAsideWords (const Placement& placement);
 
 /** Called right before each write or delete of a listed file, after the folders on its way
     were checked, and by writeNewFile right before it makes its file: the moment someone who
@@ -84,7 +102,7 @@ void setReadFailureHook (std::function<bool (const juce::File&)> fails);
 
 /** Copies the source beside the destination and then into its place (putInPlace), so a
     copy that fails leaves the destination as it was. */
-Placed copyOver (const juce::File& source, const juce::File& destination);
+Placement copyOver (const juce::File& source, const juce::File& destination);
 
 /** Makes each replace of a target the test's function returns true for fail, after the
     function left the files as a failed Windows replace may leave them (the target kept,

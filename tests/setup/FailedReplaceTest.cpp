@@ -5,7 +5,6 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <optional>
 
 namespace ovrix::setup
 {
@@ -26,14 +25,27 @@ using namespace test;
 // meanwhile cannot take a file, and then the message says where the new content is kept.
 
 /** A failure of the replace: how it leaves the files (true: the replace fails; false: the real
-    replace runs), and what stands at the name when the operation is over, where the test
-    knows it. */
+    replace runs), and what stands at the name when the operation is over. */
 struct Failure
 {
     const char* name;
     std::function<bool (const juce::File& target, std::unique_ptr<HeldForReading>& held)> leave;
-    std::optional<files::Placed> expected;
+    files::Placed expected;
 };
+
+bool takeTheNameByAFolder (const juce::File& target, std::unique_ptr<HeldForReading>&)
+{
+    return target.deleteFile() && target.getChildFile ("taken").create().wasOk();
+}
+
+#if JUCE_WINDOWS
+// The replace takes the new file's name away, which the scanner does not share, and is refused
+// before it touches the target.
+constexpr files::Placed scannerOutcome = files::Placed::oldFile;
+#else
+// A file held open is renamed all the same.
+constexpr files::Placed scannerOutcome = files::Placed::newFile;
+#endif
 
 const std::array<Failure, 5> failures {{
     { "the target kept (ERROR_UNABLE_TO_REMOVE_REPLACED)",
@@ -45,19 +57,14 @@ const std::array<Failure, 5> failures {{
       [] (const juce::File& target, std::unique_ptr<HeldForReading>&)
       { return target.moveFileTo (target.getSiblingFile (target.getFileName() + ".replaced")); },
       files::Placed::newFile },
-    // Windows refuses at once or takes the target away first, depending on the moment; Linux
-    // renames a file held open.
     { "the platform's own replace while a scanner reads the new file",
       [] (const juce::File& target, std::unique_ptr<HeldForReading>& held)
       {
-          held = std::make_unique<HeldForReading> (files::temporaryBeside (target));
+          held = std::make_unique<HeldForReading> (target.getSiblingFile (target.getFileName() + ".ovrix-new"));
           return ! held->isHeld();
       },
-      std::nullopt },
-    { "the target deleted and its name taken by a folder",
-      [] (const juce::File& target, std::unique_ptr<HeldForReading>&)
-      { return target.deleteFile() && target.getChildFile ("taken").create().wasOk(); },
-      files::Placed::setAside },
+      scannerOutcome },
+    { "the target deleted and its name taken by a folder", takeTheNameByAFolder, files::Placed::setAside },
 }};
 
 /** A settings file of the standalone program with an audio device, and the same without it,
@@ -78,7 +85,9 @@ struct Replacement
     juce::String keptMessage, setAsideMessage;
 };
 
-juce::String keptAs (const juce::File& target) { return target.getFullPathName() + ".ovrix-new"; }
+/** Where the first file set aside beside the target is kept: a name no later write takes as
+    its scratch name (".ovrix-new"), so none deletes it. */
+juce::String keptAs (const juce::File& target) { return target.getFullPathName() + ".ovrix-kept"; }
 
 /** A file of the installation that a repair writes anew, and the repair's messages: the
     opening words before the file's path, and those after the sentence. */
@@ -199,15 +208,64 @@ TEST (FailedReplace, AFileStandsAtTheNameAndTheMessageSaysWhich)
             }
             else
             {
-                EXPECT_EQ (files::temporaryBeside (target).loadFileAsString(), replacement.newContent);
+                EXPECT_EQ (juce::File (keptAs (target)).loadFileAsString(), replacement.newContent);
                 EXPECT_EQ (message, replacement.setAsideMessage);
             }
 
             // Only a name taken meanwhile stays without a file.
-            if (failure.expected.has_value())
-                EXPECT_EQ (found, *failure.expected);
+            EXPECT_EQ (found, failure.expected);
+        }
+    }
+}
+
+// A file set aside is the user's to keep: the next write beside the same target, whether it
+// succeeds or is set aside again, leaves it as it is, and so it does a file an earlier setup
+// kept under the name that is now the scratch name.
+TEST (FailedReplace, AKeptFileIsNeverTakenBack)
+{
+    for (const auto& replacer : replacers)
+    {
+        for (const auto again : {false, true})
+        {
+            SCOPED_TRACE (juce::String (replacer.name) +
+                          (again ? ", set aside again" : ", written in place"));
+            SetupRoot setup;
+            const auto replacement = replacer.prepare (setup);
+            const auto& target = replacement.target;
+            const juce::File kept (keptAs (target));
+            auto setsAside = true;
+            std::unique_ptr<HeldForReading> held;
+            const ReplaceFailure seam (
+                [&] (const juce::File& file)
+                { return setsAside && file == target && takeTheNameByAFolder (file, held); });
+
+            ASSERT_EQ (replacement.run(), replacement.setAsideMessage);
+            ASSERT_EQ (kept.loadFileAsString(), replacement.newContent);
+
+            // The folder goes, and the file is there again as it was, as when the program saves
+            // its settings anew.
+            ASSERT_TRUE (target.deleteRecursively());
+            ASSERT_TRUE (target.replaceWithText (replacement.oldContent));
+            const auto keptEarlier = target.getSiblingFile (target.getFileName() + ".ovrix-new");
+            ASSERT_TRUE (keptEarlier.replaceWithText ("kept by an earlier setup"));
+            setsAside = again;
+            const auto message = replacement.run();
+
+            EXPECT_EQ (kept.loadFileAsString(), replacement.newContent) << message;
+            EXPECT_EQ (keptEarlier.loadFileAsString(), juce::String ("kept by an earlier setup")) << message;
+
+            if (again)
+            {
+                const auto keptAgain = target.getSiblingFile (target.getFileName() + ".2.ovrix-kept");
+                EXPECT_EQ (message, replacement.setAsideMessage.replace (kept.getFullPathName(),
+                                                                         keptAgain.getFullPathName()));
+                EXPECT_EQ (keptAgain.loadFileAsString(), replacement.newContent);
+            }
             else
-                EXPECT_NE (found, files::Placed::setAside);
+            {
+                EXPECT_EQ (message, juce::String());
+                EXPECT_EQ (target.loadFileAsString(), replacement.newContent);
+            }
         }
     }
 }

@@ -92,12 +92,14 @@ TEST (NewFile, ANameTakenBeforeTheWriteCarriesItNowhere)
             ASSERT_TRUE (other.replaceWithText ("not the installer's"));
 
             bool tried = false, taken = false;
+            juce::File name;
             const BeforeChangeHook hook ([&] (const juce::File& file)
             {
                 if (tried || ! file.getFileName().endsWith (writer.madeAs))
                     return;
 
                 tried = true;
+                name = file;
                 taken = takeName (how, file, other);
             });
 
@@ -113,7 +115,29 @@ TEST (NewFile, ANameTakenBeforeTheWriteCarriesItNowhere)
             EXPECT_TRUE (taken);
             EXPECT_NE (error, juce::String());
             EXPECT_EQ (other.loadFileAsString(), juce::String ("not the installer's")) << error;
+
+            // What was put at the name is no file of the installer's, and stays there as it was.
+            EXPECT_EQ (name.loadFileAsString(), juce::String ("not the installer's")) << error;
         }
+    }
+}
+
+// A file the write made but could not finish is deleted again, so no unfinished file stands
+// at its name. A stream that ends early, or runs on, stands for a write the disk cut short.
+TEST (NewFile, AnUnfinishedFileIsDeletedAgain)
+{
+    const juce::String text ("the settings as written");
+
+    for (const auto& [what, expectedSize] : {std::pair ("fewer bytes than expected", text.length() + 1),
+                                             std::pair ("more bytes than expected", text.length() - 1)})
+    {
+        SCOPED_TRACE (what);
+        SetupRoot setup;
+        const auto file = setup.tempFolder().getChildFile ("written.ovrix-new");
+        juce::MemoryInputStream in (text.toRawUTF8(), text.getNumBytesAsUTF8(), false);
+
+        EXPECT_FALSE (files::writeNewFile (in, file, expectedSize));
+        EXPECT_FALSE (file.exists());
     }
 }
 
