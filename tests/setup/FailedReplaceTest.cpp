@@ -76,14 +76,18 @@ constexpr const char* settingsWithoutIt = "<?xml version=\"1.0\" encoding=\"UTF-
                                           "  <VALUE name=\"windowX\" val=\"140\"/>\r\n</PROPERTIES>\r\n";
 
 /** One operation that replaces a file: the file with its old content, the new content, the
-    operation, and its messages for the old file kept and for the new one kept beside it. */
+    operation, and its messages for the old file kept, for the new one kept beside it, and for
+    the new one gone too. */
 struct Replacement
 {
     juce::File target;
     juce::String oldContent, newContent;
     std::function<juce::String()> run;
-    juce::String keptMessage, setAsideMessage;
+    juce::String keptMessage, setAsideMessage, lostMessage;
 };
+
+constexpr const char* goneAndKeptAs = ": the file that was there is gone, and the new one is kept as ";
+constexpr const char* goneAndNotKept = ": the file that was there is gone, and the new one could not be kept.";
 
 /** Where the first file set aside beside the target is kept: a name no later write takes as
     its scratch name (".ovrix-new"), so none deletes it. */
@@ -104,8 +108,8 @@ Replacement inARepair (SetupRoot& setup, const juce::String& relative, const juc
                          newContent,
                          [&engine] { return engine.install (engine.defaultOptions(), engine.readInstalled(), {}); },
                          failed + "." + closing,
-                         failed + ": the file that was there is gone, and the new one is kept as " + keptAs (file) +
-                             "." + closing };
+                         failed + goneAndKeptAs + keptAs (file) + "." + closing,
+                         failed + goneAndNotKept + closing };
 }
 
 struct Replacer
@@ -128,10 +132,10 @@ const std::array<Replacer, 4> replacers {{
               "Could not take the audio settings out of " + path +
                   ": it could not be read or written, or is larger than 256 MB, and stays as it was. Choose the "
                   "audio device in the standalone app under Options > Audio/MIDI Settings instead.",
-              "Could not take the audio settings out of " + path +
-                  ": the file that was there is gone, and the new one is kept as " + keptAs (settings) +
+              "Could not take the audio settings out of " + path + goneAndKeptAs + keptAs (settings) +
                   ". It holds your session without the audio settings: rename it to \"ovrix Tessara.settings\" to "
-                  "keep it." };
+                  "keep it.",
+              "Could not take the audio settings out of " + path + goneAndNotKept };
       } },
     { "a program file in a repair",
       [] (SetupRoot& setup)
@@ -160,8 +164,8 @@ const std::array<Replacer, 4> replacers {{
               destination, "already there", "End-user licence agreement",
               [&engine, state, options] { return engine.move (state, options, {}); },
               "Could not copy " + copied + ". Nothing was removed.",
-              "Could not copy " + copied + ": the file that was there is gone, and the new one is kept as " +
-                  keptAs (destination) + ". Nothing else was removed." };
+              "Could not copy " + copied + goneAndKeptAs + keptAs (destination) + ". Nothing else was removed.",
+              "Could not copy " + copied + goneAndNotKept + " Nothing else was removed." };
       } },
 }};
 
@@ -267,6 +271,26 @@ TEST (FailedReplace, AKeptFileIsNeverTakenBack)
                 EXPECT_EQ (target.loadFileAsString(), replacement.newContent);
             }
         }
+    }
+}
+
+// Where the new file went too, nothing is said to be kept.
+TEST (FailedReplace, NoFileIsSaidToBeKeptWhereNoneIs)
+{
+    for (const auto& replacer : replacers)
+    {
+        SCOPED_TRACE (replacer.name);
+        SetupRoot setup;
+        const auto replacement = replacer.prepare (setup);
+        const auto& target = replacement.target;
+        const auto temporary = target.getSiblingFile (target.getFileName() + ".ovrix-new");
+        std::unique_ptr<HeldForReading> held;
+        const ReplaceFailure seam (
+            [&] (const juce::File& file)
+            { return file == target && takeTheNameByAFolder (file, held) && temporary.deleteFile(); });
+
+        EXPECT_EQ (replacement.run(), replacement.lostMessage);
+        EXPECT_FALSE (juce::File (keptAs (target)).exists());
     }
 }
 
