@@ -5,6 +5,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <optional>
 
 namespace tsr
@@ -65,6 +66,10 @@ public:
 
     bool isPending() const noexcept { return pending; }
 
+    /** How many moves have touched a gesture so far: a control holds only a gesture its own
+        move touched, not a burst another control left open. */
+    std::uint64_t moveCount() const noexcept { return moves; }
+
     /** The name of the step ending the open gesture now would record, empty when it would
         record none. */
     juce::String pendingStep() const;
@@ -86,6 +91,7 @@ private:
     bool pending = false;
     bool held = false;
     double lastMove = 0.0;
+    std::uint64_t moves = 0;
     UndoHistory::OpenEdit edit;
 };
 

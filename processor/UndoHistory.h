@@ -5,6 +5,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <vector>
@@ -149,6 +150,14 @@ public:
     /** Forgets every open edit without a step (the project is being replaced). */
     void dropOpenEdits();
 
+    /** How many times every hand on a control has been ended: each undo, each redo and each
+        project replaced counts one. Any other step leaves the count, and the hands, as they
+        are (ControlHold). */
+    std::uint64_t handEnds() const noexcept { return endsOfHands; }
+
+    /** An undo or a redo is about to be taken: every hand's edit ends with it. */
+    void endHands() noexcept { ++endsOfHands; }
+
     /** Bytes of the samples that nothing but the history keeps alive. */
     size_t bytesHeldAlone() const;
 
@@ -174,6 +183,7 @@ private:
     std::vector<StepPaths*> pathSteps;
     std::vector<OpenEdit*> openEdits; // in the order they opened
     bool closingOpenEdits = false;
+    std::uint64_t endsOfHands = 0;
 
     JUCE_DECLARE_NON_COPYABLE (UndoHistory)
 };

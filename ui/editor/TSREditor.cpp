@@ -180,8 +180,12 @@ TSREditor::TSREditor (TSRProcessor& p)
         handHold.move (selectedTarget(),
                         [this, direction, fine]
                         {
+                            // On a parameter the wheel moves no region: a burst another control
+                            // left open goes on to its pause.
+                            const auto moves = tsrProcessor.regionGesture.moveCount();
                             nudgeFocus (direction, fine);
-                            holdWhileHeld (dataWheel);
+                            if (tsrProcessor.regionGesture.moveCount() != moves)
+                                holdWhileHeld (dataWheel);
                         });
     };
     dataWheel.onTurnEnd = [this] { handHold.letGo(); };
@@ -660,19 +664,30 @@ void TSREditor::letGoOfQuickEdit()
     tsrProcessor.regionGesture.endFrom (this, "Trim");
 }
 
-void TSREditor::takeParamHold (int row)
+ControlHold& TSREditor::hand (int source)
 {
-    handHold.take (HeldTarget::of (tsrProcessor, row));
+    if (source == 0)
+        return handHold;
+    auto& hold = otherHands[source];
+    if (hold == nullptr)
+        hold = std::make_unique<ControlHold> (tsrProcessor.getUndoManager(),
+                                              [this] { tsrProcessor.regionGesture.letGo(); });
+    return *hold;
 }
 
-bool TSREditor::moveParamHold (int row, const std::function<void()>& write)
+void TSREditor::takeParamHold (int row, int source)
 {
-    return handHold.move (HeldTarget::of (tsrProcessor, row), write);
+    hand (source).take (HeldTarget::of (tsrProcessor, row));
 }
 
-void TSREditor::letGoParamHold()
+bool TSREditor::moveParamHold (int row, const std::function<void()>& write, int source)
 {
-    handHold.letGo();
+    return hand (source).move (HeldTarget::of (tsrProcessor, row), write);
+}
+
+void TSREditor::letGoParamHold (int source)
+{
+    hand (source).letGo();
 }
 
 juce::String TSREditor::regionText (bool end)

@@ -15,7 +15,7 @@ namespace tsr::ui
 NoteGrid::NoteGrid (EditorServices& s)
     : services (s), openEdit (
                         s.processor().getUndoManager(), [this] { return openEditStep(); },
-                        [this] { closeOpenEdit(); }, [this] { dropOpenEdit(); })
+                        [this] { closedByHistory(); }, [this] { dropOpenEdit(); })
 {
     setWantsKeyboardFocus (true);
     setTooltip (
@@ -349,6 +349,7 @@ void NoteGrid::beginEdit (const juce::String& name)
     handBank = bank();
     editName = name;
     editOpen = true;
+    handEndsAtEdit = EditHistory::handEnds (services.processor().getUndoManager());
     openEdit.opened();
 }
 
@@ -386,6 +387,20 @@ void NoteGrid::closeOpenEdit()
     editName = closingStepName();
     stopWheelRun();
     endGesture();
+    repaint();
+}
+
+void NoteGrid::closedByHistory()
+{
+    const bool dragInHand = dragMode == dragMove || dragMode == dragLength;
+    if (!dragInHand || handOnOtherBank() ||
+        EditHistory::handEnds (services.processor().getUndoManager()) != handEndsAtEdit)
+    {
+        closeOpenEdit();
+        return;
+    }
+    editName = dragStepName();
+    endEdit();
     repaint();
 }
 

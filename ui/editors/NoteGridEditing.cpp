@@ -205,6 +205,9 @@ void NoteGrid::mouseDrag (const juce::MouseEvent& e)
     {
         if (!moved && juce::roundToInt (e.position.getDistanceFrom (pressPosition)) >= dragThreshold)
             moved = true;
+        // A step made elsewhere recorded the drag so far: the rest is an edit of its own.
+        if (moved && !editOpen)
+            beginEdit ("Edit notes");
         if (moved)
             dragNotes (e);
     }

@@ -443,7 +443,11 @@ void DisplayPanel::moveFlag (const juce::MouseEvent& e)
         start = std::min (f, end - shortestRegion);
     else
         end = std::max (f, start + shortestRegion);
-    services.processor().regionGesture.touch (this, pad, EditorEnvironment::current().highResolutionMillis());
+    // A step recorded meanwhile by something else ended the flag's gesture: the move opens the
+    // next one, held as the first was.
+    auto& gesture = services.processor().regionGesture;
+    gesture.touch (this, pad, EditorEnvironment::current().highResolutionMillis());
+    gesture.hold();
     table.setRegion (pad, start, end);
     // The table keeps the region inside the sample; a flag dragged past either end with Alt (no
     // snapping) shows, and names, where the region really is, not where the pointer went.
