@@ -107,10 +107,11 @@ public:
         knows the edits open now and in which order they opened.
 
         Every open edit is closed (its step recorded) before another step begins and before an
-        undo or a redo (EditHistory), so no step lands inside one and no undo reaches past one;
-        an edit a hand still holds ends there, and the hand writes nothing more until it lets
-        go. When the project is replaced every open edit is dropped: no step, and nothing of it
-        written into the project that came. */
+        undo or a redo (EditHistory), so no step lands inside one and no undo reaches past one.
+        A hand still on the control goes on in an edit of its own after another step, and
+        writes nothing more after an undo or a redo until it lets go (handEnds). When the
+        project is replaced every open edit is dropped: no step, and nothing of it written into
+        the project that came. */
     class OpenEdit
     {
     public:

@@ -392,14 +392,14 @@ void NoteGrid::closeOpenEdit()
 
 void NoteGrid::closedByHistory()
 {
-    const bool dragInHand = dragMode == dragMove || dragMode == dragLength;
-    if (!dragInHand || handOnOtherBank() ||
-        EditHistory::handEnds (services.processor().getUndoManager()) != handEndsAtEdit)
+    if (handOnOtherBank() || EditHistory::handEnds (services.processor().getUndoManager()) != handEndsAtEdit)
     {
         closeOpenEdit();
         return;
     }
-    editName = dragStepName();
+    // A step made elsewhere records what was open and leaves the hand on the grid: a drag or a
+    // velocity run goes on in an edit of its own at its next move.
+    editName = closingStepName();
     endEdit();
     repaint();
 }

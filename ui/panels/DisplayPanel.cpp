@@ -415,7 +415,7 @@ void DisplayPanel::waveDrag (const juce::MouseEvent& e)
     dragging = true;
     // The pointer's frame is one of the sample the press found on screen. Once another pad is
     // selected or the pad plays another sample, it means nothing to the region; nor does the
-    // drag go on once its hold has ended (an undo, another step, a load). With dragging still
+    // drag go on once its hold has ended (an undo, a redo, a load). With dragging still
     // set the rest of the press moves nothing.
     if (!flagHold.move (shownTarget(), [this, &e] { moveFlag (e); }))
     {
