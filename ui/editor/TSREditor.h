@@ -363,7 +363,7 @@ private:
     HeldTarget selectedTarget();
     /** The hand leaves a jog or a region fader: the turn it made, or one made without it
         (notches), ends. */
-    void letGoOfQuickEdit();
+    void letGoOfQuickEdit (int hand);
 
     /** The page area of the chassis, whose top line names the edited pad or chain. */
     static juce::Rectangle<int> pageArea() { return {20, 548, 856, 290}; }
@@ -402,10 +402,10 @@ private:
     DataWheel dataWheel;
     ui::CursorPad cursorPad;
     ui::FocusTarget dataFocus;
-    /** The hand on a jog, a region fader, the DATA wheel, or a pad-parameter knob pressed with
-        the mouse. Letting go ends the region gesture a hand holds. */
+    /** The mouse's hand on a jog, a region fader, the DATA wheel or a pad-parameter knob.
+        Letting go ends the region gesture a hand holds. */
     ControlHold handHold{tsrProcessor.getUndoManager(), [this] { tsrProcessor.regionGesture.letGo(); }};
-    /** The holds of the other hands on pad-parameter knobs (fingers, a pen), by handOf. */
+    /** The holds of the other hands (fingers, a pen) on those controls, by ui::handOf. */
     std::map<int, std::unique_ptr<ControlHold>> otherHands;
     ControlHold& hand (int source);
 
