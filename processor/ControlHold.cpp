@@ -1,5 +1,6 @@
 #include "ControlHold.h"
 
+#include "EditHistory.h"
 #include "TSRProcessor.h"
 
 namespace tsr
@@ -8,21 +9,24 @@ namespace tsr
 HeldTarget HeldTarget::of (const TSRProcessor& processor, int row)
 {
     const int r = PadTable::clampRow (row);
-    return {r, processor.padTable.row (r).publishedSample(), r / PadTable::padsPerBank};
+    HeldTarget target;
+    target.pad = r;
+    target.sample = processor.padTable.row (r).publishedSample();
+    target.bank = r / PadTable::padsPerBank;
+    target.selectionChanges = processor.padTable.selectionChanges();
+    return target;
 }
 
-ControlHold::ControlHold (juce::UndoManager& history, std::function<void()> releaseEdit)
-    : release (std::move (releaseEdit)), edit (
-                                             history,
-                                             // The hold records nothing of its own: the edit
-                                             // its release ends names its own step.
-                                             [] { return juce::String(); },
-                                             [this]
-                                             {
-                                                 if (!moving)
-                                                     end (State::ended);
-                                             },
-                                             [this] { state = State::ended; })
+HeldTarget HeldTarget::shownBank (const TSRProcessor& processor)
+{
+    HeldTarget target;
+    target.bankChanges = processor.padTable.bankChanges();
+    target.bank = processor.padTable.getActiveBank();
+    return target;
+}
+
+ControlHold::ControlHold (juce::UndoManager& undoManager, std::function<void()> releaseEdit)
+    : history (undoManager), release (std::move (releaseEdit))
 {
 }
 
@@ -30,39 +34,39 @@ void ControlHold::take (const HeldTarget& target)
 {
     end (State::free);
     taken = target;
+    takenAt = EditHistory::handEnds (history);
     state = State::held;
-    edit.opened();
 }
 
 bool ControlHold::move (const HeldTarget& now, const std::function<void()>& write)
 {
+    if (state == State::held && endedByHistory())
+        state = State::ended; // the undo recorded the edit, or the replacement dropped it
     if (state == State::held && !(now == taken))
         end (State::ended);
     if (state == State::ended)
         return false;
-    {
-        const juce::ScopedValueSetter<bool> own (moving, true);
-        write();
-    }
-    // The write may have recorded what was open before it, and closed the hold with it.
-    if (state == State::held)
-        edit.opened();
+    write();
     return true;
 }
 
 void ControlHold::letGo()
 {
     end (State::free);
+    // The hold keeps no sample alive once the hand is off.
+    taken = {};
+}
+
+bool ControlHold::endedByHistory() const noexcept
+{
+    return EditHistory::handEnds (history) != takenAt;
 }
 
 void ControlHold::end (State next)
 {
-    // Marked ended before the release runs: the step it records begins in the history, which
-    // closes what is open there first.
-    const bool wasHeld = state == State::held;
+    const bool releases = state == State::held && !endedByHistory();
     state = next;
-    edit.closed();
-    if (wasHeld && release != nullptr)
+    if (releases && release != nullptr)
         release();
 }
 

@@ -2,6 +2,7 @@
 
 #include "UndoHistory.h"
 
+#include <cstdint>
 #include <functional>
 
 namespace tsr
@@ -11,15 +12,26 @@ class TSRProcessor;
 
 /** What a held control acts on: a pad (or any row of the pad table), the sample it plays and
     its bank. A control that acts on no pad names what it does act on and leaves the rest as
-    they are (-1, null). */
+    they are (-1, null, 0).
+
+    The same target is the same one, not one equal to it now: the sample is held by a counted
+    reference, so no later sample can come at its address while a hand holds it, and a
+    selection or a bank shown is named with the count of its changes, so one that went
+    elsewhere and came back between two moves is another. */
 struct HeldTarget
 {
     int pad = -1;
-    const SampleAsset* sample = nullptr;
+    SampleAsset::Ptr sample;
     int bank = -1;
+    std::uint32_t selectionChanges = 0; // of the selected pad, when the control acts on it
+    std::uint32_t bankChanges = 0;      // of the bank shown, when the control acts on it
 
-    /** A row of the pad table as it is now: its sample and its bank. */
+    /** A row of the pad table as it is now: its sample and its bank, with the count of the
+        selected pad's changes (the pad controls act on the selected pad). */
     static HeldTarget of (const TSRProcessor& processor, int row);
+
+    /** The bank shown now, as a control on the bank shown names it. */
+    static HeldTarget shownBank (const TSRProcessor& processor);
 
     bool operator== (const HeldTarget&) const = default;
 };
@@ -28,14 +40,19 @@ struct HeldTarget
     dragged. The control takes hold as the hand presses, naming what it acts on, makes every
     move through the hold, and lets go as the hand does.
 
-    The hold is one of the history's open edits. When an undo, a redo or any other step closes
-    it, or the control points at something else at a move (another pad selected, another bank
-    shown, another sample opened), the control's edit ends as letting go ends it (release).
-    When the project is replaced the hold is dropped and release does not run: the control's
-    own edit is dropped with it, and nothing is recorded into the project that came. Either way
-    the rest of the hand's movement writes nothing until it lets go and takes hold again: a
-    hand that kept writing would move the pad it no longer points at, or open a new edit that
-    discards the redo the undo just offered.
+    The hand's edit ends, and the rest of its movement writes nothing until it lets go and takes
+    hold again, only when:
+    - an undo or a redo is taken: the control's edit, an open edit of the history, was recorded
+      before it and the undo may have taken it back; a hand writing on would open a new edit
+      that discards the redo just offered;
+    - the project is replaced: the control's edit was dropped with the old project, and nothing
+      of it goes into the project that came;
+    - what the control acts on changes (another pad selected, another bank shown, another
+      sample opened): the control's edit ends at the next move as letting go ends it (release),
+      and the hand writes neither what it took nor what it points at now.
+    Any other step (a burst's or a run's pause, a finished load, another control's edit) records
+    what was open and leaves the hand on its control: a control whose moves are no step writes
+    on, and one whose moves make an edit opens a new edit on the same target at its next move.
 
     Message thread only. */
 class ControlHold
@@ -50,15 +67,13 @@ public:
     void take (const HeldTarget& target);
 
     /** A move of the control, given what it would act on now: writes when no hand is on the
-        control or the hand's hold stands on this target, and says whether it did. A step the
-        write itself records (an edit open elsewhere that it ends first) leaves the hold
-        standing. */
+        control or the hand's hold stands on this target, and says whether it did. */
     bool move (const HeldTarget& now, const std::function<void()>& write);
 
     /** The hand lets go: its edit ends, if it has not ended already. */
     void letGo();
 
-    /** What the hand took hold of. */
+    /** What the hand took hold of; nothing once it has let go. */
     const HeldTarget& target() const noexcept { return taken; }
 
 private:
@@ -69,13 +84,15 @@ private:
         ended // the hand is still on the control but its edit has ended
     };
 
+    /** An undo, a redo or a replaced project has come since the hand took hold. */
+    bool endedByHistory() const noexcept;
     void end (State next);
 
+    const juce::UndoManager& history;
     std::function<void()> release;
     HeldTarget taken;
+    std::uint64_t takenAt = 0; // the history's count of hand ends at the take
     State state = State::free;
-    bool moving = false;
-    UndoHistory::OpenEdit edit;
 };
 
 } // namespace tsr

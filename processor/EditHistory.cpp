@@ -14,12 +14,25 @@ struct EmptyStep : juce::UndoableAction
     int getSizeInUnits() override { return 1; }
 };
 
+// An undo or a redo ends every hand on a control, even one whose edit is no longer open.
+void endHands (juce::UndoManager& history)
+{
+    if (auto* bounded = dynamic_cast<UndoHistory*> (&history))
+        bounded->endHands();
+}
+
 } // namespace
 
 void closeOpenEdits (juce::UndoManager& history)
 {
     if (auto* bounded = dynamic_cast<UndoHistory*> (&history))
         bounded->closeOpenEdits();
+}
+
+std::uint64_t handEnds (const juce::UndoManager& history)
+{
+    const auto* bounded = dynamic_cast<const UndoHistory*> (&history);
+    return bounded != nullptr ? bounded->handEnds() : 0;
 }
 
 std::unique_ptr<juce::UndoableAction> emptyStep()
@@ -64,12 +77,14 @@ void begin (juce::UndoManager& history, const juce::String& name)
 
 bool undo (juce::UndoManager& history)
 {
+    endHands (history);
     closeOpenEdits (history);
     return history.undo();
 }
 
 bool redo (juce::UndoManager& history)
 {
+    endHands (history);
     closeOpenEdits (history);
     return history.redo();
 }

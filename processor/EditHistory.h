@@ -4,6 +4,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <cstdint>
 #include <memory>
 
 namespace tsr
@@ -43,6 +44,10 @@ void closeOpenEdits (juce::UndoManager& history);
 /** Opens a new transaction of this name; the edits still open in the processor's history
     (UndoHistory::OpenEdit) are recorded first, as the steps before it. */
 void begin (juce::UndoManager& history, const juce::String& name);
+
+/** How many times every hand on a control has been ended (UndoHistory::handEnds); 0 with a
+    plain undo manager. */
+std::uint64_t handEnds (const juce::UndoManager& history);
 
 /** Undoes or redoes one transaction, after recording the edits still open, as every undo and
     redo key does: an open edit is the newest step, so an undo takes it back first. */

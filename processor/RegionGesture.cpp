@@ -27,6 +27,7 @@ void RegionGesture::touch (const void* source, int padIndex, double nowMs)
         edit.opened();
     }
     lastMove = nowMs;
+    ++moves;
 }
 
 void RegionGesture::open (const void* source, int padIndex, double nowMs)

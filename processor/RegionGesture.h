@@ -5,6 +5,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <optional>
 
 namespace tsr
@@ -23,8 +24,9 @@ class TSRProcessor;
     and every undo and redo (EditHistory) ends it first, and a project replacement drops it. A
     step recorded inside a gesture would otherwise be undone after the gesture's own and leave
     the region halfway. A burst ends after its pause; a gesture a hand holds (a drag, a wheel
-    turned with its button down) only when the hand lets go. A drag whose gesture was ended by
-    anything else ends with it (see isOpenFrom).
+    turned with its button down) only when the hand lets go. A hand whose gesture another step
+    ended opens the next at its move; one whose gesture an undo, a redo or a load ended writes
+    nothing more (ControlHold).
 
     Message thread only. */
 class RegionGesture
@@ -65,11 +67,14 @@ public:
 
     bool isPending() const noexcept { return pending; }
 
+    /** How many moves have touched a gesture so far: a control holds only a gesture its own
+        move touched, not a burst another control left open. */
+    std::uint64_t moveCount() const noexcept { return moves; }
+
     /** The name of the step ending the open gesture now would record, empty when it would
         record none. */
     juce::String pendingStep() const;
-    /** A drag opens its gesture as it begins and writes only while this holds: once anything
-        else has ended the gesture (an undo, another step, a load) the drag is over. */
+    /** The open gesture is this source's. */
     bool isOpenFrom (const void* source) const noexcept { return pending && owner == source; }
 
 private:
@@ -86,6 +91,7 @@ private:
     bool pending = false;
     bool held = false;
     double lastMove = 0.0;
+    std::uint64_t moves = 0;
     UndoHistory::OpenEdit edit;
 };
 

@@ -126,6 +126,7 @@ void UndoHistory::closeOpenEdits()
 
 void UndoHistory::dropOpenEdits()
 {
+    endHands();
     endOpenEdits (&OpenEdit::drop);
 }
 

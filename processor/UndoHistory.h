@@ -5,6 +5,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <vector>
@@ -106,10 +107,11 @@ public:
         knows the edits open now and in which order they opened.
 
         Every open edit is closed (its step recorded) before another step begins and before an
-        undo or a redo (EditHistory), so no step lands inside one and no undo reaches past one;
-        an edit a hand still holds ends there, and the hand writes nothing more until it lets
-        go. When the project is replaced every open edit is dropped: no step, and nothing of it
-        written into the project that came. */
+        undo or a redo (EditHistory), so no step lands inside one and no undo reaches past one.
+        A hand still on the control goes on in an edit of its own after another step, and
+        writes nothing more after an undo or a redo until it lets go (handEnds). When the
+        project is replaced every open edit is dropped: no step, and nothing of it written into
+        the project that came. */
     class OpenEdit
     {
     public:
@@ -149,6 +151,14 @@ public:
     /** Forgets every open edit without a step (the project is being replaced). */
     void dropOpenEdits();
 
+    /** How many times every hand on a control has been ended: each undo, each redo and each
+        project replaced counts one. Any other step leaves the count, and the hands, as they
+        are (ControlHold). */
+    std::uint64_t handEnds() const noexcept { return endsOfHands; }
+
+    /** An undo or a redo is about to be taken: every hand's edit ends with it. */
+    void endHands() noexcept { ++endsOfHands; }
+
     /** Bytes of the samples that nothing but the history keeps alive. */
     size_t bytesHeldAlone() const;
 
@@ -174,6 +184,7 @@ private:
     std::vector<StepPaths*> pathSteps;
     std::vector<OpenEdit*> openEdits; // in the order they opened
     bool closingOpenEdits = false;
+    std::uint64_t endsOfHands = 0;
 
     JUCE_DECLARE_NON_COPYABLE (UndoHistory)
 };

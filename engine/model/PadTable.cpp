@@ -172,17 +172,21 @@ void PadTable::setNumBanks (int n) noexcept
 {
     numBanks.store (n <= 0 ? 1 : std::min (n, maxBanks));
     // Removing banks must not leave a bank that is no longer in use active.
-    activeBank.store (std::min (activeBank.load(), numBanks.load() - 1));
+    setActiveBank (activeBank.load());
 }
 
 void PadTable::setActiveBank (int bank) noexcept
 {
-    activeBank.store (bank < 0 ? 0 : std::min (bank, numBanks.load() - 1));
+    const int shown = bank < 0 ? 0 : std::min (bank, numBanks.load() - 1);
+    if (activeBank.exchange (shown) != shown)
+        ++activeBankChanges;
 }
 
 void PadTable::setSelectedPad (int padIndex) noexcept
 {
-    selectedPad.store (clampPad (padIndex));
+    const int pad = clampPad (padIndex);
+    if (selectedPad.exchange (pad) != pad)
+        ++selectedPadChanges;
 }
 
 void PadTable::setBankTune (int bank, float semitones, float cents) noexcept

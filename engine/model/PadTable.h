@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -93,6 +94,12 @@ public:
     void setSelectedPad (int padIndex) noexcept;
     int getSelectedPad() const noexcept { return selectedPad.load(); }
 
+    /** How many times the bank shown and the selected pad have changed, from any thread: a
+        hand on a control tells a selection that went elsewhere and came back from one that
+        stayed. */
+    std::uint32_t bankChanges() const noexcept { return activeBankChanges.load(); }
+    std::uint32_t selectionChanges() const noexcept { return selectedPadChanges.load(); }
+
     /** Semitones clamped into -24 … 24 and rounded, cents clamped into -100 … 100; a value
         that is not a number reads as the low end. */
     void setBankTune (int bank, float semitones, float cents) noexcept;
@@ -137,6 +144,8 @@ private:
     std::atomic<int> numBanks{2};
     std::atomic<int> activeBank{0};
     std::atomic<int> selectedPad{0};
+    std::atomic<std::uint32_t> activeBankChanges{0};
+    std::atomic<std::uint32_t> selectedPadChanges{0};
     std::array<std::atomic<float>, maxBanks> semitonesOfBank{};
     std::array<std::atomic<float>, maxBanks> centsOfBank{};
     std::array<std::atomic<float>, maxBanks> tuneOfBank{};

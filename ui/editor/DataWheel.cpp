@@ -29,6 +29,7 @@ void DataWheel::mouseDown (const juce::MouseEvent& e)
     lastAngle = angleOf (e.position);
     residual = 0.0f;
     held = true;
+    pressHand = ui::handOf (e.source);
     if (onPress != nullptr)
         onPress();
 }

@@ -23,6 +23,8 @@ public:
 
     /** True from a press on the wheel to its release: the hand is on it. */
     bool isHeld() const noexcept { return held; }
+    /** The hand (ui::handOf) that pressed the wheel last. */
+    int hand() const noexcept { return pressHand; }
 
     /** One detent in radians: 2 pi / 48. */
     static constexpr float detent = 0.1308997f;
@@ -43,6 +45,7 @@ private:
     float lastAngle = 0.0f;
     float residual = 0.0f;
     bool held = false;
+    int pressHand = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DataWheel)
 };

@@ -70,15 +70,16 @@ public:
     virtual bool isSeqEditorShown() { return false; }
     /** The hand on a pad-parameter control: it takes hold of a row, moves only through its
         hold (write runs while the hold stands on the row the move would write to now) and
-        lets go. The editor keeps one hold (ControlHold) for it; without one every move
-        writes. */
-    virtual void takeParamHold (int row) {}
-    virtual bool moveParamHold (int row, const std::function<void()>& write)
+        lets go. The editor keeps a hold (ControlHold) for each hand, the input source that
+        pressed (handOf): two fingers on two knobs hold each their own. Without the editor
+        every move writes. */
+    virtual void takeParamHold (int row, int hand = 0) {}
+    virtual bool moveParamHold (int row, const std::function<void()>& write, int hand = 0)
     {
         write();
         return true;
     }
-    virtual void letGoParamHold() {}
+    virtual void letGoParamHold (int hand = 0) {}
 
     /** The row a pad-parameter control edits: the selected pad for a voice parameter, the FX
         target's row for a parameter of an effect module. The index is clamped to 0..115. */

@@ -118,17 +118,18 @@ TSREditor::TSREditor (TSRProcessor& p)
             "Jog: turn (drag around it or scroll) to move the point precisely - one turn = 100 ms, "
             "SHIFT = 10 ms.");
         const bool end = jog == &regionEndJog;
-        jog->onPress = [this] { handHold.take (selectedTarget()); };
+        jog->onPress = [this, jog] { hand (jog->hand()).take (selectedTarget()); };
         jog->onTurn = [this, jog, end] (int direction, bool fine)
         {
-            handHold.move (selectedTarget(),
-                            [this, jog, end, direction, fine]
-                            {
-                                regionJog (end, direction, fine);
-                                holdWhileHeld (*jog);
-                            });
+            hand (jog->hand())
+                .move (selectedTarget(),
+                       [this, jog, end, direction, fine]
+                       {
+                           regionJog (end, direction, fine);
+                           holdWhileHeld (*jog);
+                       });
         };
-        jog->onTurnEnd = [this] { letGoOfQuickEdit(); };
+        jog->onTurnEnd = [this, jog] { letGoOfQuickEdit (jog->hand()); };
         chassis.addAndMakeVisible (*jog);
     }
     for (auto* fader : {&regionStartFader, &regionEndFader})
@@ -136,26 +137,27 @@ TSREditor::TSREditor (TSRProcessor& p)
         fader->setRange (0.0, 1.0, 0.0);
         fader->widthsPerRange = 4.0f;
         // A hand on the fader is a gesture of its own, held until it lets go.
-        fader->onDragStart = [this]
+        fader->onDragStart = [this, fader]
         {
             auto& gesture = tsrProcessor.regionGesture;
             gesture.open (this, selectedPad(), ui::EditorEnvironment::current().highResolutionMillis());
             gesture.hold();
-            handHold.take (selectedTarget());
+            hand (fader->hand()).take (selectedTarget());
         };
         // Only a hand on the fader writes: the tick moving it to follow the pad never does, nor
         // a hand whose hold has ended.
         fader->onValueChange = [this, fader, end = fader == &regionEndFader]
         {
             if (const auto* sample = selectedSample(); sample != nullptr && fader->isDragging())
-                handHold.move (selectedTarget(),
-                                [this, sample, fader, end]
-                                {
-                                    quickSet (end, (int)(sample->length * fader->getValue()));
-                                    tsrProcessor.regionGesture.hold();
-                                });
+                hand (fader->hand())
+                    .move (selectedTarget(),
+                           [this, sample, fader, end]
+                           {
+                               quickSet (end, (int)(sample->length * fader->getValue()));
+                               tsrProcessor.regionGesture.hold();
+                           });
         };
-        fader->onDragEnd = [this] { letGoOfQuickEdit(); };
+        fader->onDragEnd = [this, fader] { letGoOfQuickEdit (fader->hand()); };
         chassis.addAndMakeVisible (*fader);
     }
     regionStartFader.setTooltip (
@@ -174,17 +176,22 @@ TSREditor::TSREditor (TSRProcessor& p)
     }
     dataWheel.setTooltip (
         "DATA wheel: adjusts the last touched control (SHIFT = fine). Mouse wheel works too.");
-    dataWheel.onPress = [this] { handHold.take (selectedTarget()); };
+    dataWheel.onPress = [this] { hand (dataWheel.hand()).take (selectedTarget()); };
     dataWheel.onTurn = [this] (int direction, bool fine)
     {
-        handHold.move (selectedTarget(),
-                        [this, direction, fine]
-                        {
-                            nudgeFocus (direction, fine);
-                            holdWhileHeld (dataWheel);
-                        });
+        hand (dataWheel.hand())
+            .move (selectedTarget(),
+                   [this, direction, fine]
+                   {
+                       // On a parameter the wheel moves no region: a burst another control
+                       // left open goes on to its pause.
+                       const auto moves = tsrProcessor.regionGesture.moveCount();
+                       nudgeFocus (direction, fine);
+                       if (tsrProcessor.regionGesture.moveCount() != moves)
+                           holdWhileHeld (dataWheel);
+                   });
     };
-    dataWheel.onTurnEnd = [this] { handHold.letGo(); };
+    dataWheel.onTurnEnd = [this] { hand (dataWheel.hand()).letGo(); };
     chassis.addAndMakeVisible (dataWheel);
     cursorPad.onPress = [this] (int direction) { cursorPressed (direction); };
     cursorPad.setTooltip ("CURSOR: left / right = decrease / increase the last touched control, up / down = "
@@ -654,25 +661,36 @@ HeldTarget TSREditor::selectedTarget()
     return HeldTarget::of (tsrProcessor, selectedPad());
 }
 
-void TSREditor::letGoOfQuickEdit()
+void TSREditor::letGoOfQuickEdit (int source)
 {
-    handHold.letGo();
+    hand (source).letGo();
     tsrProcessor.regionGesture.endFrom (this, "Trim");
 }
 
-void TSREditor::takeParamHold (int row)
+ControlHold& TSREditor::hand (int source)
 {
-    handHold.take (HeldTarget::of (tsrProcessor, row));
+    if (source == 0)
+        return handHold;
+    auto& hold = otherHands[source];
+    if (hold == nullptr)
+        hold = std::make_unique<ControlHold> (tsrProcessor.getUndoManager(),
+                                              [this] { tsrProcessor.regionGesture.letGo(); });
+    return *hold;
 }
 
-bool TSREditor::moveParamHold (int row, const std::function<void()>& write)
+void TSREditor::takeParamHold (int row, int source)
 {
-    return handHold.move (HeldTarget::of (tsrProcessor, row), write);
+    hand (source).take (HeldTarget::of (tsrProcessor, row));
 }
 
-void TSREditor::letGoParamHold()
+bool TSREditor::moveParamHold (int row, const std::function<void()>& write, int source)
 {
-    handHold.letGo();
+    return hand (source).move (HeldTarget::of (tsrProcessor, row), write);
+}
+
+void TSREditor::letGoParamHold (int source)
+{
+    hand (source).letGo();
 }
 
 juce::String TSREditor::regionText (bool end)

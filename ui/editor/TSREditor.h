@@ -140,9 +140,9 @@ public:
     void dropSampleOnPad (int slot, int pad) override;
     void markCtrlUsed() override { bankView.ctrlUsed = true; }
     bool isSeqEditorShown() override { return seqLayer.isVisible(); }
-    void takeParamHold (int row) override;
-    bool moveParamHold (int row, const std::function<void()>& write) override;
-    void letGoParamHold() override;
+    void takeParamHold (int row, int hand = 0) override;
+    bool moveParamHold (int row, const std::function<void()>& write, int hand = 0) override;
+    void letGoParamHold (int hand = 0) override;
 
     /** The ways into the sample editor open content first, then show it and give the shell
         the keyboard focus back; closing stops any audition and hides it. */
@@ -363,7 +363,7 @@ private:
     HeldTarget selectedTarget();
     /** The hand leaves a jog or a region fader: the turn it made, or one made without it
         (notches), ends. */
-    void letGoOfQuickEdit();
+    void letGoOfQuickEdit (int hand);
 
     /** The page area of the chassis, whose top line names the edited pad or chain. */
     static juce::Rectangle<int> pageArea() { return {20, 548, 856, 290}; }
@@ -402,9 +402,12 @@ private:
     DataWheel dataWheel;
     ui::CursorPad cursorPad;
     ui::FocusTarget dataFocus;
-    /** The hand on a jog, a region fader, the DATA wheel or a pad-parameter knob: there is one
-        mouse. Letting go ends the region gesture a hand holds. */
+    /** The mouse's hand on a jog, a region fader, the DATA wheel or a pad-parameter knob.
+        Letting go ends the region gesture a hand holds. */
     ControlHold handHold{tsrProcessor.getUndoManager(), [this] { tsrProcessor.regionGesture.letGo(); }};
+    /** The holds of the other hands (fingers, a pen) on those controls, by ui::handOf. */
+    std::map<int, std::unique_ptr<ControlHold>> otherHands;
+    ControlHold& hand (int source);
 
     std::unique_ptr<ui::PadPanel> padPanel;
     std::unique_ptr<ui::FxPanel> fxPanel;

@@ -15,7 +15,7 @@ namespace tsr::ui
 NoteGrid::NoteGrid (EditorServices& s)
     : services (s), openEdit (
                         s.processor().getUndoManager(), [this] { return openEditStep(); },
-                        [this] { closeOpenEdit(); }, [this] { dropOpenEdit(); })
+                        [this] { closedByHistory(); }, [this] { dropOpenEdit(); })
 {
     setWantsKeyboardFocus (true);
     setTooltip (
@@ -349,6 +349,7 @@ void NoteGrid::beginEdit (const juce::String& name)
     handBank = bank();
     editName = name;
     editOpen = true;
+    handEndsAtEdit = EditHistory::handEnds (services.processor().getUndoManager());
     openEdit.opened();
 }
 
@@ -386,6 +387,20 @@ void NoteGrid::closeOpenEdit()
     editName = closingStepName();
     stopWheelRun();
     endGesture();
+    repaint();
+}
+
+void NoteGrid::closedByHistory()
+{
+    if (handOnOtherBank() || EditHistory::handEnds (services.processor().getUndoManager()) != handEndsAtEdit)
+    {
+        closeOpenEdit();
+        return;
+    }
+    // A step made elsewhere records what was open and leaves the hand on the grid: a drag or a
+    // velocity run goes on in an edit of its own at its next move.
+    editName = closingStepName();
+    endEdit();
     repaint();
 }
 

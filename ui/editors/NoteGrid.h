@@ -178,9 +178,12 @@ private:
     /** The bank the hand took hold on: that of the open edit (the bank editBefore holds), or
         of the rubber band. The hand writes on it alone. */
     int handBank = -1;
-    /** The last turn of a wheel whose velocity run was ended under it (an undo, another step,
-        a load, another bank shown); 0 once the wheel has rested. */
+    /** The last turn of a wheel whose velocity run was ended under it (an undo, a redo, a
+        load, another bank shown); 0 once the wheel has rested. */
     double stoppedWheelTime = 0.0;
+    /** The history's count of hand ends (an undo, a redo, a loaded project) as the open edit
+        began: a close that leaves it is a step made elsewhere. */
+    std::uint64_t handEndsAtEdit = 0;
     UndoHistory::OpenEdit openEdit;
     float wheelRemainder = 0.0f;
     int wheelPad = -1, wheelSlot = -1;
@@ -217,6 +220,11 @@ private:
     /** Lets go of what the hand holds: the previewed note, the drag, the rubber band. */
     void releaseHand();
     void endGesture();
+    /** The history closes the open edit before a step, an undo or a redo: an undo or a redo
+        ends the hand's edit as closeOpenEdit does; a step made elsewhere records the edit so
+        far and leaves the drag or the velocity run in hand, to go on in an edit of its own at
+        its next move. */
+    void closedByHistory();
     /** Forgets the open edit and the drag without a step (the project is being replaced). */
     void dropOpenEdit();
     juce::String dragStepName() const;

@@ -205,6 +205,9 @@ void NoteGrid::mouseDrag (const juce::MouseEvent& e)
     {
         if (!moved && juce::roundToInt (e.position.getDistanceFrom (pressPosition)) >= dragThreshold)
             moved = true;
+        // A step made elsewhere recorded the drag so far: the rest is an edit of its own.
+        if (moved && !editOpen)
+            beginEdit ("Edit notes");
         if (moved)
             dragNotes (e);
     }
@@ -401,8 +404,8 @@ void NoteGrid::wheelVelocity (const Hit& hit, const juce::MouseWheelDetails& whe
 {
     const double t = now();
     // The note under the wheel is of the bank shown: a run open on another ends here. A run
-    // ended under the turning wheel (this, an undo, another step, a load) leaves the wheel
-    // writing nothing until it rests as long as a run's pause.
+    // ended under the turning wheel (this, an undo, a redo, a load) leaves the wheel writing
+    // nothing until it rests as long as a run's pause.
     if (handOnOtherBank())
         closeOpenEdit();
     if (stoppedWheelTime > 0.0)

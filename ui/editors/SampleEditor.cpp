@@ -20,7 +20,7 @@ SampleEditor::SampleEditor (EditorServices& s)
                         s.processor().getUndoManager(), [this] { return markerWheelStep(); },
                         [this] { endMarkerWheel(); }, [this] { markerWheelPending = false; }),
       sliceDragEdit (
-          s.processor().getUndoManager(), [this] { return sliceDragStep(); }, [this] { endSliceDrag(); },
+          s.processor().getUndoManager(), [this] { return sliceDragStep(); }, [this] { sliceDragClosed(); },
           [this] { dragKind = dragNone; }),
       // The pieces are steps of their own as they are cut: closing the run records nothing.
       tapChopEdit (

@@ -216,6 +216,15 @@ public:
     double dragViewStart = 0.0;
     bool dragMoved = false;
     int pressedSlice = -1;
+    /** The history's count of hand ends (an undo, a redo, a loaded project) at the press. */
+    std::uint64_t handEndsAtPress = 0;
+    bool handEnded() const;
+    /** The history closed a marker or range drag before a step, an undo or a redo: an undo or a
+        redo ends it, a step made elsewhere records it so far and leaves it in hand, to go on
+        in a drag of its own at its next move. */
+    void sliceDragClosed();
+    /** A marker or range drag whose edit a step made elsewhere recorded opens the next one. */
+    void goOnSliceDrag();
     bool trimSnapZeroOn() const noexcept { return trimSnapZero; }
 
 private:

@@ -118,6 +118,7 @@ void SampleEditor::waveDown (const juce::MouseEvent& e)
     }
 
     dragViewStart = waveform.getVisibleStart();
+    handEndsAtPress = EditHistory::handEnds (services.processor().getUndoManager());
     dragDownX = e.position.x;
     dragDownY = e.position.y;
     dragFine = e.mods.isShiftDown();
@@ -185,6 +186,7 @@ void SampleEditor::waveDrag (const juce::MouseEvent& e)
             auto& set = sliceSet();
             if (selectedMarker < 0 || selectedMarker >= (int)set.markers.size())
                 return;
+            goOnSliceDrag();
             int c = dragPosition (set.markers[(size_t)selectedMarker], e);
             if (!altHeld (e))
                 c = set.snapPosition (*shownAsset, c);
@@ -200,6 +202,7 @@ void SampleEditor::waveDrag (const juce::MouseEvent& e)
         case dragRangeEnd:
         {
             auto& set = sliceSet();
+            goOnSliceDrag();
             const int effectiveEnd = set.range (length).second;
             int c = dragPosition (dragKind == dragRangeStart ? set.start : effectiveEnd, e);
             if (!altHeld (e))
@@ -214,12 +217,18 @@ void SampleEditor::waveDrag (const juce::MouseEvent& e)
         case dragLoopStart:
         case dragLoopEnd:
         {
-            // The flag's gesture ended by anything else (an undo, another step, a load) ends
-            // the drag: the hand writes nothing more until it presses again.
+            // The flag's gesture ended by an undo, a redo or a loaded project ends the drag: the
+            // hand writes nothing more until it presses again. Ended by a step made elsewhere, the
+            // flag goes on in a gesture of its own.
             if (!trimPending())
             {
-                dragKind = dragNone;
-                return;
+                if (handEnded())
+                {
+                    dragKind = dragNone;
+                    return;
+                }
+                beginTrim (true);
+                services.processor().regionGesture.hold();
             }
             const int which = dragKind - dragTrimStart;
             setRegionValue (which, dragPosition (regionValue (which), e), true);
@@ -300,6 +309,30 @@ void SampleEditor::endSliceDrag()
     const bool sliceDrag = kind == dragMarker || kind == dragRangeStart || kind == dragRangeEnd;
     if (sliceDrag && dragMoved && shownAsset != nullptr)
         commit (dragBefore, sliceDragName (kind));
+}
+
+bool SampleEditor::handEnded() const
+{
+    return EditHistory::handEnds (services.processor().getUndoManager()) != handEndsAtPress;
+}
+
+void SampleEditor::sliceDragClosed()
+{
+    const int kind = dragKind;
+    endSliceDrag();
+    if (!handEnded())
+    {
+        dragKind = kind;
+        dragMoved = false;
+    }
+}
+
+void SampleEditor::goOnSliceDrag()
+{
+    if (sliceDragEdit.isOpen())
+        return;
+    dragBefore = sliceSet();
+    sliceDragEdit.opened();
 }
 
 juce::String SampleEditor::sliceDragName (int kind)

@@ -23,8 +23,16 @@ SeqEditorLayer::SeqEditorLayer (EditorServices& s) : services (s)
         if (onClose != nullptr)
             onClose();
     };
-    undoKey.onClick = [this] { EditHistory::undo (services.processor().getUndoManager()); };
-    redoKey.onClick = [this] { EditHistory::redo (services.processor().getUndoManager()); };
+    undoKey.onClick = [this]
+    {
+        EditHistory::undo (services.processor().getUndoManager());
+        updateUndoKeys();
+    };
+    redoKey.onClick = [this]
+    {
+        EditHistory::redo (services.processor().getUndoManager());
+        updateUndoKeys();
+    };
     zoomOutKey.onClick = [this]
     {
         if (hosted != nullptr)
@@ -40,9 +48,36 @@ SeqEditorLayer::SeqEditorLayer (EditorServices& s) : services (s)
         if (hosted != nullptr)
             hosted->getGrid().fitPattern();
     };
+    updateUndoKeys();
+    services.addRefreshable (this);
 }
 
-SeqEditorLayer::~SeqEditorLayer() = default;
+SeqEditorLayer::~SeqEditorLayer()
+{
+    services.removeRefreshable (this);
+}
+
+void SeqEditorLayer::updateUndoKeys()
+{
+    const auto offer = EditHistory::offer (services.processor().getUndoManager());
+    undoKey.setEnabled (offer.canUndo);
+    redoKey.setEnabled (offer.canRedo);
+}
+
+void SeqEditorLayer::refresh()
+{
+    // The sample editor's pace: what an open edit would record is worth asking only now and
+    // then.
+    constexpr int slowRefreshEvery = 10;
+    if (++refreshes % slowRefreshEvery == 0)
+        updateUndoKeys();
+}
+
+void SeqEditorLayer::visibilityChanged()
+{
+    if (isVisible())
+        updateUndoKeys();
+}
 
 void SeqEditorLayer::setHostedPanel (SeqPanel* panel)
 {

@@ -2,6 +2,7 @@
 
 #include "SeqPanel.h"
 #include "ui/editor/EditorServices.h"
+#include "ui/editor/Refreshable.h"
 #include "ui/look/HardwareButton.h"
 #include "ui/look/PanelCache.h"
 
@@ -14,7 +15,7 @@ namespace tsr::ui
     and below it the very sequencer panel of the SEQ page in its large layout. The editor shell
     moves the panel in and out (setHostedPanel); the layer only lays out and paints its header,
     forwards its keys and places the panel it is given. */
-class SeqEditorLayer : public juce::Component
+class SeqEditorLayer : public juce::Component, public Refreshable
 {
 public:
     explicit SeqEditorLayer (EditorServices& services);
@@ -33,6 +34,13 @@ public:
 
     void resized() override;
     void paint (juce::Graphics& g) override;
+
+    /** UNDO and REDO lit as an undo or a redo would act now (EditHistory::offer), as the
+        sample editor's keys are; the layer looks at every tenth refresh and after its keys. */
+    void updateUndoKeys();
+
+    void refresh() override;
+    void visibilityChanged() override;
 
     HardwareButton& getMainScreenKey() noexcept { return mainScreenKey; }
     HardwareButton& getUndoKey() noexcept { return undoKey; }
@@ -55,6 +63,7 @@ private:
     HardwareButton fitKey{"FIT", HardwareButton::cream, HardwareButton::onCap};
     juce::Rectangle<int> header;
     juce::Rectangle<int> content;
+    int refreshes = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SeqEditorLayer)
 };

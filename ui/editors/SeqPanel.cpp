@@ -225,7 +225,8 @@ SeqPanel::SeqPanel (EditorServices& s)
     slider.setValue (grid.newVelocity, juce::dontSendNotification);
     velocityKnob.setValueText (juce::String (grid.newVelocity));
     // A hand on VEL sets the velocity of the notes selected in the bank it took hold in; once
-    // an undo, a load or another bank has ended that, it writes no note until it takes hold again.
+    // an undo, a redo, a loaded project or another bank shown has ended that, it writes no note
+    // until it takes hold again. The run's own pause leaves it writing, in a run of its own.
     slider.onDragStart = [this] { velocityHold.take (shownBank()); };
     slider.onDragEnd = [this] { velocityHold.letGo(); };
     slider.onValueChange = [this]
@@ -628,9 +629,7 @@ void SeqPanel::paint (juce::Graphics& g)
 
 HeldTarget SeqPanel::shownBank()
 {
-    HeldTarget target;
-    target.bank = services.processor().padTable.getActiveBank();
-    return target;
+    return HeldTarget::shownBank (services.processor());
 }
 
 } // namespace tsr::ui

@@ -26,6 +26,7 @@ void FineFader::mouseDown (const juce::MouseEvent& e)
     if (!isEnabled() || e.mods.isPopupMenu())
         return;
     dragging = true;
+    pressHand = handOf (e.source);
     anchor (e, shiftHeld (e));
     if (onDragStart != nullptr)
         onDragStart();

@@ -22,6 +22,8 @@ public:
 
     /** True from a press that starts a drag to its release. */
     bool isDragging() const noexcept { return dragging; }
+    /** The hand (handOf) that pressed the fader last. */
+    int hand() const noexcept { return pressHand; }
 
     float widthsPerRange = 4.0f; // widths of drag for the full range
 
@@ -32,6 +34,7 @@ private:
     float dragStartX = 0.0f;
     bool fineDrag = false;
     bool dragging = false;
+    int pressHand = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FineFader)
 };

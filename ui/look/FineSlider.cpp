@@ -18,6 +18,7 @@ FineSlider::FineSlider() : juce::Slider (juce::Slider::RotaryHorizontalVerticalD
 
 void FineSlider::mouseDown (const juce::MouseEvent& e)
 {
+    pressHand = handOf (e.source);
     rightPress = e.mods.isPopupMenu();
     if (rightPress)
     {

@@ -22,6 +22,9 @@ public:
     std::function<void()> onRightClick;
     std::function<void()> onDoubleClick;
 
+    /** The hand (handOf) that pressed the dial last. */
+    int hand() const noexcept { return pressHand; }
+
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
@@ -29,6 +32,7 @@ public:
 
 private:
     bool rightPress = false;
+    int pressHand = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FineSlider)
 };

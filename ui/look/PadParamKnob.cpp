@@ -33,12 +33,12 @@ PadParamKnob::PadParamKnob (EditorServices& s, int index, const juce::String& la
     slider.onDragStart = [this]
     {
         held = true;
-        services.takeParamHold (row());
+        services.takeParamHold (row(), slider.hand());
     };
     slider.onDragEnd = [this]
     {
         held = false;
-        services.letGoParamHold();
+        services.letGoParamHold (slider.hand());
     };
     slider.onPress = [this] { services.setFocus (padParamFocus (services, paramIndex)); };
     slider.onRightClick = [this] { services.showPadParamMenu (paramIndex, *this); };
@@ -99,7 +99,8 @@ void PadParamKnob::refresh()
 
 void PadParamKnob::dialMoved()
 {
-    services.moveParamHold (row(), [this] { write(); });
+    services.moveParamHold (
+        row(), [this] { write(); }, slider.hand());
 }
 
 void PadParamKnob::write()

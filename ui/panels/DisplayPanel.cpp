@@ -415,7 +415,7 @@ void DisplayPanel::waveDrag (const juce::MouseEvent& e)
     dragging = true;
     // The pointer's frame is one of the sample the press found on screen. Once another pad is
     // selected or the pad plays another sample, it means nothing to the region; nor does the
-    // drag go on once its hold has ended (an undo, another step, a load). With dragging still
+    // drag go on once its hold has ended (an undo, a redo, a load). With dragging still
     // set the rest of the press moves nothing.
     if (!flagHold.move (shownTarget(), [this, &e] { moveFlag (e); }))
     {
@@ -443,7 +443,11 @@ void DisplayPanel::moveFlag (const juce::MouseEvent& e)
         start = std::min (f, end - shortestRegion);
     else
         end = std::max (f, start + shortestRegion);
-    services.processor().regionGesture.touch (this, pad, EditorEnvironment::current().highResolutionMillis());
+    // A step recorded meanwhile by something else ended the flag's gesture: the move opens the
+    // next one, held as the first was.
+    auto& gesture = services.processor().regionGesture;
+    gesture.touch (this, pad, EditorEnvironment::current().highResolutionMillis());
+    gesture.hold();
     table.setRegion (pad, start, end);
     // The table keeps the region inside the sample; a flag dragged past either end with Alt (no
     // snapping) shows, and names, where the region really is, not where the pointer went.

@@ -42,18 +42,19 @@ TEST_F (EditorLifecycleTest, PanelsRegisterInConstructionOrder)
             !isA<tsr::ui::PadParamKnob> (r) && !isA<tsr::ui::PadParamSwitch> (r) && !isA<tsr::ui::SampleTuneGroup> (r)
             && !isA<tsr::ui::FxChainStrip> (r) && !isInsideSeqPanel (r))
             list.push_back (r);
-    ASSERT_EQ (list.size(), 10u);
+    ASSERT_EQ (list.size(), 11u);
     // Members first, as they are declared; then the pages the constructor builds.
     EXPECT_TRUE (isA<tsr::ui::DisplayPanel> (list[0]));
     EXPECT_TRUE (isA<tsr::ui::JobStrip> (list[1]));
     EXPECT_TRUE (isA<tsr::ui::HostParamKnob> (list[2]));
     EXPECT_TRUE (isA<tsr::ui::PadGrid> (list[3]));
     EXPECT_TRUE (isA<tsr::ui::SampleEditor> (list[4]));
-    EXPECT_TRUE (isA<tsr::ui::PadPanel> (list[5]));
-    EXPECT_TRUE (isA<tsr::ui::FxPanel> (list[6]));
-    EXPECT_TRUE (isA<tsr::ui::SeqPanel> (list[7]));
-    EXPECT_TRUE (isA<tsr::ui::MidiPanel> (list[8]));
-    EXPECT_TRUE (isA<tsr::ui::ProjectPanel> (list[9]));
+    EXPECT_TRUE (isA<tsr::ui::SeqEditorLayer> (list[5]));
+    EXPECT_TRUE (isA<tsr::ui::PadPanel> (list[6]));
+    EXPECT_TRUE (isA<tsr::ui::FxPanel> (list[7]));
+    EXPECT_TRUE (isA<tsr::ui::SeqPanel> (list[8]));
+    EXPECT_TRUE (isA<tsr::ui::MidiPanel> (list[9]));
+    EXPECT_TRUE (isA<tsr::ui::ProjectPanel> (list[10]));
 }
 
 TEST_F (EditorLifecycleTest, LaterControlsLieAboveEarlierOnesAndGrainAboveAll)

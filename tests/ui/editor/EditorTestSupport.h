@@ -140,4 +140,13 @@ private:
     TSRProcessor& owner;
 };
 
+/** The sample editor in TRIM, its region end nudged down three times: a burst of its own, which
+    ends at its pause. */
+inline void nudgeInSampleEditor (TSREditor& editor)
+{
+    editor.openSampleEditor (ui::SampleEditor::trim);
+    for (int i = 0; i < 3; ++i)
+        editor.getSampleEditor().nudgeRegionValue (1, -1, false);
+}
+
 } // namespace tsr::test

@@ -547,6 +547,160 @@ protected:
         }
     }
 
+    // A hand that writes on through a step something else records while it holds (a burst's or
+    // a run's pause, a finished load): a knob goes on writing, a control whose moves make an
+    // edit opens a new one on the same target.
+
+    /** A hand on a control, a step made by something else while it holds, what the control
+        writes (read to see its further moves reach the target) and the history once the hand
+        has let go. */
+    struct WriteOn
+    {
+        Control control;
+        const char* event;
+        std::function<void()> act;
+        std::function<juce::String()> written;
+        const char* steps;
+    };
+
+    void runWriteOn (const WriteOn& row)
+    {
+        SCOPED_TRACE (juce::String (row.control.name) + ", " + row.event + " while held");
+        startingState();
+        earlierStep();
+        row.control.take();
+        const auto taken = row.written();
+        row.act();
+        const auto after = row.written();
+        ASSERT_EQ (after, taken) << "the step itself writes nothing of the hand's";
+        EXPECT_NE (steps(), "Earlier step") << "the event recorded its step";
+        row.control.moveOn();
+        EXPECT_NE (row.written(), after) << "the further moves reach the target: " << padsText();
+        row.control.letGo();
+        pause();
+        EXPECT_EQ (steps(), row.steps);
+        EXPECT_EQ (redoSteps(), juce::String());
+    }
+
+    /** A control taken after something else began (a burst still open). */
+    static Control after (std::function<void()> before, Control control)
+    {
+        control.take = [before = std::move (before), take = control.take]
+        {
+            before();
+            take();
+        };
+        return control;
+    }
+
+    /** Three notches of the mouse wheel on the END jog: a burst that ends at its pause. */
+    void endJogBurst()
+    {
+        auto& jog = editor->getRegionJog (true);
+        for (int i = 0; i < 3; ++i)
+            jog.mouseWheelMove (mouseAt (jog, {20.0f, 20.0f}, {}), tsr::test::wheel (-0.5f));
+    }
+
+    /** A pause on the editor's clock that the sample editor sees too. */
+    void sampleEditorPause()
+    {
+        pause();
+        editor->getSampleEditor().refresh();
+    }
+
+    /** A tone loaded onto A04, as a drop or LOAD does: its finished load records "Load tone.wav". */
+    void padLoadFinishes()
+    {
+        processor->padLoader.loadFileToPad (file, 3);
+        ASSERT_TRUE (tsr::test::pumpMessagesUntil ([this] { return padLoaded (3); }, 20000));
+        machine.tick();
+    }
+
+    juce::String padParam (int pad, int index)
+    {
+        return juce::String (processor->padTable.param (pad, index), 3);
+    }
+    juce::String laneText (int pad)
+    {
+        juce::String text;
+        for (const auto& [slot, note] : processor->sequencerModel.getPattern (0).laneEvents (pad))
+            text << note.start << ":" << note.velocity << " ";
+        return text;
+    }
+
+    /** The sample editor's FADE IN knob, taken after a nudge. */
+    tsr::ui::PadParamKnob& fadeKnob()
+    {
+        auto* knob = findKnob (editor->getSampleEditor(), fadeIn);
+        EXPECT_NE (knob, nullptr);
+        return *knob;
+    }
+    Control fadeInKnob()
+    {
+        return {"the sample editor's FADE IN knob", "",
+                [this]
+                {
+                    fadeKnob().refresh();
+                    dialDown (fadeKnob().getSlider());
+                    dialTo (fadeKnob().getSlider(), 30.0f);
+                },
+                [this] { dialTo (fadeKnob().getSlider(), 60.0f); },
+                [this] { dialUp (fadeKnob().getSlider()); }};
+    }
+
+    /** The DATA wheel on A01's VOLUME (its dial pressed gives it the focus), dragged round after
+        a nudge. */
+    Control dataWheelOnVolume()
+    {
+        auto& dataWheel = editor->getDataWheel();
+        return {"the DATA wheel dragged on VOLUME after a nudge", "",
+                [this, &dataWheel]
+                {
+                    tsr::test::nudgeInSampleEditor (*editor);
+                    volumeKnob().refresh();
+                    dialDown (volumeDial());
+                    dialUp (volumeDial());
+                    wheelDown (dataWheel);
+                    wheelTo (dataWheel, 3.0f);
+                },
+                [&dataWheel] { wheelTo (dataWheel, 6.0f); }, [&dataWheel] { wheelUp (dataWheel, 6.0f); }};
+    }
+
+    const int fadeIn = tsr::paramIndexForId ("fadein");
+    const int pan = tsr::paramIndexForId ("pan");
+
+    // Two hands at once: the mouse on one knob, a pen on another.
+
+    /** A second input source, as a finger or a pen is: the machine makes one when the first of
+        its events reaches a window. */
+    static juce::MouseInputSource pen()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (const auto& source : desktop.getMouseSources())
+            if (source.isPen())
+                return source;
+        juce::Component window;
+        window.setBounds (0, 0, 20, 20);
+        window.addToDesktop (0);
+        window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::pen, {5.0f, 5.0f}, {},
+                                            0.0f, 0.0f, juce::Time::currentTimeMillis());
+        window.removeFromDesktop();
+        for (const auto& source : desktop.getMouseSources())
+            if (source.isPen())
+                return source;
+        ADD_FAILURE() << "no pen";
+        return desktop.getMainMouseSource();
+    }
+
+    /** An event of the given input source on a dial: pressed, or dragged `pixels` up. */
+    static juce::MouseEvent dialEvent (juce::MouseInputSource source, juce::Slider& dial, float pixels)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        const auto at = dialPress.translated (0.0f, -pixels);
+        return juce::MouseEvent (source, at, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 0.0f, &dial, &dial, now, dialPress, now, 1, pixels != 0.0f);
+    }
+
     tsr::test::TempFolder temp;
     juce::File file = temp.file ("tone.wav");
     juce::File shortFile = temp.file ("short.wav");

@@ -162,12 +162,7 @@ protected:
             jog.mouseWheelMove (mouseAt (jog, {20.0f, 20.0f}, {}), tsr::test::wheel (-0.5f));
     }
 
-    void sampleEditorNudge()
-    {
-        editor->openSampleEditor (tsr::ui::SampleEditor::trim);
-        for (int i = 0; i < 3; ++i)
-            editor->getSampleEditor().nudgeRegionValue (1, -1, false);
-    }
+    void sampleEditorNudge() { tsr::test::nudgeInSampleEditor (*editor); }
 
     /** Every pause runs out on the editor's clock, the sample editor's too. */
     void pause()
@@ -401,8 +396,9 @@ TEST_F (OpenEdits, TheUndoKeysOfferWhatAnUndoOrARedoWouldDoWithTheOpenEdit)
 
 // Whatever ends the open edit from outside, it is recorded first as its own step: an undo takes
 // it back (and the step beneath stays), a redo finds nothing to redo after it, another step
-// lands on top of it. Its hand's pause or release records nothing more, a drag writes nothing
-// more, and redo and undo walk through it as through any step.
+// lands on top of it. After an undo or a redo its hand's pause or release records nothing more
+// and a drag writes nothing more; after another step a drag goes on in an edit of its own. Redo
+// and undo walk through it as through any step.
 TEST_F (OpenEdits, UndoRedoAndOtherStepsRecordAnOpenEditFirst)
 {
     enum Kind
@@ -465,18 +461,31 @@ TEST_F (OpenEdits, UndoRedoAndOtherStepsRecordAnOpenEditFirst)
             }
             EXPECT_TRUE (earlierStepInPlace());
 
+            // A step made elsewhere leaves a hand dragging on its control, in an edit of its own.
             const auto settled = edit.value();
+            const bool goesOn = action.kind == stepsOver && edit.moveOn != nullptr;
             if (edit.moveOn)
                 edit.moveOn();
-            EXPECT_EQ (edit.value(), settled) << "the drag ended: the hand writes no more";
+            if (goesOn)
+                EXPECT_NE (edit.value(), settled) << "the drag goes on";
+            else
+                EXPECT_EQ (edit.value(), settled) << "the drag ended: the hand writes no more";
+            const auto movedOn = edit.value();
             edit.finish();
-            EXPECT_EQ (edit.value(), settled);
+            EXPECT_EQ (edit.value(), movedOn);
+            const auto over = "Step elsewhere|" + recorded;
             EXPECT_EQ (steps(), action.kind == undoes   ? juce::String ("Earlier step")
                                 : action.kind == redoes ? recorded
-                                                        : "Step elsewhere|" + recorded)
-                << "the pause or the release recorded nothing more";
+                                : goesOn                ? juce::String (edit.stepName) + "|" + over
+                                                        : over)
+                << "the pause or the release recorded nothing more than the drag's own";
 
             // Undo and redo walk through the recorded edit like any step.
+            if (goesOn)
+            {
+                tsr::EditHistory::undo (history());
+                EXPECT_EQ (edit.value(), settled);
+            }
             if (action.kind == stepsOver)
                 tsr::EditHistory::undo (history());
             if (action.kind != undoes)

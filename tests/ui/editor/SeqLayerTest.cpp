@@ -179,6 +179,9 @@ TEST_F (SeqLayerTest, EachHeaderKeyClickedWhereItShowsDoesItsWork)
     undo.beginNewTransaction();
     undo.perform (new CountingStep (steps));
     ASSERT_EQ (steps, 1);
+    // UNDO lights up for a step made elsewhere within the layer's ten refreshes.
+    for (int i = 0; i < 10; ++i)
+        static_cast<tsr::ui::Refreshable&> (layer).refresh();
 
     struct Click
     {
