@@ -186,7 +186,20 @@ TSREditor::TSREditor (TSRProcessor& p)
     };
     dataWheel.onTurnEnd = [this] { handHold.letGo(); };
     chassis.addAndMakeVisible (dataWheel);
+    // Left and right held to repeat are a hand on the focused control, as the DATA wheel is;
+    // up and down only select.
+    cursorPad.onHold = [this] (int direction)
+    {
+        cursorHolds = direction == 1 || direction == 3;
+        if (cursorHolds)
+            handHold.take (selectedTarget());
+    };
     cursorPad.onPress = [this] (int direction) { cursorPressed (direction); };
+    cursorPad.onRelease = [this]
+    {
+        if (std::exchange (cursorHolds, false))
+            handHold.letGo();
+    };
     cursorPad.setTooltip ("CURSOR: left / right = decrease / increase the last touched control, up / down = "
                           "previous / next pad. Hold to repeat.");
     chassis.addAndMakeVisible (cursorPad);
@@ -754,7 +767,7 @@ void TSREditor::cursorPressed (int direction)
 {
     // Left and right always move the fine step; up and down walk the pads of the bank.
     if (direction == 1 || direction == 3)
-        nudgeFocus (direction == 1 ? 1 : -1, true);
+        handHold.move (selectedTarget(), [this, direction] { nudgeFocus (direction == 1 ? 1 : -1, true); });
     else if (direction == 0 || direction == 2)
     {
         const int selected = selectedPad();

@@ -402,9 +402,11 @@ private:
     DataWheel dataWheel;
     ui::CursorPad cursorPad;
     ui::FocusTarget dataFocus;
-    /** The hand on a jog, a region fader, the DATA wheel or a pad-parameter knob: there is one
-        mouse. Letting go ends the region gesture a hand holds. */
+    /** The hand on a jog, a region fader, the DATA wheel, the CURSOR pad, a pad-parameter knob,
+        SAMPLE TUNE or FINE, or an effect tile dragged: there is one mouse. Letting go ends the
+        region gesture a hand holds. */
     ControlHold handHold{tsrProcessor.getUndoManager(), [this] { tsrProcessor.regionGesture.letGo(); }};
+    bool cursorHolds = false; // the CURSOR pad's left or right arm is held through handHold
 
     std::unique_ptr<ui::PadPanel> padPanel;
     std::unique_ptr<ui::FxPanel> fxPanel;

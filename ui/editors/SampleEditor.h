@@ -3,6 +3,7 @@
 #include "NudgeField.h"
 #include "engine/model/SliceSet.h"
 #include "platform/WorkerPool.h"
+#include "processor/ControlHold.h"
 #include "processor/UndoHistory.h"
 #include "ui/editor/EditorServices.h"
 #include "ui/look/ChoiceStepper.h"
@@ -287,6 +288,11 @@ private:
     /** Records everything this editor holds open (it hides, or another sample or pad is
         about to show). */
     void closeOpenEdits();
+    /** What a hand on a TRIM nudge key or on SENSITIVITY acts on: the shown pad (in TRIM the
+        pad it follows) and its sample. */
+    HeldTarget shownTarget();
+    void takeHold();
+    void letGoOfHold();
     bool sensDragging = false;
     int detectWanted = 0, detectShown = 0;
     std::shared_ptr<std::atomic<int>> detectLatest = std::make_shared<std::atomic<int>> (0);
@@ -440,6 +446,11 @@ private:
     UndoHistory::OpenEdit markerWheelEdit;
     UndoHistory::OpenEdit sliceDragEdit;
     UndoHistory::OpenEdit tapChopEdit;
+    /** The hand on a TRIM nudge key or on SENSITIVITY. Their moves open no edit of their own
+        (the nudges are a burst of the trim gesture, which ends at its pause), so letting go
+        records nothing itself. */
+    ControlHold handHold;
+    bool handOn = false;
     WaveformView waveform;
     Overview overview{*this};
     SliceStrip sliceStrip{*this};

@@ -269,8 +269,15 @@ void SampleEditor::wireTrimControls()
     for (int which = 0; which < 4; ++which)
     {
         auto& f = *fields[(size_t)which];
+        // A key held to repeat nudges the pad it was pressed on, and only while its hold
+        // stands.
+        f.onPress = [this] { takeHold(); };
         f.onNudge = [this, which] (int direction, bool coarse)
-        { nudgeRegionValue (which, direction, coarse); };
+        {
+            handHold.move (shownTarget(),
+                           [this, which, direction, coarse] { nudgeRegionValue (which, direction, coarse); });
+        };
+        f.onRelease = [this] { letGoOfHold(); };
         f.field().onNudge = [this, which] (int direction, bool fine)
         {
             if (shownAsset == nullptr)

@@ -1,0 +1,27 @@
+// The held controls whose moves reach past the hold's own controls: keys and pads held to repeat,
+// the sample's tune, an effect tile dragged and CHOP's SENSITIVITY, on the real processor inside
+// the real editor (the situation is drawn in HeldControlsSupport.h).
+#include "HeldControlsSupport.h"
+
+namespace
+{
+using tsr::test::HeldControls;
+
+TEST_F (HeldControls, AHeldKeyOrPadWritesNothingOnceItsEditHasEnded)
+{
+    runTable ({nudgeKey(), cursorRight()}, events());
+}
+
+TEST_F (HeldControls, AHeldTuneKnobOrEffectTileWritesNothingOnceItsEditHasEnded)
+{
+    runTable ({sampleTune (false), sampleTune (true), fxTileDrag()}, events());
+}
+
+TEST_F (HeldControls, SensitivityHeldWritesNothingOnceItsEditHasEnded)
+{
+    // CHOP shows a sample, not the selected pad: another pad selected leaves it where it is.
+    const auto ends = events();
+    runTable ({sensitivityKnob()}, {ends[0], ends[1], sampleOpened()});
+}
+
+} // namespace
