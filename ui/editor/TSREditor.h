@@ -44,6 +44,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tsr
@@ -128,6 +129,11 @@ public:
     juce::String padBadge (int pad) override;
     bool interceptPadPress (int pad) override;
     void dropSliceOnPad (int slice, int pad) override;
+    /** A pad's sound, a pool sample or a slice dragged is a hand on what it carries: the drop
+        acts only while the hand's hold stands (the pad or slot as the drag began, the sample
+        the sample editor showed), and the drag's end lets go. */
+    void dragOperationStarted (const juce::DragAndDropTarget::SourceDetails& details) override;
+    void dragOperationEnded (const juce::DragAndDropTarget::SourceDetails& details) override;
     void editPadSample (int pad) override;
     void dropRegionOnPad (int fromPad, int toPad) override;
     juce::String instrumentKeyLabel (int key) override;
@@ -361,6 +367,12 @@ private:
 
     /** The selected pad as a hand on a region control or the DATA wheel takes hold of it. */
     HeldTarget selectedTarget();
+    /** What a drag of a pad's sound or of a pool sample carries: the pad's row or the slot's. */
+    std::optional<HeldTarget> carriedTarget (const juce::var& description);
+    HeldTarget slotTarget (int slot);
+    void askToCopySound (int fromPad, int toPad);
+    void askToPutSample (int slot, int pad);
+    void swapSampleSlots (int fromSlot, int position);
     /** The hand leaves a jog or a region fader: the turn it made, or one made without it
         (notches), ends. */
     void letGoOfQuickEdit();
@@ -403,8 +415,8 @@ private:
     ui::CursorPad cursorPad;
     ui::FocusTarget dataFocus;
     /** The hand on a jog, a region fader, the DATA wheel, the CURSOR pad, a pad-parameter knob,
-        SAMPLE TUNE or FINE, or an effect tile dragged: there is one mouse. Letting go ends the
-        region gesture a hand holds. */
+        SAMPLE TUNE or FINE, an effect tile, a pad's sound or a pool sample dragged: there is one
+        mouse. Letting go ends the region gesture a hand holds. */
     ControlHold handHold{tsrProcessor.getUndoManager(), [this] { tsrProcessor.regionGesture.letGo(); }};
     bool cursorHolds = false; // the CURSOR pad's left or right arm is held through handHold
 

@@ -288,11 +288,9 @@ private:
     /** Records everything this editor holds open (it hides, or another sample or pad is
         about to show). */
     void closeOpenEdits();
-    /** What a hand on a TRIM nudge key or on SENSITIVITY acts on: the shown pad (in TRIM the
-        pad it follows) and its sample. */
+    /** What a hand on a TRIM nudge key, on SENSITIVITY or on a dragged slice acts on: the shown
+        pad (in TRIM the pad it follows) and its sample. */
     HeldTarget shownTarget();
-    void takeHold();
-    void letGoOfHold();
     bool sensDragging = false;
     int detectWanted = 0, detectShown = 0;
     std::shared_ptr<std::atomic<int>> detectLatest = std::make_shared<std::atomic<int>> (0);
@@ -392,6 +390,13 @@ public:
 
     void selectSlice (int index, bool play);
     void assignSlice (int slice, int pad);
+    /** A slice dragged from the strip and dropped on a pad: assigned only while the hand's hold
+        stands (takeHold as the drag starts, letGoOfHold as it ends). */
+    void dropSlice (int slice, int pad);
+    /** A hand takes one of this editor's controls (a nudge key, SENSITIVITY, a slice dragged)
+        on what it shows, and lets go of it. Opening another pad or sample ends its hold. */
+    void takeHold();
+    void letGoOfHold();
     void startClickPads();
     void dragSlice (int slice, juce::Component& source);
     void buildPlan();

@@ -24,4 +24,13 @@ TEST_F (HeldControls, SensitivityHeldWritesNothingOnceItsEditHasEnded)
     runTable ({sensitivityKnob()}, {ends[0], ends[1], sampleOpened()});
 }
 
+TEST_F (HeldControls, ADropWritesNothingOnceItsDragHasEnded)
+{
+    // What a drag carries is named as it begins (a pad, a pool slot, the sample CHOP shows):
+    // another pad selected leaves it as it is.
+    const auto ends = events();
+    runDrags (drags(), {ends[0], ends[1]});
+    runDrags ({sliceDrag()}, {sampleOpened()});
+}
+
 } // namespace

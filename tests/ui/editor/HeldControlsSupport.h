@@ -26,6 +26,7 @@
 #include "support/TempFolder.h"
 #include "ui/editors/SampleEditor.h"
 #include "ui/look/CursorPad.h"
+#include "ui/look/DragDescriptions.h"
 #include "ui/look/MouseEvents.h"
 #include "ui/look/PadParamKnob.h"
 #include "ui/panels/FxChainStrip.h"
@@ -690,6 +691,97 @@ protected:
                     dialTo (sensitivityDial(), 30.0f);
                 },
                 [this] { dialTo (sensitivityDial(), 60.0f); }, [this] { dialUp (sensitivityDial()); }};
+    }
+
+    /** A drag carrying a pad's sound, a pool sample or a slice, dropped on pad A05 (emptied
+        first) as the pad grid hands it on. Its moves write nothing: only the drop does, as one step. */
+    struct Drag
+    {
+        const char* name;
+        const char* step; // what the drop records
+        juce::String description;
+        std::function<void()> prepare;
+        std::function<void()> drop;
+    };
+    std::vector<Drag> drags()
+    {
+        return {
+            {"A01's sound dragged", "Copy sound to pad", tsr::ui::padDragDescription (0), [] {},
+             [this] { editor->dropRegionOnPad (0, 4); }},
+            {"short.wav's pool slot dragged", "Sample to pad",
+             juce::String (tsr::ui::sampleDragPrefix) + juce::String (shortSlot), [] {},
+             [this] { editor->dropSampleOnPad (shortSlot, 4); }},
+            sliceDrag(),
+        };
+    }
+    /** tone.wav's first slice, dragged from CHOP's strip. */
+    Drag sliceDrag()
+    {
+        return {"tone.wav's first slice dragged", "Assign slice",
+                juce::String (tsr::ui::sliceDragPrefix) + "0",
+                [this] { editor->openSampleEditor (tsr::ui::SampleEditor::chop); },
+                [this] { editor->dropSliceOnPad (0, 4); }};
+    }
+
+    /** The drag begins, the event comes, the drop and the drag's end: what the drop did. Without
+        an event the drop records its step. */
+    void runDrags (const std::vector<Drag>& rows, const std::vector<Event>& during)
+    {
+        for (const auto& drag : rows)
+        {
+            SCOPED_TRACE (drag.name);
+            const juce::DragAndDropTarget::SourceDetails details (drag.description, editor.get(), {});
+            processor->padEdits.clearPad (4);
+            startingState();
+            earlierStep();
+            drag.prepare();
+            const auto beneath = model();
+            editor->dragOperationStarted (details);
+            drag.drop();
+            editor->dragOperationEnded (details);
+            EXPECT_NE (model(), beneath) << "the drop writes";
+            EXPECT_EQ (steps(), juce::String (drag.step) + "|Earlier step");
+
+            for (const auto& event : during)
+            {
+                SCOPED_TRACE (juce::String (event.name) + " while dragged");
+                processor->padEdits.clearPad (4);
+                startingState();
+                earlierStep();
+                drag.prepare();
+                const auto started = model();
+                editor->dragOperationStarted (details);
+                event.act();
+                const auto after = model();
+                const auto undoAfter = steps();
+                const auto redoAfter = redoSteps();
+                drag.drop();
+                editor->dragOperationEnded (details);
+                pause();
+                EXPECT_EQ (model(), after) << "the drop writes nothing";
+                EXPECT_EQ (steps(), undoAfter);
+                EXPECT_EQ (redoSteps(), redoAfter) << "the redo stays";
+                switch (event.kind)
+                {
+                    case closes:
+                        EXPECT_EQ (undoAfter, juce::String());
+                        EXPECT_EQ (redoAfter, "Earlier step");
+                        EXPECT_TRUE (tsr::EditHistory::redo (history()));
+                        EXPECT_EQ (model(), started);
+                        EXPECT_TRUE (tsr::EditHistory::undo (history()));
+                        EXPECT_EQ (model(), after);
+                        break;
+                    case drops:
+                        EXPECT_EQ (undoAfter, juce::String());
+                        EXPECT_EQ (redoAfter, juce::String());
+                        break;
+                    case retargets:
+                        EXPECT_EQ (undoAfter, "Earlier step");
+                        EXPECT_EQ (after, started) << "the event itself writes nothing";
+                        break;
+                }
+            }
+        }
     }
 };
 
