@@ -121,12 +121,12 @@ TSREditor::TSREditor (TSRProcessor& p)
         jog->onPress = [this] { handHold.take (selectedTarget()); };
         jog->onTurn = [this, jog, end] (int direction, bool fine)
         {
-            handHold.move (selectedTarget(),
-                            [this, jog, end, direction, fine]
-                            {
-                                regionJog (end, direction, fine);
-                                holdWhileHeld (*jog);
-                            });
+            turnHold (*jog).move (selectedTarget(),
+                                  [this, jog, end, direction, fine]
+                                  {
+                                      regionJog (end, direction, fine);
+                                      holdWhileHeld (*jog);
+                                  });
         };
         jog->onTurnEnd = [this] { letGoOfQuickEdit(); };
         chassis.addAndMakeVisible (*jog);
@@ -177,12 +177,12 @@ TSREditor::TSREditor (TSRProcessor& p)
     dataWheel.onPress = [this] { handHold.take (selectedTarget()); };
     dataWheel.onTurn = [this] (int direction, bool fine)
     {
-        handHold.move (selectedTarget(),
-                        [this, direction, fine]
-                        {
-                            nudgeFocus (direction, fine);
-                            holdWhileHeld (dataWheel);
-                        });
+        turnHold (dataWheel).move (selectedTarget(),
+                                   [this, direction, fine]
+                                   {
+                                       nudgeFocus (direction, fine);
+                                       holdWhileHeld (dataWheel);
+                                   });
     };
     dataWheel.onTurnEnd = [this] { handHold.letGo(); };
     chassis.addAndMakeVisible (dataWheel);
@@ -667,6 +667,19 @@ HeldTarget TSREditor::selectedTarget()
     return HeldTarget::of (tsrProcessor, selectedPad());
 }
 
+ControlHold& TSREditor::turnHold (const DataWheel& wheel)
+{
+    if (wheel.isHeld())
+        return handHold;
+    // Turned by the mouse wheel: the burst is a hand from its first notch until it has rested
+    // for a burst's pause, so a notch that comes on after an undo writes nothing.
+    const double now = ui::EditorEnvironment::current().highResolutionMillis();
+    if (now - lastNotch > RegionGesture::pauseMs)
+        notchHold.take (selectedTarget());
+    lastNotch = now;
+    return notchHold;
+}
+
 void TSREditor::letGoOfQuickEdit()
 {
     handHold.letGo();
@@ -828,6 +841,8 @@ void TSREditor::tick()
     // on a wheel or a fader holds the gesture open.
     if (tsrProcessor.regionGesture.isOpenFrom (this))
         tsrProcessor.regionGesture.endIfPaused (now);
+    if (now - lastNotch > RegionGesture::pauseMs)
+        notchHold.letGo();
 
     // Incoming MIDI counts as activity and lights the header's MIDI IN lamp, which the chassis
     // repaints until it has gone dark again.

@@ -7,9 +7,11 @@ namespace
 {
 using tsr::test::HeldControls;
 
-TEST_F (HeldControls, AHeldKeyOrPadWritesNothingOnceItsEditHasEnded)
+TEST_F (HeldControls, AKeyOrPadHeldOrAWheelTurningWritesNothingOnceItsEditHasEnded)
 {
     runTable ({nudgeKey(), cursorRight()}, events());
+    // A mouse wheel's burst is a hand until it rests.
+    runTable ({notches (false), notches (true)}, events());
 }
 
 TEST_F (HeldControls, AHeldTuneKnobOrEffectTileWritesNothingOnceItsEditHasEnded)

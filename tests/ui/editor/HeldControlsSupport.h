@@ -693,6 +693,30 @@ protected:
                 [this] { dialTo (sensitivityDial(), 60.0f); }, [this] { dialUp (sensitivityDial()); }};
     }
 
+    /** The END jog (or the DATA wheel, on A01's region end) turned by the mouse wheel, no button
+        held; letting go is resting past a burst's pause. */
+    void notch (tsr::DataWheel& wheel)
+    {
+        wheel.mouseWheelMove (mouseAt (wheel, wheel.getLocalBounds().toFloat().getCentre(), {}),
+                              tsr::test::wheel (-0.5f));
+    }
+    Control notches (bool data)
+    {
+        auto& wheel = data ? editor->getDataWheel() : editor->getRegionJog (true);
+        return {data ? "the DATA wheel's mouse wheel on a region point" : "the END jog's mouse wheel", "Trim",
+                [this, &wheel]
+                {
+                    notch (wheel);
+                    notch (wheel);
+                },
+                [this, &wheel]
+                {
+                    machine.advance (100.0);
+                    notch (wheel);
+                },
+                [this] { pause(); }};
+    }
+
     /** A drag carrying a pad's sound, a pool sample or a slice, dropped on pad A05 (emptied
         first) as the pad grid hands it on. Its moves write nothing: only the drop does, as one step. */
     struct Drag
