@@ -121,12 +121,12 @@ TSREditor::TSREditor (TSRProcessor& p)
         jog->onPress = [this] { handHold.take (selectedTarget()); };
         jog->onTurn = [this, jog, end] (int direction, bool fine)
         {
-            turnHold (*jog).move (selectedTarget(),
-                                  [this, jog, end, direction, fine]
-                                  {
-                                      regionJog (end, direction, fine);
-                                      holdWhileHeld (*jog);
-                                  });
+            turn (*jog,
+                  [this, jog, end, direction, fine]
+                  {
+                      regionJog (end, direction, fine);
+                      holdWhileHeld (*jog);
+                  });
         };
         jog->onTurnEnd = [this] { letGoOfQuickEdit(); };
         chassis.addAndMakeVisible (*jog);
@@ -177,12 +177,12 @@ TSREditor::TSREditor (TSRProcessor& p)
     dataWheel.onPress = [this] { handHold.take (selectedTarget()); };
     dataWheel.onTurn = [this] (int direction, bool fine)
     {
-        turnHold (dataWheel).move (selectedTarget(),
-                                   [this, direction, fine]
-                                   {
-                                       nudgeFocus (direction, fine);
-                                       holdWhileHeld (dataWheel);
-                                   });
+        turn (dataWheel,
+              [this, direction, fine]
+              {
+                  nudgeFocus (direction, fine);
+                  holdWhileHeld (dataWheel);
+              });
     };
     dataWheel.onTurnEnd = [this] { handHold.letGo(); };
     chassis.addAndMakeVisible (dataWheel);
@@ -667,17 +667,12 @@ HeldTarget TSREditor::selectedTarget()
     return HeldTarget::of (tsrProcessor, selectedPad());
 }
 
-ControlHold& TSREditor::turnHold (const DataWheel& wheel)
+void TSREditor::turn (const DataWheel& wheel, const std::function<void()>& write)
 {
     if (wheel.isHeld())
-        return handHold;
-    // Turned by the mouse wheel: the burst is a hand from its first notch until it has rested
-    // for a burst's pause, so a notch that comes on after an undo writes nothing.
-    const double now = ui::EditorEnvironment::current().highResolutionMillis();
-    if (now - lastNotch > RegionGesture::pauseMs)
-        notchHold.take (selectedTarget());
-    lastNotch = now;
-    return notchHold;
+        handHold.move (selectedTarget(), write);
+    else
+        notches.notch (&wheel, selectedTarget(), write);
 }
 
 void TSREditor::letGoOfQuickEdit()
@@ -841,8 +836,7 @@ void TSREditor::tick()
     // on a wheel or a fader holds the gesture open.
     if (tsrProcessor.regionGesture.isOpenFrom (this))
         tsrProcessor.regionGesture.endIfPaused (now);
-    if (now - lastNotch > RegionGesture::pauseMs)
-        notchHold.letGo();
+    notches.letGoIfRested();
 
     // Incoming MIDI counts as activity and lights the header's MIDI IN lamp, which the chassis
     // repaints until it has gone dark again.

@@ -10,6 +10,7 @@
 #include "ui/editor/LogoHotspot.h"
 #include "ui/editor/RefreshList.h"
 #include "ui/editor/TransportRules.h"
+#include "ui/editors/NotchHold.h"
 #include "ui/editors/SampleEditor.h"
 #include "ui/editors/SeqEditorLayer.h"
 #include "ui/editors/SeqPanel.h"
@@ -367,9 +368,9 @@ private:
 
     /** The selected pad as a hand on a region control or the DATA wheel takes hold of it. */
     HeldTarget selectedTarget();
-    /** The hold a turn of this wheel moves through: the hand's while it drags the wheel, the
+    /** A turn of a wheel moves through the hand's hold while it drags the wheel, through the
         notches' while the mouse wheel turns it. */
-    ControlHold& turnHold (const DataWheel& wheel);
+    void turn (const DataWheel& wheel, const std::function<void()>& write);
     /** What a drag of a pad's sound or of a pool sample carries: the pad's row or the slot's. */
     std::optional<HeldTarget> carriedTarget (const juce::var& description);
     HeldTarget slotTarget (int slot);
@@ -422,10 +423,10 @@ private:
         mouse. Letting go ends the region gesture a hand holds. */
     ControlHold handHold{tsrProcessor.getUndoManager(), [this] { tsrProcessor.regionGesture.letGo(); }};
     bool cursorHolds = false; // the CURSOR pad's left or right arm is held through handHold
-    /** A jog or the DATA wheel turned by the mouse wheel, from its first notch until it rests. A
-        notch names no hand of its own, so it holds apart from the button's hand. */
-    ControlHold notchHold{tsrProcessor.getUndoManager(), nullptr};
-    double lastNotch = -1.0e9;
+    /** A jog, the DATA wheel or a region field turned by the mouse wheel, from its first notch
+        until it rests. A notch names no hand of its own, so it holds apart from the button's
+        hand. */
+    ui::NotchHold notches{tsrProcessor.getUndoManager()};
 
     std::unique_ptr<ui::PadPanel> padPanel;
     std::unique_ptr<ui::FxPanel> fxPanel;

@@ -32,7 +32,7 @@ SampleEditor::SampleEditor (EditorServices& s)
               tapChopEdit.opened();
           },
           [this] { dropTapChop(); }),
-      handHold (s.processor().getUndoManager(), nullptr)
+      handHold (s.processor().getUndoManager(), nullptr), notches (s.processor().getUndoManager())
 {
     buildControls();
     wireSliceKeys();
@@ -399,6 +399,7 @@ void SampleEditor::updateTrimControls (bool hasAsset)
 //==============================================================================
 void SampleEditor::refresh()
 {
+    notches.letGoIfRested();
     auto& processor = services.processor();
     float p = processor.samplerEngine.auditionPlayhead.load();
 

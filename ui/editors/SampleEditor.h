@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NotchHold.h"
 #include "NudgeField.h"
 #include "engine/model/SliceSet.h"
 #include "platform/WorkerPool.h"
@@ -456,6 +457,7 @@ private:
         records nothing itself. */
     ControlHold handHold;
     bool handOn = false;
+    NotchHold notches; // a region field turned by the mouse wheel
     WaveformView waveform;
     Overview overview{*this};
     SliceStrip sliceStrip{*this};

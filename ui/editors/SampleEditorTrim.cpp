@@ -278,14 +278,19 @@ void SampleEditor::wireTrimControls()
                            [this, which, direction, coarse] { nudgeRegionValue (which, direction, coarse); });
         };
         f.onRelease = [this] { letGoOfHold(); };
-        f.field().onNudge = [this, which] (int direction, bool fine)
+        // The mouse wheel over the value: a burst of notches on the pad it began on.
+        f.field().onNudge = [this, which, field = &f] (int direction, bool fine)
         {
             if (shownAsset == nullptr)
                 return;
-            beginTrim();
-            const int step = fine ? 1 : nudgeStep (true);
-            setRegionValue (which, regionValue (which) + direction * step, false);
-            focusRegionValue (which);
+            notches.notch (field, shownTarget(),
+                           [this, which, direction, fine]
+                           {
+                               beginTrim();
+                               const int step = fine ? 1 : nudgeStep (true);
+                               setRegionValue (which, regionValue (which) + direction * step, false);
+                               focusRegionValue (which);
+                           });
         };
         f.field().onTextEntered = [this, which] (const juce::String& text)
         { return typeRegionValue (which, text); };

@@ -11,7 +11,10 @@ TEST_F (HeldControls, AKeyOrPadHeldOrAWheelTurningWritesNothingOnceItsEditHasEnd
 {
     runTable ({nudgeKey(), cursorRight()}, events());
     // A mouse wheel's burst is a hand until it rests.
-    runTable ({notches (false), notches (true)}, events());
+    runTable ({notches ("the END jog's mouse wheel", editor->getRegionJog (true)),
+               notches ("the DATA wheel's mouse wheel on a region point", editor->getDataWheel()),
+               notches ("the END field's mouse wheel", editor->getRegionField (true)), trimFieldNotches()},
+              events());
 }
 
 TEST_F (HeldControls, AHeldTuneKnobOrEffectTileWritesNothingOnceItsEditHasEnded)

@@ -693,17 +693,16 @@ protected:
                 [this] { dialTo (sensitivityDial(), 60.0f); }, [this] { dialUp (sensitivityDial()); }};
     }
 
-    /** The END jog (or the DATA wheel, on A01's region end) turned by the mouse wheel, no button
-        held; letting go is resting past a burst's pause. */
-    void notch (tsr::DataWheel& wheel)
+    /** The END jog, the DATA wheel (on A01's region end) or the QUICK EDIT END field turned by
+        the mouse wheel, no button held; letting go is resting past a burst's pause. */
+    static void notch (juce::Component& wheel)
     {
         wheel.mouseWheelMove (mouseAt (wheel, wheel.getLocalBounds().toFloat().getCentre(), {}),
                               tsr::test::wheel (-0.5f));
     }
-    Control notches (bool data)
+    Control notches (const char* name, juce::Component& wheel)
     {
-        auto& wheel = data ? editor->getDataWheel() : editor->getRegionJog (true);
-        return {data ? "the DATA wheel's mouse wheel on a region point" : "the END jog's mouse wheel", "Trim",
+        return {name, "Trim",
                 [this, &wheel]
                 {
                     notch (wheel);
@@ -715,6 +714,29 @@ protected:
                     notch (wheel);
                 },
                 [this] { pause(); }};
+    }
+
+    /** TRIM's END field on A01 turned by the mouse wheel; its burst pauses out at TRIM's
+        refresh. */
+    Control trimFieldNotches()
+    {
+        return {"TRIM's END field's mouse wheel", "Trim",
+                [this]
+                {
+                    editor->openSampleEditor (tsr::ui::SampleEditor::trim);
+                    notch (endField().field());
+                    notch (endField().field());
+                },
+                [this]
+                {
+                    machine.advance (100.0);
+                    notch (endField().field());
+                },
+                [this]
+                {
+                    pause();
+                    editor->getSampleEditor().refresh();
+                }};
     }
 
     /** A drag carrying a pad's sound, a pool sample or a slice, dropped on pad A05 (emptied
