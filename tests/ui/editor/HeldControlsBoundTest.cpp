@@ -1,6 +1,6 @@
-// The held controls whose moves reach past the hold's own controls: keys and pads held to repeat,
-// the sample's tune, an effect tile dragged and CHOP's SENSITIVITY, on the real processor inside
-// the real editor (the situation is drawn in HeldControlsSupport.h).
+// More controls a hand holds: keys and pads held to repeat, mouse-wheel bursts, the sample's
+// tune, an effect tile dragged, CHOP's SENSITIVITY and the drags dropped on a pad, on the real
+// processor inside the real editor (the situation is drawn in HeldControlsSupport.h).
 #include "HeldControlsSupport.h"
 
 namespace
