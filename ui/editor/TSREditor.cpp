@@ -121,13 +121,12 @@ TSREditor::TSREditor (TSRProcessor& p)
         jog->onPress = [this, jog] { hand (jog->hand()).take (selectedTarget()); };
         jog->onTurn = [this, jog, end] (int direction, bool fine)
         {
-            hand (jog->hand())
-                .move (selectedTarget(),
-                       [this, jog, end, direction, fine]
-                       {
-                           regionJog (end, direction, fine);
-                           holdWhileHeld (*jog);
-                       });
+            turn (*jog,
+                  [this, jog, end, direction, fine]
+                  {
+                      regionJog (end, direction, fine);
+                      holdWhileHeld (*jog);
+                  });
         };
         jog->onTurnEnd = [this, jog] { letGoOfQuickEdit (jog->hand()); };
         chassis.addAndMakeVisible (*jog);
@@ -179,21 +178,33 @@ TSREditor::TSREditor (TSRProcessor& p)
     dataWheel.onPress = [this] { hand (dataWheel.hand()).take (selectedTarget()); };
     dataWheel.onTurn = [this] (int direction, bool fine)
     {
-        hand (dataWheel.hand())
-            .move (selectedTarget(),
-                   [this, direction, fine]
-                   {
-                       // On a parameter the wheel moves no region: a burst another control
-                       // left open goes on to its pause.
-                       const auto moves = tsrProcessor.regionGesture.moveCount();
-                       nudgeFocus (direction, fine);
-                       if (tsrProcessor.regionGesture.moveCount() != moves)
-                           holdWhileHeld (dataWheel);
-                   });
+        turn (dataWheel,
+              [this, direction, fine]
+              {
+                  // On a parameter the wheel moves no region: a burst another control left
+                  // open goes on to its pause.
+                  const auto moves = tsrProcessor.regionGesture.moveCount();
+                  nudgeFocus (direction, fine);
+                  if (tsrProcessor.regionGesture.moveCount() != moves)
+                      holdWhileHeld (dataWheel);
+              });
     };
     dataWheel.onTurnEnd = [this] { hand (dataWheel.hand()).letGo(); };
     chassis.addAndMakeVisible (dataWheel);
+    // Left and right held to repeat are a hand on the focused control, as the DATA wheel is;
+    // up and down only select.
+    cursorPad.onHold = [this] (int direction)
+    {
+        cursorHolds = direction == 1 || direction == 3;
+        if (cursorHolds)
+            handHold.take (selectedTarget());
+    };
     cursorPad.onPress = [this] (int direction) { cursorPressed (direction); };
+    cursorPad.onRelease = [this]
+    {
+        if (std::exchange (cursorHolds, false))
+            handHold.letGo();
+    };
     cursorPad.setTooltip ("CURSOR: left / right = decrease / increase the last touched control, up / down = "
                           "previous / next pad. Hold to repeat.");
     chassis.addAndMakeVisible (cursorPad);
@@ -661,6 +672,14 @@ HeldTarget TSREditor::selectedTarget()
     return HeldTarget::of (tsrProcessor, selectedPad());
 }
 
+void TSREditor::turn (const DataWheel& wheel, const std::function<void()>& write)
+{
+    if (wheel.isHeld())
+        hand (wheel.hand()).move (selectedTarget(), write);
+    else
+        notches.notch (&wheel, selectedTarget(), write);
+}
+
 void TSREditor::letGoOfQuickEdit (int source)
 {
     hand (source).letGo();
@@ -772,7 +791,7 @@ void TSREditor::cursorPressed (int direction)
 {
     // Left and right always move the fine step; up and down walk the pads of the bank.
     if (direction == 1 || direction == 3)
-        nudgeFocus (direction == 1 ? 1 : -1, true);
+        handHold.move (selectedTarget(), [this, direction] { nudgeFocus (direction == 1 ? 1 : -1, true); });
     else if (direction == 0 || direction == 2)
     {
         const int selected = selectedPad();
@@ -833,6 +852,7 @@ void TSREditor::tick()
     // on a wheel or a fader holds the gesture open.
     if (tsrProcessor.regionGesture.isOpenFrom (this))
         tsrProcessor.regionGesture.endIfPaused (now);
+    notches.letGoIfRested();
 
     // Incoming MIDI counts as activity and lights the header's MIDI IN lamp, which the chassis
     // repaints until it has gone dark again.

@@ -10,6 +10,7 @@
 #include "ui/editor/LogoHotspot.h"
 #include "ui/editor/RefreshList.h"
 #include "ui/editor/TransportRules.h"
+#include "ui/editors/NotchHold.h"
 #include "ui/editors/SampleEditor.h"
 #include "ui/editors/SeqEditorLayer.h"
 #include "ui/editors/SeqPanel.h"
@@ -44,6 +45,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tsr
@@ -128,6 +130,11 @@ public:
     juce::String padBadge (int pad) override;
     bool interceptPadPress (int pad) override;
     void dropSliceOnPad (int slice, int pad) override;
+    /** A pad's sound, a pool sample or a slice dragged is a hand on what it carries: the drop
+        acts only while the hand's hold stands (the pad or slot as the drag began, the sample
+        the sample editor showed), and the drag's end lets go. */
+    void dragOperationStarted (const juce::DragAndDropTarget::SourceDetails& details) override;
+    void dragOperationEnded (const juce::DragAndDropTarget::SourceDetails& details) override;
     void editPadSample (int pad) override;
     void dropRegionOnPad (int fromPad, int toPad) override;
     juce::String instrumentKeyLabel (int key) override;
@@ -361,6 +368,15 @@ private:
 
     /** The selected pad as a hand on a region control or the DATA wheel takes hold of it. */
     HeldTarget selectedTarget();
+    /** A turn of a wheel moves through the hand's hold while it drags the wheel, through the
+        notches' while the mouse wheel turns it. */
+    void turn (const DataWheel& wheel, const std::function<void()>& write);
+    /** What a drag of a pad's sound or of a pool sample carries: the pad's row or the slot's. */
+    std::optional<HeldTarget> carriedTarget (const juce::var& description);
+    HeldTarget slotTarget (int slot);
+    void askToCopySound (int fromPad, int toPad);
+    void askToPutSample (int slot, int pad);
+    void swapSampleSlots (int fromSlot, int position);
     /** The hand leaves a jog or a region fader: the turn it made, or one made without it
         (notches), ends. */
     void letGoOfQuickEdit (int hand);
@@ -402,12 +418,18 @@ private:
     DataWheel dataWheel;
     ui::CursorPad cursorPad;
     ui::FocusTarget dataFocus;
-    /** The mouse's hand on a jog, a region fader, the DATA wheel or a pad-parameter knob.
-        Letting go ends the region gesture a hand holds. */
+    /** The mouse's hand on a jog, a region fader, the DATA wheel, the CURSOR pad, a
+        pad-parameter knob, SAMPLE TUNE or FINE, an effect tile, a pad's sound or a pool sample
+        dragged. Letting go ends the region gesture a hand holds. */
     ControlHold handHold{tsrProcessor.getUndoManager(), [this] { tsrProcessor.regionGesture.letGo(); }};
     /** The holds of the other hands (fingers, a pen) on those controls, by ui::handOf. */
     std::map<int, std::unique_ptr<ControlHold>> otherHands;
     ControlHold& hand (int source);
+    bool cursorHolds = false; // the CURSOR pad's left or right arm is held through handHold
+    /** A jog, the DATA wheel or a region field turned by the mouse wheel, from its first notch
+        until it rests. A notch names no hand of its own, so it holds apart from the button's
+        hand. */
+    ui::NotchHold notches{tsrProcessor.getUndoManager()};
 
     std::unique_ptr<ui::PadPanel> padPanel;
     std::unique_ptr<ui::FxPanel> fxPanel;

@@ -5,6 +5,7 @@
 #include "platform/PlatformPaths.h"
 #include "processor/EditHistory.h"
 #include "processor/PoolSwapAction.h"
+#include "ui/look/DragDescriptions.h"
 #include "ui/look/EditorEnvironment.h"
 
 #include <cmath>
@@ -130,10 +131,47 @@ void TSREditor::dropSliceOnPad (int slice, int pad)
 {
     // Slices are cut by the sample editor; hidden, it has none to give.
     if (sampleEditor.isVisible())
-        sampleEditor.assignSlice (slice, pad);
+        sampleEditor.dropSlice (slice, pad);
+}
+
+HeldTarget TSREditor::slotTarget (int slot)
+{
+    return HeldTarget::of (tsrProcessor,
+                           PadTable::firstSlotRow + SampleBankTable::clampSlot (std::max (0, slot)));
+}
+
+std::optional<HeldTarget> TSREditor::carriedTarget (const juce::var& description)
+{
+    if (const int pad = ui::parsePadDragId (description); pad >= 0)
+        return HeldTarget::of (tsrProcessor, pad);
+    if (const int slot = ui::parseSampleDragId (description); slot >= 0)
+        return slotTarget (slot);
+    return std::nullopt;
+}
+
+void TSREditor::dragOperationStarted (const juce::DragAndDropTarget::SourceDetails& details)
+{
+    if (ui::parseSliceDragId (details.description) >= 0)
+        sampleEditor.takeHold();
+    else if (const auto carried = carriedTarget (details.description))
+        handHold.take (*carried);
+}
+
+void TSREditor::dragOperationEnded (const juce::DragAndDropTarget::SourceDetails& details)
+{
+    if (ui::parseSliceDragId (details.description) >= 0)
+        sampleEditor.letGoOfHold();
+    else if (carriedTarget (details.description))
+        handHold.letGo();
 }
 
 void TSREditor::dropRegionOnPad (int fromPad, int toPad)
+{
+    handHold.move (HeldTarget::of (tsrProcessor, fromPad),
+                   [this, fromPad, toPad] { askToCopySound (fromPad, toPad); });
+}
+
+void TSREditor::askToCopySound (int fromPad, int toPad)
 {
     auto& pads = tsrProcessor.padTable;
     if (fromPad == toPad || !pads.hasSample (fromPad))
@@ -162,6 +200,11 @@ void TSREditor::dropRegionOnPad (int fromPad, int toPad)
 }
 
 void TSREditor::dropSampleOnPad (int slot, int pad)
+{
+    handHold.move (slotTarget (slot), [this, slot, pad] { askToPutSample (slot, pad); });
+}
+
+void TSREditor::askToPutSample (int slot, int pad)
 {
     const auto record = takeSlotSnapshot (slot);
     if (record.state != LoadState::loaded || record.asset == nullptr)
@@ -201,6 +244,12 @@ void TSREditor::putSampleOnPad (int slot, int pad)
 }
 
 void TSREditor::moveSampleSlot (int fromSlot, int position)
+{
+    handHold.move (slotTarget (fromSlot),
+                   [this, fromSlot, position] { swapSampleSlots (fromSlot, position); });
+}
+
+void TSREditor::swapSampleSlots (int fromSlot, int position)
 {
     auto& banks = tsrProcessor.sampleBanks;
     const int target =

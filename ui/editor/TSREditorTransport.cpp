@@ -58,10 +58,12 @@ void TSREditor::connectTransport()
     octaveUpKey.onClick = [this] { shiftInstrumentOctave (1); };
 
     for (auto* field : {&regionStartField, &regionEndField})
-        field->onNudge = [this, end = field == &regionEndField] (int steps, bool fine)
+        field->onNudge = [this, field, end = field == &regionEndField] (int steps, bool fine)
         {
             if (selectedSample() != nullptr)
-                quickSet (end, regionValue (end) + steps * (fine ? 1 : regionFieldStep));
+                notches.notch (field, selectedTarget(),
+                               [this, end, steps, fine]
+                               { quickSet (end, regionValue (end) + steps * (fine ? 1 : regionFieldStep)); });
         };
 }
 

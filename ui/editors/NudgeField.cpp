@@ -22,7 +22,13 @@ void NudgeField::RepeatKey::buttonStateChanged()
     held = down;
     next.reset();
     if (held)
+    {
+        if (owner.onPress != nullptr)
+            owner.onPress();
         nudgeAndWait (firstRepeatMs);
+    }
+    else if (owner.onRelease != nullptr)
+        owner.onRelease();
 }
 
 void NudgeField::RepeatKey::nudgeAndWait (int delayMs)

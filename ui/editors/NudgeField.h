@@ -29,6 +29,9 @@ public:
     const juce::String& getLabel() const noexcept { return label; }
 
     std::function<void (int direction, bool coarse)> onNudge;
+    /** A hand pressed a key, before its first nudge, and let go of it: the nudges between are
+        the movement of one hand. */
+    std::function<void()> onPress, onRelease;
 
     void paint (juce::Graphics& g) override;
     /** Its face shows whether it is enabled, which the framework does not repaint for. */

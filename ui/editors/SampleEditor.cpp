@@ -31,7 +31,8 @@ SampleEditor::SampleEditor (EditorServices& s)
               tapChop.stepOpen = false;
               tapChopEdit.opened();
           },
-          [this] { dropTapChop(); })
+          [this] { dropTapChop(); }),
+      handHold (s.processor().getUndoManager(), nullptr), notches (s.processor().getUndoManager())
 {
     buildControls();
     wireSliceKeys();
@@ -74,6 +75,30 @@ void SampleEditor::closeOpenEdits()
 {
     endTrim ("Trim");
     endSliceDrag();
+    // A hand still on a nudge key or on SENSITIVITY held what showed so far: its hold now
+    // names nothing, so the rest of its movement writes nothing to the sample that comes.
+    if (handOn)
+        handHold.take ({});
+}
+
+HeldTarget SampleEditor::shownTarget()
+{
+    // TRIM follows the pad selection at its next refresh (unless PLAY holds it there): a pad
+    // selected meanwhile is the one it acts on from then on.
+    const bool follows = mode == trim && !playHeld;
+    return HeldTarget::of (services.processor(), follows ? services.selectedPad() : shownPad);
+}
+
+void SampleEditor::takeHold()
+{
+    handOn = true;
+    handHold.take (shownTarget());
+}
+
+void SampleEditor::letGoOfHold()
+{
+    handOn = false;
+    handHold.letGo();
 }
 
 //==============================================================================
@@ -374,6 +399,7 @@ void SampleEditor::updateTrimControls (bool hasAsset)
 //==============================================================================
 void SampleEditor::refresh()
 {
+    notches.letGoIfRested();
     auto& processor = services.processor();
     float p = processor.samplerEngine.auditionPlayhead.load();
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "NotchHold.h"
 #include "NudgeField.h"
 #include "engine/model/SliceSet.h"
 #include "platform/WorkerPool.h"
+#include "processor/ControlHold.h"
 #include "processor/UndoHistory.h"
 #include "ui/editor/EditorServices.h"
 #include "ui/look/ChoiceStepper.h"
@@ -296,6 +298,9 @@ private:
     /** Records everything this editor holds open (it hides, or another sample or pad is
         about to show). */
     void closeOpenEdits();
+    /** What a hand on a TRIM nudge key, on SENSITIVITY or on a dragged slice acts on: the shown
+        pad (in TRIM the pad it follows) and its sample. */
+    HeldTarget shownTarget();
     bool sensDragging = false;
     int detectWanted = 0, detectShown = 0;
     std::shared_ptr<std::atomic<int>> detectLatest = std::make_shared<std::atomic<int>> (0);
@@ -395,6 +400,13 @@ public:
 
     void selectSlice (int index, bool play);
     void assignSlice (int slice, int pad);
+    /** A slice dragged from the strip and dropped on a pad: assigned only while the hand's hold
+        stands (takeHold as the drag starts, letGoOfHold as it ends). */
+    void dropSlice (int slice, int pad);
+    /** A hand takes one of this editor's controls (a nudge key, SENSITIVITY, a slice dragged)
+        on what it shows, and lets go of it. Opening another pad or sample ends its hold. */
+    void takeHold();
+    void letGoOfHold();
     void startClickPads();
     void dragSlice (int slice, juce::Component& source);
     void buildPlan();
@@ -449,6 +461,12 @@ private:
     UndoHistory::OpenEdit markerWheelEdit;
     UndoHistory::OpenEdit sliceDragEdit;
     UndoHistory::OpenEdit tapChopEdit;
+    /** The hand on a TRIM nudge key or on SENSITIVITY. Their moves open no edit of their own
+        (the nudges are a burst of the trim gesture, which ends at its pause), so letting go
+        records nothing itself. */
+    ControlHold handHold;
+    bool handOn = false;
+    NotchHold notches; // a region field turned by the mouse wheel
     WaveformView waveform;
     Overview overview{*this};
     SliceStrip sliceStrip{*this};

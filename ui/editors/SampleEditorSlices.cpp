@@ -604,20 +604,34 @@ void SampleEditor::wireSliceAndTrimControls()
     modeStepper.onChange = choice (&SliceSet::mode);
     gridStepper.onChange = choice (&SliceSet::grid);
     auto& dial = sensKnob.getSlider();
-    dial.onDragStart = [this] { sensDragging = true; };
-    dial.onDragEnd = [this] { sensDragging = false; };
+    dial.onDragStart = [this]
+    {
+        sensDragging = true;
+        takeHold();
+    };
+    dial.onDragEnd = [this]
+    {
+        sensDragging = false;
+        letGoOfHold();
+    };
+    // A hand on the knob sets the sensitivity of the sample it took hold on, and only while its
+    // hold stands.
     dial.onValueChange = [this]
     {
         const float sens = (float)sensKnob.getSlider().getValue();
         sensKnob.setValueText (juce::String (juce::roundToInt (sens * 100.0f)) + "%");
         if (shownAsset == nullptr)
             return;
-        {
-            const juce::ScopedLock sl (services.processor().sliceStore.getLock());
-            sliceSet().sens = sens;
-        }
-        if (sliceSet().mode != SliceSet::gridMode && sensDragging)
-            detect();
+        handHold.move (shownTarget(),
+                       [this, sens]
+                       {
+                           {
+                               const juce::ScopedLock sl (services.processor().sliceStore.getLock());
+                               sliceSet().sens = sens;
+                           }
+                           if (sliceSet().mode != SliceSet::gridMode && sensDragging)
+                               detect();
+                       });
     };
     detectedStepper.onChange = [this] (int index) { setDetectedChoice (index); };
 

@@ -245,6 +245,11 @@ void SampleEditor::rangeToPad()
     setStatusText ("Range assigned to " + padCode (pad) + ".");
 }
 
+void SampleEditor::dropSlice (int slice, int pad)
+{
+    handHold.move (shownTarget(), [this, slice, pad] { assignSlice (slice, pad); });
+}
+
 void SampleEditor::dragSlice (int slice, juce::Component& source)
 {
     if (shownAsset == nullptr)

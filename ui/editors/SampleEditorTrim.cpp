@@ -269,16 +269,28 @@ void SampleEditor::wireTrimControls()
     for (int which = 0; which < 4; ++which)
     {
         auto& f = *fields[(size_t)which];
+        // A key held to repeat nudges the pad it was pressed on, and only while its hold
+        // stands.
+        f.onPress = [this] { takeHold(); };
         f.onNudge = [this, which] (int direction, bool coarse)
-        { nudgeRegionValue (which, direction, coarse); };
-        f.field().onNudge = [this, which] (int direction, bool fine)
+        {
+            handHold.move (shownTarget(),
+                           [this, which, direction, coarse] { nudgeRegionValue (which, direction, coarse); });
+        };
+        f.onRelease = [this] { letGoOfHold(); };
+        // The mouse wheel over the value: a burst of notches on the pad it began on.
+        f.field().onNudge = [this, which, field = &f] (int direction, bool fine)
         {
             if (shownAsset == nullptr)
                 return;
-            beginTrim();
-            const int step = fine ? 1 : nudgeStep (true);
-            setRegionValue (which, regionValue (which) + direction * step, false);
-            focusRegionValue (which);
+            notches.notch (field, shownTarget(),
+                           [this, which, direction, fine]
+                           {
+                               beginTrim();
+                               const int step = fine ? 1 : nudgeStep (true);
+                               setRegionValue (which, regionValue (which) + direction * step, false);
+                               focusRegionValue (which);
+                           });
         };
         f.field().onTextEntered = [this, which] (const juce::String& text)
         { return typeRegionValue (which, text); };

@@ -83,6 +83,8 @@ void CursorPad::mouseDown (const juce::MouseEvent& e)
     repeatCall.reset();
     if (!held)
         return;
+    if (onHold != nullptr)
+        onHold (pressedDirection);
     if (onPress != nullptr)
         onPress (pressedDirection);
     repeatCall = EditorEnvironment::current().callAfter (firstRepeatMs, [this] { repeat(); });
@@ -104,10 +106,13 @@ void CursorPad::repeat()
 
 void CursorPad::mouseUp (const juce::MouseEvent&)
 {
+    const bool wasHeld = held;
     held = false;
     repeatCall.reset();
     pressedDirection = -1;
     repaint();
+    if (wasHeld && onRelease != nullptr)
+        onRelease();
 }
 
 void CursorPad::paint (juce::Graphics& g)

@@ -22,6 +22,10 @@ public:
     CursorPad();
 
     std::function<void (int direction)> onPress;
+    /** A hand pressed an arm, before its first onPress, and let go of it: the steps between are
+        the movement of one hand. */
+    std::function<void (int direction)> onHold;
+    std::function<void()> onRelease;
 
     /** The direction a press at this point means, or -1: the point must lie in the pad's square
         grown by 3 px and at least 0.09 of the side from the centre in x or y. */

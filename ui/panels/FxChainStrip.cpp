@@ -136,6 +136,9 @@ void FxChainStrip::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
+    // The hand takes hold of the chain it pressed on: a drop moves nothing once another chain
+    // is edited or its hold has ended.
+    services.takeParamHold (row);
     if (e.position.x < tile.getX() + 22.0f && e.position.y < tile.getY() + 22.0f)
     {
         auto& pads = services.processor().padTable;
@@ -170,9 +173,13 @@ void FxChainStrip::mouseUp (const juce::MouseEvent&)
     if (dragging)
         if (const auto to = dropTarget (dragFrom, dropGap))
         {
-            services.processor().padTable.moveChainSlot (PadTable::clampRow (services.fxChain()), dragFrom, *to);
+            const int row = PadTable::clampRow (services.fxChain());
+            services.moveParamHold (row, [this, row, from = dragFrom, to = *to]
+                                    { services.processor().padTable.moveChainSlot (row, from, to); });
             refresh();
         }
+    if (dragFrom >= 0)
+        services.letGoParamHold();
     dragging = false;
     dragFrom = dropGap = -1;
     setMouseCursor (juce::MouseCursor::NormalCursor);

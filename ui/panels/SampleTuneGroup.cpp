@@ -42,8 +42,16 @@ SampleTuneGroup::SampleTuneGroup (EditorServices& s) : services (s)
         dial.onValueChange = [this] { store(); };
         dial.onDoubleClick = [&dial] { dial.setValue (0.0, juce::sendNotificationSync); };
         dial.onPress = [this, isFine] { services.setFocus (focusFor (isFine)); };
-        dial.onDragStart = [this, isFine] { held[isFine ? 1 : 0] = true; };
-        dial.onDragEnd = [this, isFine] { held[isFine ? 1 : 0] = false; };
+        dial.onDragStart = [this, isFine]
+        {
+            held[isFine ? 1 : 0] = true;
+            services.takeParamHold (PadTable::clampPad (services.selectedPad()));
+        };
+        dial.onDragEnd = [this, isFine]
+        {
+            held[isFine ? 1 : 0] = false;
+            services.letGoParamHold();
+        };
         addAndMakeVisible (knobFor (isFine));
     }
     services.addRefreshable (this);
@@ -57,14 +65,23 @@ SampleTuneGroup::~SampleTuneGroup()
 
 void SampleTuneGroup::store()
 {
-    if (auto asset = selectedAsset (services))
-    {
-        const float st = (float)juce::jlimit (-24, 24, (int)std::lround (tune.getSlider().getValue()));
-        const float ct = juce::jlimit (-100.0f, 100.0f, (float)fine.getSlider().getValue());
-        services.processor().sliceStore.setTune (sampleKey (*asset), st, ct);
-        // Voices playing this sample read its tune on the audio thread as they render.
-        asset->tune.store (st + ct * 0.01f, std::memory_order_relaxed);
-    }
+    // A hand on a dial tunes the sample of the pad it took hold on, and only while its hold
+    // stands.
+    services.moveParamHold (PadTable::clampPad (services.selectedPad()),
+                            [this]
+                            {
+                                if (auto asset = selectedAsset (services))
+                                {
+                                    const float st = (float)juce::jlimit (
+                                        -24, 24, (int)std::lround (tune.getSlider().getValue()));
+                                    const float ct =
+                                        juce::jlimit (-100.0f, 100.0f, (float)fine.getSlider().getValue());
+                                    services.processor().sliceStore.setTune (sampleKey (*asset), st, ct);
+                                    // Voices playing this sample read its tune on the audio thread as they
+                                    // render.
+                                    asset->tune.store (st + ct * 0.01f, std::memory_order_relaxed);
+                                }
+                            });
     refresh();
 }
 

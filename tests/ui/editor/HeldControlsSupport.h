@@ -8,6 +8,7 @@
 //
 //   pad A01: tone.wav, 1 s at 48 kHz, region 0 .. 10000, volume -9 dB, markers 20000 and 40000
 //   pad A02: tone.wav, region 12000 .. 42000
+//   tone.wav untuned
 //   in the pool: short.wav, a quarter second, marker 3000
 //   pattern 1: A01 and B01 each hold a note at beat 1 (velocity 100 and 80)
 //   earlier step: a sample put on A03 ("Earlier step")
@@ -24,8 +25,12 @@
 #include "support/MessagePump.h"
 #include "support/TempFolder.h"
 #include "ui/editors/SampleEditor.h"
+#include "ui/look/CursorPad.h"
+#include "ui/look/DragDescriptions.h"
 #include "ui/look/MouseEvents.h"
 #include "ui/look/PadParamKnob.h"
+#include "ui/panels/FxChainStrip.h"
+#include "ui/panels/SampleTuneGroup.h"
 
 #include <cmath>
 #include <functional>
@@ -129,6 +134,8 @@ protected:
         pattern.addEvent (16, {960, 240, 80, false});
         slices (*processor->padTable.row (0).publishedSample()).markers = {20000, 40000};
         slices (*shortSample()).markers = {3000};
+        processor->sliceStore.setTune (tsr::sampleKey (*processor->padTable.row (0).publishedSample()), 0.0f,
+                                       0.0f);
         processor->padTable.setRegion (0, 0, 10000);
         processor->padTable.setRegion (1, 12000, 42000);
         processor->padTable.setParam (0, volume, -9.0f);
@@ -705,6 +712,277 @@ protected:
     juce::File file = temp.file ("tone.wav");
     juce::File shortFile = temp.file ("short.wav");
     juce::MemoryBlock loaded;
+
+    // TRIM's nudge keys, the CURSOR pad, SAMPLE TUNE and FINE, an effect tile dragged and CHOP's
+    // SENSITIVITY.
+
+    /** TRIM's END field, its - key held to repeat on A01: letting go leaves its burst to pause
+        out, which TRIM's refresh ends. */
+    tsr::ui::NudgeField& endField()
+    {
+        auto* field = dynamic_cast<tsr::ui::NudgeField*> (editor->getSampleEditor().findControl ("END"));
+        EXPECT_NE (field, nullptr);
+        return *field;
+    }
+    Control nudgeKey()
+    {
+        return {"TRIM's END - key held", "Trim",
+                [this]
+                {
+                    editor->openSampleEditor (tsr::ui::SampleEditor::trim);
+                    endField().minusKey().setState (juce::Button::buttonDown);
+                    machine.advance (tsr::ui::NudgeField::firstRepeatMs);
+                },
+                [this] { machine.advance (3 * tsr::ui::NudgeField::repeatMs); },
+                [this]
+                {
+                    endField().minusKey().setState (juce::Button::buttonNormal);
+                    pause();
+                    editor->getSampleEditor().refresh();
+                }};
+    }
+
+    /** The CURSOR pad's right arm held to repeat, the DATA focus on A01's region end. */
+    tsr::ui::CursorPad& cursorPad()
+    {
+        auto* pad = tsr::test::findInside<tsr::ui::CursorPad> (*editor);
+        EXPECT_NE (pad, nullptr);
+        return *pad;
+    }
+    juce::Point<float> rightArm()
+    {
+        auto& pad = cursorPad();
+        const float side = (float)std::min (pad.getWidth(), pad.getHeight());
+        return pad.getLocalBounds().toFloat().getCentre().translated (0.3f * side, 0.0f);
+    }
+    Control cursorRight()
+    {
+        return {"the CURSOR pad's right arm held", "Trim",
+                [this]
+                {
+                    ASSERT_EQ (cursorPad().directionAt (rightArm()), 1);
+                    cursorPad().mouseDown (mouseAt (cursorPad(), rightArm()));
+                    machine.advance (tsr::ui::CursorPad::firstRepeatMs);
+                },
+                [this] { machine.advance (3 * tsr::ui::CursorPad::repeatMs); },
+                [this] { cursorPad().mouseUp (mouseAt (cursorPad(), rightArm())); }};
+    }
+
+    /** The PAD page's SAMPLE TUNE (or SAMPLE FINE) dial, which tunes the sample A01 plays. */
+    tsr::ui::SampleTuneGroup& tuneGroup()
+    {
+        auto* group = tsr::test::findInside<tsr::ui::SampleTuneGroup> (*editor->getPage (0));
+        EXPECT_NE (group, nullptr);
+        return *group;
+    }
+    juce::Slider& tuneDial (bool fine)
+    {
+        return (fine ? tuneGroup().fineKnob() : tuneGroup().tuneKnob()).getSlider();
+    }
+    Control sampleTune (bool fine)
+    {
+        return {fine ? "the PAD page's SAMPLE FINE knob" : "the PAD page's SAMPLE TUNE knob", "",
+                [this, fine]
+                {
+                    // The dial shows the tune as the case starts.
+                    tuneGroup().refresh();
+                    dialDown (tuneDial (fine));
+                    dialTo (tuneDial (fine), 30.0f);
+                },
+                [this, fine] { dialTo (tuneDial (fine), 60.0f); },
+                [this, fine] { dialUp (tuneDial (fine)); }};
+    }
+
+    /** A01's first effect tile pressed on its LED (switching the module) and dragged to the end
+        of the chain. */
+    tsr::ui::FxChainStrip& fxStrip()
+    {
+        auto* strip =
+            tsr::test::findInside<tsr::ui::FxChainStrip> (*editor->getPage (tsr::TSREditor::fxPage));
+        EXPECT_NE (strip, nullptr);
+        return *strip;
+    }
+    static constexpr juce::Point<float> tileLed{10.0f, 10.0f};
+    void tileTo (float x)
+    {
+        fxStrip().mouseDrag (
+            mouseAt (fxStrip(), {x, tileLed.y}, juce::ModifierKeys::leftButtonModifier, 1, tileLed));
+    }
+    Control fxTileDrag()
+    {
+        return {"A01's first effect tile dragged", "",
+                [this]
+                {
+                    editor->showPage (tsr::TSREditor::fxPage);
+                    fxStrip().refresh();
+                    fxStrip().mouseDown (mouseAt (fxStrip(), tileLed));
+                    tileTo (0.5f * (float)fxStrip().getWidth());
+                },
+                [this] { tileTo ((float)fxStrip().getWidth() - 2.0f); },
+                [this]
+                {
+                    fxStrip().mouseUp (mouseAt (fxStrip(), {(float)fxStrip().getWidth() - 2.0f, tileLed.y},
+                                                juce::ModifierKeys::leftButtonModifier, 1, tileLed));
+                }};
+    }
+
+    /** CHOP's SENSITIVITY dial on tone.wav; its searches find nothing. */
+    juce::Slider& sensitivityDial()
+    {
+        auto* knob = dynamic_cast<tsr::ui::Knob*> (editor->getSampleEditor().findControl ("SENSITIVITY"));
+        EXPECT_NE (knob, nullptr);
+        return knob->getSlider();
+    }
+    Control sensitivityKnob()
+    {
+        return {"CHOP's SENSITIVITY knob", "",
+                [this]
+                {
+                    editor->openSampleEditor (tsr::ui::SampleEditor::chop);
+                    editor->getSampleEditor().detector = [] (tsr::SliceSet&, const tsr::SampleAsset&,
+                                                             const std::function<bool()>&) { return true; };
+                    dialDown (sensitivityDial());
+                    dialTo (sensitivityDial(), 30.0f);
+                },
+                [this] { dialTo (sensitivityDial(), 60.0f); }, [this] { dialUp (sensitivityDial()); }};
+    }
+
+    /** The END jog, the DATA wheel (on A01's region end) or the QUICK EDIT END field turned by
+        the mouse wheel, no button held; letting go is resting past a burst's pause. */
+    static void notch (juce::Component& wheel)
+    {
+        wheel.mouseWheelMove (mouseAt (wheel, wheel.getLocalBounds().toFloat().getCentre(), {}),
+                              tsr::test::wheel (-0.5f));
+    }
+    Control notches (const char* name, juce::Component& wheel)
+    {
+        return {name, "Trim",
+                [this, &wheel]
+                {
+                    notch (wheel);
+                    notch (wheel);
+                },
+                [this, &wheel]
+                {
+                    machine.advance (100.0);
+                    notch (wheel);
+                },
+                [this] { pause(); }};
+    }
+
+    /** TRIM's END field on A01 turned by the mouse wheel; its burst pauses out at TRIM's
+        refresh. */
+    Control trimFieldNotches()
+    {
+        return {"TRIM's END field's mouse wheel", "Trim",
+                [this]
+                {
+                    editor->openSampleEditor (tsr::ui::SampleEditor::trim);
+                    notch (endField().field());
+                    notch (endField().field());
+                },
+                [this]
+                {
+                    machine.advance (100.0);
+                    notch (endField().field());
+                },
+                [this]
+                {
+                    pause();
+                    editor->getSampleEditor().refresh();
+                }};
+    }
+
+    /** A drag carrying a pad's sound, a pool sample or a slice, dropped on pad A05 (emptied
+        first) as the pad grid hands it on. Its moves write nothing: only the drop does, as one step. */
+    struct Drag
+    {
+        const char* name;
+        const char* step; // what the drop records
+        juce::String description;
+        std::function<void()> prepare;
+        std::function<void()> drop;
+    };
+    std::vector<Drag> drags()
+    {
+        return {
+            {"A01's sound dragged", "Copy sound to pad", tsr::ui::padDragDescription (0), [] {},
+             [this] { editor->dropRegionOnPad (0, 4); }},
+            {"short.wav's pool slot dragged", "Sample to pad",
+             juce::String (tsr::ui::sampleDragPrefix) + juce::String (shortSlot), [] {},
+             [this] { editor->dropSampleOnPad (shortSlot, 4); }},
+            sliceDrag(),
+        };
+    }
+    /** tone.wav's first slice, dragged from CHOP's strip. */
+    Drag sliceDrag()
+    {
+        return {"tone.wav's first slice dragged", "Assign slice",
+                juce::String (tsr::ui::sliceDragPrefix) + "0",
+                [this] { editor->openSampleEditor (tsr::ui::SampleEditor::chop); },
+                [this] { editor->dropSliceOnPad (0, 4); }};
+    }
+
+    /** The drag begins, the event comes, the drop and the drag's end: what the drop did. Without
+        an event the drop records its step. */
+    void runDrags (const std::vector<Drag>& rows, const std::vector<Event>& during)
+    {
+        for (const auto& drag : rows)
+        {
+            SCOPED_TRACE (drag.name);
+            const juce::DragAndDropTarget::SourceDetails details (drag.description, editor.get(), {});
+            processor->padEdits.clearPad (4);
+            startingState();
+            earlierStep();
+            drag.prepare();
+            const auto beneath = model();
+            editor->dragOperationStarted (details);
+            drag.drop();
+            editor->dragOperationEnded (details);
+            EXPECT_NE (model(), beneath) << "the drop writes";
+            EXPECT_EQ (steps(), juce::String (drag.step) + "|Earlier step");
+
+            for (const auto& event : during)
+            {
+                SCOPED_TRACE (juce::String (event.name) + " while dragged");
+                processor->padEdits.clearPad (4);
+                startingState();
+                earlierStep();
+                drag.prepare();
+                const auto started = model();
+                editor->dragOperationStarted (details);
+                event.act();
+                const auto after = model();
+                const auto undoAfter = steps();
+                const auto redoAfter = redoSteps();
+                drag.drop();
+                editor->dragOperationEnded (details);
+                pause();
+                EXPECT_EQ (model(), after) << "the drop writes nothing";
+                EXPECT_EQ (steps(), undoAfter);
+                EXPECT_EQ (redoSteps(), redoAfter) << "the redo stays";
+                switch (event.kind)
+                {
+                    case closes:
+                        EXPECT_EQ (undoAfter, juce::String());
+                        EXPECT_EQ (redoAfter, "Earlier step");
+                        EXPECT_TRUE (tsr::EditHistory::redo (history()));
+                        EXPECT_EQ (model(), started);
+                        EXPECT_TRUE (tsr::EditHistory::undo (history()));
+                        EXPECT_EQ (model(), after);
+                        break;
+                    case drops:
+                        EXPECT_EQ (undoAfter, juce::String());
+                        EXPECT_EQ (redoAfter, juce::String());
+                        break;
+                    case retargets:
+                        EXPECT_EQ (undoAfter, "Earlier step");
+                        EXPECT_EQ (after, started) << "the event itself writes nothing";
+                        break;
+                }
+            }
+        }
+    }
 };
 
 } // namespace tsr::test
