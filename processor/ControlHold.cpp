@@ -17,6 +17,13 @@ HeldTarget HeldTarget::of (const TSRProcessor& processor, int row)
     return target;
 }
 
+HeldTarget HeldTarget::carried (const TSRProcessor& processor, int row)
+{
+    auto target = of (processor, row);
+    target.selectionChanges = 0;
+    return target;
+}
+
 HeldTarget HeldTarget::shownBank (const TSRProcessor& processor)
 {
     HeldTarget target;

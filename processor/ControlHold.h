@@ -30,6 +30,9 @@ struct HeldTarget
         selected pad's changes (the pad controls act on the selected pad). */
     static HeldTarget of (const TSRProcessor& processor, int row);
 
+    /** A row as a drag carries it: the row itself, whichever pad is selected meanwhile. */
+    static HeldTarget carried (const TSRProcessor& processor, int row);
+
     /** The bank shown now, as a control on the bank shown names it. */
     static HeldTarget shownBank (const TSRProcessor& processor);
 

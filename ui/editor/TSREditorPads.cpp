@@ -136,14 +136,14 @@ void TSREditor::dropSliceOnPad (int slice, int pad)
 
 HeldTarget TSREditor::slotTarget (int slot)
 {
-    return HeldTarget::of (tsrProcessor,
-                           PadTable::firstSlotRow + SampleBankTable::clampSlot (std::max (0, slot)));
+    return HeldTarget::carried (tsrProcessor,
+                                PadTable::firstSlotRow + SampleBankTable::clampSlot (std::max (0, slot)));
 }
 
 std::optional<HeldTarget> TSREditor::carriedTarget (const juce::var& description)
 {
     if (const int pad = ui::parsePadDragId (description); pad >= 0)
-        return HeldTarget::of (tsrProcessor, pad);
+        return HeldTarget::carried (tsrProcessor, pad);
     if (const int slot = ui::parseSampleDragId (description); slot >= 0)
         return slotTarget (slot);
     return std::nullopt;
@@ -167,7 +167,7 @@ void TSREditor::dragOperationEnded (const juce::DragAndDropTarget::SourceDetails
 
 void TSREditor::dropRegionOnPad (int fromPad, int toPad)
 {
-    handHold.move (HeldTarget::of (tsrProcessor, fromPad),
+    handHold.move (HeldTarget::carried (tsrProcessor, fromPad),
                    [this, fromPad, toPad] { askToCopySound (fromPad, toPad); });
 }
 

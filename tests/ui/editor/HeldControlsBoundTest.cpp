@@ -38,4 +38,27 @@ TEST_F (HeldControls, ADropWritesNothingOnceItsDragHasEnded)
     runDrags ({sliceDrag()}, {sampleOpened()});
 }
 
+TEST_F (HeldControls, ADragStaysOnWhatItCarriesWhileAnotherPadIsSelected)
+{
+    // A drag acts on the pad or slot it carries, not on the selected pad: a pad picked meanwhile
+    // (by its key, or a MIDI note that selects) leaves the drop to write as it would have.
+    for (auto drag : drags())
+    {
+        if (drag.step == juce::String ("Assign slice"))
+            continue; // a slice belongs to the sample CHOP shows, which follows the selection
+        SCOPED_TRACE (drag.name);
+        const juce::DragAndDropTarget::SourceDetails details (drag.description, editor.get(), {});
+        processor->padEdits.clearPad (4);
+        startingState();
+        earlierStep();
+        const auto before = model();
+        editor->dragOperationStarted (details);
+        editor->selectPad (1);
+        drag.drop();
+        editor->dragOperationEnded (details);
+        EXPECT_NE (model(), before) << "the drop writes";
+        EXPECT_EQ (steps(), juce::String (drag.step) + "|Earlier step");
+    }
+}
+
 } // namespace
