@@ -51,88 +51,6 @@ bool addAttributes (const juce::File& file, DWORD wanted)
            ((now & wanted) == wanted ||
             SetFileAttributesW (path.toWideCharPointer(), (now & settableAttributes) | wanted) != 0);
 }
-
-/** A file made new by the one call that opens it, written through its handle. */
-class NewFile
-{
-public:
-    // CREATE_NEW refuses a name that is taken, whatever is there, and with
-    // FILE_FLAG_OPEN_REPARSE_POINT a link at the name is never followed to its target.
-    explicit NewFile (const juce::File& file)
-        : handle (CreateFileW (file.getFullPathName().toWideCharPointer(), GENERIC_WRITE, FILE_SHARE_READ,
-                               nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                               nullptr))
-    {
-    }
-
-    ~NewFile() { close(); }
-
-    NewFile (const NewFile&) = delete;
-    NewFile& operator= (const NewFile&) = delete;
-
-    bool isOpen() const { return handle != INVALID_HANDLE_VALUE; }
-
-    bool write (const char* data, size_t size)
-    {
-        while (size > 0)
-        {
-            constexpr size_t largestWrite = 1 << 20;
-            const auto chunk = static_cast<DWORD> (size < largestWrite ? size : largestWrite);
-            DWORD written = 0;
-
-            if (WriteFile (handle, data, chunk, &written, nullptr) == 0 || written == 0)
-                return false;
-
-            data += written;
-            size -= written;
-        }
-
-        return true;
-    }
-
-    /** The size the file has on disk, -1 when it cannot be read. */
-    juce::int64 size() const
-    {
-        LARGE_INTEGER length {};
-        return GetFileSizeEx (handle, &length) != 0 ? static_cast<juce::int64> (length.QuadPart) : -1;
-    }
-
-    /** Gives the file the source's attributes and modification time, as a Windows copy
-        does; after the last write, which would set the time anew. */
-    bool takeAttributesOf (const juce::File& source)
-    {
-        WIN32_FILE_ATTRIBUTE_DATA from {};
-
-        if (GetFileAttributesExW (source.getFullPathName().toWideCharPointer(), GetFileExInfoStandard, &from) == 0)
-            return false;
-
-        // Times left 0 stay as they are; FILE_ATTRIBUTE_NORMAL stands for none at all.
-        FILE_BASIC_INFO info {};
-        info.LastWriteTime.LowPart = from.ftLastWriteTime.dwLowDateTime;
-        info.LastWriteTime.HighPart = static_cast<LONG> (from.ftLastWriteTime.dwHighDateTime);
-        const auto attributes = from.dwFileAttributes & settableAttributes;
-        info.FileAttributes = attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
-        return SetFileInformationByHandle (handle, FileBasicInfo, &info, sizeof (info)) != 0;
-    }
-
-    bool close()
-    {
-        const auto closed = isOpen() && CloseHandle (handle) != 0;
-        handle = INVALID_HANDLE_VALUE;
-        return closed;
-    }
-
-private:
-    HANDLE handle;
-};
-
-bool replaceNow (const juce::File& target, const juce::File& replacement)
-{
-    return ReplaceFileW (target.getFullPathName().toWideCharPointer(),
-                         replacement.getFullPathName().toWideCharPointer(), nullptr,
-                         REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)
-           != 0;
-}
 } // namespace
 
 bool markFolderIcon (const juce::File& folder, const juce::File& desktopIni)
@@ -167,79 +85,6 @@ bool isFileLocked (const juce::File& file)
 
 namespace files
 {
-namespace
-{
-/** A file made new by the one call that opens it, written through its descriptor. */
-class NewFile
-{
-public:
-    // O_EXCL refuses a name that is taken, whatever is there, a link included; O_NOFOLLOW
-    // says the same of a link once more.
-    explicit NewFile (const juce::File& file)
-        : fd (::open (file.getFullPathName().toRawUTF8(),
-                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644))
-    {
-    }
-
-    ~NewFile() { close(); }
-
-    NewFile (const NewFile&) = delete;
-    NewFile& operator= (const NewFile&) = delete;
-
-    bool isOpen() const { return fd >= 0; }
-
-    bool write (const char* data, size_t size)
-    {
-        while (size > 0)
-        {
-            const auto written = ::write (fd, data, size);
-
-            if (written < 0 && errno == EINTR)
-                continue;
-
-            if (written <= 0)
-                return false;
-
-            data += written;
-            size -= static_cast<size_t> (written);
-        }
-
-        return true;
-    }
-
-    /** The size the file has on disk, -1 when it cannot be read. */
-    juce::int64 size() const
-    {
-        struct stat info {};
-        return ::fstat (fd, &info) == 0 ? static_cast<juce::int64> (info.st_size) : -1;
-    }
-
-    /** A copy of a program must run as the program does. */
-    bool takeAttributesOf (const juce::File& source)
-    {
-        struct stat own {};
-
-        return ::access (source.getFullPathName().toRawUTF8(), X_OK) != 0 ||
-               (::fstat (fd, &own) == 0 && ::fchmod (fd, own.st_mode | S_IXUSR | S_IXGRP | S_IXOTH) == 0);
-    }
-
-    bool close()
-    {
-        const auto closed = isOpen() && ::close (fd) == 0;
-        fd = -1;
-        return closed;
-    }
-
-private:
-    int fd;
-};
-
-bool replaceNow (const juce::File& target, const juce::File& replacement)
-{
-    return ::rename (replacement.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
-}
-} // namespace
-
 bool markFolderIcon (const juce::File& folder, const juce::File& desktopIni)
 {
     return folder.isDirectory() && desktopIni.existsAsFile();
@@ -280,7 +125,7 @@ std::function<bool (const juce::File&)>& replaceFailureHook()
 }
 
 // True when the whole stream, and no more than expected, reached the disk.
-bool writeAll (juce::InputStream& in, NewFile& out, juce::int64 expectedSize)
+bool writeAll (juce::InputStream& in, OpenFile& out, juce::int64 expectedSize)
 {
     constexpr int bufferSize = 16384;
     std::vector<char> buffer (bufferSize);
@@ -303,49 +148,135 @@ bool writeAll (juce::InputStream& in, NewFile& out, juce::int64 expectedSize)
     return copied == expectedSize && out.size() == expectedSize;
 }
 
+/** A file opened as itself, read as a stream from its start. */
+class OpenFileStream final : public juce::InputStream
+{
+public:
+    explicit OpenFileStream (OpenFile& f) : file (f), length (f.size()) {}
+
+    juce::int64 getTotalLength() override { return length; }
+    bool isExhausted() override { return failed || position >= length; }
+    juce::int64 getPosition() override { return position; }
+    bool setPosition (juce::int64 newPosition) override { return newPosition == position; }
+
+    int read (void* destination, int maxBytes) override
+    {
+        const auto got = failed ? -1 : file.read (destination, maxBytes);
+        failed = got < 0;
+        position += juce::jmax (0, got);
+        return got;
+    }
+
+private:
+    OpenFile& file;
+    juce::int64 length;
+    juce::int64 position = 0;
+    bool failed = false;
+};
+
 // With a source, the new file takes its attributes too, through the same handle: a name
 // looked up once more could meanwhile be a link to another file.
-bool writeNew (juce::InputStream& in, const juce::File& destination, juce::int64 expectedSize,
-               const juce::File* attributesOf)
+std::optional<WrittenFile> writeNew (juce::InputStream& in, const HeldFolder& folder,
+                                     const juce::String& name, juce::int64 expectedSize,
+                                     const OpenFile* attributesOf)
 {
-    beforeChange (destination);
+    beforeChange (folder.child (name));
 
     // Looking at the name first and opening it afterwards would leave a moment in which a link
     // or a file put there is opened and written through: the name is made new by the call
     // that opens it, or not at all.
-    NewFile out (destination);
+    auto out = folder.createFile (name);
 
     if (! out.isOpen())
-        return false;
+        return std::nullopt;
 
+    const auto identity = out.identity();
     const auto written = writeAll (in, out, expectedSize) && (attributesOf == nullptr || out.takeAttributesOf (*attributesOf));
 
-    if (out.close() && written)
-        return true;
+    if (out.close() && written && identity.has_value())
+        return WrittenFile{name, *identity};
 
-    // This call made the file, so what stands at its name is unfinished.
-    destination.deleteFile();
-    return false;
+    // This call made the file, so what stands at its name is unfinished; only that file goes.
+    if (identity.has_value())
+        folder.remove (name, identity);
+
+    return std::nullopt;
+}
+
+// Files this run wrote under a scratch name and could not delete yet: another program held
+// them open.
+struct LeftBehind
+{
+    juce::File folder;
+    WrittenFile file;
+};
+
+std::vector<LeftBehind>& leftBehind()
+{
+    static std::vector<LeftBehind> files;
+    return files;
+}
+
+// The scratch file goes; while another program holds it, it is noted and tried again later.
+void removeScratch (const HeldFolder& folder, const WrittenFile& temporary)
+{
+    if (!folder.remove (temporary.name, temporary.identity))
+        leftBehind().push_back ({folder.path(), temporary});
+}
+
+bool replaceFile (const HeldFolder& folder, const juce::String& target, const WrittenFile& replacement)
+{
+    return !(replaceFailureHook() && replaceFailureHook() (folder.child (target))) &&
+           folder.rename (replacement.name, target, true, replacement.identity);
+}
+
+// The finished file copied to the name through a handle opened on that very file: a link put
+// at its scratch name meanwhile is refused, and another file there is not the one written.
+bool copyWritten (const HeldFolder& folder, const WrittenFile& temporary, const juce::String& target)
+{
+    auto source = folder.openFile (temporary.name);
+
+    if (!source.isOpen() || source.identity() != temporary.identity)
+        return false;
+
+    OpenFileStream in (source);
+    return writeNew (in, folder, target, in.getTotalLength(), &source).has_value();
+}
+
+// The folder holding a path's file, held as the path names it.
+HeldFolder folderOf (const juce::File& file)
+{
+    return HeldFolder::open (file.getParentDirectory(), false);
 }
 } // namespace
 
+std::optional<WrittenFile> writeNewFile (juce::InputStream& in, const HeldFolder& folder,
+                                         const juce::String& name, juce::int64 expectedSize)
+{
+    return writeNew (in, folder, name, expectedSize, nullptr);
+}
+
 bool writeNewFile (juce::InputStream& in, const juce::File& destination, juce::int64 expectedSize)
 {
-    return writeNew (in, destination, expectedSize, nullptr);
+    return writeNewFile (in, folderOf (destination), destination.getFileName(), expectedSize).has_value();
 }
 
 // JUCE's copy counts the bytes handed to its buffer, not the bytes that reached the disk (a
 // full disk would pass for a finished copy), and on Windows writes into whatever stands at
 // the destination's name, through a link or a second name of another file.
-bool copyFile (const juce::File& source, const juce::File& destination)
+std::optional<WrittenFile> copyFile (OpenFile& source, const HeldFolder& folder, const juce::String& name)
 {
-    juce::FileInputStream in (source);
-    return in.openedOk() && writeNew (in, destination, in.getTotalLength(), &source);
+    if (!source.isOpen())
+        return std::nullopt;
+
+    OpenFileStream in (source);
+    return writeNew (in, folder, name, in.getTotalLength(), &source);
 }
 
-bool replaceFile (const juce::File& target, const juce::File& replacement)
+bool copyFile (const juce::File& source, const juce::File& destination)
 {
-    return ! (replaceFailureHook() && replaceFailureHook() (target)) && replaceNow (target, replacement);
+    auto in = OpenFile::openForReading (source);
+    return copyFile (in, folderOf (destination), destination.getFileName()).has_value();
 }
 
 namespace
@@ -386,6 +317,37 @@ std::optional<juce::MemoryBlock> readPlainFile (const juce::File& file, size_t m
     return tsr::platform::readPlainFile (file, maxBytes);
 }
 
+std::optional<juce::MemoryBlock> readPlainFile (const HeldFolder& folder, const juce::String& name,
+                                                size_t maxBytes)
+{
+    if (readFailureHook() && readFailureHook() (folder.child (name)))
+        return std::nullopt;
+
+    auto file = folder.openFile (name);
+    const auto size = file.isOpen() ? file.size() : -1;
+
+    if (size < 0 || static_cast<juce::uint64> (size) > maxBytes)
+        return std::nullopt;
+
+    juce::MemoryBlock bytes (static_cast<size_t> (size));
+    size_t got = 0;
+
+    while (got < bytes.getSize())
+    {
+        const auto chunk = static_cast<int> (juce::jmin<size_t> (bytes.getSize() - got, 1 << 20));
+        const auto read = file.read (static_cast<char*> (bytes.getData()) + got, chunk);
+
+        if (read <= 0)
+            return std::nullopt;
+
+        got += static_cast<size_t> (read);
+    }
+
+    // A file that grew meanwhile is no longer the file that was measured.
+    char more = 0;
+    return file.read (&more, 1) == 0 ? std::optional<juce::MemoryBlock> (std::move (bytes)) : std::nullopt;
+}
+
 void beforeChange (const juce::File& file)
 {
     if (changeHook())
@@ -397,65 +359,90 @@ juce::File temporaryBeside (const juce::File& target)
     return target.getSiblingFile (target.getFileName() + ".ovrix-new");
 }
 
-Placed putInPlace (const juce::File& target, const juce::File& temporary)
+Placed putInPlace (const HeldFolder& folder, const juce::String& target, const WrittenFile& temporary)
 {
-    if (! target.exists())
+    const auto kind = folder.kindOf (target);
+
+    // A name still free takes the finished file; one taken meanwhile stays as it is.
+    if (kind == HeldFolder::Kind::none)
     {
-        const auto moved = temporary.moveFileTo (target);
-        temporary.deleteFile();
+        const auto moved = folder.rename (temporary.name, target, false, temporary.identity);
+
+        if (!moved)
+            removeScratch (folder, temporary);
+
         return moved ? Placed::newFile : Placed::oldFile;
     }
 
-    // A folder at the name is no file to replace, and stays.
-    if (! target.existsAsFile())
+    // A folder or a link at the name is no file to replace, and stays.
+    if (kind != HeldFolder::Kind::file)
     {
-        temporary.deleteFile();
+        removeScratch (folder, temporary);
         return Placed::oldFile;
     }
 
-    if (replaceFile (target, temporary))
-    {
-        temporary.deleteFile();
+    if (replaceFile (folder, target, temporary))
         return Placed::newFile;
-    }
 
-    if (target.existsAsFile())
+    if (folder.kindOf (target) == HeldFolder::Kind::file)
     {
-        temporary.deleteFile();
+        removeScratch (folder, temporary);
         return Placed::oldFile;
     }
 
-    // A failed Windows replace may have taken the target away before it could move the
-    // finished file in (ERROR_UNABLE_TO_MOVE_REPLACEMENT, or _2 with the target under another
-    // name), as it does while another program reads the finished file without sharing its
-    // deletion. The empty name then takes the finished file, moved or, while it is held,
-    // copied; only a file at the name lets the temporary one go.
-    if (temporary.moveFileTo (target) || copyFile (temporary, target))
+    // A replace that failed may have taken the target away before it could move the finished
+    // file in (on Windows ERROR_UNABLE_TO_MOVE_REPLACEMENT, or _2 with the target under
+    // another name), as happens while another program reads the finished file without sharing
+    // its deletion. The empty name then takes the finished file, moved or, while it is held,
+    // copied from the very file written; only a file at the name lets the scratch file go.
+    if (folder.rename (temporary.name, target, false, temporary.identity) ||
+        copyWritten (folder, temporary, target))
     {
-        temporary.deleteFile();
+        removeScratch (folder, temporary);
         return Placed::newFile;
     }
 
     return Placed::setAside;
 }
 
+bool setModificationTime (const HeldFolder& folder, const juce::String& name, juce::int64 milliseconds)
+{
+    auto file = folder.openFile (name, true);
+    return file.isOpen() && file.setModificationTime (milliseconds);
+}
+
+void removeLeftBehind()
+{
+    auto& files = leftBehind();
+
+    for (auto it = files.begin(); it != files.end();)
+    {
+        // Only the file this run wrote goes, wherever the folder's path leads now.
+        const auto folder = HeldFolder::open (it->folder, false);
+        beforeChange (folder.child (it->file.name));
+        it = folder.remove (it->file.name, it->file.identity) ? files.erase (it) : std::next (it);
+    }
+}
+
 juce::String setAsideWords (const juce::File& target)
 {
-    return "the file that was there is gone, and the new one is kept as " + temporaryBeside (target).getFullPathName();
+    return "the file that was there is gone, and the new one is kept as " +
+           temporaryBeside (target).getFullPathName();
+}
+
+Placed copyOver (OpenFile& source, const HeldFolder& folder, const juce::String& name)
+{
+    const auto temporary = temporaryBeside (folder.child (name)).getFileName();
+    folder.remove (temporary);
+
+    const auto written = copyFile (source, folder, temporary);
+    return written.has_value() ? putInPlace (folder, name, *written) : Placed::oldFile;
 }
 
 Placed copyOver (const juce::File& source, const juce::File& destination)
 {
-    const auto temporary = temporaryBeside (destination);
-    temporary.deleteFile();
-
-    if (! copyFile (source, temporary))
-    {
-        temporary.deleteFile();
-        return Placed::oldFile;
-    }
-
-    return putInPlace (destination, temporary);
+    auto in = OpenFile::openForReading (source);
+    return copyOver (in, folderOf (destination), destination.getFileName());
 }
 } // namespace files
 

@@ -35,29 +35,39 @@ struct Failure
     std::optional<files::Placed> expected;
 };
 
-const std::array<Failure, 5> failures {{
-    { "the target kept (ERROR_UNABLE_TO_REMOVE_REPLACED)",
-      [] (const juce::File&, std::unique_ptr<HeldForReading>&) { return true; }, files::Placed::oldFile },
-    { "the target deleted, the new file under its own name (ERROR_UNABLE_TO_MOVE_REPLACEMENT)",
-      [] (const juce::File& target, std::unique_ptr<HeldForReading>&) { return target.deleteFile(); },
-      files::Placed::newFile },
-    { "the target under another name (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)",
-      [] (const juce::File& target, std::unique_ptr<HeldForReading>&)
-      { return target.moveFileTo (target.getSiblingFile (target.getFileName() + ".replaced")); },
-      files::Placed::newFile },
+const std::array<Failure, 6> failures{{
+    {"the target kept (ERROR_UNABLE_TO_REMOVE_REPLACED)",
+     [] (const juce::File&, std::unique_ptr<HeldForReading>&) { return true; }, files::Placed::oldFile},
+    {"the target deleted, the new file under its own name (ERROR_UNABLE_TO_MOVE_REPLACEMENT)",
+     [] (const juce::File& target, std::unique_ptr<HeldForReading>&) { return target.deleteFile(); },
+     files::Placed::newFile},
+    {"the target under another name (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)",
+     [] (const juce::File& target, std::unique_ptr<HeldForReading>&)
+     { return target.moveFileTo (target.getSiblingFile (target.getFileName() + ".replaced")); },
+     files::Placed::newFile},
     // Windows refuses at once or takes the target away first, depending on the moment; Linux
     // renames a file held open.
-    { "the platform's own replace while a scanner reads the new file",
-      [] (const juce::File& target, std::unique_ptr<HeldForReading>& held)
-      {
-          held = std::make_unique<HeldForReading> (files::temporaryBeside (target));
-          return ! held->isHeld();
-      },
-      std::nullopt },
-    { "the target deleted and its name taken by a folder",
-      [] (const juce::File& target, std::unique_ptr<HeldForReading>&)
-      { return target.deleteFile() && target.getChildFile ("taken").create().wasOk(); },
-      files::Placed::setAside },
+    {"the platform's own replace while a scanner reads the new file",
+     [] (const juce::File& target, std::unique_ptr<HeldForReading>& held)
+     {
+         held = std::make_unique<HeldForReading> (files::temporaryBeside (target));
+         return !held->isHeld();
+     },
+     std::nullopt},
+    // The finished file cannot take the empty name by a rename while another program holds
+    // it, so it is copied there, read from the very file written; once the scanner lets it go
+    // the run removes it.
+    {"the target deleted while a scanner reads the new file",
+     [] (const juce::File& target, std::unique_ptr<HeldForReading>& held)
+     {
+         held = std::make_unique<HeldForReading> (files::temporaryBeside (target));
+         return held->isHeld() && target.deleteFile();
+     },
+     files::Placed::newFile},
+    {"the target deleted and its name taken by a folder",
+     [] (const juce::File& target, std::unique_ptr<HeldForReading>&)
+     { return target.deleteFile() && target.getChildFile ("taken").create().wasOk(); },
+     files::Placed::setAside},
 }};
 
 /** A settings file of the standalone program with an audio device, and the same without it,
@@ -178,6 +188,14 @@ TEST (FailedReplace, AFileStandsAtTheNameAndTheMessageSaysWhich)
                 return failure.leave (file, held);
             });
 
+            // The scanner lets the file go when the installer next turns to it.
+            const BeforeChangeHook release (
+                [&] (const juce::File& file)
+                {
+                    if (file == files::temporaryBeside (target))
+                        held.reset();
+                });
+
             const auto message = replacement.run();
             held.reset();
 
@@ -203,12 +221,59 @@ TEST (FailedReplace, AFileStandsAtTheNameAndTheMessageSaysWhich)
                 EXPECT_EQ (message, replacement.setAsideMessage);
             }
 
+            // A scratch file is left only where it keeps the new content.
+            EXPECT_EQ (files::temporaryBeside (target).exists(), found == files::Placed::setAside);
+
             // Only a name taken meanwhile stays without a file.
             if (failure.expected.has_value())
                 EXPECT_EQ (found, *failure.expected);
             else
                 EXPECT_NE (found, files::Placed::setAside);
         }
+    }
+}
+
+// A scratch file that another program holds past the run's end stays beside the file it was
+// copied to; the next install removes it once it is free, and so does the uninstall.
+TEST (FailedReplace, AScratchFileHeldPastTheRunGoesWithTheNextInstallOrTheUninstall)
+{
+    for (const auto& [operation, name] : {std::pair{Maintenance::repair, "the next install"},
+                                          std::pair{Maintenance::uninstall, "the uninstall"}})
+    {
+        SCOPED_TRACE (name);
+        SetupRoot setup;
+        setup.installDefault();
+        auto& engine = setup.engine();
+        const auto target = setup.app ("EULA.txt");
+        const auto scratch = files::temporaryBeside (target);
+        ASSERT_TRUE (target.replaceWithText ("as installed"));
+
+        std::unique_ptr<HeldForReading> held;
+        {
+            const ReplaceFailure seam (
+                [&] (const juce::File& file)
+                {
+                    if (held != nullptr || file != target)
+                        return false;
+
+                    held = std::make_unique<HeldForReading> (scratch);
+                    return held->isHeld() && target.deleteFile();
+                });
+
+            EXPECT_EQ (engine.install (engine.defaultOptions(), engine.readInstalled(), {}), juce::String());
+        }
+
+        ASSERT_NE (held, nullptr);
+        EXPECT_EQ (target.loadFileAsString(), juce::String ("End-user licence agreement"));
+#if JUCE_WINDOWS
+        // Elsewhere an open file stops no rename, and nothing is left.
+        EXPECT_TRUE (scratch.existsAsFile());
+#endif
+        held.reset();
+
+        EXPECT_EQ (runMaintenance (engine, operation, engine.readInstalled(), engine.defaultOptions()),
+                   juce::String());
+        EXPECT_FALSE (scratch.exists());
     }
 }
 
