@@ -425,8 +425,10 @@ bool Engine::markBundleIcon (const juce::String& vst3Dir, const juce::StringArra
     if (!settings.existsAsFile())
         return true;
 
-    const FolderGuard guard (juce::File (vst3Dir), settings);
-    return guard.holds() && files::markFolderIcon (settings.getParentDirectory(), settings);
+    const auto bundle = settings.getParentDirectory();
+    const FolderGuard guard (juce::File (vst3Dir), bundle);
+    return guard.holds() &&
+           files::markFolderIcon (guard.folder(), bundle.getFileName(), settings.getFileName());
 }
 
 bool Engine::isInUse (const juce::String& appDir, const juce::String& vst3Dir) const

@@ -35,30 +35,6 @@ bool isFileLocked (const juce::File& file)
 
 namespace files
 {
-namespace
-{
-// Setting a file's attributes takes only these; it would refuse the others a file may have.
-constexpr DWORD settableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                     FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
-                                     FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-
-// Adds attributes to those a file or folder has; true when it has them all afterwards.
-bool addAttributes (const juce::File& file, DWORD wanted)
-{
-    const auto path = file.getFullPathName();
-    const auto now = GetFileAttributesW (path.toWideCharPointer());
-    return now != INVALID_FILE_ATTRIBUTES &&
-           ((now & wanted) == wanted ||
-            SetFileAttributesW (path.toWideCharPointer(), (now & settableAttributes) | wanted) != 0);
-}
-} // namespace
-
-bool markFolderIcon (const juce::File& folder, const juce::File& desktopIni)
-{
-    return addAttributes (folder, FILE_ATTRIBUTE_SYSTEM) &&
-           addAttributes (desktopIni, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
-}
-
 juce::int64 modificationTime (const juce::File& file) { return file.getLastModificationTime().toMilliseconds(); }
 
 bool setModificationTime (const juce::File& file, juce::int64 milliseconds)
@@ -85,11 +61,6 @@ bool isFileLocked (const juce::File& file)
 
 namespace files
 {
-bool markFolderIcon (const juce::File& folder, const juce::File& desktopIni)
-{
-    return folder.isDirectory() && desktopIni.existsAsFile();
-}
-
 // JUCE reads and writes whole seconds here; the installer's unchanged test needs
 // milliseconds.
 juce::int64 modificationTime (const juce::File& file)
@@ -409,6 +380,13 @@ bool setModificationTime (const HeldFolder& folder, const juce::String& name, ju
 {
     auto file = folder.openFile (name, true);
     return file.isOpen() && file.setModificationTime (milliseconds);
+}
+
+bool markFolderIcon (const HeldFolder& parent, const juce::String& folder, const juce::String& desktopIni)
+{
+    const auto inside = parent.openFolder (folder);
+    return inside.isHeld() && inside.kindOf (desktopIni) == HeldFolder::Kind::file &&
+           parent.markSystem (folder, false) && inside.markSystem (desktopIni, true);
 }
 
 void removeLeftBehind()

@@ -120,8 +120,10 @@ void setReplaceFailureHook (std::function<bool (const juce::File&)> fails);
     file only in a folder with the system (or read-only) attribute, and the file itself stays
     out of sight as a hidden system file. Windows: the system attribute on the folder, hidden
     and system on the file, their other attributes kept. Elsewhere folders carry no such
-    marks: nothing changes, and the answer says whether both are there. True when done. */
-bool markFolderIcon (const juce::File& folder, const juce::File& desktopIni);
+    marks: nothing changes, and the answer says whether both are there. The folder is opened
+    inside its held parent, and both are marked through their folders' handles. True when
+    done. */
+bool markFolderIcon (const HeldFolder& parent, const juce::String& folder, const juce::String& desktopIni);
 
 /** Last-modification time in milliseconds since 1970, 0 when it cannot be read. */
 juce::int64 modificationTime (const juce::File& file);

@@ -381,6 +381,30 @@ bool HeldFolder::rename (const juce::String& from, const juce::String& to, bool 
     return renamed;
 }
 
+bool HeldFolder::markSystem (const juce::String& name, bool hiddenToo) const
+{
+    const auto entry =
+        openEntry (handle, name, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, anySharing, FILE_OPEN, 0);
+
+    if (entry == INVALID_HANDLE_VALUE)
+        return false;
+
+    const DWORD wanted = FILE_ATTRIBUTE_SYSTEM | (hiddenToo ? FILE_ATTRIBUTE_HIDDEN : 0);
+    FILE_BASIC_INFO now{};
+    auto marked = GetFileInformationByHandleEx (entry, FileBasicInfo, &now, sizeof (now)) != 0;
+
+    if (marked && (now.FileAttributes & wanted) != wanted)
+    {
+        // Times left 0 stay as they are.
+        FILE_BASIC_INFO change{};
+        change.FileAttributes = (now.FileAttributes & settableAttributes) | wanted;
+        marked = SetFileInformationByHandle (entry, FileBasicInfo, &change, sizeof (change)) != 0;
+    }
+
+    CloseHandle (entry);
+    return marked;
+}
+
 #else
 
 namespace
@@ -675,6 +699,12 @@ bool HeldFolder::rename (const juce::String& from, const juce::String& to, bool 
         return ::renameat (fd, from.toRawUTF8(), fd, to.toRawUTF8()) == 0;
 
     return ::renameat2 (fd, from.toRawUTF8(), fd, to.toRawUTF8(), RENAME_NOREPLACE) == 0;
+}
+
+bool HeldFolder::markSystem (const juce::String& name, bool) const
+{
+    const auto kind = kindOf (name);
+    return kind == Kind::file || kind == Kind::folder;
 }
 
 #endif

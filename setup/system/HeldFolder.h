@@ -148,6 +148,11 @@ public:
     bool rename (const juce::String& from, const juce::String& to, bool replace,
                  const std::optional<FileIdentity>& only = std::nullopt) const;
 
+    /** Gives the entry at the name, as itself, the system attribute, and the hidden one too
+        when `hiddenToo`, its other attributes kept (Windows). Elsewhere entries carry no such
+        marks: nothing changes, and the answer says whether a file or a folder is there. */
+    bool markSystem (const juce::String& name, bool hiddenToo) const;
+
 private:
     juce::File folderPath;
 #if JUCE_WINDOWS
