@@ -35,39 +35,39 @@ struct Failure
     std::optional<files::Placed> expected;
 };
 
-const std::array<Failure, 6> failures{{
-    {"the target kept (ERROR_UNABLE_TO_REMOVE_REPLACED)",
-     [] (const juce::File&, std::unique_ptr<HeldForReading>&) { return true; }, files::Placed::oldFile},
-    {"the target deleted, the new file under its own name (ERROR_UNABLE_TO_MOVE_REPLACEMENT)",
-     [] (const juce::File& target, std::unique_ptr<HeldForReading>&) { return target.deleteFile(); },
-     files::Placed::newFile},
-    {"the target under another name (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)",
-     [] (const juce::File& target, std::unique_ptr<HeldForReading>&)
-     { return target.moveFileTo (target.getSiblingFile (target.getFileName() + ".replaced")); },
-     files::Placed::newFile},
+const std::array<Failure, 6> failures {{
+    { "the target kept (ERROR_UNABLE_TO_REMOVE_REPLACED)",
+      [] (const juce::File&, std::unique_ptr<HeldForReading>&) { return true; }, files::Placed::oldFile },
+    { "the target deleted, the new file under its own name (ERROR_UNABLE_TO_MOVE_REPLACEMENT)",
+      [] (const juce::File& target, std::unique_ptr<HeldForReading>&) { return target.deleteFile(); },
+      files::Placed::newFile },
+    { "the target under another name (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)",
+      [] (const juce::File& target, std::unique_ptr<HeldForReading>&)
+      { return target.moveFileTo (target.getSiblingFile (target.getFileName() + ".replaced")); },
+      files::Placed::newFile },
     // Windows refuses at once or takes the target away first, depending on the moment; Linux
     // renames a file held open.
-    {"the platform's own replace while a scanner reads the new file",
-     [] (const juce::File& target, std::unique_ptr<HeldForReading>& held)
-     {
-         held = std::make_unique<HeldForReading> (files::temporaryBeside (target));
-         return !held->isHeld();
-     },
-     std::nullopt},
+    { "the platform's own replace while a scanner reads the new file",
+      [] (const juce::File& target, std::unique_ptr<HeldForReading>& held)
+      {
+          held = std::make_unique<HeldForReading> (files::temporaryBeside (target));
+          return ! held->isHeld();
+      },
+      std::nullopt },
     // The finished file cannot take the empty name by a rename while another program holds
     // it, so it is copied there, read from the very file written; once the scanner lets it go
     // the run removes it.
-    {"the target deleted while a scanner reads the new file",
-     [] (const juce::File& target, std::unique_ptr<HeldForReading>& held)
-     {
-         held = std::make_unique<HeldForReading> (files::temporaryBeside (target));
-         return held->isHeld() && target.deleteFile();
-     },
-     files::Placed::newFile},
-    {"the target deleted and its name taken by a folder",
-     [] (const juce::File& target, std::unique_ptr<HeldForReading>&)
-     { return target.deleteFile() && target.getChildFile ("taken").create().wasOk(); },
-     files::Placed::setAside},
+    { "the target deleted while a scanner reads the new file",
+      [] (const juce::File& target, std::unique_ptr<HeldForReading>& held)
+      {
+          held = std::make_unique<HeldForReading> (files::temporaryBeside (target));
+          return held->isHeld() && target.deleteFile();
+      },
+      files::Placed::newFile },
+    { "the target deleted and its name taken by a folder",
+      [] (const juce::File& target, std::unique_ptr<HeldForReading>&)
+      { return target.deleteFile() && target.getChildFile ("taken").create().wasOk(); },
+      files::Placed::setAside },
 }};
 
 /** A settings file of the standalone program with an audio device, and the same without it,
@@ -189,12 +189,11 @@ TEST (FailedReplace, AFileStandsAtTheNameAndTheMessageSaysWhich)
             });
 
             // The scanner lets the file go when the installer next turns to it.
-            const BeforeChangeHook release (
-                [&] (const juce::File& file)
-                {
-                    if (file == files::temporaryBeside (target))
-                        held.reset();
-                });
+            const BeforeChangeHook release ([&] (const juce::File& file)
+            {
+                if (file == files::temporaryBeside (target))
+                    held.reset();
+            });
 
             const auto message = replacement.run();
             held.reset();
