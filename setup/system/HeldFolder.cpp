@@ -698,7 +698,15 @@ bool HeldFolder::rename (const juce::String& from, const juce::String& to, bool 
     if (replace)
         return ::renameat (fd, from.toRawUTF8(), fd, to.toRawUTF8()) == 0;
 
-    return ::renameat2 (fd, from.toRawUTF8(), fd, to.toRawUTF8(), RENAME_NOREPLACE) == 0;
+    if (::renameat2 (fd, from.toRawUTF8(), fd, to.toRawUTF8(), RENAME_NOREPLACE) == 0)
+        return true;
+
+    // A file system that cannot refuse a taken name in the rename itself gets a look first.
+    struct stat taken
+    {
+    };
+    return errno == EINVAL && ::fstatat (fd, to.toRawUTF8(), &taken, AT_SYMLINK_NOFOLLOW) != 0 &&
+           errno == ENOENT && ::renameat (fd, from.toRawUTF8(), fd, to.toRawUTF8()) == 0;
 }
 
 bool HeldFolder::markSystem (const juce::String& name, bool) const
