@@ -266,7 +266,20 @@ bool Engine::writeManifest (const InstallOptions& options, const juce::StringArr
     // The program folder may have been swapped for a link since the operation began.
     const auto manifest = juce::File (options.appDir).getChildFile (product::manifestFile);
     const FolderGuard guard (juce::File (options.appDir), manifest, FolderGuard::Root::ours);
-    return guard.holds() && root.writeTo (manifest);
+    if (!guard.holds())
+        return false;
+
+    // Written and put in place through the held folder, as every file of the installation is.
+    juce::MemoryOutputStream text;
+    root.writeTo (text);
+    const auto& folder = guard.folder();
+    files::removeLeftOverScratch (folder, manifest.getFileName());
+    const auto temporary = files::temporaryIn (folder, manifest.getFileName());
+    juce::MemoryInputStream in (text.getData(), text.getDataSize(), false);
+    const auto written =
+        files::writeNewFile (in, folder, temporary, static_cast<juce::int64> (text.getDataSize()));
+    return written.has_value() &&
+           files::putInPlace (folder, manifest.getFileName(), *written) == files::Placed::newFile;
 }
 
 bool Engine::writeRegistry (const InstallOptions& options, juce::int64 sizeInBytes)
@@ -412,8 +425,10 @@ bool Engine::markBundleIcon (const juce::String& vst3Dir, const juce::StringArra
     if (!settings.existsAsFile())
         return true;
 
-    const FolderGuard guard (juce::File (vst3Dir), settings);
-    return guard.holds() && files::markFolderIcon (settings.getParentDirectory(), settings);
+    const auto bundle = settings.getParentDirectory();
+    const FolderGuard guard (juce::File (vst3Dir), bundle);
+    return guard.holds() &&
+           files::markFolderIcon (guard.folder(), bundle.getFileName(), settings.getFileName());
 }
 
 bool Engine::isInUse (const juce::String& appDir, const juce::String& vst3Dir) const
@@ -431,17 +446,23 @@ bool Engine::isInUse (const juce::String& appDir, const juce::String& vst3Dir) c
 
 juce::String Engine::install (const InstallOptions& options, const InstallState& state, const ProgressCallback& progress)
 {
-    return PayloadInstall (*this, *payload, setupProgram, options, state, progress).run();
+    const auto error = PayloadInstall (*this, *payload, setupProgram, options, state, progress).run();
+    files::removeLeftBehind();
+    return error;
 }
 
 juce::String Engine::move (const InstallState& state, const InstallOptions& options, const ProgressCallback& progress)
 {
-    return InstallMove (*this, state, options, progress).run();
+    const auto error = InstallMove (*this, state, options, progress).run();
+    files::removeLeftBehind();
+    return error;
 }
 
 juce::String Engine::uninstall (const InstallState& state, bool withUserData, const ProgressCallback& progress)
 {
-    return Uninstall (*this, setupProgram, state, withUserData, progress).run();
+    const auto error = Uninstall (*this, setupProgram, state, withUserData, progress).run();
+    files::removeLeftBehind();
+    return error;
 }
 
 // Clears what the standalone program keeps between runs: its audio device, never the session
@@ -544,6 +565,7 @@ juce::String Engine::reset (bool audioSettings, bool controllerProfiles)
     if (!remaining.isEmpty())
         errors.add (couldNotRemove (remaining));
 
+    files::removeLeftBehind();
     return errors.joinIntoString (" ");
 }
 

@@ -3,6 +3,7 @@
 #include "SafePaths.h"
 #include "system/FileCalls.h"
 #include "system/FolderGuard.h"
+#include "system/FolderTree.h"
 
 namespace ovrix::setup
 {
@@ -119,7 +120,8 @@ juce::String InstallMove::copyFolder (const FolderMove& move)
         if (destination == juce::File())
             return failed;
 
-        destination.getParentDirectory().createDirectory();
+        // The folders on the way are made through the folders above them, as themselves.
+        makeFolderTree (juce::File (move.destination), destination.getParentDirectory());
 
         // Both ends stay guarded from the check to the copy, so neither can be swapped for a
         // link that would read or write elsewhere.
@@ -134,7 +136,13 @@ juce::String InstallMove::copyFolder (const FolderMove& move)
             if (! sourceGuard.holds() || ! destinationGuard.holds() || ! source.existsAsFile())
                 return failed;
 
-            const auto placed = files::copyOver (source, destination);
+            // Both files are reached through their held folders: the source opened as itself.
+            auto in = sourceGuard.folder().openFile (source.getFileName());
+
+            if (!in.isOpen())
+                return failed;
+
+            const auto placed = files::copyOver (in, destinationGuard.folder(), destination.getFileName());
 
             // A file that stood at the destination may be gone, the copy kept beside it; the
             // installation it came from is whole all the same.
@@ -147,7 +155,7 @@ juce::String InstallMove::copyFolder (const FolderMove& move)
         }
 
         if (const auto time = files::modificationTime (source); time != 0 && destinationGuard.holds())
-            files::setModificationTime (destination, time);
+            files::setModificationTime (destinationGuard.folder(), destination.getFileName(), time);
     }
 
     return {};

@@ -3,6 +3,7 @@
 #include "SafePaths.h"
 #include "system/FileCalls.h"
 #include "system/FolderGuard.h"
+#include "system/FolderTree.h"
 
 namespace ovrix::setup
 {
@@ -195,6 +196,11 @@ juce::String PayloadInstall::placeEntries (juce::ZipFile& zip)
 
         if (isUnchanged (zip, i, target))
         {
+            // A scratch file an earlier run could not delete while another program held it
+            // goes now, through the file's held folder.
+            if (const FolderGuard guard (juce::File (root), target, rootKind (root)); guard.holds())
+                files::removeLeftOverScratch (guard.folder(), target.getFileName());
+
             ++filesUnchanged;
             continue;
         }
@@ -227,44 +233,58 @@ juce::String PayloadInstall::placeEntry (juce::ZipFile& zip, int index, const ju
                                          const juce::File& target)
 {
     const auto* entry = zip.getEntry (index);
-    const auto temporary = files::temporaryBeside (target);
     const auto targetPath = target.getFullPathName();
 
-    target.getParentDirectory().createDirectory();
-    const FolderGuard guard (juce::File (root), target,
-                             samePath (root, options.appDir) ? FolderGuard::Root::ours : FolderGuard::Root::mayBeALink);
+    // The folders on the way are made through the folders above them, as themselves.
+    makeFolderTree (juce::File (root), target.getParentDirectory());
+    const FolderGuard guard (juce::File (root), target, rootKind (root));
     files::beforeChange (target);
 
     if (! guard.holds())
         return linkOnTheWay (targetPath);
 
-    // A write that failed deleted what it made: a name it could not make holds no file of
-    // this run's.
-    const std::unique_ptr<juce::InputStream> packed (zip.createStreamForEntry (index));
+    // From here on the file's folder is reached through its handle only. The file is one of
+    // the installation's: a scratch file an earlier run left beside it goes first, and the
+    // new one is written at the first free scratch name.
+    const auto& folder = guard.folder();
+    files::removeLeftOverScratch (folder, target.getFileName());
+    const auto temporary = files::temporaryIn (folder, target.getFileName());
 
-    if (packed == nullptr || ! files::writeNewFile (*packed, temporary, entry->uncompressedSize))
+    const std::unique_ptr<juce::InputStream> packed (zip.createStreamForEntry (index));
+    const auto written = packed != nullptr
+                             ? files::writeNewFile (*packed, folder, temporary, entry->uncompressedSize)
+                             : std::nullopt;
+
+    if (!written.has_value())
         return couldNotWrite (targetPath);
 
     if (! guard.holds())
     {
-        temporary.deleteFile();
+        folder.remove (temporary, written->identity);
         return linkOnTheWay (targetPath);
     }
 
     // Outside Windows a program runs only with its execute bits, which the archive keeps in
     // the upper half of an entry's external attributes.
     if (constexpr juce::uint32 anyExecuteBit = 0111; ((entry->externalFileAttributes >> 16) & anyExecuteBit) != 0)
-        temporary.setExecutePermission (true);
+        folder.child (temporary).setExecutePermission (true);
 
-    if (const auto placed = files::putInPlace (target, temporary); placed != files::Placed::newFile)
+    if (const auto placed = files::putInPlace (folder, target.getFileName(), *written);
+        placed != files::Placed::newFile)
         return "Could not replace " + targetPath
                + (placed == files::Placed::setAside ? ": " + files::setAsideWords (placed) : juce::String())
                + ". Close every program that uses it and try again.";
 
     if (const auto time = entry->fileTime.toMilliseconds(); time > 0 && guard.holds())
-        files::setModificationTime (target, time);
+        files::setModificationTime (folder, target.getFileName(), time);
 
     return {};
+}
+
+// The program folder is the installer's own; the VST3 folder may be a link the user chose.
+FolderGuard::Root PayloadInstall::rootKind (const juce::String& root) const
+{
+    return samePath (root, options.appDir) ? FolderGuard::Root::ours : FolderGuard::Root::mayBeALink;
 }
 
 juce::String PayloadInstall::copySetup()
@@ -278,7 +298,13 @@ juce::String PayloadInstall::copySetup()
         if (! guard.holds() || ! setupProgram.existsAsFile())
             return "Could not copy the setup to " + destination.getFullPathName() + ".";
 
-        if (const auto placed = files::copyOver (setupProgram, destination); placed != files::Placed::newFile)
+        // The setup's copy is one of the installation's files: a scratch file an earlier run
+        // left beside it goes first.
+        auto source = OpenFile::openForReading (setupProgram);
+        files::removeLeftOverScratch (guard.folder(), destination.getFileName());
+
+        if (const auto placed = files::copyOver (source, guard.folder(), destination.getFileName());
+            placed != files::Placed::newFile)
             return "Could not copy the setup to " + destination.getFullPathName()
                    + (placed == files::Placed::setAside ? ": " + files::setAsideWords (placed) : juce::String())
                    + ".";

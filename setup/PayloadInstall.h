@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Engine.h"
+#include "system/FolderGuard.h"
 
 namespace ovrix::setup
 {
@@ -28,6 +29,7 @@ private:
     juce::String refuseLinks (const juce::ZipFile& zip) const;
     juce::String placeEntries (juce::ZipFile& zip);
     juce::String placeEntry (juce::ZipFile& zip, int index, const juce::String& root, const juce::File& target);
+    FolderGuard::Root rootKind (const juce::String& root) const;
     bool isUnchanged (juce::ZipFile& zip, int index, const juce::File& target) const;
     juce::String copySetup();
     void removeStaleFiles (const juce::StringArray& oldFiles, const juce::StringArray& newFiles,

@@ -128,17 +128,18 @@ void removeEmptyFolders (const juce::File& file, const juce::File& stopFolder)
         if (! isSameOrInside (path, stop))
             return;
 
-        // A link is never pruned, and never looked through.
-        if (folder.isSymbolicLink())
+        // Each folder is removed through the held folder above it, as itself: a link is never
+        // pruned, and never looked through. Hidden entries count too: a folder is removed
+        // only when it holds nothing at all, which the removal itself checks.
+        const FolderGuard guard (stopFolder.getParentDirectory(), folder);
+
+        if (!guard.holds())
             return;
 
-        if (folder.exists())
-        {
-            // Hidden entries count too: a folder is empty only when it holds nothing at all.
-            if (! folder.isDirectory() || folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) > 0
-                || ! folder.deleteFile())
-                return;
-        }
+        if (const auto kind = guard.folder().kindOf (folder.getFileName());
+            kind != HeldFolder::Kind::none &&
+            (kind != HeldFolder::Kind::folder || !guard.folder().remove (folder.getFileName())))
+            return;
 
         if (samePath (path, stop))
             return;
@@ -166,9 +167,13 @@ Removal deleteInside (const juce::String& root, const juce::String& relative, co
         if (! guard.holds())
             return Removal::unsafe;
 
-        file.deleteFile();
+        // Through the held folder's handle: the file goes as itself, from that very folder. A
+        // scratch file an earlier run could not delete beside it goes with it.
+        const auto& folder = guard.folder();
+        files::removeLeftOverScratch (folder, file.getFileName());
 
-        if (file.exists() || file.isSymbolicLink())
+        if (!folder.remove (file.getFileName()) ||
+            folder.kindOf (file.getFileName()) != HeldFolder::Kind::none)
             return Removal::remains;
     }
 

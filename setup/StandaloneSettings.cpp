@@ -13,10 +13,9 @@ constexpr const char* propertiesTag = "PROPERTIES";
 constexpr const char* valueTag = "VALUE";
 constexpr const char* nameAttribute = "name";
 
-bool deleteWhole (const juce::File& settings)
+bool deleteWhole (const HeldFolder& folder, const juce::String& name)
 {
-    settings.deleteFile();
-    return !settings.exists() && !settings.isSymbolicLink();
+    return folder.remove (name) && folder.kindOf (name) == HeldFolder::Kind::none;
 }
 
 /** True when at least one entry went. */
@@ -52,28 +51,30 @@ juce::String removeAudioDeviceSettings (const juce::File& folder, const juce::Fi
         return {};
 
     const auto leftIn = audioSettingsLeftIn (settings.getFullPathName());
-    const auto goneWhole = [&settings, &leftIn] { return deleteWhole (settings) ? juce::String() : leftIn; };
 
-    // The folder is the program's own: a link in its place is not followed either.
+    // The folder is the program's own: a link in its place is not followed either. Everything
+    // in it is reached through its handle from here on.
     const FolderGuard guard (folder, settings, FolderGuard::Root::ours);
+    const auto& held = guard.folder();
+    const auto name = settings.getFileName();
+    const auto goneWhole = [&held, &name, &leftIn]
+    { return deleteWhole (held, name) ? juce::String() : leftIn; };
     files::beforeChange (settings);
 
     if (!guard.holds())
         return leftIn;
 
     // A link is never read through: what it points at is no file of the program's.
-    if (settings.isSymbolicLink() || !settings.existsAsFile())
+    if (const auto kind = held.kindOf (name); kind == HeldFolder::Kind::none)
+        return {};
+    else if (kind != HeldFolder::Kind::file)
         return goneWhole();
-
-    // Too large to read is not unreadable: the session may well be in it.
-    if (settings.getSize() > maxSettingsBytes)
-        return leftIn;
 
     // Read without following a link, so the file is taken as it is now. Only a file read in
     // full and found to be no settings goes whole; one that could not be read (denied, an I/O
     // error, swapped for a link or grown past the limit since it was looked at) may still
-    // hold the session, and stays.
-    const auto bytes = files::readPlainFile (settings, static_cast<size_t> (maxSettingsBytes));
+    // hold the session, and stays; so does one too large to read, which may hold it too.
+    const auto bytes = files::readPlainFile (held, name, static_cast<size_t> (maxSettingsBytes));
 
     if (!bytes.has_value())
         return leftIn;
@@ -95,19 +96,21 @@ juce::String removeAudioDeviceSettings (const juce::File& folder, const juce::Fi
 
     // A write that failed deleted what it made: a name it could not make holds no file of
     // this reset's.
-    const auto temporary = files::temporaryBeside (settings);
+    const auto temporary = files::temporaryIn (held, name);
     juce::MemoryInputStream in (text.getData(), text.getDataSize(), false);
+    const auto written =
+        files::writeNewFile (in, held, temporary, static_cast<juce::int64> (text.getDataSize()));
 
-    if (!files::writeNewFile (in, temporary, static_cast<juce::int64> (text.getDataSize())))
+    if (!written.has_value())
         return leftIn;
 
     if (!guard.holds())
     {
-        temporary.deleteFile();
+        held.remove (temporary, written->identity);
         return leftIn;
     }
 
-    switch (const auto placement = files::putInPlace (settings, temporary); placement.placed)
+    switch (const auto placement = files::putInPlace (held, name, *written); placement.placed)
     {
         case files::Placed::newFile: return {};
         case files::Placed::oldFile: return leftIn;

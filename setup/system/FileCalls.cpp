@@ -8,7 +8,6 @@
  #include <windows.h>
 #else
  #include <cerrno>
- #include <cstdio>
  #include <fcntl.h>
  #include <sys/stat.h>
  #include <unistd.h>
@@ -36,119 +35,6 @@ bool isFileLocked (const juce::File& file)
 
 namespace files
 {
-namespace
-{
-// Setting a file's attributes takes only these; it would refuse the others a file may have.
-constexpr DWORD settableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                     FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
-                                     FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-
-// Adds attributes to those a file or folder has; true when it has them all afterwards.
-bool addAttributes (const juce::File& file, DWORD wanted)
-{
-    const auto path = file.getFullPathName();
-    const auto now = GetFileAttributesW (path.toWideCharPointer());
-    return now != INVALID_FILE_ATTRIBUTES &&
-           ((now & wanted) == wanted ||
-            SetFileAttributesW (path.toWideCharPointer(), (now & settableAttributes) | wanted) != 0);
-}
-
-/** A file made new by the one call that opens it, written through its handle. */
-class NewFile
-{
-public:
-    // CREATE_NEW refuses a name that is taken, whatever is there, and with
-    // FILE_FLAG_OPEN_REPARSE_POINT a link at the name is never followed to its target.
-    explicit NewFile (const juce::File& file)
-        : handle (CreateFileW (file.getFullPathName().toWideCharPointer(), GENERIC_WRITE, FILE_SHARE_READ,
-                               nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                               nullptr))
-    {
-    }
-
-    ~NewFile() { close(); }
-
-    NewFile (const NewFile&) = delete;
-    NewFile& operator= (const NewFile&) = delete;
-
-    bool isOpen() const { return handle != INVALID_HANDLE_VALUE; }
-
-    bool write (const char* data, size_t size)
-    {
-        while (size > 0)
-        {
-            constexpr size_t largestWrite = 1 << 20;
-            const auto chunk = static_cast<DWORD> (size < largestWrite ? size : largestWrite);
-            DWORD written = 0;
-
-            if (WriteFile (handle, data, chunk, &written, nullptr) == 0 || written == 0)
-                return false;
-
-            data += written;
-            size -= written;
-        }
-
-        return true;
-    }
-
-    /** The size the file has on disk, -1 when it cannot be read. */
-    juce::int64 size() const
-    {
-        LARGE_INTEGER length {};
-        return GetFileSizeEx (handle, &length) != 0 ? static_cast<juce::int64> (length.QuadPart) : -1;
-    }
-
-    /** Gives the file the source's modification time; after the last write, which would set
-        the time anew. Its attributes stay those of a new file: the source's read-only or
-        system mark, say from a read-only medium, would make the copy one that no update
-        replaces and no uninstall deletes. */
-    bool takeAttributesOf (const juce::File& source)
-    {
-        WIN32_FILE_ATTRIBUTE_DATA from {};
-
-        if (GetFileAttributesExW (source.getFullPathName().toWideCharPointer(), GetFileExInfoStandard, &from) == 0)
-            return false;
-
-        // Times and attributes left 0 stay as they are.
-        FILE_BASIC_INFO info {};
-        info.LastWriteTime.LowPart = from.ftLastWriteTime.dwLowDateTime;
-        info.LastWriteTime.HighPart = static_cast<LONG> (from.ftLastWriteTime.dwHighDateTime);
-        return SetFileInformationByHandle (handle, FileBasicInfo, &info, sizeof (info)) != 0;
-    }
-
-    bool close()
-    {
-        const auto closed = isOpen() && CloseHandle (handle) != 0;
-        handle = INVALID_HANDLE_VALUE;
-        return closed;
-    }
-
-private:
-    HANDLE handle;
-};
-
-// Without MOVEFILE_REPLACE_EXISTING a name that is taken, by anything, is refused.
-bool moveToFreeName (const juce::File& from, const juce::File& to)
-{
-    return MoveFileExW (from.getFullPathName().toWideCharPointer(), to.getFullPathName().toWideCharPointer(), 0)
-           != 0;
-}
-
-bool replaceNow (const juce::File& target, const juce::File& replacement)
-{
-    return ReplaceFileW (target.getFullPathName().toWideCharPointer(),
-                         replacement.getFullPathName().toWideCharPointer(), nullptr,
-                         REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)
-           != 0;
-}
-} // namespace
-
-bool markFolderIcon (const juce::File& folder, const juce::File& desktopIni)
-{
-    return addAttributes (folder, FILE_ATTRIBUTE_SYSTEM) &&
-           addAttributes (desktopIni, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
-}
-
 juce::int64 modificationTime (const juce::File& file) { return file.getLastModificationTime().toMilliseconds(); }
 
 bool setModificationTime (const juce::File& file, juce::int64 milliseconds)
@@ -175,92 +61,6 @@ bool isFileLocked (const juce::File& file)
 
 namespace files
 {
-namespace
-{
-/** A file made new by the one call that opens it, written through its descriptor. */
-class NewFile
-{
-public:
-    // O_EXCL refuses a name that is taken, whatever is there, a link included; O_NOFOLLOW
-    // says the same of a link once more.
-    explicit NewFile (const juce::File& file)
-        : fd (::open (file.getFullPathName().toRawUTF8(),
-                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644))
-    {
-    }
-
-    ~NewFile() { close(); }
-
-    NewFile (const NewFile&) = delete;
-    NewFile& operator= (const NewFile&) = delete;
-
-    bool isOpen() const { return fd >= 0; }
-
-    bool write (const char* data, size_t size)
-    {
-        while (size > 0)
-        {
-            const auto written = ::write (fd, data, size);
-
-            if (written < 0 && errno == EINTR)
-                continue;
-
-            if (written <= 0)
-                return false;
-
-            data += written;
-            size -= static_cast<size_t> (written);
-        }
-
-        return true;
-    }
-
-    /** The size the file has on disk, -1 when it cannot be read. */
-    juce::int64 size() const
-    {
-        struct stat info {};
-        return ::fstat (fd, &info) == 0 ? static_cast<juce::int64> (info.st_size) : -1;
-    }
-
-    /** A copy of a program must run as the program does. */
-    bool takeAttributesOf (const juce::File& source)
-    {
-        struct stat own {};
-
-        return ::access (source.getFullPathName().toRawUTF8(), X_OK) != 0 ||
-               (::fstat (fd, &own) == 0 && ::fchmod (fd, own.st_mode | S_IXUSR | S_IXGRP | S_IXOTH) == 0);
-    }
-
-    bool close()
-    {
-        const auto closed = isOpen() && ::close (fd) == 0;
-        fd = -1;
-        return closed;
-    }
-
-private:
-    int fd;
-};
-
-// A name that is taken, by anything, is refused: rename() alone would replace it.
-bool moveToFreeName (const juce::File& from, const juce::File& to)
-{
-    return ::renameat2 (AT_FDCWD, from.getFullPathName().toRawUTF8(), AT_FDCWD,
-                        to.getFullPathName().toRawUTF8(), RENAME_NOREPLACE)
-           == 0;
-}
-
-bool replaceNow (const juce::File& target, const juce::File& replacement)
-{
-    return ::rename (replacement.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
-}
-} // namespace
-
-bool markFolderIcon (const juce::File& folder, const juce::File& desktopIni)
-{
-    return folder.isDirectory() && desktopIni.existsAsFile();
-}
-
 // JUCE reads and writes whole seconds here; the installer's unchanged test needs
 // milliseconds.
 juce::int64 modificationTime (const juce::File& file)
@@ -296,7 +96,7 @@ std::function<bool (const juce::File&)>& replaceFailureHook()
 }
 
 // True when the whole stream, and no more than expected, reached the disk.
-bool writeAll (juce::InputStream& in, NewFile& out, juce::int64 expectedSize)
+bool writeAll (juce::InputStream& in, OpenFile& out, juce::int64 expectedSize)
 {
     constexpr int bufferSize = 16384;
     std::vector<char> buffer (bufferSize);
@@ -319,49 +119,143 @@ bool writeAll (juce::InputStream& in, NewFile& out, juce::int64 expectedSize)
     return copied == expectedSize && out.size() == expectedSize;
 }
 
+/** A file opened as itself, read as a stream from its start. */
+class OpenFileStream final : public juce::InputStream
+{
+public:
+    explicit OpenFileStream (OpenFile& f) : file (f), length (f.size()) {}
+
+    juce::int64 getTotalLength() override { return length; }
+    bool isExhausted() override { return failed || position >= length; }
+    juce::int64 getPosition() override { return position; }
+    bool setPosition (juce::int64 newPosition) override { return newPosition == position; }
+
+    int read (void* destination, int maxBytes) override
+    {
+        const auto got = failed ? -1 : file.read (destination, maxBytes);
+        failed = got < 0;
+        position += juce::jmax (0, got);
+        return got;
+    }
+
+private:
+    OpenFile& file;
+    juce::int64 length;
+    juce::int64 position = 0;
+    bool failed = false;
+};
+
 // With a source, the new file takes its attributes too, through the same handle: a name
 // looked up once more could meanwhile be a link to another file.
-bool writeNew (juce::InputStream& in, const juce::File& destination, juce::int64 expectedSize,
-               const juce::File* attributesOf)
+std::optional<WrittenFile> writeNew (juce::InputStream& in, const HeldFolder& folder,
+                                     const juce::String& name, juce::int64 expectedSize,
+                                     const OpenFile* attributesOf)
 {
-    beforeChange (destination);
+    beforeChange (folder.child (name));
 
     // Looking at the name first and opening it afterwards would leave a moment in which a link
     // or a file put there is opened and written through: the name is made new by the call
     // that opens it, or not at all.
-    NewFile out (destination);
+    auto out = folder.createFile (name);
 
     if (! out.isOpen())
-        return false;
+        return std::nullopt;
 
+    const auto identity = out.identity();
     const auto written = writeAll (in, out, expectedSize) && (attributesOf == nullptr || out.takeAttributesOf (*attributesOf));
 
-    if (out.close() && written)
-        return true;
+    if (out.close() && written && identity.has_value())
+        return WrittenFile{name, *identity};
 
-    // This call made the file, so what stands at its name is unfinished.
-    destination.deleteFile();
-    return false;
+    // This call made the file, so what stands at its name is unfinished; only that file goes.
+    if (identity.has_value())
+        folder.remove (name, identity);
+
+    return std::nullopt;
+}
+
+// Files this run wrote under a scratch name and could not delete yet: another program held
+// them open.
+struct LeftBehind
+{
+    juce::File folder;
+    WrittenFile file;
+};
+
+std::vector<LeftBehind>& leftBehind()
+{
+    static std::vector<LeftBehind> files;
+    return files;
+}
+
+// The scratch file goes; while another program holds it, it is noted and tried again later.
+void removeScratch (const HeldFolder& folder, const WrittenFile& temporary)
+{
+    if (!folder.remove (temporary.name, temporary.identity))
+        leftBehind().push_back ({folder.path(), temporary});
+}
+
+bool replaceFile (const HeldFolder& folder, const juce::String& target, const WrittenFile& replacement)
+{
+    return !(replaceFailureHook() && replaceFailureHook() (folder.child (target))) &&
+           folder.rename (replacement.name, target, true, replacement.identity);
+}
+
+// The file this run wrote, opened as itself at its scratch name; closed when another file
+// stands there now.
+OpenFile openWritten (const HeldFolder& folder, const WrittenFile& temporary)
+{
+    auto file = folder.openFile (temporary.name);
+    return file.isOpen() && file.identity() == temporary.identity ? std::move (file) : OpenFile();
+}
+
+// The finished file copied to the name through a handle opened on that very file: a link put
+// at its scratch name meanwhile is refused, and another file there is not the one written.
+bool copyWritten (const HeldFolder& folder, const WrittenFile& temporary, const juce::String& target)
+{
+    auto source = openWritten (folder, temporary);
+
+    if (!source.isOpen())
+        return false;
+
+    OpenFileStream in (source);
+    return writeNew (in, folder, target, in.getTotalLength(), &source).has_value();
+}
+
+// The folder holding a path's file, held as the path names it.
+HeldFolder folderOf (const juce::File& file)
+{
+    return HeldFolder::open (file.getParentDirectory(), false);
 }
 } // namespace
 
+std::optional<WrittenFile> writeNewFile (juce::InputStream& in, const HeldFolder& folder,
+                                         const juce::String& name, juce::int64 expectedSize)
+{
+    return writeNew (in, folder, name, expectedSize, nullptr);
+}
+
 bool writeNewFile (juce::InputStream& in, const juce::File& destination, juce::int64 expectedSize)
 {
-    return writeNew (in, destination, expectedSize, nullptr);
+    return writeNewFile (in, folderOf (destination), destination.getFileName(), expectedSize).has_value();
 }
 
 // JUCE's copy counts the bytes handed to its buffer, not the bytes that reached the disk (a
 // full disk would pass for a finished copy), and on Windows writes into whatever stands at
 // the destination's name, through a link or a second name of another file.
-bool copyFile (const juce::File& source, const juce::File& destination)
+std::optional<WrittenFile> copyFile (OpenFile& source, const HeldFolder& folder, const juce::String& name)
 {
-    juce::FileInputStream in (source);
-    return in.openedOk() && writeNew (in, destination, in.getTotalLength(), &source);
+    if (!source.isOpen())
+        return std::nullopt;
+
+    OpenFileStream in (source);
+    return writeNew (in, folder, name, in.getTotalLength(), &source);
 }
 
-bool replaceFile (const juce::File& target, const juce::File& replacement)
+bool copyFile (const juce::File& source, const juce::File& destination)
 {
-    return ! (replaceFailureHook() && replaceFailureHook() (target)) && replaceNow (target, replacement);
+    auto in = OpenFile::openForReading (source);
+    return copyFile (in, folderOf (destination), destination.getFileName()).has_value();
 }
 
 namespace
@@ -402,109 +296,236 @@ std::optional<juce::MemoryBlock> readPlainFile (const juce::File& file, size_t m
     return tsr::platform::readPlainFile (file, maxBytes);
 }
 
+std::optional<juce::MemoryBlock> readPlainFile (const HeldFolder& folder, const juce::String& name,
+                                                size_t maxBytes)
+{
+    if (readFailureHook() && readFailureHook() (folder.child (name)))
+        return std::nullopt;
+
+    auto file = folder.openFile (name);
+    const auto size = file.isOpen() ? file.size() : -1;
+
+    if (size < 0 || static_cast<juce::uint64> (size) > maxBytes)
+        return std::nullopt;
+
+    juce::MemoryBlock bytes (static_cast<size_t> (size));
+    size_t got = 0;
+
+    while (got < bytes.getSize())
+    {
+        const auto chunk = static_cast<int> (juce::jmin<size_t> (bytes.getSize() - got, 1 << 20));
+        const auto read = file.read (static_cast<char*> (bytes.getData()) + got, chunk);
+
+        if (read <= 0)
+            return std::nullopt;
+
+        got += static_cast<size_t> (read);
+    }
+
+    // A file that grew meanwhile is no longer the file that was measured.
+    char more = 0;
+    return file.read (&more, 1) == 0 ? std::optional<juce::MemoryBlock> (std::move (bytes)) : std::nullopt;
+}
+
 void beforeChange (const juce::File& file)
 {
     if (changeHook())
         changeHook() (file);
 }
 
-juce::File freeNameBeside (const juce::File& target, const juce::String& ending)
-{
-    // Past this many taken names the last one is given, and the write to it is refused.
-    constexpr int names = 100;
-    auto name = target.getSiblingFile (target.getFileName() + ending);
-
-    for (int number = 2; number <= names && (name.exists() || name.isSymbolicLink()); ++number)
-        name = target.getSiblingFile (target.getFileName() + "." + juce::String (number) + ending);
-
-    return name;
-}
-
-juce::File temporaryBeside (const juce::File& target) { return freeNameBeside (target, ".ovrix-new"); }
-
 namespace
 {
-// The finished file goes to a name of its own, which no later write takes as scratch: moved
-// there, or copied while another program holds it; where neither can be, it stays where it
-// is, which no later write takes either.
-juce::File keepAside (const juce::File& target, const juce::File& temporary)
+// Past this many taken names the last one is given, and the write to it is refused.
+constexpr int numberedNames = 100;
+
+juce::String numberedName (const juce::String& name, int number, const juce::String& ending)
 {
-    const auto kept = freeNameBeside (target, ".ovrix-kept");
+    return number < 2 ? name + ending : name + "." + juce::String (number) + ending;
+}
 
-    if (moveToFreeName (temporary, kept))
-        return kept;
+juce::String firstFreeName (const juce::String& name, const juce::String& ending,
+                            const std::function<bool (const juce::String&)>& taken)
+{
+    auto candidate = numberedName (name, 1, ending);
 
-    if (copyFile (temporary, kept))
+    for (int number = 2; number <= numberedNames && taken (candidate); ++number)
+        candidate = numberedName (name, number, ending);
+
+    return candidate;
+}
+
+constexpr const char* scratchEnding = ".ovrix-new";
+constexpr const char* keptEnding = ".ovrix-kept";
+
+// One of the names temporaryBeside gives the file's scratch files, and no other.
+bool isScratchNameOf (const juce::String& entry, const juce::String& name)
+{
+    const juce::String ending (scratchEnding);
+
+    if (!entry.startsWith (name) || !entry.endsWith (ending) ||
+        entry.length() < name.length() + ending.length())
+        return false;
+
+    if (entry.length() == name.length() + ending.length())
+        return true;
+
+    const auto number = entry.substring (name.length() + 1, entry.length() - ending.length());
+    return number.containsOnly ("0123456789") && number.getIntValue() <= numberedNames &&
+           numberedName (name, number.getIntValue(), ending) == entry;
+}
+
+// The finished file goes to a name of its own, which no later write takes as scratch: renamed
+// there while the name is free, or copied there from the very file written while another
+// program holds it; where neither can be, it stays at its scratch name.
+juce::File keepAside (const HeldFolder& folder, const juce::String& target, const WrittenFile& temporary)
+{
+    const auto kept = freeNameIn (folder, target, keptEnding);
+
+    if (folder.rename (temporary.name, kept, false, temporary.identity))
+        return folder.child (kept);
+
+    if (copyWritten (folder, temporary, kept))
     {
-        temporary.deleteFile();
-        return kept;
+        removeScratch (folder, temporary);
+        return folder.child (kept);
     }
 
-    return temporary.existsAsFile() ? temporary : juce::File();
+    return openWritten (folder, temporary).isOpen() ? folder.child (temporary.name) : juce::File();
 }
 } // namespace
 
-Placement putInPlace (const juce::File& target, const juce::File& temporary)
+juce::String freeNameIn (const HeldFolder& folder, const juce::String& name, const juce::String& ending)
 {
-    if (! target.exists())
+    return firstFreeName (name, ending,
+                          [&folder] (const juce::String& candidate)
+                          { return folder.kindOf (candidate) != HeldFolder::Kind::none; });
+}
+
+juce::File temporaryBeside (const juce::File& target)
+{
+    return target.getSiblingFile (firstFreeName (target.getFileName(), scratchEnding,
+                                                 [&target] (const juce::String& candidate)
+                                                 {
+                                                     const auto file = target.getSiblingFile (candidate);
+                                                     return file.exists() || file.isSymbolicLink();
+                                                 }));
+}
+
+juce::String temporaryIn (const HeldFolder& folder, const juce::String& name)
+{
+    return freeNameIn (folder, name, scratchEnding);
+}
+
+void removeLeftOverScratch (const HeldFolder& folder, const juce::String& name)
+{
+    for (const auto& entry : folder.names())
     {
-        const auto moved = temporary.moveFileTo (target);
-        temporary.deleteFile();
-        return { moved ? Placed::newFile : Placed::oldFile, {} };
+        if (!isScratchNameOf (entry, name))
+            continue;
+
+        // Only a plain file goes, as the very file looked at.
+        auto file = folder.openFile (entry);
+        const auto identity = file.isOpen() ? file.identity() : std::nullopt;
+        file.close();
+
+        if (identity.has_value())
+            folder.remove (entry, identity);
+    }
+}
+
+Placement putInPlace (const HeldFolder& folder, const juce::String& target, const WrittenFile& temporary)
+{
+    const auto kind = folder.kindOf (target);
+
+    // A name still free takes the finished file; one taken meanwhile stays as it is.
+    if (kind == HeldFolder::Kind::none)
+    {
+        const auto moved = folder.rename (temporary.name, target, false, temporary.identity);
+
+        if (!moved)
+            removeScratch (folder, temporary);
+
+        return {moved ? Placed::newFile : Placed::oldFile, {}};
     }
 
-    // A folder at the name is no file to replace, and stays.
-    if (! target.existsAsFile())
+    // A folder or a link at the name is no file to replace, and stays.
+    if (kind != HeldFolder::Kind::file)
     {
-        temporary.deleteFile();
-        return { Placed::oldFile, {} };
+        removeScratch (folder, temporary);
+        return {Placed::oldFile, {}};
     }
 
-    if (replaceFile (target, temporary))
+    if (replaceFile (folder, target, temporary))
+        return {Placed::newFile, {}};
+
+    if (folder.kindOf (target) == HeldFolder::Kind::file)
     {
-        temporary.deleteFile();
-        return { Placed::newFile, {} };
+        removeScratch (folder, temporary);
+        return {Placed::oldFile, {}};
     }
 
-    if (target.existsAsFile())
+    // A replace that failed may have taken the target away before it could move the finished
+    // file in (on Windows ERROR_UNABLE_TO_MOVE_REPLACEMENT, or _2 with the target under
+    // another name), as happens while another program reads the finished file without sharing
+    // its deletion. The empty name then takes the finished file, moved or, while it is held,
+    // copied from the very file written; only a file at the name lets the scratch file go.
+    if (folder.rename (temporary.name, target, false, temporary.identity) ||
+        copyWritten (folder, temporary, target))
     {
-        temporary.deleteFile();
-        return { Placed::oldFile, {} };
+        removeScratch (folder, temporary);
+        return {Placed::newFile, {}};
     }
 
-    // A failed Windows replace may have taken the target away before it could move the
-    // finished file in (ERROR_UNABLE_TO_MOVE_REPLACEMENT, or _2 with the target under another
-    // name), as it does while another program reads the finished file without sharing its
-    // deletion. The empty name then takes the finished file, moved or, while it is held,
-    // copied; only a file at the name lets the temporary one go.
-    if (temporary.moveFileTo (target) || copyFile (temporary, target))
-    {
-        temporary.deleteFile();
-        return { Placed::newFile, {} };
-    }
+    return {Placed::setAside, keepAside (folder, target, temporary)};
+}
 
-    return { Placed::setAside, keepAside (target, temporary) };
+bool setModificationTime (const HeldFolder& folder, const juce::String& name, juce::int64 milliseconds)
+{
+    auto file = folder.openFile (name, true);
+    return file.isOpen() && file.setModificationTime (milliseconds);
+}
+
+bool markFolderIcon (const HeldFolder& parent, const juce::String& folder, const juce::String& desktopIni)
+{
+    const auto inside = parent.openFolder (folder);
+    return inside.isHeld() && inside.kindOf (desktopIni) == HeldFolder::Kind::file &&
+           parent.markSystem (folder, false) && inside.markSystem (desktopIni, true);
+}
+
+void removeLeftBehind()
+{
+    auto& files = leftBehind();
+
+    for (auto it = files.begin(); it != files.end();)
+    {
+        // Only the file this run wrote goes, wherever the folder's path leads now.
+        const auto folder = HeldFolder::open (it->folder, false);
+        beforeChange (folder.child (it->file.name));
+        it = folder.remove (it->file.name, it->file.identity) ? files.erase (it) : std::next (it);
+    }
 }
 
 juce::String setAsideWords (const Placement& placement)
 {
     const auto gone = juce::String ("the file that was there is gone, and the new one ");
 
-    if (! placement.kept.existsAsFile())
+    if (!placement.kept.existsAsFile())
         return gone + "could not be kept";
 
     return gone + "is kept as " + placement.kept.getFullPathName();
 }
 
 // A copy that failed deleted what it made; a name it could not make holds no file of this run's.
+Placement copyOver (OpenFile& source, const HeldFolder& folder, const juce::String& name)
+{
+    const auto written = copyFile (source, folder, temporaryIn (folder, name));
+    return written.has_value() ? putInPlace (folder, name, *written) : Placement{Placed::oldFile, {}};
+}
+
 Placement copyOver (const juce::File& source, const juce::File& destination)
 {
-    const auto temporary = temporaryBeside (destination);
-
-    if (! copyFile (source, temporary))
-        return { Placed::oldFile, {} };
-
-    return putInPlace (destination, temporary);
+    auto in = OpenFile::openForReading (source);
+    return copyOver (in, folderOf (destination), destination.getFileName());
 }
 } // namespace files
 

@@ -1,13 +1,7 @@
 #include "FolderGuard.h"
 
-#include "ReparsePoints.h"
-
-#if JUCE_WINDOWS
- #include <windows.h>
-#else
- #include <fcntl.h>
- #include <sys/stat.h>
- #include <unistd.h>
+#if !JUCE_WINDOWS
+#include <sys/stat.h>
 #endif
 
 namespace ovrix::setup
@@ -33,82 +27,39 @@ juce::Array<juce::File> foldersOnTheWay (const juce::File& root, const juce::Fil
 }
 } // namespace
 
-#if JUCE_WINDOWS
-
-struct FolderGuard::Held
-{
-    HANDLE handle = INVALID_HANDLE_VALUE;
-};
-
 FolderGuard::FolderGuard (const juce::File& root, const juce::File& file, Root rootKind)
     : rootIsOurs (rootKind == Root::ours)
 {
     const auto path = foldersOnTheWay (root, file);
 
+    // Each folder below the root is opened inside the one above it, as itself.
     for (int i = 0; i < path.size(); ++i)
     {
-        const auto noLink = i > 0 || rootIsOurs;
-        const auto handle = holdFolder (path[i], noLink);
+        auto held = i == 0 ? HeldFolder::open (path[i], rootIsOurs)
+                           : folders.back().openFolder (path[i].getFileName());
 
-        if (handle == INVALID_HANDLE_VALUE)
+        if (!held.isHeld())
             return;
 
-        folders.push_back ({ handle });
-
-        if (!isFolder (attributesOf (handle, path[i]), noLink))
-            return;
+        folders.push_back (std::move (held));
     }
 
     opened = ! path.isEmpty();
 }
 
-FolderGuard::~FolderGuard()
+FolderGuard::~FolderGuard() = default;
+
+const HeldFolder& FolderGuard::folder() const
 {
-    for (const auto& folder : folders)
-        CloseHandle (folder.handle);
+    static const HeldFolder none;
+    return opened ? folders.back() : none;
 }
+
+#if JUCE_WINDOWS
 
 bool FolderGuard::holds() const { return opened; }
 
 #else
-
-struct FolderGuard::Held
-{
-    int fd = -1;
-    juce::File path;
-    struct stat identity {};
-};
-
-FolderGuard::FolderGuard (const juce::File& root, const juce::File& file, Root rootKind)
-    : rootIsOurs (rootKind == Root::ours)
-{
-    const auto path = foldersOnTheWay (root, file);
-
-    for (int i = 0; i < path.size(); ++i)
-    {
-        // Each folder below the root is opened inside the one above it, never through a link.
-        const auto fd = i == 0 ? ::open (path[i].getFullPathName().toRawUTF8(),
-                                         O_RDONLY | O_DIRECTORY | O_CLOEXEC | (rootIsOurs ? O_NOFOLLOW : 0))
-                               : ::openat (folders.back().fd, path[i].getFileName().toRawUTF8(),
-                                           O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-
-        if (fd < 0)
-            return;
-
-        folders.push_back ({ fd, path[i], {} });
-
-        if (::fstat (fd, &folders.back().identity) != 0)
-            return;
-    }
-
-    opened = ! path.isEmpty();
-}
-
-FolderGuard::~FolderGuard()
-{
-    for (const auto& folder : folders)
-        ::close (folder.fd);
-}
 
 bool FolderGuard::holds() const
 {
@@ -118,10 +69,12 @@ bool FolderGuard::holds() const
     for (size_t i = 0; i < folders.size(); ++i)
     {
         struct stat now {};
-        const auto path = folders[i].path.getFullPathName().toRawUTF8();
+        const auto path = folders[i].path().getFullPathName().toRawUTF8();
+        const auto identity = folders[i].identity();
 
-        if ((i == 0 && ! rootIsOurs ? ::stat (path, &now) : ::lstat (path, &now)) != 0 || ! S_ISDIR (now.st_mode)
-            || now.st_dev != folders[i].identity.st_dev || now.st_ino != folders[i].identity.st_ino)
+        if ((i == 0 && !rootIsOurs ? ::stat (path, &now) : ::lstat (path, &now)) != 0 ||
+            !S_ISDIR (now.st_mode) || !identity.has_value() || now.st_dev != identity->volume ||
+            now.st_ino != identity->index)
             return false;
     }
 

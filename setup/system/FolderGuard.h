@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HeldFolder.h"
+
 #include <juce_core/juce_core.h>
 
 #include <vector>
@@ -7,8 +9,9 @@
 namespace ovrix::setup
 {
 
-/** Keeps the folders from a root down to a file's folder from being swapped for links while
-    the file is written or deleted by its path.
+/** Holds the folders from a root down to a file's folder, each opened inside the one above it,
+    so that the file is written or deleted through its folder's handle (folder()), never by a
+    path looked up anew.
 
     The installer runs with administrator rights, and someone who may write to one of those
     folders could otherwise replace it with a link (on Windows a junction) between the check
@@ -20,10 +23,12 @@ namespace ovrix::setup
     way as the folders below it, since a user who may write beside it could otherwise swap
     the whole folder between two guarded changes.
     - Windows: every folder, the root included, stays open without delete sharing for the
-      guard's life, so Windows refuses to rename, delete or replace any of them meanwhile.
+      guard's life, so Windows refuses to rename, delete or replace any of them meanwhile. A
+      folder held may still be emptied and made a mount point in place; what is done through
+      its handle stays in it all the same.
     - Elsewhere: the folders stay open, and `holds` checks, when it is called, that each path
-      still names the very folder that was opened. A swap between that check and the change
-      is not caught there: the substitute serves tests, not administrators. */
+      still names the very folder that was opened; what is done through the handle stays in
+      the folder that was opened. */
 class FolderGuard
 {
 public:
@@ -45,9 +50,11 @@ public:
         before each write or delete. */
     bool holds() const;
 
+    /** The file's own folder, held; one that holds nothing when the guard does not hold. */
+    const HeldFolder& folder() const;
+
 private:
-    struct Held;
-    std::vector<Held> folders;
+    std::vector<HeldFolder> folders;
     bool opened = false;
     bool rootIsOurs = false;
 };

@@ -18,14 +18,13 @@ namespace ovrix::setup
     what it points at stays untouched. The folder's parent is taken as it is when it may be a
     link the user chose (a plug-in folder on another drive); a parent of the installer's own
     (the user-data folder) is opened as itself, and when it is a link nothing is removed.
-    - Windows: each folder, the parent included, stays open without delete sharing while its
-      entries go, so no one may rename or replace it meanwhile; every entry is opened on
-      itself (FILE_FLAG_OPEN_REPARSE_POINT), and listed and deleted through that handle. A
-      parent of the installer's own is opened that way too, and refused as a reparse point.
-    - Elsewhere: each folder is opened inside the one above it (openat with O_NOFOLLOW) and its
-      entries are removed relative to it (unlinkat): a folder swapped after it was opened is
-      still the folder that was opened, and a link swapped in before is only unlinked. A
-      parent of the installer's own is opened with O_NOFOLLOW.
+
+    Each folder is held while its entries go, and every entry is reached through the handle of
+    the folder it lies in (HeldFolder): opened, listed and removed as itself, never by a path
+    looked up anew, so a folder emptied and turned into a link meanwhile still has its own
+    entries removed, and nothing of the folder the link names. On Windows a held folder is
+    open without delete sharing, so no one may rename or replace it meanwhile. A parent of the
+    installer's own is opened as itself, and refused as a link.
 
     files::beforeChange runs for each entry right before it is opened, the folder itself first
     and before its parent is opened. True when nothing is left at the folder's path. */
@@ -39,14 +38,15 @@ bool deleteFolderTree (const juce::File& folder, FolderGuard::Root parent = Fold
     folder made through it would land in the folder it points at. The root is taken as it is
     (the user's application-data folder, which may lie anywhere), and made with its parents
     when missing.
-    - Windows: each folder is made by CreateDirectoryW, which refuses a name that is taken,
-      while the folder above it is held open without delete sharing, then opened on itself
-      (FILE_FLAG_OPEN_REPARSE_POINT) and refused as a reparse point.
-    - Elsewhere: each folder is made by mkdirat inside the folder above it, opened before, and
-      then opened inside it with O_NOFOLLOW.
+
+    Each folder is made inside the one above it, held, through that folder's handle
+    (HeldFolder::makeFolder: NtCreateFile relative to it on Windows, mkdirat elsewhere), by the
+    call that opens it, as itself; a link or anything but a folder at its name is refused.
 
     files::beforeChange runs right before each folder below the root is made. True when the
-    folder is there at the end, a real folder all the way from the root. */
+    folder is there at the end, a real folder all the way from the root, and its path names the
+    very folder made: one made inside a folder moved away meanwhile is not where it was asked
+    for. */
 bool makeFolderTree (const juce::File& root, const juce::File& folder);
 
 } // namespace ovrix::setup

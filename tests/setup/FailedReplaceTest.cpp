@@ -47,7 +47,13 @@ constexpr files::Placed scannerOutcome = files::Placed::oldFile;
 constexpr files::Placed scannerOutcome = files::Placed::newFile;
 #endif
 
-const std::array<Failure, 5> failures {{
+/** The scratch name of the target's first write: the name its new content is written under. */
+juce::File scratchOf (const juce::File& target)
+{
+    return target.getSiblingFile (target.getFileName() + ".ovrix-new");
+}
+
+const std::array<Failure, 6> failures {{
     { "the target kept (ERROR_UNABLE_TO_REMOVE_REPLACED)",
       [] (const juce::File&, std::unique_ptr<HeldForReading>&) { return true; }, files::Placed::oldFile },
     { "the target deleted, the new file under its own name (ERROR_UNABLE_TO_MOVE_REPLACEMENT)",
@@ -60,10 +66,20 @@ const std::array<Failure, 5> failures {{
     { "the platform's own replace while a scanner reads the new file",
       [] (const juce::File& target, std::unique_ptr<HeldForReading>& held)
       {
-          held = std::make_unique<HeldForReading> (target.getSiblingFile (target.getFileName() + ".ovrix-new"));
+          held = std::make_unique<HeldForReading> (scratchOf (target));
           return ! held->isHeld();
       },
       scannerOutcome },
+    // The finished file cannot take the empty name by a rename while another program holds
+    // it, so it is copied there, read from the very file written; once the scanner lets it go
+    // the run removes it.
+    { "the target deleted while a scanner reads the new file",
+      [] (const juce::File& target, std::unique_ptr<HeldForReading>& held)
+      {
+          held = std::make_unique<HeldForReading> (scratchOf (target));
+          return held->isHeld() && target.deleteFile();
+      },
+      files::Placed::newFile },
     { "the target deleted and its name taken by a folder", takeTheNameByAFolder, files::Placed::setAside },
 }};
 
@@ -84,6 +100,10 @@ struct Replacement
     juce::String oldContent, newContent;
     std::function<juce::String()> run;
     juce::String keptMessage, setAsideMessage, lostMessage;
+
+    // A file of the installation, whose scratch names the next install clears of what an
+    // earlier run left there.
+    bool ofTheInstallation = false;
 };
 
 constexpr const char* goneAndKeptAs = ": the file that was there is gone, and the new one is kept as ";
@@ -109,7 +129,8 @@ Replacement inARepair (SetupRoot& setup, const juce::String& relative, const juc
                          [&engine] { return engine.install (engine.defaultOptions(), engine.readInstalled(), {}); },
                          failed + "." + closing,
                          failed + goneAndKeptAs + keptAs (file) + "." + closing,
-                         failed + goneAndNotKept + closing };
+                         failed + goneAndNotKept + closing,
+                         true };
 }
 
 struct Replacer
@@ -191,6 +212,13 @@ TEST (FailedReplace, AFileStandsAtTheNameAndTheMessageSaysWhich)
                 return failure.leave (file, held);
             });
 
+            // The scanner lets the file go when the installer next turns to it.
+            const BeforeChangeHook release ([&] (const juce::File& file)
+            {
+                if (file == scratchOf (target))
+                    held.reset();
+            });
+
             const auto message = replacement.run();
             held.reset();
 
@@ -216,6 +244,10 @@ TEST (FailedReplace, AFileStandsAtTheNameAndTheMessageSaysWhich)
                 EXPECT_EQ (message, replacement.setAsideMessage);
             }
 
+            // No scratch file is left: the new content is at the name, or kept under a name of
+            // its own.
+            EXPECT_FALSE (scratchOf (target).exists());
+
             // Only a name taken meanwhile stays without a file.
             EXPECT_EQ (found, failure.expected);
         }
@@ -223,8 +255,9 @@ TEST (FailedReplace, AFileStandsAtTheNameAndTheMessageSaysWhich)
 }
 
 // A file set aside is the user's to keep: the next write beside the same target, whether it
-// succeeds or is set aside again, leaves it as it is, and so it does a file an earlier setup
-// kept under the name that is now the scratch name.
+// succeeds or is set aside again, leaves it as it is. A file an earlier setup kept under the
+// name that is now the scratch name stays too, but beside a file of the installation, where
+// the next install takes it for a scratch file left behind.
 TEST (FailedReplace, AKeptFileIsNeverTakenBack)
 {
     for (const auto& replacer : replacers)
@@ -250,13 +283,18 @@ TEST (FailedReplace, AKeptFileIsNeverTakenBack)
             // its settings anew.
             ASSERT_TRUE (target.deleteRecursively());
             ASSERT_TRUE (target.replaceWithText (replacement.oldContent));
-            const auto keptEarlier = target.getSiblingFile (target.getFileName() + ".ovrix-new");
+            const auto keptEarlier = scratchOf (target);
             ASSERT_TRUE (keptEarlier.replaceWithText ("kept by an earlier setup"));
             setsAside = again;
             const auto message = replacement.run();
 
             EXPECT_EQ (kept.loadFileAsString(), replacement.newContent) << message;
-            EXPECT_EQ (keptEarlier.loadFileAsString(), juce::String ("kept by an earlier setup")) << message;
+            // What an earlier run left at the scratch name of a file of the installation goes
+            // with the next install; anywhere else it stays.
+            if (replacement.ofTheInstallation)
+                EXPECT_FALSE (keptEarlier.exists()) << message;
+            else
+                EXPECT_EQ (keptEarlier.loadFileAsString(), juce::String ("kept by an earlier setup")) << message;
 
             if (again)
             {
@@ -283,7 +321,7 @@ TEST (FailedReplace, NoFileIsSaidToBeKeptWhereNoneIs)
         SetupRoot setup;
         const auto replacement = replacer.prepare (setup);
         const auto& target = replacement.target;
-        const auto temporary = target.getSiblingFile (target.getFileName() + ".ovrix-new");
+        const auto temporary = scratchOf (target);
         std::unique_ptr<HeldForReading> held;
         const ReplaceFailure seam (
             [&] (const juce::File& file)
@@ -291,6 +329,59 @@ TEST (FailedReplace, NoFileIsSaidToBeKeptWhereNoneIs)
 
         EXPECT_EQ (replacement.run(), replacement.lostMessage);
         EXPECT_FALSE (juce::File (keptAs (target)).exists());
+    }
+}
+
+// A scratch file that another program holds past the run's end stays beside the file it was
+// copied to; the next install removes it once it is free, and so does the uninstall, with any
+// other scratch file an earlier run left there. The next install leaves a kept file.
+TEST (FailedReplace, AScratchFileHeldPastTheRunGoesWithTheNextInstallOrTheUninstall)
+{
+    for (const auto& [operation, name] : {std::pair{Maintenance::repair, "the next install"},
+                                          std::pair{Maintenance::uninstall, "the uninstall"}})
+    {
+        SCOPED_TRACE (name);
+        SetupRoot setup;
+        setup.installDefault();
+        auto& engine = setup.engine();
+        const auto target = setup.app ("EULA.txt");
+        const auto scratch = scratchOf (target);
+        ASSERT_TRUE (target.replaceWithText ("as installed"));
+
+        std::unique_ptr<HeldForReading> held;
+        {
+            const ReplaceFailure seam (
+                [&] (const juce::File& file)
+                {
+                    if (held != nullptr || file != target)
+                        return false;
+
+                    held = std::make_unique<HeldForReading> (scratch);
+                    return held->isHeld() && target.deleteFile();
+                });
+
+            EXPECT_EQ (engine.install (engine.defaultOptions(), engine.readInstalled(), {}), juce::String());
+        }
+
+        ASSERT_NE (held, nullptr);
+        EXPECT_EQ (target.loadFileAsString(), juce::String ("End-user licence agreement"));
+#if JUCE_WINDOWS
+        // Elsewhere an open file stops no rename, and nothing is left.
+        EXPECT_TRUE (scratch.existsAsFile());
+#endif
+        held.reset();
+        const auto leftEarlier = target.getSiblingFile ("EULA.txt.3.ovrix-new");
+        const auto kept = target.getSiblingFile ("EULA.txt.ovrix-kept");
+        ASSERT_TRUE (leftEarlier.replaceWithText ("left by an earlier run"));
+        ASSERT_TRUE (kept.replaceWithText ("kept by an earlier run"));
+
+        EXPECT_EQ (runMaintenance (engine, operation, engine.readInstalled(), engine.defaultOptions()),
+                   juce::String());
+        EXPECT_FALSE (scratch.exists());
+        EXPECT_FALSE (leftEarlier.exists());
+
+        if (operation == Maintenance::repair)
+            EXPECT_EQ (kept.loadFileAsString(), juce::String ("kept by an earlier run"));
     }
 }
 

@@ -562,6 +562,16 @@ bool FolderLinks::make (const juce::File& target, const juce::File& link)
 #endif
 }
 
+bool replaceFolderWithLink (const juce::File& folder, const juce::File& movedTo, const juce::File& target)
+{
+#if JUCE_WINDOWS
+    return runAndWait ({"/bin/mv", "-T", unixPathOf (folder), unixPathOf (movedTo)}) &&
+           runAndWait ({"/bin/ln", "-sT", unixPathOf (target), unixPathOf (folder)}) && folder.isDirectory();
+#else
+    return folder.moveFileTo (movedTo) && target.createSymbolicLink (folder, false);
+#endif
+}
+
 void FolderLinks::show (const juce::File& path)
 {
     shown.add (path);

@@ -147,7 +147,7 @@ using BeforeChangeHook = ScopedSeam<void, files::setBeforeChangeHook>;
 using ReadFailure = ScopedSeam<bool, files::setReadFailureHook>;
 
 /** Makes the installer's replaces of the targets the function returns true for fail
-    (files::replaceFile), after the function left the files as the failed replace would,
+    (files::putInPlace), after the function left the files as the failed replace would,
     until the object goes away. */
 using ReplaceFailure = ScopedSeam<bool, files::setReplaceFailureHook>;
 
@@ -253,6 +253,14 @@ bool windowsRegKeyExists (const juce::String& keyPath);
 juce::String registryString (Engine& engine, const juce::String& keyPath, const juce::String& name);
 std::optional<juce::uint32> registryDword (Engine& engine, const juce::String& keyPath, const juce::String& name);
 bool registryKeyExists (Engine& engine, const juce::String& keyPath);
+
+/** Moves a folder away and puts a link to the target folder at its path, past the
+    installer's hold on it, as a user who may write to the folder can: Windows refuses to
+    rename a folder held open, but lets it be emptied and made a mount point in place, which
+    leads on as this link does. Under wine the rename and the link are made on the Linux side,
+    which wine's sharing checks do not see (wine makes no mount point); elsewhere a folder
+    held open stops no rename. True when both were made. */
+bool replaceFolderWithLink (const juce::File& folder, const juce::File& movedTo, const juce::File& target);
 
 /** Puts links to folders where a user who may write beside them would, and shows them to the
     installer as Windows shows a junction, for the object's life. Wine makes no junction (it
