@@ -101,7 +101,11 @@ TEST (Reset, AudioSettingsGoAndTheSessionStays)
 
     EXPECT_EQ (setup.engine().reset (true, false), juce::String());
     EXPECT_EQ (bytesOf (data.settings()), bytesOf (expected));
-    EXPECT_FALSE (files::temporaryBeside (data.settings()).exists());
+    EXPECT_TRUE (data.settings()
+                     .getParentDirectory()
+                     .findChildFiles (juce::File::findFiles, false, "*.ovrix-*")
+                     .isEmpty())
+        << "no scratch or kept file is left beside the settings";
 
     juce::PropertiesFile::Options options;
     options.millisecondsBeforeSaving = -1;
