@@ -25,7 +25,7 @@ foreach(theme color lcd)
             bankrow-pads bankrow-slots padmenu slotmenu
             sample-strip
             midipage projectpage helppage
-            seqpage seqlayer display-loading
+            seqpage seqlayer seqlayer-undo display-loading
             transport-lit transport-dark page-pad page-fx page-seq page-midi page-project page-help)
         foreach(scale 1 2)
             check_picture("${DIR}/${subject}-${theme}-${scale}x.png")

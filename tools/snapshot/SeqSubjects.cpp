@@ -55,6 +55,18 @@ void selectTwo (ui::NoteGrid& grid)
     }
 }
 
+/** The drum pattern in the large layer, opened by the SEQ page's EDITOR key, so the picture
+    shows the layer where and as the editor places it. */
+ui::NoteGrid& openLayer (TSREditor& editor)
+{
+    drumPattern (dynamic_cast<TSRProcessor&> (*editor.getAudioProcessor()));
+    editor.showPage (2);
+    editor.getSeqPanel().getEditorKey().onClick();
+    auto& grid = editor.getSeqPanel().getGrid();
+    grid.refresh();
+    return grid;
+}
+
 } // namespace
 
 std::vector<SnapshotSubject> seqSubjects()
@@ -74,16 +86,9 @@ std::vector<SnapshotSubject> seqSubjects()
             {"seqlayer", TSREditor::chassisWidth, TSREditor::chassisHeight,
              []
              {
-                 // Opened by the SEQ page's EDITOR key, so the picture shows the layer where
-                 // and as the editor places it.
                  return makeEditorPicture ([] (TSREditor& editor)
                  {
-                     drumPattern (dynamic_cast<TSRProcessor&> (*editor.getAudioProcessor()));
-                     editor.showPage (2);
-                     auto& panel = editor.getSeqPanel();
-                     panel.getEditorKey().onClick();
-                     auto& grid = panel.getGrid();
-                     grid.refresh();
+                     auto& grid = openLayer (editor);
                      selectTwo (grid);
                      const auto area = grid.noteArea();
                      const juce::Point<float> from (grid.beatToX (8.6), area.getY() + 1.5f * grid.laneHeight());
@@ -91,7 +96,26 @@ std::vector<SnapshotSubject> seqSubjects()
                      const int ctrl = juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier;
                      grid.mouseDown (mouseOn (grid, from, from, ctrl));
                      grid.mouseDrag (mouseOn (grid, to, from, ctrl));
-                     panel.refresh();
+                     editor.getSeqPanel().refresh();
+                 });
+             }},
+            {"seqlayer-undo", TSREditor::chassisWidth, TSREditor::chassisHeight,
+             []
+             {
+                 // A note dragged a beat later, which UNDO would take back; nothing to redo.
+                 return makeEditorPicture ([] (TSREditor& editor)
+                 {
+                     auto& grid = openLayer (editor);
+                     const float lane = grid.noteArea().getY() + 1.5f * grid.laneHeight();
+                     const juce::Point<float> from (grid.beatToX (1.05), lane);
+                     const juce::Point<float> to (grid.beatToX (2.05), lane);
+                     grid.mouseDown (mouseOn (grid, from, from, 0));
+                     grid.mouseDrag (mouseOn (grid, to, from, 0));
+                     grid.mouseUp (mouseOn (grid, to, from, 0));
+                     // The layer asks the history at its pace, every tenth refresh.
+                     for (int refresh = 0; refresh < 10; ++refresh)
+                         editor.getSeqLayer().refresh();
+                     editor.getSeqPanel().refresh();
                  });
              }}};
 }
