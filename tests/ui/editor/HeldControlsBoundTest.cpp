@@ -94,7 +94,6 @@ TEST_F (HeldControls, AComputerKeyPressedAgainAfterAMissedReleaseTakesHoldAgain)
     const auto after = model();
     machine.keysDown.erase (juce::KeyPress::rightKey);
     machine.tick();
-    editor->getSampleEditor().refresh();
     keyDown (juce::KeyPress::rightKey, 1);
     EXPECT_NE (model(), after) << "the new press writes";
     arrow.letGo();
