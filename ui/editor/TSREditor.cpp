@@ -842,6 +842,7 @@ void TSREditor::tick()
     const double now = ui::EditorEnvironment::current().highResolutionMillis();
 
     offerUpdate();
+    releaseHeldKeys();
     followBulkAssignment();
     followBankHits (now);
     followAutoBank (now);
@@ -940,7 +941,12 @@ bool TSREditor::keyPressed (const juce::KeyPress& key)
 bool TSREditor::keyStateChanged (bool isKeyDown)
 {
     if (!isKeyDown)
+    {
         releaseComputerKeys();
+        // A key held to repeat an edit lets go with its own key, not with another one (the Z of
+        // a Ctrl+Z) let go while it repeats.
+        releaseHeldKeys();
+    }
     return false;
 }
 

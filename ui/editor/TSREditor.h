@@ -22,6 +22,7 @@
 #include "ui/look/FineFader.h"
 #include "ui/look/GrainOverlay.h"
 #include "ui/look/HardwareButton.h"
+#include "ui/look/HeldKey.h"
 #include "ui/look/HostParamKnob.h"
 #include "ui/look/JobStrip.h"
 #include "ui/look/LedMeter.h"
@@ -505,6 +506,10 @@ private:
     std::unique_ptr<ui::EditorEnvironment::Ticker> fileChooser;
     std::unique_ptr<ui::EditorEnvironment::Ticker> reopenCall;
     std::map<int, int> heldKeys;
+    /** Delete held to repeat on the main screen: a hand on the selected pad, which its first
+        press clears. Each press is a step of its own, so letting go records nothing itself. */
+    ControlHold deleteHold{tsrProcessor.getUndoManager(), nullptr};
+    ui::HeldKey deleteKey;
 
     int lastMidiActivity = 0;
     int lastInstrumentState = -1;
@@ -578,6 +583,10 @@ private:
     /** keyPressed and keyStateChanged: the computer keyboard as a second pad surface. */
     bool handleComputerKey (const juce::KeyPress& key);
     void releaseComputerKeys();
+    /** The keys held to repeat an edit (Delete here, the arrows in the sample editor and on the
+        note grid) let go once the machine says they are up: as a key is released, and at each
+        tick, which finds a release the editor never heard. */
+    void releaseHeldKeys();
 
     std::unique_ptr<ui::EditorEnvironment::Ticker> auditionOff;
     juce::Component::SafePointer<juce::AlertWindow> nameDialog;

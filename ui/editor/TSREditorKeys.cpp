@@ -315,7 +315,10 @@ bool TSREditor::handleComputerKey (const juce::KeyPress& key)
     if ((code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey) && !mods.isCtrlDown() &&
         !mods.isAltDown() && !sampleEditor.isVisible())
     {
-        clearSelectedPadByKey();
+        const auto selected = selectedTarget();
+        if (deleteKey.press (code))
+            deleteHold.take (selected);
+        deleteHold.move (selected, [this] { clearSelectedPadByKey(); });
         return true;
     }
     // A bracket counts as the character typed, whatever it took to type it: on many layouts
@@ -414,6 +417,15 @@ bool TSREditor::pressKeyBlock (const juce::KeyPress& key)
                                      EngineCommand::keyboardSource);
     padGrid.setKeyLit (position, true);
     return true;
+}
+
+void TSREditor::releaseHeldKeys()
+{
+    if (deleteKey.released())
+        deleteHold.letGo();
+    sampleEditor.releaseHeldKey();
+    if (seqPanel != nullptr)
+        seqPanel->getGrid().releaseHeldKey();
 }
 
 void TSREditor::releaseComputerKeys()

@@ -15,7 +15,8 @@ namespace tsr::ui
 NoteGrid::NoteGrid (EditorServices& s)
     : services (s), openEdit (
                         s.processor().getUndoManager(), [this] { return openEditStep(); },
-                        [this] { closedByHistory(); }, [this] { dropOpenEdit(); })
+                        [this] { closedByHistory(); }, [this] { dropOpenEdit(); }),
+      keyHold (s.processor().getUndoManager(), nullptr)
 {
     setWantsKeyboardFocus (true);
     setTooltip (

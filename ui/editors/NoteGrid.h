@@ -1,9 +1,11 @@
 #pragma once
 
 #include "NoteGridText.h"
+#include "processor/ControlHold.h"
 #include "processor/SeqSnapshot.h"
 #include "processor/UndoHistory.h"
 #include "ui/editor/EditorServices.h"
+#include "ui/look/HeldKey.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -80,6 +82,8 @@ public:
     void paint (juce::Graphics& g) override;
     bool keyPressed (const juce::KeyPress& key) override;
     void refresh() override;
+    /** The arrow key held lets go once the machine says it is up (the editor looks). */
+    void releaseHeldKey();
 
     // Written by the sequencer panel.
     bool large = false;
@@ -185,6 +189,11 @@ private:
         began: a close that leaves it is a step made elsewhere. */
     std::uint64_t handEndsAtEdit = 0;
     UndoHistory::OpenEdit openEdit;
+    /** An arrow held to repeat a nudge of the selected notes: a hand on the notes of the bank
+        shown. Each press is a step of its own, so letting go records nothing itself. */
+    ControlHold keyHold;
+    HeldKey heldKey;
+    void pressHeldKey (int keyCode, const std::function<void()>& write);
     float wheelRemainder = 0.0f;
     int wheelPad = -1, wheelSlot = -1;
     double wheelTime = 0.0;

@@ -493,15 +493,30 @@ bool NoteGrid::keyPressed (const juce::KeyPress& key)
     const int step = mods.isAltDown() ? minimumFreeLength : gridStep();
     if (code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey)
     {
-        nudgeSelection (code == juce::KeyPress::leftKey ? -step : step, 0);
+        pressHeldKey (code, [this, code, step]
+                      { nudgeSelection (code == juce::KeyPress::leftKey ? -step : step, 0); });
         return true;
     }
     if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
     {
-        nudgeSelection (0, code == juce::KeyPress::upKey ? -1 : 1);
+        pressHeldKey (code, [this, code] { nudgeSelection (0, code == juce::KeyPress::upKey ? -1 : 1); });
         return true;
     }
     return false;
+}
+
+void NoteGrid::pressHeldKey (int keyCode, const std::function<void()>& write)
+{
+    const auto shown = HeldTarget::shownBank (services.processor());
+    if (heldKey.press (keyCode))
+        keyHold.take (shown);
+    keyHold.move (shown, write);
+}
+
+void NoteGrid::releaseHeldKey()
+{
+    if (heldKey.released())
+        keyHold.letGo();
 }
 
 } // namespace tsr::ui

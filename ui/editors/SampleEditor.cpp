@@ -101,6 +101,19 @@ void SampleEditor::letGoOfHold()
     handHold.letGo();
 }
 
+void SampleEditor::pressHeldKey (int keyCode, const std::function<void()>& write)
+{
+    if (heldKey.press (keyCode))
+        takeHold();
+    handHold.move (shownTarget(), write);
+}
+
+void SampleEditor::releaseHeldKey()
+{
+    if (heldKey.released())
+        letGoOfHold();
+}
+
 //==============================================================================
 void SampleEditor::openPad (int pad, int newMode)
 {

@@ -10,6 +10,7 @@
 #include "ui/look/ChoiceStepper.h"
 #include "ui/look/DragOutKey.h"
 #include "ui/look/HardwareButton.h"
+#include "ui/look/HeldKey.h"
 #include "ui/look/Knob.h"
 #include "ui/look/PadParamKnob.h"
 #include "ui/look/PadParamSwitch.h"
@@ -407,6 +408,11 @@ public:
         on what it shows, and lets go of it. Opening another pad or sample ends its hold. */
     void takeHold();
     void letGoOfHold();
+    /** An arrow key's press: its first press takes hold as a nudge key does, and every press
+        writes only while the hold stands. */
+    void pressHeldKey (int keyCode, const std::function<void()>& write);
+    /** The arrow key held lets go once the machine says it is up (the editor looks). */
+    void releaseHeldKey();
     void startClickPads();
     void dragSlice (int slice, juce::Component& source);
     void buildPlan();
@@ -466,6 +472,7 @@ private:
         records nothing itself. */
     ControlHold handHold;
     bool handOn = false;
+    HeldKey heldKey;   // an arrow held to repeat a nudge, on TRIM's region point or CHOP's marker
     NotchHold notches; // a region field turned by the mouse wheel
     WaveformView waveform;
     Overview overview{*this};

@@ -309,7 +309,8 @@ bool SampleEditor::handleKey (const juce::KeyPress& key, bool bulkMidiWaiting)
         }
         if (arrows)
         {
-            nudgeMarker (code == juce::KeyPress::leftKey ? -1 : 1, mods.isShiftDown());
+            pressHeldKey (code, [this, code, coarse = mods.isShiftDown()]
+                          { nudgeMarker (code == juce::KeyPress::leftKey ? -1 : 1, coarse); });
             return true;
         }
         if (plain && (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey))
@@ -321,7 +322,9 @@ bool SampleEditor::handleKey (const juce::KeyPress& key, bool bulkMidiWaiting)
     }
     if (arrows)
     {
-        nudgeRegionValue (focusedRegionValue, code == juce::KeyPress::leftKey ? -1 : 1, mods.isShiftDown());
+        pressHeldKey (
+            code, [this, code, coarse = mods.isShiftDown()]
+            { nudgeRegionValue (focusedRegionValue, code == juce::KeyPress::leftKey ? -1 : 1, coarse); });
         return true;
     }
     if (plain && code == juce::KeyPress::spaceKey)

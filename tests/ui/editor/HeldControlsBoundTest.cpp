@@ -61,4 +61,44 @@ TEST_F (HeldControls, ADragStaysOnWhatItCarriesWhileAnotherPadIsSelected)
     }
 }
 
+TEST_F (HeldControls, AComputerKeyHeldToRepeatWritesNothingOnceItsEditHasEnded)
+{
+    // Ctrl+Z is keys too: its release leaves the arrow held.
+    const auto ends = events();
+    runTable ({trimArrow()}, {ctrlZKeys(), ends[1], ends[2]});
+    // CHOP shows a sample, the grid the notes of the bank shown.
+    runKeyTable ({chopArrow()}, {ctrlZKeys(), ends[1], sampleOpened()});
+    runKeyTable ({gridArrow (juce::KeyPress::rightKey), gridArrow (juce::KeyPress::downKey)},
+                 {ctrlZKeys(), ends[1], bankShown()});
+    runKeyTable ({deleteHeld()}, {ctrlZKeys(), ends[1], ends[2]});
+}
+
+TEST_F (HeldControls, AComputerKeyHeldWritesOnThroughAStepMadeElsewhere)
+{
+    runWriteOn ({trimArrow(), "a pad load finishing", [this] { padLoadFinishes(); },
+                 [this] { return padsText(); }, "Trim|Load tone.wav|Trim|Earlier step"});
+    runWriteOn ({gridArrow (juce::KeyPress::rightKey), "a pad load finishing", [this] { padLoadFinishes(); },
+                 [this] { return laneText (0); },
+                 "Nudge notes|Nudge notes|Nudge notes|Load tone.wav|Nudge notes|Nudge notes|"
+                 "Earlier step"});
+}
+
+TEST_F (HeldControls, AComputerKeyPressedAgainAfterAMissedReleaseTakesHoldAgain)
+{
+    // The release never came, but the machine saw the key up before it went down again.
+    auto arrow = trimArrow();
+    startingState();
+    earlierStep();
+    arrow.take();
+    ctrl ('z');
+    const auto after = model();
+    machine.keysDown.erase (juce::KeyPress::rightKey);
+    machine.tick();
+    keyDown (juce::KeyPress::rightKey, 1);
+    EXPECT_NE (model(), after) << "the new press writes";
+    arrow.letGo();
+    EXPECT_EQ (steps(), "Trim|Earlier step");
+    EXPECT_EQ (redoSteps(), juce::String());
+}
+
 } // namespace

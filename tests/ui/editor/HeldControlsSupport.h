@@ -425,9 +425,7 @@ protected:
         return {"the VEL knob on A01's selected note", "Note velocity",
                 [this]
                 {
-                    showGrid();
-                    grid().mouseDown (mouseAt (grid(), notePoint (1.0)));
-                    grid().mouseUp (mouseAt (grid(), notePoint (1.0)));
+                    selectNote();
                     ASSERT_EQ (grid().selection.size(), 1u);
                     dialDown (velocityDial());
                     dialTo (velocityDial(), 30.0f);
@@ -446,9 +444,7 @@ protected:
         return {"a CHOP marker drag", "Move marker",
                 [this]
                 {
-                    editor->openSampleEditor (tsr::ui::SampleEditor::chop);
-                    auto& wave = editor->getSampleEditor().getWaveform();
-                    editor->getSampleEditor().waveDown (mouseAt (wave, {wave.frameToX (20000), 100.0f}));
+                    pressFirstMarker();
                     markerTo (40.0f);
                 },
                 [this] { markerTo (80.0f); },
@@ -515,12 +511,7 @@ protected:
         const auto undoAfter = steps();
         const auto redoAfter = redoSteps();
 
-        control.moveOn();
-        EXPECT_EQ (model(), after) << "the rest of the movement writes nothing: " << padsText();
-        control.letGo();
-        pause();
-        EXPECT_EQ (model(), after) << "nor does letting go: " << padsText();
-        EXPECT_EQ (redoSteps(), redoAfter) << "the redo stays";
+        writesNothingMore (control, after, redoAfter);
 
         const juce::String step = control.step;
         const juce::String ended = step.isEmpty() ? "Earlier step" : step + "|Earlier step";
@@ -530,15 +521,10 @@ protected:
                 EXPECT_EQ (steps(), undoAfter);
                 EXPECT_EQ (undoAfter, step.isEmpty() ? juce::String() : "Earlier step");
                 EXPECT_EQ (redoAfter, step.isEmpty() ? "Earlier step" : step);
-                // Redo and undo walk through the hand's edit as it was.
-                EXPECT_TRUE (tsr::EditHistory::redo (history()));
-                EXPECT_EQ (model(), taken);
-                EXPECT_TRUE (tsr::EditHistory::undo (history()));
-                EXPECT_EQ (model(), after);
+                redoThenUndo (taken, after);
                 break;
             case drops:
-                EXPECT_EQ (steps(), juce::String());
-                EXPECT_EQ (redoAfter, juce::String());
+                historyDropped (steps(), redoAfter);
                 break;
             case retargets:
                 EXPECT_EQ (steps(), ended) << "the edit ended as letting go ends it";
@@ -966,14 +952,10 @@ protected:
                     case closes:
                         EXPECT_EQ (undoAfter, juce::String());
                         EXPECT_EQ (redoAfter, "Earlier step");
-                        EXPECT_TRUE (tsr::EditHistory::redo (history()));
-                        EXPECT_EQ (model(), started);
-                        EXPECT_TRUE (tsr::EditHistory::undo (history()));
-                        EXPECT_EQ (model(), after);
+                        redoThenUndo (started, after);
                         break;
                     case drops:
-                        EXPECT_EQ (undoAfter, juce::String());
-                        EXPECT_EQ (redoAfter, juce::String());
+                        historyDropped (undoAfter, redoAfter);
                         break;
                     case retargets:
                         EXPECT_EQ (undoAfter, "Earlier step");
@@ -982,6 +964,203 @@ protected:
                 }
             }
         }
+    }
+
+    // Computer keys held to repeat an edit: the arrows in TRIM, in CHOP and on the note grid. A
+    // key is down for the machine (the seam) from its press until its release.
+
+    /** A computer key pressed, then repeated `repeats` times, as the machine sends it. */
+    void keyDown (int code, int repeats)
+    {
+        machine.keysDown.insert (code);
+        for (int i = 0; i <= repeats; ++i)
+            editor->keyPressed (juce::KeyPress (code));
+    }
+    void keyRepeats (int code, int repeats)
+    {
+        for (int i = 0; i < repeats; ++i)
+            editor->keyPressed (juce::KeyPress (code));
+    }
+    void keyUp (int code)
+    {
+        machine.keysDown.erase (code);
+        editor->keyStateChanged (false);
+    }
+
+    /** Ctrl+Z as keys: pressed and let go while the held key stays down. */
+    Event ctrlZKeys()
+    {
+        return {"Ctrl+Z pressed and let go", closes,
+                [this]
+                {
+                    machine.keysDown.insert ('Z');
+                    ctrl ('z');
+                    machine.keysDown.erase ('Z');
+                    editor->keyStateChanged (false);
+                }};
+    }
+
+    /** TRIM's right arrow held on A01: its repeats nudge the focused region point, a burst that
+        pauses out. */
+    Control trimArrow()
+    {
+        return {"TRIM's right arrow held", "Trim",
+                [this]
+                {
+                    editor->openSampleEditor (tsr::ui::SampleEditor::trim);
+                    keyDown (juce::KeyPress::rightKey, 1);
+                },
+                [this] { keyRepeats (juce::KeyPress::rightKey, 3); },
+                [this]
+                {
+                    keyUp (juce::KeyPress::rightKey);
+                    sampleEditorPause();
+                }};
+    }
+
+    /** CHOP's right arrow held on tone.wav's first marker (clicked at 20000): each repeat a
+        step of its own. */
+    Control chopArrow()
+    {
+        return {"CHOP's right arrow held on a marker", "Nudge marker",
+                [this]
+                {
+                    pressFirstMarker();
+                    auto& wave = editor->getSampleEditor().getWaveform();
+                    editor->getSampleEditor().waveUp (mouseAt (wave, {wave.frameToX (20000), 100.0f}));
+                    ASSERT_EQ (editor->getSampleEditor().getSelectedMarker(), 0);
+                    keyDown (juce::KeyPress::rightKey, 1);
+                },
+                [this] { keyRepeats (juce::KeyPress::rightKey, 3); },
+                [this]
+                {
+                    keyUp (juce::KeyPress::rightKey);
+                    sampleEditorPause();
+                }};
+    }
+
+    /** The note grid's right (or down) arrow held on A01's selected note: each repeat a step of
+        its own. */
+    Control gridArrow (int code)
+    {
+        return {code == juce::KeyPress::rightKey ? "the grid's right arrow held on a note"
+                                                 : "the grid's down arrow held on a note",
+                "Nudge notes",
+                [this, code]
+                {
+                    selectNote();
+                    ASSERT_EQ (grid().selection.size(), 1u);
+                    keyDown (code, 1);
+                },
+                [this, code] { keyRepeats (code, 3); },
+                [this, code]
+                {
+                    keyUp (code);
+                    pause();
+                    grid().refresh();
+                }};
+    }
+
+    /** The hand moves on and lets go after the event: nothing more is written, and the redo
+        stays. */
+    void writesNothingMore (const Control& control, const juce::String& after, const juce::String& redoAfter)
+    {
+        control.moveOn();
+        EXPECT_EQ (model(), after) << "the rest of the movement writes nothing: " << padsText();
+        control.letGo();
+        pause();
+        EXPECT_EQ (model(), after) << "nor does letting go: " << padsText();
+        EXPECT_EQ (redoSteps(), redoAfter) << "the redo stays";
+    }
+
+    /** A replaced project came with a history of its own, empty: nothing to undo or redo. */
+    static void historyDropped (const juce::String& undo, const juce::String& redo)
+    {
+        EXPECT_EQ (undo, juce::String());
+        EXPECT_EQ (redo, juce::String());
+    }
+
+    /** CHOP opened on A01's sample and pressed on its first marker, at 20000. */
+    void pressFirstMarker()
+    {
+        editor->openSampleEditor (tsr::ui::SampleEditor::chop);
+        auto& wave = editor->getSampleEditor().getWaveform();
+        editor->getSampleEditor().waveDown (mouseAt (wave, {wave.frameToX (20000), 100.0f}));
+    }
+
+    /** The grid shown and A01's note selected by a click. */
+    void selectNote()
+    {
+        showGrid();
+        grid().mouseDown (mouseAt (grid(), notePoint (1.0)));
+        grid().mouseUp (mouseAt (grid(), notePoint (1.0)));
+    }
+
+    /** Redo then undo walk through the hand's step as it was: the project is `redone` after
+        the redo and `undone` after the undo. */
+    void redoThenUndo (const juce::String& redone, const juce::String& undone)
+    {
+        EXPECT_TRUE (tsr::EditHistory::redo (history()));
+        EXPECT_EQ (model(), redone);
+        EXPECT_TRUE (tsr::EditHistory::undo (history()));
+        EXPECT_EQ (model(), undone);
+    }
+
+    /** Delete held on the main screen with A01 selected: its first press clears A01, and a
+        repeat finds it empty. */
+    Control deleteHeld()
+    {
+        return {"Delete held on the main screen", "Clear pad",
+                [this]
+                {
+                    editor->showSeqEditor (false);
+                    keyDown (juce::KeyPress::deleteKey, 1);
+                    ASSERT_EQ (steps(), "Clear pad|Earlier step");
+                },
+                [this] { keyRepeats (juce::KeyPress::deleteKey, 3); },
+                [this] { keyUp (juce::KeyPress::deleteKey); }};
+    }
+
+    /** The key held, the event, the key repeating on and let go: what the repeats did. Each
+        press of a key may be a step of its own, so the history is read as the key left it. */
+    void runKeyTable (const std::vector<Control>& rows, const std::vector<Event>& during)
+    {
+        for (const auto& control : rows)
+            for (const auto& event : during)
+            {
+                SCOPED_TRACE (juce::String (control.name) + ", " + event.name + " while held");
+                startingState();
+                earlierStep();
+                const auto beneath = model();
+                control.take();
+                const auto taken = model();
+                const auto stepsTaken = steps();
+                ASSERT_NE (taken, beneath) << "the key moved what it acts on";
+
+                event.act();
+                const auto after = model();
+                const auto undoAfter = steps();
+                const auto redoAfter = redoSteps();
+                writesNothingMore (control, after, redoAfter);
+                EXPECT_EQ (steps(), undoAfter) << "the history holds the steps made";
+                switch (event.kind)
+                {
+                    case closes:
+                        EXPECT_TRUE (redoAfter.startsWith (control.step)) << redoAfter;
+                        redoThenUndo (taken, after);
+                        break;
+                    case drops:
+                        historyDropped (undoAfter, redoAfter);
+                        break;
+                    case retargets:
+                        EXPECT_EQ (after, taken) << "the event itself writes nothing";
+                        EXPECT_EQ (undoAfter, stepsTaken);
+                        EXPECT_TRUE (tsr::EditHistory::undo (history()));
+                        EXPECT_TRUE (tsr::EditHistory::redo (history()));
+                        EXPECT_EQ (model(), after);
+                        break;
+                }
+            }
     }
 };
 
