@@ -1,6 +1,7 @@
 // A hand on a control, on the real processor inside the real editor (the situation is drawn in
 // HeldControlsSupport.h).
 #include "HeldControlsSupport.h"
+#include "OnScreen.h"
 
 namespace
 {
@@ -77,6 +78,7 @@ TEST_F (HeldControls, ASelectionThatCameBackIsAnotherTarget)
 // another pad is selected, VOLUME writes neither pad while the pen writes PAN of the pad it took.
 TEST_F (HeldControls, TwoHandsHoldEachTheirOwnKnob)
 {
+    TSR_SKIP_WITHOUT_WINDOWS(); // the pen's source is made by a window's first event
     startingState();
     auto& volumeDial = this->volumeDial();
     auto* panKnob = findKnob (*editor->getPage (0), pan);
@@ -118,6 +120,7 @@ TEST_F (HeldControls, TwoHandsHoldEachTheirOwnKnob)
 // recording discards the redo, so REDO is dark. The layer looks on the editor's refresh.
 TEST_F (HeldControls, TheSequencerLayersUndoKeysAreLitAsTheSampleEditorsAre)
 {
+    TSR_SKIP_WITHOUT_WINDOWS();
     editor->addToDesktop (0);
     editor->setVisible (true);
     startingState();
