@@ -357,7 +357,7 @@ juce::String firstFreeName (const juce::String& name, const juce::String& ending
 constexpr const char* scratchEnding = ".ovrix-new";
 constexpr const char* keptEnding = ".ovrix-kept";
 
-// One of the names temporaryBeside gives the file's scratch files, and no other.
+// One of the names temporaryIn gives the file's scratch files, and no other.
 bool isScratchNameOf (const juce::String& entry, const juce::String& name)
 {
     const juce::String ending (scratchEnding);
@@ -399,16 +399,6 @@ juce::String freeNameIn (const HeldFolder& folder, const juce::String& name, con
     return firstFreeName (name, ending,
                           [&folder] (const juce::String& candidate)
                           { return folder.kindOf (candidate) != HeldFolder::Kind::none; });
-}
-
-juce::File temporaryBeside (const juce::File& target)
-{
-    return target.getSiblingFile (firstFreeName (target.getFileName(), scratchEnding,
-                                                 [&target] (const juce::String& candidate)
-                                                 {
-                                                     const auto file = target.getSiblingFile (candidate);
-                                                     return file.exists() || file.isSymbolicLink();
-                                                 }));
 }
 
 juce::String temporaryIn (const HeldFolder& folder, const juce::String& name)

@@ -60,17 +60,14 @@ juce::String freeNameIn (const HeldFolder& folder, const juce::String& name, con
 
 /** The name a file is written under beside its target before it takes the target's place: the
     first free name ending in ".ovrix-new" (freeNameIn). A name that is taken is never freed
-    for it: what stands there is no file of this run's, and may be one a run kept. The path
-    form looks beside the target by its path. */
+    for it: what stands there is no file of this run's, and may be one a run kept. */
 juce::String temporaryIn (const HeldFolder& folder, const juce::String& name);
-juce::File temporaryBeside (const juce::File& target);
 
 /** Deletes the plain files at the scratch names of the named file in the held folder
     ("<name>.ovrix-new", "<name>.2.ovrix-new" and on), each as the very file looked at: for a
     file of the installation, in its program folder or its bundle, where an earlier run left one
     that another program held. A file kept under ".ovrix-kept" stays. */
 void removeLeftOverScratch (const HeldFolder& folder, const juce::String& name);
-juce::File temporaryBeside (const juce::File& target);
 
 /** What stands at a target's name after putInPlace. */
 enum class Placed

@@ -47,12 +47,6 @@ constexpr files::Placed scannerOutcome = files::Placed::oldFile;
 constexpr files::Placed scannerOutcome = files::Placed::newFile;
 #endif
 
-/** The scratch name of the target's first write: the name its new content is written under. */
-juce::File scratchOf (const juce::File& target)
-{
-    return target.getSiblingFile (target.getFileName() + ".ovrix-new");
-}
-
 const std::array<Failure, 6> failures {{
     { "the target kept (ERROR_UNABLE_TO_REMOVE_REPLACED)",
       [] (const juce::File&, std::unique_ptr<HeldForReading>&) { return true; }, files::Placed::oldFile },

@@ -42,7 +42,7 @@ TEST (Install, FirstInstallPlacesEveryFileAndRecordsIt)
         const auto file = app ? setup.app (entry.name.substring (4)) : setup.vst3 (entry.name.substring (5));
         EXPECT_EQ (file.loadFileAsString(), entry.content) << entry.name;
         EXPECT_EQ (files::modificationTime (file), payloadTime().toMilliseconds()) << entry.name;
-        EXPECT_FALSE (file.getSiblingFile (file.getFileName() + ".ovrix-new").exists());
+        EXPECT_FALSE (test::scratchOf (file).exists());
     }
 
     EXPECT_FALSE (setup.root().getChildFile ("Other").exists());

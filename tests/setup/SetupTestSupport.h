@@ -167,6 +167,13 @@ inline constexpr std::array<std::pair<TakenName, const char*>, 3> takenNames {{
     { TakenName::file, "an existing file" },
     { TakenName::secondName, "a second name of another file" } }};
 
+/** The scratch name of a target's first write, at which nothing stood before it: the name its
+    new content is written under. */
+inline juce::File scratchOf (const juce::File& target)
+{
+    return target.getSiblingFile (target.getFileName() + ".ovrix-new");
+}
+
 /** Puts it at the name, pointing at, being or copying the other file; true when made. Wine
     makes no symbolic link: its CreateSymbolicLinkW reports success and makes nothing, and a
     link made by Linux is no link to wine, which follows it even to delete it. */

@@ -80,7 +80,7 @@ TEST (SilentLog, ATakenTemporaryNameCarriesTheLogNowhere)
         bool taken = false;
         const test::BeforeChangeHook hook ([&] (const juce::File& file)
         {
-            if (! taken && file == files::temporaryBeside (log))
+            if (! taken && file == test::scratchOf (log))
                 taken = test::takeName (how, file, other);
         });
 
